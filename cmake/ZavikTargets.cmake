@@ -1,0 +1,48 @@
+# Each src/<folder> is one static library, zavik_<folder>, holding every .cpp of the folder.
+# Each tests/<folder>/tst_<unit>.cpp is one QtTest executable registered with ctest.
+
+set(ZAVIK_SUBSYSTEMS model platform persistence engine scanning execution cleanup sync store app ui share)
+
+# Precompiled Qt headers shared by all libraries and tests (kept small so a change does not rebuild the world).
+add_library(zavik_pch STATIC "${CMAKE_CURRENT_LIST_DIR}/pch_dummy.cpp")
+target_link_libraries(zavik_pch PUBLIC Qt6::Core)
+target_precompile_headers(zavik_pch PUBLIC
+    <QtCore/QString> <QtCore/QList> <QtCore/QHash> <QtCore/QJsonObject> <QtCore/QJsonArray>
+    <QtCore/QJsonValue> <QtCore/QDateTime> <QtCore/QUuid> <QtCore/QUrl> <expected> <optional> <functional>)
+
+add_library(zavik_test_pch STATIC "${CMAKE_CURRENT_LIST_DIR}/pch_dummy.cpp")
+target_link_libraries(zavik_test_pch PUBLIC Qt6::Core Qt6::Test)
+target_precompile_headers(zavik_test_pch PUBLIC
+    <QtCore/QString> <QtCore/QList> <QtCore/QHash> <QtCore/QJsonObject> <QtCore/QJsonArray>
+    <QtCore/QJsonValue> <QtCore/QDateTime> <QtCore/QUuid> <QtCore/QUrl> <QtTest/QTest> <expected> <optional>)
+
+# zavik_library(<folder> [LINKS <targets...>])
+function(zavik_library folder)
+    cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+    file(GLOB _sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+    set(_target zavik_${folder})
+    add_library(${_target} STATIC ${_sources})
+    target_include_directories(${_target} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+    target_link_libraries(${_target} PUBLIC ${ARG_LINKS})
+    target_precompile_headers(${_target} REUSE_FROM zavik_pch)
+endfunction()
+
+# zavik_tests([LINKS <targets...>] [ENVIRONMENT <VAR=value...>])
+function(zavik_tests)
+    cmake_parse_arguments(ARG "" "" "LINKS;ENVIRONMENT" ${ARGN})
+    file(GLOB _tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp")
+    file(GLOB _support CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/support_*.cpp")
+    get_filename_component(_folder "${CMAKE_CURRENT_SOURCE_DIR}" NAME)
+    foreach(_source IN LISTS _tests)
+        get_filename_component(_name "${_source}" NAME_WE)
+        set(_target ${_folder}_${_name})
+        add_executable(${_target} "${_source}" ${_support})
+        target_include_directories(${_target} PRIVATE "${PROJECT_SOURCE_DIR}/src" "${PROJECT_SOURCE_DIR}/tests")
+        target_link_libraries(${_target} PRIVATE Qt6::Test ${ARG_LINKS})
+        target_precompile_headers(${_target} REUSE_FROM zavik_test_pch)
+        add_test(NAME ${_folder}/${_name} COMMAND ${_target})
+        set_tests_properties(${_folder}/${_name} PROPERTIES
+            TIMEOUT 300
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZAVIK_TEST=1;${ARG_ENVIRONMENT}")
+    endforeach()
+endfunction()
