@@ -1,0 +1,96 @@
+#pragma once
+
+#include "model/record_coding.h"
+#include "model/rule_kinds.h"
+#include "model/zavik_language.h"
+
+#include <optional>
+
+// How one operation on one file ended.
+enum class OperationLogOutcome { completed, failed, skipped, interrupted };
+
+// Who started an operation; stored in logs, batches and the ledgers.
+enum class OperationExecutionOrigin { manual, background };
+
+template <> struct zavik::CaseTable<OperationLogOutcome> {
+    static constexpr const char *typeName = "OperationLogOutcome";
+    static constexpr std::array rawValues{"已完成", "失败", "跳过", "中断"};
+};
+
+template <> struct zavik::CaseTable<OperationExecutionOrigin> {
+    static constexpr const char *typeName = "OperationExecutionOrigin";
+    static constexpr std::array rawValues{"手动执行", "后台自动执行"};
+};
+
+// Details of one script or shortcut run; every key is required when read.
+struct AutomationExecutionMetadata {
+    QString displayName;
+    qint32 terminationStatus = 0;
+    bool timedOut = false;
+    double duration = 0; // seconds
+    QString outputPreview;
+    QStringList environmentKeys;
+
+    auto fields() const
+    {
+        return std::tie(displayName, terminationStatus, timedOut, duration, outputPreview, environmentKeys);
+    }
+    QJsonObject toJson() const;
+    static zavik::Decoded<AutomationExecutionMetadata> fromJson(const QJsonObject &object);
+};
+
+// The record of one executed or attempted operation on one file.
+struct OperationLog {
+    // The in-memory list keeps at most this many completed logs and this many of all other outcomes.
+    static constexpr qsizetype completedCapacity = 10'000;
+    static constexpr qsizetype otherCapacity = 2'000;
+
+    QUuid id = QUuid::createUuid();
+    QDateTime createdAt = QDateTime::currentDateTimeUtc();
+    QUrl sourceURL;
+    QUrl destinationURL;
+    QString summary;
+    bool canUndo = true;
+    bool canRedo = false;
+    std::optional<QUuid> snapshotID;
+    std::optional<QUuid> executionBatchID;
+    std::optional<QUuid> ruleID;
+    std::optional<QString> ruleName;
+    RuleActionKind actionKind = RuleActionKind::moveToFolder;
+    std::optional<QString> actionValue;
+    OperationExecutionOrigin executionOrigin = OperationExecutionOrigin::manual;
+    std::optional<AutomationExecutionMetadata> automationMetadata;
+    std::optional<qint64> byteSize;
+    OperationLogOutcome outcome = OperationLogOutcome::completed;
+    std::optional<QString> errorMessage;
+
+    auto fields() const
+    {
+        return std::tie(id, createdAt, sourceURL, destinationURL, summary, canUndo, canRedo, snapshotID,
+                        executionBatchID, ruleID, ruleName, actionKind, actionValue, executionOrigin,
+                        automationMetadata, byteSize, outcome, errorMessage);
+    }
+
+    // The status label: a completed log is labelled by its undo state, any other by its outcome.
+    QString statusTitle(ZavikLanguage language) const;
+
+    QJsonObject toJson() const;
+    static zavik::Decoded<OperationLog> fromJson(const QJsonObject &object);
+};
+
+// The number of logs with each outcome in one batch, as the ledger counts them.
+struct OperationLogOutcomeCounts {
+    int completed = 0;
+    int failed = 0;
+    int skipped = 0;
+    int interrupted = 0;
+
+    auto fields() const { return std::tie(completed, failed, skipped, interrupted); }
+};
+
+// The logs whose outcome is completed, in their order.
+QList<OperationLog> completedLogs(const QList<OperationLog> &logs);
+
+// Caps completed and other logs separately, dropping the last entries of each class (the list is kept
+// newest first, so the oldest go); the rest keep their relative order.
+void trimToCapacity(QList<OperationLog> &logs);
