@@ -10,7 +10,8 @@ QString DecodeError::description() const
 {
     QString where = record;
     for (const QString &key : codingPath)
-        where += (key.startsWith(QLatin1String("Index ")) ? QStringLiteral("[%1]").arg(key.mid(6)) : QLatin1Char('.') + key);
+        where +=
+            (key.startsWith(QLatin1String("Index ")) ? QStringLiteral("[%1]").arg(key.mid(6)) : QLatin1Char('.') + key);
     return where.isEmpty() ? detail : where + QStringLiteral(": ") + detail;
 }
 
@@ -21,12 +22,15 @@ DecodeError DecodeError::keyNotFound(const QString &key)
 
 DecodeError DecodeError::valueNotFound(const QString &what)
 {
-    return {Kind::valueNotFound, {}, {}, QStringLiteral("Expected a value for \"%1\" but found null instead.").arg(what)};
+    return {
+        Kind::valueNotFound, {}, {}, QStringLiteral("Expected a value for \"%1\" but found null instead.").arg(what)};
 }
 
 DecodeError DecodeError::typeMismatch(const QString &expectedType, const QJsonValue &found)
 {
-    return {Kind::typeMismatch, {}, {},
+    return {Kind::typeMismatch,
+            {},
+            {},
             QStringLiteral("Expected to decode %1 but found %2 instead.").arg(expectedType, jsonTypeName(found))};
 }
 
@@ -58,10 +62,8 @@ QString jsonTypeName(const QJsonValue &value)
 
 void RecordReader::fail(DecodeError error, const QString &key)
 {
-    if (m_error)
-        return;
-    if (!key.isEmpty())
-        error.codingPath.prepend(key);
+    if (m_error) return;
+    if (!key.isEmpty()) error.codingPath.prepend(key);
     error.record = m_record; // the path is relative to the outermost record, so it names that one
     m_error = std::move(error);
 }
@@ -74,21 +76,33 @@ QString uuidText(const QUuid &id)
 std::optional<QUuid> uuidFromText(const QString &text)
 {
     // Only the plain 36-character form counts; QUuid would also take braces.
-    if (text.size() != 36)
-        return std::nullopt;
+    if (text.size() != 36) return std::nullopt;
     const QUuid id = QUuid::fromString(text);
-    if (id.isNull() && text != QLatin1String("00000000-0000-0000-0000-000000000000"))
-        return std::nullopt;
+    if (id.isNull() && text != QLatin1String("00000000-0000-0000-0000-000000000000")) return std::nullopt;
     return id;
 }
 
+// Qt has no year 0 and writes nothing for years before 1, but the "distant past" that stands in for a
+// missing file date falls in ISO year 0000. That year is leap like 0004, so it is shifted there and back.
+static constexpr qint64 secondsFromYear0To4 = 1461LL * 24 * 60 * 60;
+
 QString isoDateText(const QDateTime &date)
 {
-    return date.toUTC().toString(Qt::ISODate);
+    const QDateTime utc = date.toUTC();
+    if (utc.date().year() == -1) {
+        const QString shifted = utc.addSecs(secondsFromYear0To4).toString(Qt::ISODate);
+        return QStringLiteral("0000") + shifted.mid(4);
+    }
+    return utc.toString(Qt::ISODate);
 }
 
 std::optional<QDateTime> dateFromIsoText(const QString &text)
 {
+    if (text.startsWith(QLatin1String("0000-"))) {
+        const auto shifted = dateFromIsoText(QStringLiteral("0004") + text.mid(4));
+        if (!shifted) return std::nullopt;
+        return shifted->addSecs(-secondsFromYear0To4);
+    }
     QDateTime date = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!date.isValid() || date.timeSpec() == Qt::LocalTime)
         return std::nullopt; // an internet date-time always carries its offset
@@ -97,27 +111,22 @@ std::optional<QDateTime> dateFromIsoText(const QString &text)
 
 Decoded<QUuid> JsonCoding<QUuid>::decode(const QJsonValue &json)
 {
-    if (!json.isString())
-        return std::unexpected(DecodeError::typeMismatch(QStringLiteral("UUID"), json));
-    if (const auto id = uuidFromText(json.toString()))
-        return *id;
-    return std::unexpected(DecodeError::dataCorrupted(
-        QStringLiteral("Attempted to decode UUID from invalid UUID string.")));
+    if (!json.isString()) return std::unexpected(DecodeError::typeMismatch(QStringLiteral("UUID"), json));
+    if (const auto id = uuidFromText(json.toString())) return *id;
+    return std::unexpected(
+        DecodeError::dataCorrupted(QStringLiteral("Attempted to decode UUID from invalid UUID string.")));
 }
 
 Decoded<QDateTime> JsonCoding<QDateTime>::decode(const QJsonValue &json)
 {
-    if (!json.isString())
-        return std::unexpected(DecodeError::typeMismatch(QStringLiteral("Date"), json));
-    if (const auto date = dateFromIsoText(json.toString()))
-        return *date;
+    if (!json.isString()) return std::unexpected(DecodeError::typeMismatch(QStringLiteral("Date"), json));
+    if (const auto date = dateFromIsoText(json.toString())) return *date;
     return std::unexpected(DecodeError::dataCorrupted(QStringLiteral("Expected date string to be ISO8601-formatted.")));
 }
 
 Decoded<QUrl> JsonCoding<QUrl>::decode(const QJsonValue &json)
 {
-    if (!json.isString())
-        return std::unexpected(DecodeError::typeMismatch(QStringLiteral("URL"), json));
+    if (!json.isString()) return std::unexpected(DecodeError::typeMismatch(QStringLiteral("URL"), json));
     const QUrl url(json.toString(), QUrl::StrictMode);
     if (!url.isValid() || json.toString().isEmpty())
         return std::unexpected(DecodeError::dataCorrupted(QStringLiteral("Invalid URL string.")));
