@@ -10,8 +10,7 @@ QString DecodeError::description() const
 {
     QString where = record;
     for (const QString &key : codingPath)
-        where +=
-            (key.startsWith(QLatin1String("Index ")) ? QStringLiteral("[%1]").arg(key.mid(6)) : QLatin1Char('.') + key);
+        where += (key.startsWith(QLatin1String("Index ")) ? QStringLiteral("[%1]").arg(key.mid(6)) : QLatin1Char('.') + key);
     return where.isEmpty() ? detail : where + QStringLiteral(": ") + detail;
 }
 
@@ -22,15 +21,12 @@ DecodeError DecodeError::keyNotFound(const QString &key)
 
 DecodeError DecodeError::valueNotFound(const QString &what)
 {
-    return {
-        Kind::valueNotFound, {}, {}, QStringLiteral("Expected a value for \"%1\" but found null instead.").arg(what)};
+    return {Kind::valueNotFound, {}, {}, QStringLiteral("Expected a value for \"%1\" but found null instead.").arg(what)};
 }
 
 DecodeError DecodeError::typeMismatch(const QString &expectedType, const QJsonValue &found)
 {
-    return {Kind::typeMismatch,
-            {},
-            {},
+    return {Kind::typeMismatch, {}, {},
             QStringLiteral("Expected to decode %1 but found %2 instead.").arg(expectedType, jsonTypeName(found))};
 }
 
@@ -62,8 +58,10 @@ QString jsonTypeName(const QJsonValue &value)
 
 void RecordReader::fail(DecodeError error, const QString &key)
 {
-    if (m_error) return;
-    if (!key.isEmpty()) error.codingPath.prepend(key);
+    if (m_error)
+        return;
+    if (!key.isEmpty())
+        error.codingPath.prepend(key);
     error.record = m_record; // the path is relative to the outermost record, so it names that one
     m_error = std::move(error);
 }
@@ -76,9 +74,11 @@ QString uuidText(const QUuid &id)
 std::optional<QUuid> uuidFromText(const QString &text)
 {
     // Only the plain 36-character form counts; QUuid would also take braces.
-    if (text.size() != 36) return std::nullopt;
+    if (text.size() != 36)
+        return std::nullopt;
     const QUuid id = QUuid::fromString(text);
-    if (id.isNull() && text != QLatin1String("00000000-0000-0000-0000-000000000000")) return std::nullopt;
+    if (id.isNull() && text != QLatin1String("00000000-0000-0000-0000-000000000000"))
+        return std::nullopt;
     return id;
 }
 
@@ -100,7 +100,8 @@ std::optional<QDateTime> dateFromIsoText(const QString &text)
 {
     if (text.startsWith(QLatin1String("0000-"))) {
         const auto shifted = dateFromIsoText(QStringLiteral("0004") + text.mid(4));
-        if (!shifted) return std::nullopt;
+        if (!shifted)
+            return std::nullopt;
         return shifted->addSecs(-secondsFromYear0To4);
     }
     QDateTime date = QDateTime::fromString(text, Qt::ISODateWithMs);
@@ -111,22 +112,27 @@ std::optional<QDateTime> dateFromIsoText(const QString &text)
 
 Decoded<QUuid> JsonCoding<QUuid>::decode(const QJsonValue &json)
 {
-    if (!json.isString()) return std::unexpected(DecodeError::typeMismatch(QStringLiteral("UUID"), json));
-    if (const auto id = uuidFromText(json.toString())) return *id;
-    return std::unexpected(
-        DecodeError::dataCorrupted(QStringLiteral("Attempted to decode UUID from invalid UUID string.")));
+    if (!json.isString())
+        return std::unexpected(DecodeError::typeMismatch(QStringLiteral("UUID"), json));
+    if (const auto id = uuidFromText(json.toString()))
+        return *id;
+    return std::unexpected(DecodeError::dataCorrupted(
+        QStringLiteral("Attempted to decode UUID from invalid UUID string.")));
 }
 
 Decoded<QDateTime> JsonCoding<QDateTime>::decode(const QJsonValue &json)
 {
-    if (!json.isString()) return std::unexpected(DecodeError::typeMismatch(QStringLiteral("Date"), json));
-    if (const auto date = dateFromIsoText(json.toString())) return *date;
+    if (!json.isString())
+        return std::unexpected(DecodeError::typeMismatch(QStringLiteral("Date"), json));
+    if (const auto date = dateFromIsoText(json.toString()))
+        return *date;
     return std::unexpected(DecodeError::dataCorrupted(QStringLiteral("Expected date string to be ISO8601-formatted.")));
 }
 
 Decoded<QUrl> JsonCoding<QUrl>::decode(const QJsonValue &json)
 {
-    if (!json.isString()) return std::unexpected(DecodeError::typeMismatch(QStringLiteral("URL"), json));
+    if (!json.isString())
+        return std::unexpected(DecodeError::typeMismatch(QStringLiteral("URL"), json));
     const QUrl url(json.toString(), QUrl::StrictMode);
     if (!url.isValid() || json.toString().isEmpty())
         return std::unexpected(DecodeError::dataCorrupted(QStringLiteral("Invalid URL string.")));
