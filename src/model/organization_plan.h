@@ -1,0 +1,71 @@
+#pragma once
+
+#include "model/file_record.h"
+#include "model/organization_rule.h"
+#include "model/rule_match_explanation.h"
+#include "model/zavik_language.h"
+
+// Who may execute a plan: a foreground-only plan never runs from background automation.
+enum class OrganizationPlanOrigin { manual, foregroundOnly };
+
+// In order of rising risk.
+enum class OrganizationPlanReviewSeverity { info, warning, danger };
+
+// How a plan's source and destination relate across volumes; set while the plan is prepared.
+enum class OrganizationPlanVolumeRelationship { sameVolume, crossVolume, unresolved, notFileTransfer };
+
+template <> struct zavik::CaseTable<OrganizationPlanVolumeRelationship> {
+    static constexpr const char *typeName = "OrganizationPlanVolumeRelationship";
+    static constexpr std::array rawValues{"sameVolume", "crossVolume", "unresolved", "notFileTransfer"};
+};
+
+inline size_t qHash(OrganizationPlanOrigin origin, size_t seed = 0)
+{
+    return qHash(static_cast<int>(origin), seed);
+}
+
+inline size_t qHash(OrganizationPlanReviewSeverity severity, size_t seed = 0)
+{
+    return qHash(static_cast<int>(severity), seed);
+}
+
+struct OrganizationPlanReviewNote {
+    QString title;
+    QString detail;
+    QString systemImage; // a symbol image name
+    OrganizationPlanReviewSeverity severity = OrganizationPlanReviewSeverity::info;
+
+    auto fields() const { return std::tie(title, detail, systemImage, severity); }
+    // Title and detail run together, so "ab"+"c" and "a"+"bc" share an identity.
+    QString id() const { return title + detail; }
+};
+
+// One planned operation on one file; in memory only.
+struct OrganizationPlan {
+    QUuid id = QUuid::createUuid();
+    FileRecord file;
+    std::optional<OrganizationRule> rule; // none for a smart suggestion
+    QUrl sourceURL;
+    QUrl destinationURL;
+    RuleActionKind actionKind = RuleActionKind::moveToFolder;
+    std::optional<QString> actionValue;
+    QString note;
+    OrganizationPlanOrigin origin = OrganizationPlanOrigin::manual;
+    std::optional<QString> executionBlockReason; // present and not empty: the plan does not run
+    bool allowsProtectedExecution = false;
+    QList<OrganizationPlanReviewNote> preparationReviewNotes;
+    OrganizationPlanVolumeRelationship volumeRelationship = OrganizationPlanVolumeRelationship::unresolved;
+    std::optional<RuleMatchExplanation> matchExplanation;
+
+    auto fields() const
+    {
+        return std::tie(id, file, rule, sourceURL, destinationURL, actionKind, actionValue, note, origin,
+                        executionBlockReason, allowsProtectedExecution, preparationReviewNotes, volumeRelationship,
+                        matchExplanation);
+    }
+
+    // Preparation notes, then the block, manual-only and action-kind notes; texts are source phrases.
+    QList<OrganizationPlanReviewNote> reviewNotes() const;
+    // The same notes with title and detail translated; everything else unchanged.
+    QList<OrganizationPlanReviewNote> localizedReviewNotes(ZavikLanguage language) const;
+};
