@@ -1,0 +1,130 @@
+#include "model/rule_execution_session.h"
+
+#include <QTest>
+
+using namespace zavik;
+
+namespace {
+
+RuleExecutionItem item(const RuleExecutionItemStatus &status)
+{
+    RuleExecutionItem row;
+    row.planID = QUuid::createUuid();
+    row.fileName = QStringLiteral("a.pdf");
+    row.status = status;
+    return row;
+}
+
+} // namespace
+
+class TestRuleExecutionSession : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void skippedCount_data()
+    {
+        QTest::addColumn<QList<RuleExecutionItemStatus>>("statuses");
+        QTest::addColumn<int>("skipped");
+
+        using S = RuleExecutionItemStatus;
+        QTest::newRow("none yet") << QList<S>{S::pending(), S::running(), S::pending()} << 0;
+        QTest::newRow("skipped with different texts")
+            << QList<S>{S::skipped(QStringLiteral("已中断，未开始执行")), S::succeeded(QString()),
+                        S::skipped(QString()), S::failed(QStringLiteral("x")), S::skipped(QStringLiteral("已存在"))}
+            << 3;
+    }
+
+    void skippedCount()
+    {
+        QFETCH(QList<RuleExecutionItemStatus>, statuses);
+        QFETCH(int, skipped);
+        RuleExecutionSession session;
+        for (const auto &status : statuses)
+            session.items.append(item(status));
+        QCOMPARE(session.skippedCount(), skipped);
+    }
+
+    void statusEquality_data()
+    {
+        QTest::addColumn<RuleExecutionItemStatus>("a");
+        QTest::addColumn<RuleExecutionItemStatus>("b");
+        QTest::addColumn<bool>("equal");
+
+        using S = RuleExecutionItemStatus;
+        QTest::newRow("pending, running") << S::pending() << S::running() << false;
+        QTest::newRow("skipped empty, pending") << S::skipped(QString()) << S::pending() << false;
+        QTest::newRow("same text") << S::failed(QStringLiteral("磁盘已满")) << S::failed(QStringLiteral("磁盘已满"))
+                                   << true;
+        QTest::newRow("other text") << S::succeeded(QStringLiteral("a")) << S::succeeded(QStringLiteral("b")) << false;
+        QTest::newRow("same text, other case")
+            << S::succeeded(QStringLiteral("a")) << S::skipped(QStringLiteral("a")) << false;
+        QTest::newRow("default is pending") << S() << S::pending() << true;
+    }
+
+    void statusEquality()
+    {
+        QFETCH(RuleExecutionItemStatus, a);
+        QFETCH(RuleExecutionItemStatus, b);
+        QFETCH(bool, equal);
+        QCOMPARE(a == b, equal);
+        if (equal) QCOMPARE(qHash(a, 3), qHash(b, 3));
+    }
+
+    void sessionsDifferingInOneStatusText()
+    {
+        RuleExecutionSession a;
+        a.items = {item(RuleExecutionItemStatus::succeeded(QStringLiteral("已移动")))};
+        RuleExecutionSession b = a;
+        QCOMPARE(a, b);
+        b.items[0].status = RuleExecutionItemStatus::succeeded(QStringLiteral("已复制"));
+        QVERIFY(a != b);
+    }
+
+    void stageFromRawValue()
+    {
+        QCOMPARE(caseFromRaw<RuleExecutionStage>(QStringLiteral("完成")), RuleExecutionStage::completed);
+        QVERIFY(!caseFromRaw<RuleExecutionStage>(QStringLiteral("completed")));
+    }
+
+    void actionName_data()
+    {
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("single action") << 0 << QStringLiteral("移动到文件夹");
+        QTest::newRow("two further steps") << 2 << QStringLiteral("移动到文件夹 + 2");
+    }
+
+    void actionName()
+    {
+        QFETCH(int, steps);
+        QFETCH(QString, name);
+        OrganizationRule rule;
+        for (int i = 0; i < steps; ++i)
+            rule.actionSteps.append(RuleActionStep{QUuid::createUuid(), RuleActionKind::assignLocalTag, {}});
+        QCOMPARE(RuleExecutionSession::actionNameFor(rule), name);
+    }
+
+    void toastTitle_data()
+    {
+        QTest::addColumn<qint64>("files");
+        QTest::addColumn<bool>("background");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("manual") << qint64(3) << false << QStringLiteral("已整理 3 个文件");
+        QTest::newRow("background") << qint64(12) << true << QStringLiteral("后台已整理 12 个文件");
+        QTest::newRow("nothing") << qint64(0) << false << QStringLiteral("已整理 0 个文件");
+    }
+
+    void toastTitle()
+    {
+        QFETCH(qint64, files);
+        QFETCH(bool, background);
+        QFETCH(QString, title);
+        ZavikUndoToastState toast;
+        toast.fileCount = files;
+        toast.executionOrigin = background ? OperationExecutionOrigin::background : OperationExecutionOrigin::manual;
+        QCOMPARE(toast.title(), title);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRuleExecutionSession)
+#include "tst_rule_execution_session.moc"
