@@ -1,0 +1,245 @@
+#include "engine/rule_engine.h"
+
+#include "engine/engine_text.h"
+#include "model/canonical_text.h"
+#include "model/standardized_path.h"
+
+using zavik::engine::foldedText;
+
+namespace {
+
+// Keys of every map and set: the standardized path in composed form, so that a decomposed name from
+// one source finds the entry made from the composed name of another.
+QString pathKey(const QUrl &url)
+{
+    return zavik::canonicalText(zavik::standardizedPath(url));
+}
+
+QString pathKey(const QString &path)
+{
+    return zavik::canonicalText(zavik::standardizedPath(path));
+}
+
+bool isCommaSeparator(QChar c)
+{
+    switch (c.unicode()) {
+    case u',':
+    case u'，':
+    case u';':
+    case u'；':
+    case u'\n':
+    case u'\r':
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString strippedDots(QString piece)
+{
+    qsizetype begin = 0;
+    qsizetype end = piece.size();
+    while (begin < end && piece.at(begin) == QLatin1Char('.'))
+        ++begin;
+    while (end > begin && piece.at(end - 1) == QLatin1Char('.'))
+        --end;
+    return piece.mid(begin, end - begin);
+}
+
+// Splits a trimmed value into trimmed, non-empty pieces; QString::trimmed removes exactly the Unicode
+// separators, U+0009 to U+000D and U+0085.
+QStringList splitValues(const QString &rawValue, bool splitAtBar, bool stripDots)
+{
+    const QString trimmed = rawValue.trimmed();
+    QStringList pieces;
+    if (trimmed.isEmpty()) return pieces;
+    qsizetype start = 0;
+    const auto take = [&](qsizetype end) {
+        QString piece = trimmed.mid(start, end - start).trimmed();
+        if (stripDots) piece = strippedDots(std::move(piece));
+        if (!piece.isEmpty()) pieces.append(std::move(piece));
+    };
+    for (qsizetype i = 0; i < trimmed.size(); ++i) {
+        const QChar c = trimmed.at(i);
+        if (isCommaSeparator(c) || (splitAtBar && c == QLatin1Char('|'))) {
+            take(i);
+            start = i + 1;
+        }
+    }
+    take(trimmed.size());
+    return pieces;
+}
+
+bool isNumericKind(RuleConditionKind kind)
+{
+    switch (kind) {
+    case RuleConditionKind::largerThanMB:
+    case RuleConditionKind::smallerThanMB:
+    case RuleConditionKind::modifiedWithinDays:
+    case RuleConditionKind::modifiedBeforeDays:
+    case RuleConditionKind::createdWithinDays:
+    case RuleConditionKind::createdBeforeDays:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+const QString &FileEvaluationContext::foldedContent() const
+{
+    if (!m_foldedContent) m_foldedContent = content ? foldedText(*content) : QString();
+    return *m_foldedContent;
+}
+
+RuleEngine::RuleEngine(const QHash<QUrl, QString> &contentSearchIndex, const QHash<QUrl, QStringList> &tagNamesByURL,
+                       const QSet<QUrl> &duplicateFileURLs, ZavikLanguage language, Clock now)
+    : m_language(language), m_now(std::move(now))
+{
+    m_contentSearchIndexByPath.reserve(contentSearchIndex.size());
+    for (auto it = contentSearchIndex.cbegin(); it != contentSearchIndex.cend(); ++it)
+        m_contentSearchIndexByPath.insert(pathKey(it.key()), it.value());
+    for (auto it = tagNamesByURL.cbegin(); it != tagNamesByURL.cend(); ++it)
+        m_tagNamesByPath[pathKey(it.key())].append(it.value());
+    for (auto it = m_tagNamesByPath.cbegin(); it != m_tagNamesByPath.cend(); ++it) {
+        QStringList folded;
+        folded.reserve(it.value().size());
+        for (const QString &name : it.value())
+            folded.append(foldedText(name));
+        m_foldedTagNamesByPath.insert(it.key(), folded);
+    }
+    m_duplicateFilePaths.reserve(duplicateFileURLs.size());
+    for (const QUrl &url : duplicateFileURLs)
+        m_duplicateFilePaths.insert(pathKey(url));
+    if (!m_now) m_now = [] { return QDateTime::currentDateTimeUtc(); };
+}
+
+qint64 RuleEngine::nowMSecs() const
+{
+    return m_now().toMSecsSinceEpoch();
+}
+
+QStringList RuleEngine::conditionValues(RuleConditionKind kind, const QString &rawValue)
+{
+    if (!holdsValueList(kind)) {
+        const QString trimmed = rawValue.trimmed();
+        return trimmed.isEmpty() ? QStringList() : QStringList{trimmed};
+    }
+    return splitValues(rawValue, kind != RuleConditionKind::nameMatchesRegex, kind == RuleConditionKind::fileExtension);
+}
+
+QStringList RuleEngine::exclusionValues(ExclusionKind kind, const QString &rawValue)
+{
+    if (kind == ExclusionKind::folderPath) {
+        const QString trimmed = rawValue.trimmed();
+        return trimmed.isEmpty() ? QStringList() : QStringList{trimmed};
+    }
+    return splitValues(rawValue, true, kind == ExclusionKind::fileExtension);
+}
+
+RuleEngine::CompiledCondition RuleEngine::compileCondition(const RuleCondition &condition) const
+{
+    CompiledCondition compiled{condition, conditionValues(condition.kind, condition.value), {}, {}, {}, 0};
+    if (condition.kind == RuleConditionKind::nameMatchesRegex) {
+        for (const QString &pattern : std::as_const(compiled.values)) {
+            QRegularExpression expression(pattern, QRegularExpression::CaseInsensitiveOption);
+            if (!expression.isValid()) continue; // left out silently; the health check points it out
+            expression.optimize();
+            compiled.regularExpressions.append(std::move(expression));
+        }
+    } else if (isNumericKind(condition.kind)) {
+        if (!compiled.values.isEmpty()) compiled.number = zavik::engine::plainNumber(compiled.values.constFirst());
+    } else if (condition.kind == RuleConditionKind::category) {
+        for (const QString &value : std::as_const(compiled.values)) {
+            const QString folded = foldedText(value);
+            for (const FileCategory category : zavik::allCases<FileCategory>())
+                if (folded == foldedText(zavik::rawValue(category)))
+                    compiled.categoryMask |= quint8(1u << zavik::casePosition(category));
+        }
+    } else if (condition.kind != RuleConditionKind::isDuplicateFile) {
+        compiled.foldedValues.reserve(compiled.values.size());
+        for (const QString &value : std::as_const(compiled.values))
+            compiled.foldedValues.append(foldedText(value));
+    }
+    return compiled;
+}
+
+RuleEngine::CompiledRule RuleEngine::compile(const OrganizationRule &rule) const
+{
+    CompiledRule compiled;
+    compiled.rule = rule;
+    compiled.conditions.reserve(1 + rule.additionalConditions.size());
+    // The primary condition gets a fresh identifier each run; it is addressed by position 0.
+    compiled.conditions.append(compileCondition(
+        RuleCondition{QUuid::createUuid(), rule.conditionKind, rule.conditionValue, rule.isConditionNegated}));
+    for (const RuleCondition &condition : rule.additionalConditions)
+        compiled.conditions.append(compileCondition(condition));
+    compiled.conditionGroups.reserve(rule.conditionGroups.size());
+    for (const RuleConditionGroup &group : rule.conditionGroups) {
+        CompiledConditionGroup compiledGroup{group.matchMode, {}};
+        for (const RuleCondition &condition : group.conditions)
+            compiledGroup.conditions.append(compileCondition(condition));
+        compiled.conditionGroups.append(std::move(compiledGroup));
+    }
+    compiled.exclusions = compile(rule.exclusions);
+    return compiled;
+}
+
+QList<RuleEngine::CompiledExclusion> RuleEngine::compile(const QList<ExclusionRule> &exclusions) const
+{
+    QList<CompiledExclusion> compiled;
+    for (const ExclusionRule &exclusion : exclusions) {
+        if (!exclusion.isEnabled) continue;
+        QStringList values = exclusionValues(exclusion.kind, exclusion.value);
+        if (exclusion.kind == ExclusionKind::folderPath) {
+            for (QString &value : values)
+                value = pathKey(value);
+            values.removeAll(QString());
+        }
+        if (values.isEmpty()) continue;
+        QStringList folded;
+        if (exclusion.kind != ExclusionKind::folderPath)
+            for (const QString &value : std::as_const(values))
+                folded.append(foldedText(value));
+        compiled.append(CompiledExclusion{exclusion.kind, std::move(values), std::move(folded)});
+    }
+    return compiled;
+}
+
+RuleEngine::PreparedRule RuleEngine::prepare(const OrganizationRule &rule) const
+{
+    return PreparedRule{compile(rule)};
+}
+
+FileEvaluationContext RuleEngine::evaluationContext(const FileRecord &file) const
+{
+    FileEvaluationContext context;
+    context.standardizedPath = pathKey(file.url);
+    const qsizetype slash = context.standardizedPath.lastIndexOf(QLatin1Char('/'));
+    if (slash > 0)
+        context.parentDirectoryPath = context.standardizedPath.left(slash);
+    else if (slash == 0)
+        context.parentDirectoryPath = QStringLiteral("/");
+    context.monitoredFolderPath = pathKey(file.folderURL);
+
+    context.composedName = zavik::canonicalText(file.name);
+    context.foldedName = context.composedName.toCaseFolded();
+    context.foldedExtension = foldedText(file.fileExtension);
+    context.foldedPath = context.standardizedPath.toCaseFolded();
+    if (file.sourceApplication) context.foldedSourceApplication = foldedText(*file.sourceApplication);
+    for (const QString &tag : file.finderTags)
+        context.foldedFinderTags.append(foldedText(tag));
+    if (!m_foldedTagNamesByPath.isEmpty()) {
+        const auto tags = m_foldedTagNamesByPath.constFind(context.standardizedPath);
+        if (tags != m_foldedTagNamesByPath.cend()) context.foldedLocalTags = &tags.value();
+    }
+    if (!m_contentSearchIndexByPath.isEmpty()) {
+        const auto text = m_contentSearchIndexByPath.constFind(context.standardizedPath);
+        if (text != m_contentSearchIndexByPath.cend()) context.content = &text.value();
+    }
+    context.isDuplicate = !m_duplicateFilePaths.isEmpty() && m_duplicateFilePaths.contains(context.standardizedPath);
+    context.modifiedMSecs = file.modifiedAt.toMSecsSinceEpoch();
+    if (file.createdAt) context.createdMSecs = file.createdAt->toMSecsSinceEpoch();
+    return context;
+}

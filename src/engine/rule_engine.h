@@ -1,0 +1,173 @@
+#pragma once
+
+// Turns the user's rules into organisation plans: compiles rules once per run, tests file records
+// against them, explains matches and builds the chained plans of each rule's action pipeline.
+
+#include "model/cancellation_token.h"
+#include "model/exclusion_rule.h"
+#include "model/file_record.h"
+#include "model/organization_plan.h"
+#include "model/organization_rule.h"
+#include "model/rule_match_explanation.h"
+#include "model/zavik_language.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QRegularExpression>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+// The per-file facts of one evaluation run. Besides the three paths it carries the matcher-ready forms
+// of the record's texts (canonically composed and case folded), so testing a rule allocates nothing.
+// It points into the engine that made it and must not outlive that engine.
+struct FileEvaluationContext {
+    QString standardizedPath;
+    QString parentDirectoryPath;
+    QString monitoredFolderPath;
+
+    QString composedName; // the name in composed form, searched by patterns
+    QString foldedName;
+    QString foldedExtension;
+    QString foldedPath; // holds the parent directory's path as its prefix
+    std::optional<QString> foldedSourceApplication;
+    QStringList foldedFinderTags;
+    const QStringList *foldedLocalTags = nullptr;
+    const QString *content = nullptr;
+    bool isDuplicate = false;
+    qint64 modifiedMSecs = 0;
+    std::optional<qint64> createdMSecs;
+
+    // The content text folded on first use; most rules never read it.
+    const QString &foldedContent() const;
+
+private:
+    mutable std::optional<QString> m_foldedContent;
+};
+
+// How a configured destination folder relates to the folder it is resolved against.
+enum class DestinationConfinement { withinSourceFolder, escapesSourceFolder, absoluteOutsideSourceFolder };
+
+class RuleEngine {
+public:
+    using Clock = std::function<QDateTime()>;
+
+    struct CompiledCondition {
+        RuleCondition condition;
+        QStringList values;
+        QList<QRegularExpression> regularExpressions; // only for name patterns; invalid ones left out
+        QStringList foldedValues;                     // the values as the matcher compares them
+        std::optional<double> number;                 // the first value, for the size and day kinds
+        quint8 categoryMask = 0;                      // categories named by a category condition
+    };
+
+    struct CompiledConditionGroup {
+        RuleMatchMode matchMode = RuleMatchMode::all;
+        QList<CompiledCondition> conditions;
+    };
+
+    struct CompiledExclusion {
+        ExclusionKind kind = ExclusionKind::fileExtension;
+        QStringList values; // never empty; folder paths standardized
+        QStringList foldedValues;
+    };
+
+    struct CompiledRule {
+        OrganizationRule rule;
+        QList<CompiledCondition> conditions; // the primary condition first
+        QList<CompiledConditionGroup> conditionGroups;
+        QList<CompiledExclusion> exclusions;
+    };
+
+    // A compiled rule as held outside the engine.
+    struct PreparedRule {
+        CompiledRule compiled;
+    };
+
+    RuleEngine(const QHash<QUrl, QString> &contentSearchIndex, const QHash<QUrl, QStringList> &tagNamesByURL,
+               const QSet<QUrl> &duplicateFileURLs, ZavikLanguage language, Clock now = {});
+
+    const QHash<QString, QString> &contentSearchIndexByPath() const { return m_contentSearchIndexByPath; }
+    const QHash<QString, QStringList> &tagNamesByPath() const { return m_tagNamesByPath; }
+    const QSet<QString> &duplicateFilePaths() const { return m_duplicateFilePaths; }
+    ZavikLanguage language() const { return m_language; }
+
+    // Compilation.
+    static QStringList conditionValues(RuleConditionKind kind, const QString &rawValue);
+    static QStringList exclusionValues(ExclusionKind kind, const QString &rawValue);
+    CompiledRule compile(const OrganizationRule &rule) const;
+    QList<CompiledExclusion> compile(const QList<ExclusionRule> &exclusions) const;
+    PreparedRule prepare(const OrganizationRule &rule) const;
+    FileEvaluationContext evaluationContext(const FileRecord &file) const;
+
+    // Matching.
+    bool matches(const FileRecord &file, const FileEvaluationContext &context,
+                 const QList<CompiledExclusion> &exclusions) const;
+    bool matches(const FileRecord &file, const FileEvaluationContext &context,
+                 const CompiledCondition &condition) const;
+    bool matches(const FileRecord &file, const FileEvaluationContext &context, const CompiledRule &rule) const;
+    static bool groupResult(RuleMatchMode matchMode, const QList<RuleConditionMatchResult> &conditions);
+
+    RuleMatchExplanation matchExplanation(const FileRecord &file, const PreparedRule &prepared) const;
+
+    // Plans of one file.
+    QList<OrganizationPlan> plans(const FileRecord &file, const CompiledRule &compiledRule,
+                                  bool includeMatchExplanation, bool terminalStateAlreadyChecked) const;
+    OrganizationPlan plan(const FileRecord &file, const OrganizationRule &rule, RuleActionKind actionKind,
+                          const QString &actionValue) const;
+    static QUrl renamedURL(const FileRecord &file, const QString &templateText);
+    static DestinationConfinement destinationConfinement(const QString &configuredValue, const QUrl &sourceFolder);
+    // The folder a configured value names: absolute, or relative to `base`, or `defaultFolder` under it.
+    static QUrl resolvedDestinationFolder(const QString &configuredValue, const QUrl &base,
+                                          const QString &defaultFolder);
+    std::optional<OrganizationPlan> smartSuggestionPlan(const FileRecord &file, const FileEvaluationContext &context,
+                                                        QHash<QString, bool> &projectDirectoryCache) const;
+    static bool isProjectDirectory(const QUrl &folder);
+    // The primary step (fresh identifier) followed by the rule's further steps.
+    static QList<RuleActionStep> actionPipeline(const OrganizationRule &rule);
+
+    // Plan building.
+    QList<OrganizationPlan> buildPlans(const QList<FileRecord> &files, const QList<OrganizationRule> &rules,
+                                       const QList<ExclusionRule> &exclusions, bool includeSmartSuggestions,
+                                       bool includeMatchExplanations,
+                                       const zavik::CancellationToken &cancellation = {}) const;
+    QList<OrganizationPlan> buildPlans(const QList<FileRecord> &files, const OrganizationRule &rule,
+                                       const QList<ExclusionRule> &exclusions, const QList<OrganizationRule> &allRules,
+                                       bool includeMatchExplanations,
+                                       const zavik::CancellationToken &cancellation = {}) const;
+
+    // Guards that keep organised files where they are.
+    QHash<QUuid, QStringList> siblingSettledDestinations(const QList<OrganizationRule> &rules,
+                                                         const QList<FileRecord> &files) const;
+    static bool isInsideSettledDestination(const QString &directoryPath, const QStringList &destinations);
+    bool isAlreadyInTerminalMoveDestination(const FileRecord &file, const QString &currentDirectoryPath,
+                                            const OrganizationRule &rule) const;
+    static QStringList monitoredFolderPaths(const QList<FileRecord> &files);
+    QStringList moveArchiveDestinationPaths(const OrganizationRule &rule,
+                                            const QStringList &monitoredFolderPaths) const;
+
+    static constexpr qsizetype planCap = 25000;
+    static constexpr int explanationBudget = 160;
+
+private:
+    enum class Verdict { miss, hit, undecidable };
+    Verdict conditionVerdict(const FileRecord &file, const FileEvaluationContext &context,
+                             const CompiledCondition &condition) const;
+    bool groupMatches(const FileRecord &file, const FileEvaluationContext &context,
+                      const CompiledConditionGroup &group) const;
+    CompiledCondition compileCondition(const RuleCondition &condition) const;
+    QString defaultFolder(RuleActionKind kind) const;
+    qint64 nowMSecs() const;
+
+    QHash<QString, QString> m_contentSearchIndexByPath;
+    QHash<QString, QStringList> m_tagNamesByPath;
+    QHash<QString, QStringList> m_foldedTagNamesByPath;
+    QSet<QString> m_duplicateFilePaths;
+    ZavikLanguage m_language = ZavikLanguage::system;
+    Clock m_now;
+};

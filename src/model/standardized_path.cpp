@@ -1,0 +1,77 @@
+#include "model/standardized_path.h"
+
+#include <QDir>
+#include <QList>
+
+namespace zavik {
+
+namespace {
+
+QString expandedTilde(const QString &path)
+{
+    if (!path.startsWith(QLatin1Char('~'))) return path;
+    if (path.size() == 1) return QDir::homePath();
+    if (path.at(1) == QLatin1Char('/')) return QDir::homePath() + path.mid(1);
+    return path; // "~user" forms are left alone
+}
+
+} // namespace
+
+QString standardizedPath(const QString &rawPath)
+{
+    const QString path = expandedTilde(rawPath);
+    if (path.isEmpty()) return path;
+    const bool absolute = path.startsWith(QLatin1Char('/'));
+
+    // Fast path: nothing to remove or resolve.
+    bool clean = !path.endsWith(QLatin1Char('/')) || path.size() == 1;
+    for (qsizetype i = 0; clean && i < path.size(); ++i) {
+        if (path.at(i) != QLatin1Char('/')) continue;
+        const QStringView rest = QStringView(path).mid(i + 1);
+        if (rest.startsWith(QLatin1Char('/')) || rest == u"." || rest.startsWith(u"./") || rest == u".." ||
+            rest.startsWith(u"../"))
+            clean = false;
+    }
+    if (clean && !path.startsWith(u"./") && path != u".") return path;
+
+    QList<QStringView> kept;
+    for (const QStringView component : QStringView(path).split(QLatin1Char('/'))) {
+        if (component.isEmpty() || component == u".") continue;
+        if (component == u".." && absolute) {
+            if (!kept.isEmpty()) kept.removeLast();
+            continue;
+        }
+        kept.append(component);
+    }
+    QString result;
+    result.reserve(path.size());
+    for (const QStringView component : std::as_const(kept)) {
+        if (absolute || !result.isEmpty()) result.append(QLatin1Char('/'));
+        result.append(component);
+    }
+    if (result.isEmpty()) return absolute ? QStringLiteral("/") : QString();
+    return result;
+}
+
+QString urlPath(const QUrl &url)
+{
+    return url.isLocalFile() ? url.toLocalFile() : url.path(QUrl::FullyDecoded);
+}
+
+QString standardizedPath(const QUrl &url)
+{
+    return standardizedPath(urlPath(url));
+}
+
+QUrl standardizedFileURL(const QUrl &url)
+{
+    return url.adjusted(QUrl::NormalizePathSegments);
+}
+
+bool isPathUnder(QStringView path, QStringView folder)
+{
+    if (!path.startsWith(folder)) return false;
+    return path.size() == folder.size() || path.at(folder.size()) == QLatin1Char('/');
+}
+
+} // namespace zavik
