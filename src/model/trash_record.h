@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/canonical_text.h"
+#include "model/standardized_path.h"
 
 #include <QDateTime>
 #include <QUrl>
@@ -23,8 +24,3 @@ struct TrashRecord {
     // The path of the URL with "." and ".." resolved; the key views and the inaccessible-item set use.
     QString id() const;
 };
-
-namespace zavik {
-// The path of a file URL with dot segments, doubled and trailing separators removed.
-QString standardizedPath(const QUrl &url);
-} // namespace zavik
