@@ -1,0 +1,73 @@
+#include "model/phrase_format.h"
+
+#include <QTest>
+
+using namespace zavik;
+
+class TestPhraseFormat : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void format_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QVariantList>("arguments");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("expected");
+        const QString en = QStringLiteral("en");
+        QTest::newRow("in turn") << "%@ moved %d files" << QVariantList{"Rule", 3} << en << "Rule moved 3 files";
+        QTest::newRow("reordered by position")
+            << "%2$d fichiers pour %1$@" << QVariantList{"Docs", 7} << en << "7 fichiers pour Docs";
+        QTest::newRow("position used twice") << "%1$@ / %1$@" << QVariantList{"a"} << en << "a / a";
+        QTest::newRow("too few arguments") << "%@ · %d · %@" << QVariantList{"a"} << en << "a · %d · %@";
+        QTest::newRow("no arguments") << "%@" << QVariantList{} << en << "%@";
+        QTest::newRow("too many arguments") << "%d" << QVariantList{1, 2, "x"} << en << "1";
+        QTest::newRow("position out of range") << "%3$@ and %1$@" << QVariantList{"a"} << en << "%3$@ and a";
+        QTest::newRow("position zero") << "%0$@" << QVariantList{"a"} << en << "%0$@";
+        QTest::newRow("position too long") << "%1000$@" << QVariantList{"a"} << en << "%1000$@";
+        QTest::newRow("unknown placeholder takes no argument")
+            << "%s then %@" << QVariantList{"x"} << en << "%s then x";
+        QTest::newRow("unknown numbered placeholder") << "%1$s" << QVariantList{"x"} << en << "%1$s";
+        QTest::newRow("percent sign") << "100%% of %d" << QVariantList{5} << en << "100% of 5";
+        QTest::newRow("percent before placeholder") << "%%%@" << QVariantList{"x"} << en << "%x";
+        QTest::newRow("escaped, not a placeholder") << "%%@" << QVariantList{"x"} << en << "%@";
+        QTest::newRow("lone percent") << "50% off %@" << QVariantList{"x"} << en << "50% off x";
+        QTest::newRow("trailing percent") << "%d%" << QVariantList{9} << en << "9%";
+        QTest::newRow("text for an integer") << "%d" << QVariantList{"abc"} << en << "%d";
+        QTest::newRow("digits for an integer") << "%d" << QVariantList{"42"} << en << "42";
+        QTest::newRow("missing value") << "[%@]" << QVariantList{QVariant()} << en << "[%@]";
+        QTest::newRow("negative") << "%d" << QVariantList{-7} << en << "-7";
+        QTest::newRow("no grouping") << "%d" << QVariantList{1234567} << "de"
+                                     << "1234567";
+        QTest::newRow("number as text") << "%@ MB" << QVariantList{2.5} << "de"
+                                        << "2.5 MB";
+        QTest::newRow("line break") << "Scan:\n%@" << QVariantList{"/tmp/a"} << en << "Scan:\n/tmp/a";
+        QTest::newRow("no placeholders") << "Ready" << QVariantList{"x"} << en << "Ready";
+        QTest::newRow("empty") << "" << QVariantList{"x"} << en << "";
+    }
+
+    void format()
+    {
+        QFETCH(QString, format);
+        QFETCH(QVariantList, arguments);
+        QFETCH(QString, locale);
+        QFETCH(QString, expected);
+        QCOMPARE(formatPhrase(format, arguments, QLocale(locale)), expected);
+    }
+
+    void placeholdersInTextOrder()
+    {
+        const PhrasePlaceholders parsed = phrasePlaceholders(QStringLiteral("%2$d of %1$@, %@ %% %x"));
+        QCOMPARE(parsed.placeholders.size(), 3);
+        QCOMPARE(parsed.unknownCount, 1);
+        QCOMPARE(parsed.placeholders[0].argument, 1);
+        QCOMPARE(parsed.placeholders[0].kind, u'd');
+        QVERIFY(parsed.placeholders[0].isPositional);
+        QCOMPARE(parsed.placeholders[1].argument, 0);
+        QCOMPARE(parsed.placeholders[2].argument, 0); // plain ones count on their own
+        QVERIFY(!parsed.placeholders[2].isPositional);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPhraseFormat)
+#include "tst_phrase_format.moc"

@@ -1,0 +1,148 @@
+#include "model/translation_table_check.h"
+
+#include <QSet>
+#include <QTest>
+
+using namespace zavik;
+
+namespace {
+
+PhraseRow fullRow(const char16_t *key, const char16_t *text)
+{
+    return {key, text, key, text, text, text, text, text, text};
+}
+
+QString joined(const QStringList &defects)
+{
+    return defects.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+class TestTranslationTables : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // These run over whatever rows the compiled tables hold.
+    void phraseTableIsSound()
+    {
+        QVERIFY(!phraseTableRows().empty());
+        QVERIFY2(phraseTableDefects(phraseTableRows()).isEmpty(),
+                 qPrintable(joined(phraseTableDefects(phraseTableRows()))));
+        QVERIFY2(phrasePlaceholderDefects(phraseTableRows()).isEmpty(),
+                 qPrintable(joined(phrasePlaceholderDefects(phraseTableRows()))));
+    }
+
+    void chineseDisplayDiffersOnlyInFourRows()
+    {
+        const QSet<QString> differing{QStringLiteral("全选待确认方案"), QStringLiteral("添加本地标签"),
+                                      QStringLiteral("命中后停止"), QStringLiteral("继续匹配后续规则")};
+        for (const PhraseRow &row : phraseTableRows()) {
+            const QString key = QString::fromUtf16(row.key);
+            if (!row.zhHans || QString::fromUtf16(row.zhHans) == key) continue;
+            QVERIFY2(differing.contains(key), qPrintable(key));
+        }
+    }
+
+    void keyTableIsSound()
+    {
+        QVERIFY2(keyTableDefects(keyTableRows()).isEmpty(), qPrintable(joined(keyTableDefects(keyTableRows()))));
+    }
+
+    void phraseDefectsAreCaught_data()
+    {
+        QTest::addColumn<QList<PhraseRow>>("rows");
+        QTest::addColumn<QString>("defect");
+        const PhraseRow good = fullRow(u"好", u"Good");
+        QTest::newRow("repeated key") << QList<PhraseRow>{good, fullRow(u"好", u"Fine")} << "\"好\": repeated key";
+        QTest::newRow("empty key") << QList<PhraseRow>{fullRow(u"", u"x")} << "a row has an empty key";
+        PhraseRow emptyText = good;
+        emptyText.de = u"";
+        QTest::newRow("empty text") << QList<PhraseRow>{emptyText} << "\"好\": empty de text";
+        const PhraseRow noEnglish{u"好", nullptr, u"好", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+        QTest::newRow("no English") << QList<PhraseRow>{noEnglish} << "\"好\": no English or Simplified-Chinese text";
+        PhraseRow partial = good;
+        partial.it = nullptr;
+        QTest::newRow("seven languages") << QList<PhraseRow>{partial}
+                                         << "\"好\": 7 languages, neither two nor all eight";
+    }
+
+    void phraseDefectsAreCaught()
+    {
+        QFETCH(QList<PhraseRow>, rows);
+        QFETCH(QString, defect);
+        QVERIFY2(phraseTableDefects(rows).contains(defect), qPrintable(joined(phraseTableDefects(rows))));
+    }
+
+    void soundRowsPass()
+    {
+        const QList<PhraseRow> rows{
+            fullRow(u"好", u"Good"),
+            {u"清理", u"Clean", u"清理", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+            fullRow(u"%d 个监控，%d 个白名单", u"%1$d watched, %2$d allowed"),
+        };
+        QVERIFY2(phraseTableDefects(rows).isEmpty(), qPrintable(joined(phraseTableDefects(rows))));
+        QVERIFY2(phrasePlaceholderDefects(rows).isEmpty(), qPrintable(joined(phrasePlaceholderDefects(rows))));
+    }
+
+    void placeholders_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("translation");
+        QTest::addColumn<bool>("sound");
+        QTest::newRow("same order") << "%@，另有 %d 个条件"
+                                    << "%@, plus %d more conditions" << true;
+        QTest::newRow("reordered by position") << "%@ · 共 %d 个"
+                                               << "%2$d items · %1$@" << true;
+        QTest::newRow("numbered in order") << "%@ %d"
+                                           << "%1$@ %2$d" << true;
+        QTest::newRow("none") << "全选"
+                              << "Select All" << true;
+        QTest::newRow("plain ones reordered") << "%@ · 共 %d 个"
+                                              << "%d items · %@" << false;
+        QTest::newRow("one missing") << "%@ · 共 %d 个"
+                                     << "%@ items" << false;
+        QTest::newRow("one extra") << "共 %d 个"
+                                   << "%d of %d" << false;
+        QTest::newRow("mixed plain and numbered") << "%@ %@"
+                                                  << "%2$@ %@" << false;
+        QTest::newRow("position used twice") << "%@ %@"
+                                             << "%1$@ %1$@" << false;
+        QTest::newRow("position out of range") << "%@ %@"
+                                               << "%1$@ %3$@" << false;
+        QTest::newRow("kind changed") << "第 %d 步"
+                                      << "Step %@" << false;
+        QTest::newRow("unknown form") << "%@"
+                                      << "%@ %s" << false;
+        QTest::newRow("percent sign kept") << "100%% %@"
+                                           << "%@ 100%%" << true;
+    }
+
+    void placeholders()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, translation);
+        QFETCH(bool, sound);
+        const QString defect = placeholderDefect(key, translation);
+        QVERIFY2(defect.isEmpty() == sound, qPrintable(defect));
+    }
+
+    void keyDefectsAreCaught()
+    {
+        QList<KeyRow> rows(keyTableRows().begin(), keyTableRows().end());
+        rows[1].key = rows[0].key; // dashboard twice, rules missing
+        rows[2].ko = nullptr;
+        rows[3].fr = u"";
+        rows.removeLast();
+        const QStringList defects = keyTableDefects(rows);
+        QVERIFY2(defects.contains(QStringLiteral("53 rows for 54 keys")), qPrintable(joined(defects)));
+        QVERIFY2(defects.contains(QStringLiteral("dashboard: row 1 is out of key order")), qPrintable(joined(defects)));
+        QVERIFY2(defects.contains(QStringLiteral("organize: no ko text")), qPrintable(joined(defects)));
+        QVERIFY2(defects.contains(QStringLiteral("history: no fr text")), qPrintable(joined(defects)));
+    }
+};
+
+Q_DECLARE_METATYPE(PhraseRow)
+
+QTEST_GUILESS_MAIN(TestTranslationTables)
+#include "tst_translation_tables.moc"
