@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+#include <thread>
+
 using namespace zavik;
 
 Q_DECLARE_METATYPE(ZavikLanguage)
@@ -35,6 +37,23 @@ class TestZavikLocalizer : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // Runs before any other lookup in this process, so the tables are built under concurrent first use.
+    void concurrentFirstLookups()
+    {
+        QList<QString> results(16);
+        std::vector<std::thread> threads;
+        for (qsizetype at = 0; at < results.size(); ++at) {
+            threads.emplace_back([&results, at] {
+                results[at] = ZavikLocalizer::phrase(QStringLiteral("全选待确认方案"), ZavikLanguage::french) +
+                              ZavikLocalizer::text(ZavikLocalizationKey::ok, ZavikLanguage::korean);
+            });
+        }
+        for (std::thread &thread : threads)
+            thread.join();
+        for (const QString &result : std::as_const(results))
+            QCOMPARE(result, QStringLiteral("Tout sélectionner확인"));
+    }
+
     void cleanup() { setSystemLanguageSource({}); }
 
     void languageForIdentifier_data()
