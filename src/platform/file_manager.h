@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/platform_error.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <expected>
+#include <functional>
+
+namespace zavik {
+
+// The file operations the organiser performs on a user's items. Nothing here ever replaces an existing
+// item: a move or copy onto a taken name fails with EEXIST, and a move between file systems copies
+// to a hidden name beside the destination, puts it in place, and only then removes the source.
+// A value type; copies share nothing but the fault hook.
+class FileManager {
+public:
+    enum class Step { rename, copyItem, readTags, writeTags };
+    // Asked before each step with the item concerned; a non-zero errno makes the step fail as if the
+    // system had answered so (EXDEV for a rename forces the cross-device path).
+    using FaultHook = std::function<int(Step step, const QString &path)>;
+
+    FileManager() = default;
+    explicit FileManager(FaultHook faults) : m_faults(std::move(faults)) {}
+
+    // True for anything at the path, including a dangling symbolic link.
+    bool fileExists(const QString &path) const;
+
+    std::expected<void, PlatformError> createDirectory(const QString &path) const;
+    std::expected<void, PlatformError> moveItem(const QString &source, const QString &destination) const;
+    std::expected<void, PlatformError> copyItem(const QString &source, const QString &destination) const;
+    // Removes an item permanently (a folder with its contents).
+    std::expected<void, PlatformError> removeItem(const QString &path) const;
+
+    // Moves the item to the desktop Trash and returns where it now lies.
+    std::expected<QString, PlatformError> trashItem(const QString &path) const;
+
+    std::expected<QStringList, PlatformError> tagNames(const QString &path) const;
+    std::expected<void, PlatformError> setTagNames(const QString &path, const QStringList &tags) const;
+
+private:
+    int fault(Step step, const QString &path) const { return m_faults ? m_faults(step, path) : 0; }
+    int moveAcrossDevices(const QByteArray &source, const QByteArray &destination) const;
+    // A trashed item that leaves the Trash takes its .trashinfo file with it.
+    void dropTrashInfo(const QString &formerTrashPath) const;
+
+    FaultHook m_faults;
+};
+
+} // namespace zavik
