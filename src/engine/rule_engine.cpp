@@ -1,24 +1,16 @@
 #include "engine/rule_engine.h"
 
 #include "engine/engine_text.h"
+#include "engine/plan_paths.h"
 #include "model/canonical_text.h"
 #include "model/standardized_path.h"
 
 using zavik::engine::foldedText;
+// Keys of every map and set are composed standardized paths, so that a decomposed name from one source
+// finds the entry made from the composed name of another.
+using zavik::engine::pathKey;
 
 namespace {
-
-// Keys of every map and set: the standardized path in composed form, so that a decomposed name from
-// one source finds the entry made from the composed name of another.
-QString pathKey(const QUrl &url)
-{
-    return zavik::canonicalText(zavik::standardizedPath(url));
-}
-
-QString pathKey(const QString &path)
-{
-    return zavik::canonicalText(zavik::standardizedPath(path));
-}
 
 bool isCommaSeparator(QChar c)
 {

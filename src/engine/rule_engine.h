@@ -155,12 +155,17 @@ public:
     static constexpr int explanationBudget = 160;
 
 private:
+    struct RuleRun;
+    RuleRun makeRun(const OrganizationRule &rule, const QStringList &settled) const;
+    bool isInTerminalDestination(const RuleRun &run, const FileEvaluationContext &context) const;
+
     enum class Verdict { miss, hit, undecidable };
     Verdict conditionVerdict(const FileRecord &file, const FileEvaluationContext &context,
                              const CompiledCondition &condition) const;
     bool groupMatches(const FileRecord &file, const FileEvaluationContext &context,
                       const CompiledConditionGroup &group) const;
     CompiledCondition compileCondition(const RuleCondition &condition) const;
+    RuleMatchExplanation explain(const FileRecord &file, const CompiledRule &rule) const;
     QString defaultFolder(RuleActionKind kind) const;
     qint64 nowMSecs() const;
 

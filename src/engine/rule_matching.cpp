@@ -142,7 +142,7 @@ bool RuleEngine::groupResult(RuleMatchMode matchMode, const QList<RuleConditionM
                                            : std::all_of(conditions.cbegin(), conditions.cend(), isMatch);
 }
 
-bool RuleEngine::matches(const FileRecord &file, const FileEvaluationContext &context,
+bool RuleEngine::matches(const FileRecord &, const FileEvaluationContext &context,
                          const QList<CompiledExclusion> &exclusions) const
 {
     for (const CompiledExclusion &exclusion : exclusions) {
@@ -168,7 +168,12 @@ bool RuleEngine::matches(const FileRecord &file, const FileEvaluationContext &co
 
 RuleMatchExplanation RuleEngine::matchExplanation(const FileRecord &file, const PreparedRule &prepared) const
 {
-    const CompiledRule &rule = prepared.compiled;
+    return explain(file, prepared.compiled);
+}
+
+// Every condition is evaluated, also after the verdict is known, so each one shows its own outcome.
+RuleMatchExplanation RuleEngine::explain(const FileRecord &file, const CompiledRule &rule) const
+{
     const FileEvaluationContext context = evaluationContext(file);
     RuleMatchExplanation explanation;
     explanation.matchMode = rule.rule.matchMode;

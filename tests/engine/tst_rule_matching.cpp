@@ -323,6 +323,33 @@ private Q_SLOTS:
         QVERIFY(e.matches(file, e.evaluationContext(file), e.compile(r)));
     }
 
+    void explainsEveryCondition()
+    {
+        const RuleEngine e = engine();
+        OrganizationRule r = rule(RuleConditionKind::fileExtension, QStringLiteral("doc")); // fails first
+        r.additionalConditions = {condition(RuleConditionKind::nameContains, QStringLiteral("zzz"), true),
+                                  condition(RuleConditionKind::largerThanMB, QStringLiteral("1,5"), true),
+                                  condition(RuleConditionKind::createdBeforeDays, QStringLiteral("1"), true)};
+        r.conditionGroups = {group(RuleMatchMode::any, {condition(RuleConditionKind::nameContains, "x"),
+                                                        condition(RuleConditionKind::nameContains, "rep")}),
+                             group(RuleMatchMode::all, {})};
+        const auto explanation = e.matchExplanation(record(), e.prepare(r));
+        QCOMPARE(explanation.matchMode, RuleMatchMode::all);
+        QVERIFY(!explanation.isMatch);
+        QList<bool> outcomes;
+        for (const auto &result : explanation.conditions)
+            outcomes.append(result.isMatch);
+        // Negated miss holds; an unparsable number and a missing creation date never hold.
+        QCOMPARE(outcomes, (QList<bool>{false, true, false, false}));
+        QCOMPARE(explanation.conditions.at(2).conditionIndex, 2);
+        QCOMPARE(explanation.conditions.at(2).condition, r.additionalConditions.at(1));
+        QCOMPARE(explanation.groups.size(), 2);
+        QCOMPARE(explanation.groups.at(0).conditions.at(1).conditionIndex, 1);
+        QVERIFY(explanation.groups.at(0).isMatch);
+        QVERIFY(!explanation.groups.at(1).isMatch);
+        QCOMPARE(explanation.groups.at(1).groupIndex, 1);
+    }
+
     void combinesPrecomputedResults()
     {
         const RuleConditionMatchResult yes{0, {}, true};

@@ -1,0 +1,264 @@
+#include "engine/plan_paths.h"
+#include "engine/rule_engine.h"
+
+#include "model/standardized_path.h"
+#include "model/zavik_localizer.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+using namespace zavik::engine;
+
+namespace {
+
+const QString projectBlockPhrase = QStringLiteral("已跳过 · 位于项目内");
+const QString escapeBlockPhrase = QStringLiteral("目的地逃出监控文件夹，已阻止执行");
+
+bool isRelocating(RuleActionKind kind)
+{
+    switch (kind) {
+    case RuleActionKind::moveToFolder:
+    case RuleActionKind::archiveToFolder:
+    case RuleActionKind::renameWithDate:
+    case RuleActionKind::renameWithTemplate:
+    case RuleActionKind::moveToTrash:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isProjectGated(RuleActionKind kind)
+{
+    switch (kind) {
+    case RuleActionKind::copyToFolder:
+    case RuleActionKind::compressToArchive:
+    case RuleActionKind::assignLocalTag:
+    case RuleActionKind::assignFinderTag:
+        return false;
+    default:
+        return true;
+    }
+}
+
+bool hasConfinementTest(RuleActionKind kind)
+{
+    return kind == RuleActionKind::moveToFolder || kind == RuleActionKind::copyToFolder ||
+           kind == RuleActionKind::archiveToFolder || kind == RuleActionKind::compressToArchive;
+}
+
+bool isBlocked(const OrganizationPlan &plan)
+{
+    return plan.executionBlockReason && !plan.executionBlockReason->isEmpty();
+}
+
+// The freedesktop Trash's files folder stands in for the home folder's ".Trash".
+QUrl trashFolder()
+{
+    return QUrl::fromLocalFile(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                               QStringLiteral("/Trash/files"));
+}
+
+// A step that relocated the file hands its planned place on to the next step.
+void advance(FileRecord &working, const QUrl &destination)
+{
+    working.url = destination;
+    working.name = lastPathComponent(destination);
+    working.fileExtension = pathExtension(working.name);
+    working.folderURL = parentFolder(destination);
+}
+
+bool isSuggestedCategory(FileCategory category)
+{
+    switch (category) {
+    case FileCategory::documents:
+    case FileCategory::images:
+    case FileCategory::videos:
+    case FileCategory::audio:
+    case FileCategory::archives:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+QList<RuleActionStep> RuleEngine::actionPipeline(const OrganizationRule &rule)
+{
+    QList<RuleActionStep> steps;
+    steps.reserve(1 + rule.actionSteps.size());
+    steps.append(RuleActionStep{QUuid::createUuid(), rule.actionKind, rule.actionValue});
+    steps.append(rule.actionSteps);
+    return steps;
+}
+
+QString RuleEngine::defaultFolder(RuleActionKind kind) const
+{
+    if (kind == RuleActionKind::archiveToFolder) return ZavikLocalizer::phrase(QStringLiteral("归档"), m_language);
+    if (kind == RuleActionKind::compressToArchive)
+        return ZavikLocalizer::phrase(QStringLiteral("归档/压缩包"), m_language);
+    return QString();
+}
+
+QUrl RuleEngine::resolvedDestinationFolder(const QString &configuredValue, const QUrl &base,
+                                           const QString &defaultFolder)
+{
+    const QString trimmed = configuredValue.trimmed();
+    qsizetype begin = 0;
+    qsizetype end = trimmed.size();
+    const auto isEdge = [](QChar c) { return c == QLatin1Char('/') || c == QLatin1Char(' '); };
+    while (begin < end && isEdge(trimmed.at(begin)))
+        ++begin;
+    while (end > begin && isEdge(trimmed.at(end - 1)))
+        --end;
+    const QString relative = trimmed.mid(begin, end - begin);
+    // A value of slashes and spaces alone names no folder: it counts as empty, never as the root.
+    if (isAbsoluteFolderValue(trimmed)) return QUrl::fromLocalFile(trimmed);
+    if (!relative.isEmpty()) return appendingPath(base, relative);
+    if (!defaultFolder.isEmpty()) return appendingPath(base, defaultFolder);
+    return base;
+}
+
+DestinationConfinement RuleEngine::destinationConfinement(const QString &configuredValue, const QUrl &sourceFolder)
+{
+    const QString trimmed = configuredValue.trimmed();
+    const QString source = pathKey(sourceFolder);
+    const QString folder = pathKey(resolvedDestinationFolder(trimmed, sourceFolder, QString()));
+    if (zavik::isPathUnder(folder, source)) return DestinationConfinement::withinSourceFolder;
+    if (isAbsoluteFolderValue(trimmed)) return DestinationConfinement::absoluteOutsideSourceFolder;
+    return DestinationConfinement::escapesSourceFolder;
+}
+
+OrganizationPlan RuleEngine::plan(const FileRecord &file, const OrganizationRule &rule, RuleActionKind actionKind,
+                                  const QString &actionValue) const
+{
+    OrganizationPlan plan;
+    plan.file = file;
+    plan.rule = rule;
+    plan.sourceURL = file.url;
+    plan.actionKind = actionKind;
+    plan.actionValue = actionValue;
+    plan.note = rule.name;
+    plan.volumeRelationship = OrganizationPlanVolumeRelationship::unresolved;
+
+    switch (actionKind) {
+    case RuleActionKind::moveToFolder:
+    case RuleActionKind::copyToFolder:
+    case RuleActionKind::archiveToFolder:
+        plan.destinationURL =
+            appendingPath(resolvedDestinationFolder(actionValue, file.folderURL, defaultFolder(actionKind)), file.name);
+        break;
+    case RuleActionKind::renameWithDate:
+        plan.destinationURL = renamedURL(file, QStringLiteral("{date}-{name}.{ext}"));
+        break;
+    case RuleActionKind::renameWithTemplate:
+        plan.destinationURL = renamedURL(file, actionValue);
+        break;
+    case RuleActionKind::compressToArchive:
+        plan.destinationURL =
+            appendingPath(resolvedDestinationFolder(actionValue, file.folderURL, defaultFolder(actionKind)),
+                          deletingPathExtension(lastPathComponent(file.url)) + QStringLiteral(".zip"));
+        break;
+    case RuleActionKind::moveToTrash:
+        plan.destinationURL = appendingPath(trashFolder(), file.name);
+        break;
+    default:
+        plan.destinationURL = file.url;
+        break;
+    }
+
+    if (actionKind == RuleActionKind::assignLocalTag || actionKind == RuleActionKind::assignFinderTag) {
+        const QString tag = actionValue.trimmed();
+        if (!tag.isEmpty())
+            plan.note = ZavikLocalizer::phrase(actionKind == RuleActionKind::assignLocalTag
+                                                   ? QStringLiteral("添加标签：%@")
+                                                   : QStringLiteral("添加 Finder 标签：%@"),
+                                               m_language, {tag});
+    }
+
+    if (hasConfinementTest(actionKind)) {
+        switch (destinationConfinement(actionValue, file.folderURL)) {
+        case DestinationConfinement::withinSourceFolder:
+            break;
+        case DestinationConfinement::escapesSourceFolder:
+            plan.executionBlockReason = ZavikLocalizer::phrase(escapeBlockPhrase, m_language);
+            break;
+        case DestinationConfinement::absoluteOutsideSourceFolder:
+            plan.origin = OrganizationPlanOrigin::foregroundOnly;
+            break;
+        }
+    }
+    return plan;
+}
+
+QList<OrganizationPlan> RuleEngine::plans(const FileRecord &file, const CompiledRule &compiledRule,
+                                          bool includeMatchExplanation, bool terminalStateAlreadyChecked) const
+{
+    const OrganizationRule &rule = compiledRule.rule;
+    if (!terminalStateAlreadyChecked &&
+        isAlreadyInTerminalMoveDestination(file, evaluationContext(file).parentDirectoryPath, rule))
+        return {};
+    std::optional<RuleMatchExplanation> explanation;
+    if (includeMatchExplanation) explanation = explain(file, compiledRule);
+
+    const QList<RuleActionStep> pipeline = actionPipeline(rule);
+    QList<OrganizationPlan> result;
+    result.reserve(pipeline.size());
+    FileRecord working = file;
+    for (const RuleActionStep &step : pipeline) {
+        OrganizationPlan plan = this->plan(working, rule, step.kind, step.value);
+        if (isProjectGated(step.kind) && working.projectContext.isInProject &&
+            !working.projectContext.isBuildArtifact && !rule.allowsProjectFiles) {
+            plan.note = ZavikLocalizer::phrase(projectBlockPhrase, m_language);
+            plan.executionBlockReason = plan.note;
+        }
+        plan.matchExplanation = explanation;
+        if (!isBlocked(plan) && isRelocating(step.kind)) advance(working, plan.destinationURL);
+        result.append(std::move(plan));
+    }
+    return result;
+}
+
+bool RuleEngine::isProjectDirectory(const QUrl &folder)
+{
+    static const char *const markers[] = {
+        ".git",           "Package.swift",    "Package.resolved",  "package.json",
+        "pnpm-lock.yaml", "yarn.lock",        "package-lock.json", "Cargo.toml",
+        "go.mod",         "pom.xml",          "build.gradle",      "settings.gradle",
+        "pyproject.toml", "requirements.txt", "Gemfile",           "composer.json",
+    };
+    const QString path = zavik::urlPath(folder);
+    const QDir directory(path);
+    for (const char *marker : markers)
+        if (QFileInfo::exists(directory.filePath(QString::fromLatin1(marker)))) return true;
+    // Hidden entries are skipped; an unreadable folder lists nothing and so is no project.
+    const QStringList entries = directory.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+    for (const QString &entry : entries)
+        if (entry.endsWith(QLatin1String(".xcodeproj")) || entry.endsWith(QLatin1String(".xcworkspace"))) return true;
+    return false;
+}
+
+std::optional<OrganizationPlan> RuleEngine::smartSuggestionPlan(const FileRecord &file,
+                                                                const FileEvaluationContext &context,
+                                                                QHash<QString, bool> &projectDirectoryCache) const
+{
+    if (!isSuggestedCategory(file.category) || context.parentDirectoryPath != context.monitoredFolderPath ||
+        file.projectContext.isInProject)
+        return std::nullopt;
+    auto cached = projectDirectoryCache.constFind(context.monitoredFolderPath);
+    if (cached == projectDirectoryCache.cend())
+        cached = projectDirectoryCache.insert(context.monitoredFolderPath, isProjectDirectory(file.folderURL));
+    if (cached.value()) return std::nullopt;
+
+    OrganizationPlan plan;
+    plan.file = file;
+    plan.sourceURL = file.url;
+    // Category folder names are the stored values, the same in every language.
+    plan.destinationURL = appendingPath(file.folderURL, zavik::rawValue(file.category) + QLatin1Char('/') + file.name);
+    plan.actionKind = RuleActionKind::moveToFolder;
+    plan.note = ZavikLocalizer::phrase(QStringLiteral("智能分类建议"), m_language);
+    plan.volumeRelationship = OrganizationPlanVolumeRelationship::unresolved;
+    return plan;
+}

@@ -1,0 +1,262 @@
+#include "engine/plan_paths.h"
+#include "engine/rule_engine.h"
+
+#include "model/standardized_path.h"
+
+#include <algorithm>
+#include <ranges>
+
+using namespace zavik::engine;
+
+namespace {
+
+bool isMoveOrArchive(RuleActionKind kind)
+{
+    return kind == RuleActionKind::moveToFolder || kind == RuleActionKind::archiveToFolder;
+}
+
+// Kinds that act on the file where it is; their destination always equals their source.
+bool actsInPlace(RuleActionKind kind)
+{
+    switch (kind) {
+    case RuleActionKind::deletePermanently:
+    case RuleActionKind::assignLocalTag:
+    case RuleActionKind::assignFinderTag:
+    case RuleActionKind::runShellScript:
+    case RuleActionKind::runAppleScript:
+    case RuleActionKind::runJavaScriptAutomation:
+    case RuleActionKind::runShortcut:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isBlocked(const OrganizationPlan &plan)
+{
+    return plan.executionBlockReason && !plan.executionBlockReason->isEmpty();
+}
+
+// Equal to `isInsideSettledDestination` over the same paths, by one lookup per ancestor instead of one
+// prefix test per destination.
+bool isInsideSettledSet(const QString &directoryPath, const QSet<QString> &destinations)
+{
+    if (destinations.isEmpty()) return false;
+    QString path = directoryPath;
+    while (!path.isEmpty()) {
+        if (destinations.contains(path)) return true;
+        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+        if (slash < 0) break;
+        path.truncate(slash);
+    }
+    return false;
+}
+
+void applyFinalFilter(QList<OrganizationPlan> &plans)
+{
+    plans.removeIf([](const OrganizationPlan &plan) {
+        return plan.destinationURL == plan.sourceURL && !actsInPlace(plan.actionKind);
+    });
+}
+
+} // namespace
+
+// One rule's compiled form with what the guards need of it, worked out once per call.
+struct RuleEngine::RuleRun {
+    CompiledRule compiled;
+    QSet<QString> settled;
+    std::optional<RuleActionStep> terminalStep;
+    QString terminalDefault;
+    std::optional<QString> absoluteTerminalPath;          // when the terminal step's value is absolute
+    mutable QHash<QString, QString> terminalByFolderPath; // relative values, per watched folder
+};
+
+RuleEngine::RuleRun RuleEngine::makeRun(const OrganizationRule &rule, const QStringList &settled) const
+{
+    RuleRun run{compile(rule), QSet<QString>(settled.cbegin(), settled.cend()), {}, {}, {}, {}};
+    const QList<RuleActionStep> pipeline = actionPipeline(rule);
+    for (auto it = pipeline.crbegin(); it != pipeline.crend(); ++it) {
+        if (isMoveOrArchive(it->kind)) {
+            run.terminalStep = *it;
+            run.terminalDefault = defaultFolder(it->kind);
+            break;
+        }
+    }
+    if (run.terminalStep && isAbsoluteFolderValue(run.terminalStep->value))
+        run.absoluteTerminalPath = pathKey(run.terminalStep->value.trimmed());
+    return run;
+}
+
+// The terminal guard of a prepared run. A relative destination depends only on the watched folder, so
+// it is resolved once per folder (standardizing the folder first changes nothing: both are lexical).
+bool RuleEngine::isInTerminalDestination(const RuleRun &run, const FileEvaluationContext &context) const
+{
+    if (!run.terminalStep) return false;
+    if (run.absoluteTerminalPath) return *run.absoluteTerminalPath == context.parentDirectoryPath;
+    auto cached = run.terminalByFolderPath.constFind(context.monitoredFolderPath);
+    if (cached == run.terminalByFolderPath.cend())
+        cached = run.terminalByFolderPath.insert(
+            context.monitoredFolderPath,
+            pathKey(resolvedDestinationFolder(run.terminalStep->value, QUrl::fromLocalFile(context.monitoredFolderPath),
+                                              run.terminalDefault)));
+    return cached.value() == context.parentDirectoryPath;
+}
+
+QStringList RuleEngine::monitoredFolderPaths(const QList<FileRecord> &files)
+{
+    QSet<QString> seen;
+    QStringList paths;
+    QUrl lastFolder;
+    for (const FileRecord &file : files) {
+        if (!paths.isEmpty() && file.folderURL == lastFolder) continue; // records of one folder usually come together
+        lastFolder = file.folderURL;
+        const QString path = pathKey(file.folderURL);
+        if (!seen.contains(path)) {
+            seen.insert(path);
+            paths.append(path);
+        }
+    }
+    return paths;
+}
+
+QStringList RuleEngine::moveArchiveDestinationPaths(const OrganizationRule &rule,
+                                                    const QStringList &monitoredFolderPaths) const
+{
+    QStringList result;
+    if (monitoredFolderPaths.isEmpty()) return result;
+    QSet<QString> seen;
+    const auto keep = [&](const QString &path) {
+        if (path.isEmpty() || path == QLatin1String("/") || seen.contains(path)) return;
+        for (const QString &monitored : monitoredFolderPaths)
+            if (zavik::isPathUnder(monitored, path)) return; // the watched folder itself, or a folder that holds one
+        seen.insert(path);
+        result.append(path);
+    };
+    for (const RuleActionStep &step : actionPipeline(rule)) {
+        if (!isMoveOrArchive(step.kind)) continue;
+        const QString value = step.value.trimmed();
+        const QString fallback = defaultFolder(step.kind);
+        if (isAbsoluteFolderValue(value)) {
+            keep(pathKey(resolvedDestinationFolder(value, QUrl(), fallback)));
+            continue;
+        }
+        for (const QString &monitored : monitoredFolderPaths)
+            keep(pathKey(resolvedDestinationFolder(value, QUrl::fromLocalFile(monitored), fallback)));
+    }
+    return result;
+}
+
+QHash<QUuid, QStringList> RuleEngine::siblingSettledDestinations(const QList<OrganizationRule> &rules,
+                                                                 const QList<FileRecord> &files) const
+{
+    const QStringList monitored = monitoredFolderPaths(files);
+    QList<std::pair<QUuid, QStringList>> destinations;
+    for (const OrganizationRule &rule : rules)
+        if (rule.isEnabled) destinations.append({rule.id, moveArchiveDestinationPaths(rule, monitored)});
+    QHash<QUuid, QStringList> result;
+    for (const QUuid &id : std::views::keys(destinations)) {
+        QSet<QString> seen;
+        QStringList merged;
+        for (const auto &[otherID, paths] : std::as_const(destinations)) {
+            if (otherID == id) continue;
+            for (const QString &path : paths)
+                if (!seen.contains(path)) {
+                    seen.insert(path);
+                    merged.append(path);
+                }
+        }
+        result.insert(id, merged);
+    }
+    return result;
+}
+
+bool RuleEngine::isInsideSettledDestination(const QString &directoryPath, const QStringList &destinations)
+{
+    for (const QString &destination : destinations)
+        if (zavik::isPathUnder(directoryPath, destination)) return true;
+    return false;
+}
+
+bool RuleEngine::isAlreadyInTerminalMoveDestination(const FileRecord &file, const QString &currentDirectoryPath,
+                                                    const OrganizationRule &rule) const
+{
+    const QList<RuleActionStep> pipeline = actionPipeline(rule);
+    for (auto it = pipeline.crbegin(); it != pipeline.crend(); ++it) {
+        if (!isMoveOrArchive(it->kind)) continue;
+        return pathKey(resolvedDestinationFolder(it->value, file.folderURL, defaultFolder(it->kind))) ==
+               currentDirectoryPath;
+    }
+    return false;
+}
+
+QList<OrganizationPlan> RuleEngine::buildPlans(const QList<FileRecord> &files, const QList<OrganizationRule> &rules,
+                                               const QList<ExclusionRule> &exclusions, bool includeSmartSuggestions,
+                                               bool includeMatchExplanations,
+                                               const zavik::CancellationToken &cancellation) const
+{
+    const QHash<QUuid, QStringList> settled = siblingSettledDestinations(rules, files);
+    QList<RuleRun> runs;
+    for (const OrganizationRule &rule : rules)
+        if (rule.isEnabled) runs.append(makeRun(rule, settled.value(rule.id)));
+    const QList<CompiledExclusion> globalExclusions = compile(exclusions);
+
+    QList<OrganizationPlan> result;
+    result.reserve(std::min<qsizetype>(files.size(), planCap));
+    QHash<QString, bool> projectDirectoryCache;
+    for (const FileRecord &file : files) {
+        if (cancellation.isCancelled()) return {};
+        if (result.size() >= planCap) break;
+        const FileEvaluationContext context = evaluationContext(file);
+        if (matches(file, context, globalExclusions)) continue;
+        bool applied = false;
+        for (const RuleRun &run : std::as_const(runs)) {
+            if (cancellation.isCancelled()) return {};
+            // Guards last: a file the rule does not match costs no path work.
+            if (!matches(file, context, run.compiled) || matches(file, context, run.compiled.exclusions) ||
+                isInTerminalDestination(run, context) || isInsideSettledSet(context.parentDirectoryPath, run.settled))
+                continue;
+            applied = true;
+            QList<OrganizationPlan> filePlans = plans(file, run.compiled, includeMatchExplanations, true);
+            if (result.size() < planCap) result.append(std::move(filePlans));
+            if (run.compiled.rule.conflictStrategy == RuleConflictStrategy::stopAfterMatch) break;
+        }
+        if (!applied && includeSmartSuggestions) {
+            std::optional<OrganizationPlan> suggestion = smartSuggestionPlan(file, context, projectDirectoryCache);
+            if (suggestion && result.size() < planCap) result.append(std::move(*suggestion));
+        }
+    }
+    applyFinalFilter(result);
+    return result;
+}
+
+QList<OrganizationPlan> RuleEngine::buildPlans(const QList<FileRecord> &files, const OrganizationRule &rule,
+                                               const QList<ExclusionRule> &exclusions,
+                                               const QList<OrganizationRule> &allRules, bool includeMatchExplanations,
+                                               const zavik::CancellationToken &cancellation) const
+{
+    if (!rule.isEnabled) return {};
+    const QList<OrganizationRule> siblings = allRules.isEmpty() ? QList<OrganizationRule>{rule} : allRules;
+    const RuleRun run = makeRun(rule, siblingSettledDestinations(siblings, files).value(rule.id));
+    const QList<CompiledExclusion> globalExclusions = compile(exclusions);
+
+    QList<OrganizationPlan> result;
+    result.reserve(std::min<qsizetype>(files.size(), planCap));
+    int budget = explanationBudget;
+    for (const FileRecord &file : files) {
+        if (cancellation.isCancelled()) return {};
+        if (result.size() >= planCap) break;
+        const FileEvaluationContext context = evaluationContext(file);
+        if (matches(file, context, globalExclusions) || !matches(file, context, run.compiled) ||
+            matches(file, context, run.compiled.exclusions) || isInTerminalDestination(run, context) ||
+            isInsideSettledSet(context.parentDirectoryPath, run.settled))
+            continue;
+        QList<OrganizationPlan> filePlans = plans(file, run.compiled, includeMatchExplanations && budget > 0, true);
+        // Explanations evaluate every condition, so the preview explains only its first unblocked plans.
+        if (includeMatchExplanations)
+            budget -= int(std::count_if(filePlans.cbegin(), filePlans.cend(),
+                                        [](const OrganizationPlan &plan) { return !isBlocked(plan); }));
+        if (result.size() < planCap) result.append(std::move(filePlans));
+    }
+    applyFinalFilter(result);
+    return result;
+}

@@ -1,0 +1,75 @@
+#include "engine/plan_paths.h"
+
+#include "model/canonical_text.h"
+#include "model/standardized_path.h"
+
+namespace zavik::engine {
+
+QString pathKey(const QUrl &url)
+{
+    return canonicalText(standardizedPath(url));
+}
+
+QString pathKey(const QString &path)
+{
+    return canonicalText(standardizedPath(path));
+}
+
+bool isAbsoluteFolderValue(const QString &value)
+{
+    const QString trimmed = value.trimmed();
+    if (!trimmed.startsWith(QLatin1Char('/'))) return false;
+    for (const QChar c : trimmed)
+        if (c != QLatin1Char('/') && c != QLatin1Char(' ')) return true;
+    return false;
+}
+
+QUrl appendingPath(const QUrl &folder, const QString &relative)
+{
+    QString path = urlPath(folder);
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    if (!path.endsWith(QLatin1Char('/'))) path.append(QLatin1Char('/'));
+    return QUrl::fromLocalFile(path + relative);
+}
+
+QString lastPathComponent(const QUrl &url)
+{
+    QString path = urlPath(url);
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path.section(QLatin1Char('/'), -1);
+}
+
+QUrl parentFolder(const QUrl &url)
+{
+    QString path = urlPath(url);
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return QUrl::fromLocalFile(slash <= 0 ? QStringLiteral("/") : path.left(slash));
+}
+
+namespace {
+
+qsizetype extensionDot(const QString &name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot <= 0 || dot == name.size() - 1 ? -1 : dot;
+}
+
+} // namespace
+
+QString pathExtension(const QString &name)
+{
+    const qsizetype dot = extensionDot(name);
+    return dot < 0 ? QString() : name.mid(dot + 1);
+}
+
+QString deletingPathExtension(const QString &name)
+{
+    const qsizetype dot = extensionDot(name);
+    return dot < 0 ? name : name.left(dot);
+}
+
+} // namespace zavik::engine

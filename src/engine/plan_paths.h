@@ -1,0 +1,28 @@
+#pragma once
+
+// Path arithmetic on file URLs as the plans need it: components are appended as written (no
+// standardization), so a relative ".." stays visible to the confinement test.
+
+#include <QString>
+#include <QUrl>
+
+namespace zavik::engine {
+
+// The key of every engine map and comparison: the standardized path in composed form.
+QString pathKey(const QUrl &url);
+QString pathKey(const QString &path);
+
+// A configured folder value that names an absolute folder: trimmed, it begins with "/" and holds more
+// than slashes and spaces.
+bool isAbsoluteFolderValue(const QString &value);
+
+// `folder` extended by `relative` (which may hold inner "/").
+QUrl appendingPath(const QUrl &folder, const QString &relative);
+QString lastPathComponent(const QUrl &url);
+QUrl parentFolder(const QUrl &url);
+// The text after the last "." of a name; none for a name without one, a leading-dot-only name or a
+// trailing dot.
+QString pathExtension(const QString &name);
+QString deletingPathExtension(const QString &name);
+
+} // namespace zavik::engine

@@ -1,0 +1,62 @@
+#include "engine/plan_paths.h"
+#include "engine/rule_engine.h"
+
+using namespace zavik::engine;
+
+namespace {
+
+const QString defaultTemplate = QStringLiteral("{date}-{name}.{ext}");
+
+// Local time zone, C-locale digits: the process's defaults, as every engine shares one format.
+QString formattedDate(const QDateTime &date)
+{
+    return date.toLocalTime().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+// One pass over the template: a token's replacement is never searched again, so a file name that
+// itself holds "{ext}" or "{date}" stays as written.
+QString substitutedTokens(const QString &templateText, const QString &date, const QString &base,
+                          const QString &extension, const QString &category)
+{
+    static const QString tokens[] = {QStringLiteral("{date}"), QStringLiteral("{name}"), QStringLiteral("{ext}"),
+                                     QStringLiteral("{category}")};
+    const QString *replacements[] = {&date, &base, &extension, &category};
+    QString result;
+    result.reserve(templateText.size() + base.size() + date.size());
+    qsizetype i = 0;
+    while (i < templateText.size()) {
+        bool replaced = false;
+        if (templateText.at(i) == QLatin1Char('{')) {
+            for (int t = 0; t < 4; ++t) {
+                if (QStringView(templateText).mid(i).startsWith(tokens[t])) {
+                    result.append(*replacements[t]);
+                    i += tokens[t].size();
+                    replaced = true;
+                    break;
+                }
+            }
+        }
+        if (!replaced) result.append(templateText.at(i++));
+    }
+    return result;
+}
+
+} // namespace
+
+QUrl RuleEngine::renamedURL(const FileRecord &file, const QString &templateText)
+{
+    const QString base = deletingPathExtension(lastPathComponent(file.url));
+    QString trimmed = templateText.trimmed();
+    if (trimmed.isEmpty()) trimmed = defaultTemplate;
+    const QString date = formattedDate(file.modifiedAt);
+    // The file already carries its date: the plan keeps the URL and is dropped later.
+    if (trimmed == defaultTemplate && base.startsWith(date + QLatin1Char('-'))) return file.url;
+
+    QString name = substitutedTokens(trimmed, date, base, file.fileExtension, zavik::rawValue(file.category));
+    name.replace(QLatin1Char('/'), QLatin1Char('-'));
+    if (name.isEmpty()) name = base;
+    if (name.isEmpty()) name = file.name;
+    if (!file.fileExtension.isEmpty() && !name.toLower().endsWith(QLatin1Char('.') + file.fileExtension.toLower()))
+        name += QLatin1Char('.') + file.fileExtension;
+    return appendingPath(file.folderURL, name);
+}

@@ -1,0 +1,278 @@
+#include "engine/rule_engine.h"
+
+#include <QTest>
+
+namespace {
+
+const QDateTime fixedNow(QDate(2026, 5, 10), QTime(12, 0), Qt::UTC);
+
+RuleEngine engine(RuleEngine::Clock clock = [] { return fixedNow; })
+{
+    return RuleEngine({}, {}, {}, ZavikLanguage::simplifiedChinese, std::move(clock));
+}
+
+FileRecord record(const QString &path, const QString &folder = QStringLiteral("/w"))
+{
+    FileRecord file;
+    file.url = QUrl::fromLocalFile(path);
+    file.name = path.section(QLatin1Char('/'), -1);
+    const qsizetype dot = file.name.lastIndexOf(QLatin1Char('.'));
+    file.fileExtension = dot > 0 ? file.name.mid(dot + 1).toLower() : QString();
+    file.category = FileCategory::documents;
+    file.modifiedAt = fixedNow.addDays(-1);
+    file.folderURL = QUrl::fromLocalFile(folder);
+    return file;
+}
+
+OrganizationRule rule(const QString &name, const QString &extension, RuleActionKind kind, const QString &value,
+                      RuleConflictStrategy strategy = RuleConflictStrategy::stopAfterMatch)
+{
+    OrganizationRule rule;
+    rule.name = name;
+    rule.conditionKind = RuleConditionKind::fileExtension;
+    rule.conditionValue = extension;
+    rule.actionKind = kind;
+    rule.actionValue = value;
+    rule.conflictStrategy = strategy;
+    return rule;
+}
+
+// "<rule name>:<file name>" per plan, in result order.
+QStringList summary(const QList<OrganizationPlan> &plans)
+{
+    QStringList lines;
+    for (const OrganizationPlan &plan : plans)
+        lines.append((plan.rule ? plan.rule->name : QStringLiteral("suggestion")) + QLatin1Char(':') +
+                     plan.file.url.toLocalFile());
+    return lines;
+}
+
+QList<FileRecord> manyFiles(int count)
+{
+    QList<FileRecord> files;
+    files.reserve(count);
+    const FileRecord model = record(QStringLiteral("/w/f.pdf"));
+    for (int i = 0; i < count; ++i) {
+        FileRecord file = model;
+        file.url = QUrl::fromLocalFile(QStringLiteral("/w/f%1.pdf").arg(i));
+        file.name = QStringLiteral("f%1.pdf").arg(i);
+        files.append(file);
+    }
+    return files;
+}
+
+} // namespace
+
+class TestPlanBuilding : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void stopsOrContinuesAfterAMatch_data()
+    {
+        QTest::addColumn<RuleConflictStrategy>("strategy");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("stop") << RuleConflictStrategy::stopAfterMatch << QStringList{"one:/w/x.pdf"};
+        QTest::newRow("continue") << RuleConflictStrategy::continueMatching
+                                  << QStringList{"one:/w/x.pdf", "three:/w/x.pdf"};
+    }
+
+    void stopsOrContinuesAfterAMatch()
+    {
+        QFETCH(RuleConflictStrategy, strategy);
+        QFETCH(QStringList, expected);
+        const QList<OrganizationRule> rules{
+            rule(QStringLiteral("one"), QStringLiteral("pdf"), RuleActionKind::assignLocalTag, QStringLiteral("1"),
+                 strategy),
+            rule(QStringLiteral("two"), QStringLiteral("doc"), RuleActionKind::assignLocalTag, QStringLiteral("2")),
+            rule(QStringLiteral("three"), QStringLiteral("pdf"), RuleActionKind::assignLocalTag, QStringLiteral("3")),
+        };
+        QCOMPARE(summary(engine().buildPlans({record(QStringLiteral("/w/x.pdf"))}, rules, {}, true, false)), expected);
+    }
+
+    void keepsOrganisedFilesInPlace_data()
+    {
+        QTest::addColumn<RuleConflictStrategy>("strategy");
+        QTest::addColumn<QStringList>("expected");
+        // A moves PDFs to W/PDF; B tags every file. W/PDF/x.pdf is in A's terminal destination and B's
+        // settled one; W/PDF/sub/y.pdf is only below A's destination, so A moves it up.
+        QTest::newRow("stop") << RuleConflictStrategy::stopAfterMatch
+                              << QStringList{"A:/w/x.pdf", "B:/w/a.txt", "A:/w/PDF/sub/y.pdf"};
+        QTest::newRow("continue") << RuleConflictStrategy::continueMatching
+                                  << QStringList{"A:/w/x.pdf", "B:/w/x.pdf", "B:/w/a.txt", "A:/w/PDF/sub/y.pdf"};
+    }
+
+    void keepsOrganisedFilesInPlace()
+    {
+        QFETCH(RuleConflictStrategy, strategy);
+        QFETCH(QStringList, expected);
+        OrganizationRule tagAll = rule(QStringLiteral("B"), QString(), RuleActionKind::assignLocalTag, "t");
+        tagAll.conditionKind = RuleConditionKind::nameContains;
+        tagAll.conditionValue = QStringLiteral(".");
+        const QList<OrganizationRule> rules{rule(QStringLiteral("A"), QStringLiteral("pdf"),
+                                                 RuleActionKind::moveToFolder, QStringLiteral("PDF"), strategy),
+                                            tagAll};
+        const QList<FileRecord> files{record(QStringLiteral("/w/PDF/x.pdf")), record(QStringLiteral("/w/x.pdf")),
+                                      record(QStringLiteral("/w/a.txt")), record(QStringLiteral("/w/PDF/sub/y.pdf"))};
+        const auto plans = engine().buildPlans(files, rules, {}, false, false);
+        QCOMPARE(summary(plans), expected);
+        QCOMPARE(plans.constLast().destinationURL.toLocalFile(), QStringLiteral("/w/PDF/y.pdf"));
+
+        // The Dry Run of B alone still honours A's settled folder.
+        QCOMPARE(summary(engine().buildPlans(files, tagAll, {}, rules, false)),
+                 (QStringList{"B:/w/x.pdf", "B:/w/a.txt"}));
+    }
+
+    void guardedRuleDoesNotStopLaterRules()
+    {
+        // A "moves" into the watched folder itself: its terminal guard holds for files in W, and W never
+        // becomes a settled destination, so B still tags them.
+        const QList<OrganizationRule> rules{
+            rule(QStringLiteral("A"), QStringLiteral("pdf"), RuleActionKind::moveToFolder, QString()),
+            rule(QStringLiteral("B"), QStringLiteral("pdf"), RuleActionKind::assignLocalTag, QStringLiteral("t"))};
+        QCOMPARE(summary(engine().buildPlans({record(QStringLiteral("/w/x.pdf"))}, rules, {}, true, false)),
+                 QStringList{"B:/w/x.pdf"});
+    }
+
+    void singleRuleIsNotSettledByItsOwnDestination()
+    {
+        const OrganizationRule a =
+            rule(QStringLiteral("A"), QStringLiteral("pdf"), RuleActionKind::moveToFolder, QStringLiteral("PDF"));
+        const QList<FileRecord> files{record(QStringLiteral("/w/PDF/x.pdf")), record(QStringLiteral("/w/PDF/s/y.pdf"))};
+        QCOMPARE(summary(engine().buildPlans(files, {a}, {}, false, false)), QStringList{"A:/w/PDF/s/y.pdf"});
+        QCOMPARE(summary(engine().buildPlans(files, a, {}, {}, false)), QStringList{"A:/w/PDF/s/y.pdf"});
+    }
+
+    void collectsSettledDestinations()
+    {
+        const auto move = [](const char *name, const QString &value,
+                             RuleActionKind kind = RuleActionKind::moveToFolder) {
+            return rule(QString::fromLatin1(name), QStringLiteral("pdf"), kind, value);
+        };
+        OrganizationRule disabled = move("disabled", QStringLiteral("/srv/Off"));
+        disabled.isEnabled = false;
+        const QList<OrganizationRule> rules{
+            move("relative", QStringLiteral("PDF")),
+            move("absolute", QStringLiteral(" /srv/Sorted/ ")),
+            move("archive", QString(), RuleActionKind::archiveToFolder),
+            move("copy", QStringLiteral("Copies"), RuleActionKind::copyToFolder),
+            move("root", QStringLiteral("/")),
+            move("watched", QStringLiteral("/data/w1")),
+            move("holder", QStringLiteral("/data")),
+            move("up", QStringLiteral("..")),
+            disabled,
+            move("probe", QStringLiteral("/srv/Probe")),
+        };
+        const QList<FileRecord> files{record(QStringLiteral("/data/w1/a.pdf"), QStringLiteral("/data/w1")),
+                                      record(QStringLiteral("/data/w2/b.pdf"), QStringLiteral("/data/w2/"))};
+        const RuleEngine e = engine();
+        const auto settled = e.siblingSettledDestinations(rules, files);
+        QCOMPARE(settled.size(), 9);
+        QVERIFY(!settled.contains(disabled.id));
+        QStringList probe = settled.value(rules.constLast().id);
+        probe.sort();
+        QCOMPARE(probe, (QStringList{"/data/w1/PDF", "/data/w1/归档", "/data/w2/PDF", "/data/w2/归档", "/srv/Sorted"}));
+        QVERIFY(!settled.value(rules.at(1).id).contains(QStringLiteral("/srv/Sorted")));
+
+        QVERIFY(RuleEngine::isInsideSettledDestination(QStringLiteral("/srv/Sorted/x"), probe));
+        QVERIFY(!RuleEngine::isInsideSettledDestination(QStringLiteral("/srv/Sorted2"), probe));
+        QVERIFY(!RuleEngine::isInsideSettledDestination(QStringLiteral("/srv"), {}));
+    }
+
+    void appliesExclusionsAndSuggestions()
+    {
+        OrganizationRule excluding =
+            rule(QStringLiteral("A"), QStringLiteral("pdf"), RuleActionKind::assignLocalTag, QStringLiteral("t"));
+        excluding.exclusions = {{QUuid::createUuid(), true, ExclusionKind::nameContains, QStringLiteral("draft")}};
+        OrganizationRule disabled = excluding;
+        disabled.isEnabled = false;
+        const QList<ExclusionRule> global{
+            {QUuid::createUuid(), true, ExclusionKind::folderPath, QStringLiteral("/w/private/")}};
+        const QList<FileRecord> files{record(QStringLiteral("/w/x.pdf")), record(QStringLiteral("/w/draft.pdf")),
+                                      record(QStringLiteral("/w/private/p.pdf"))};
+        const auto plans = engine().buildPlans(files, {excluding}, global, true, false);
+        QCOMPARE(summary(plans), (QStringList{"A:/w/x.pdf", "suggestion:/w/draft.pdf"}));
+        // With no enabled rule every file outside the global exclusions is offered to the suggestion.
+        QCOMPARE(summary(engine().buildPlans(files, {disabled}, global, true, false)),
+                 (QStringList{"suggestion:/w/x.pdf", "suggestion:/w/draft.pdf"}));
+        QVERIFY(engine().buildPlans(files, {disabled}, global, false, false).isEmpty());
+        QVERIFY(engine().buildPlans(files, disabled, global, {}, true).isEmpty());
+    }
+
+    void dropsPlansThatLeaveTheFileInPlace()
+    {
+        // The first move names the file's own folder and the date rename finds the date already there;
+        // both leave the file where it is. The in-place kinds always do, and stay.
+        OrganizationRule r = rule(QStringLiteral("A"), QStringLiteral("pdf"), RuleActionKind::moveToFolder, QString());
+        r.actionSteps = {{QUuid::createUuid(), RuleActionKind::renameWithDate, QString()},
+                         {QUuid::createUuid(), RuleActionKind::assignFinderTag, QStringLiteral("Red")},
+                         {QUuid::createUuid(), RuleActionKind::deletePermanently, QString()},
+                         {QUuid::createUuid(), RuleActionKind::moveToFolder, QStringLiteral("Sorted")}};
+        FileRecord file = record(QStringLiteral("/w/2026-05-01-x.pdf"));
+        file.modifiedAt = QDateTime(QDate(2026, 5, 1), QTime(12, 0));
+        const auto plans = engine().buildPlans({file}, r, {}, {}, false);
+        QCOMPARE(plans.size(), 3);
+        QCOMPARE(plans.at(0).actionKind, RuleActionKind::assignFinderTag);
+        QCOMPARE(plans.at(1).actionKind, RuleActionKind::deletePermanently);
+        QCOMPARE(plans.at(2).destinationURL.toLocalFile(), QStringLiteral("/w/Sorted/2026-05-01-x.pdf"));
+    }
+
+    void capsThePlans()
+    {
+        const OrganizationRule tag =
+            rule(QStringLiteral("A"), QStringLiteral("pdf"), RuleActionKind::assignLocalTag, QStringLiteral("t"));
+        const QList<FileRecord> files = manyFiles(30000);
+        QCOMPARE(engine().buildPlans(files, {tag}, {}, false, false).size(), 25000);
+        QCOMPARE(engine().buildPlans(files, tag, {}, {}, false).size(), 25000);
+        OrganizationRule twoSteps = tag;
+        twoSteps.actionSteps = {{QUuid::createUuid(), RuleActionKind::assignFinderTag, QStringLiteral("t")}};
+        // A file's plans go in whole, so the cap can be passed by one pipeline less one step.
+        QList<FileRecord> odd = manyFiles(12501);
+        QCOMPARE(engine().buildPlans(odd, {twoSteps}, {}, false, false).size(), 25000);
+        odd.prepend(record(QStringLiteral("/w/other.doc")));
+        twoSteps.actionSteps.append({QUuid::createUuid(), RuleActionKind::assignFinderTag, QStringLiteral("u")});
+        QCOMPARE(engine().buildPlans(odd, {twoSteps}, {}, false, false).size(), 25002);
+    }
+
+    void cancellationGivesNothing()
+    {
+        zavik::CancellationToken token;
+        int reads = 0;
+        // The clock is read once per day test: cancel half-way through the files.
+        const RuleEngine e = engine([&] {
+            if (++reads == 50) token.cancel();
+            return fixedNow;
+        });
+        OrganizationRule recent =
+            rule(QStringLiteral("A"), QString(), RuleActionKind::assignLocalTag, QStringLiteral("t"));
+        recent.conditionKind = RuleConditionKind::modifiedWithinDays;
+        recent.conditionValue = QStringLiteral("7");
+        const QList<FileRecord> files = manyFiles(100);
+        QVERIFY(e.buildPlans(files, {recent}, {}, true, false, token).isEmpty());
+        QVERIFY(reads >= 50 && reads < 100);
+        reads = 0;
+        const zavik::CancellationToken fresh;
+        QCOMPARE(e.buildPlans(files, {recent}, {}, true, false, fresh).size(), 100);
+        QVERIFY(e.buildPlans(files, recent, {}, {}, true, token).isEmpty());
+    }
+
+    void explainsOnlyTheFirstUnblockedPlans()
+    {
+        OrganizationRule r =
+            rule(QStringLiteral("A"), QStringLiteral("pdf"), RuleActionKind::moveToFolder, QStringLiteral("Sorted"));
+        QList<FileRecord> files = manyFiles(200);
+        for (int i = 0; i < 10; ++i)
+            files[i].projectContext.isInProject = true; // blocked: they use no budget
+        const auto plans = engine().buildPlans(files, r, {}, {}, true);
+        QCOMPARE(plans.size(), 200);
+        qsizetype explained = 0;
+        for (const auto &plan : plans)
+            explained += plan.matchExplanation ? 1 : 0;
+        QCOMPARE(explained, 170);
+        QVERIFY(plans.at(169).matchExplanation && !plans.at(170).matchExplanation);
+        QVERIFY(plans.at(0).matchExplanation->isMatch);
+        QVERIFY(engine().buildPlans(files, {r}, {}, false, false).constFirst().matchExplanation == std::nullopt);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPlanBuilding)
+#include "tst_plan_building.moc"
