@@ -37,21 +37,6 @@ bool isBlocked(const OrganizationPlan &plan)
     return plan.executionBlockReason && !plan.executionBlockReason->isEmpty();
 }
 
-// Equal to `isInsideSettledDestination` over the same paths, by one lookup per ancestor instead of one
-// prefix test per destination.
-bool isInsideSettledSet(const QString &directoryPath, const QSet<QString> &destinations)
-{
-    if (destinations.isEmpty()) return false;
-    QString path = directoryPath;
-    while (!path.isEmpty()) {
-        if (destinations.contains(path)) return true;
-        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-        if (slash < 0) break;
-        path.truncate(slash);
-    }
-    return false;
-}
-
 void applyFinalFilter(QList<OrganizationPlan> &plans)
 {
     plans.removeIf([](const OrganizationPlan &plan) {
@@ -213,7 +198,7 @@ QList<OrganizationPlan> RuleEngine::buildPlans(const QList<FileRecord> &files, c
             if (cancellation.isCancelled()) return {};
             // Guards last: a file the rule does not match costs no path work.
             if (!matches(file, context, run.compiled) || matches(file, context, run.compiled.exclusions) ||
-                isInTerminalDestination(run, context) || isInsideSettledSet(context.parentDirectoryPath, run.settled))
+                isInTerminalDestination(run, context) || isUnderAny(context.parentDirectoryPath, run.settled))
                 continue;
             applied = true;
             QList<OrganizationPlan> filePlans = plans(file, run.compiled, includeMatchExplanations, true);
@@ -248,7 +233,7 @@ QList<OrganizationPlan> RuleEngine::buildPlans(const QList<FileRecord> &files, c
         const FileEvaluationContext context = evaluationContext(file);
         if (matches(file, context, globalExclusions) || !matches(file, context, run.compiled) ||
             matches(file, context, run.compiled.exclusions) || isInTerminalDestination(run, context) ||
-            isInsideSettledSet(context.parentDirectoryPath, run.settled))
+            isUnderAny(context.parentDirectoryPath, run.settled))
             continue;
         QList<OrganizationPlan> filePlans = plans(file, run.compiled, includeMatchExplanations && budget > 0, true);
         // Explanations evaluate every condition, so the preview explains only its first unblocked plans.

@@ -24,6 +24,19 @@ bool isAbsoluteFolderValue(const QString &value)
     return false;
 }
 
+bool isUnderAny(const QString &directoryPath, const QSet<QString> &folders)
+{
+    if (folders.isEmpty()) return false;
+    QString path = directoryPath;
+    while (!path.isEmpty()) {
+        if (folders.contains(path)) return true;
+        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+        if (slash < 0) break;
+        path.truncate(slash);
+    }
+    return false;
+}
+
 QUrl appendingPath(const QUrl &folder, const QString &relative)
 {
     QString path = urlPath(folder);

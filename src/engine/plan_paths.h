@@ -3,6 +3,7 @@
 // Path arithmetic on file URLs as the plans need it: components are appended as written (no
 // standardization), so a relative ".." stays visible to the confinement test.
 
+#include <QSet>
 #include <QString>
 #include <QUrl>
 
@@ -15,6 +16,10 @@ QString pathKey(const QString &path);
 // A configured folder value that names an absolute folder: trimmed, it begins with "/" and holds more
 // than slashes and spaces.
 bool isAbsoluteFolderValue(const QString &value);
+
+// True when `directoryPath` equals one of `folders` or lies under one: the same answer as a prefix test
+// per folder, by one lookup per ancestor.
+bool isUnderAny(const QString &directoryPath, const QSet<QString> &folders);
 
 // `folder` extended by `relative` (which may hold inner "/").
 QUrl appendingPath(const QUrl &folder, const QString &relative);
