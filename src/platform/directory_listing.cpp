@@ -1,0 +1,96 @@
+#include "platform/directory_listing.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+namespace zavik {
+
+namespace {
+
+constexpr unsigned statusMask = STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME | STATX_INO;
+
+std::optional<ItemStatus> statusAt(int directory, const char *path, int flags)
+{
+    struct statx buffer;
+    if (::statx(directory, path, flags | AT_NO_AUTOMOUNT, statusMask, &buffer) != 0) return std::nullopt;
+    ItemStatus status;
+    switch (buffer.stx_mode & S_IFMT) {
+    case S_IFDIR:
+        status.type = ItemStatus::Type::directory;
+        break;
+    case S_IFREG:
+        status.type = ItemStatus::Type::regularFile;
+        break;
+    case S_IFLNK:
+        status.type = ItemStatus::Type::symbolicLink;
+        break;
+    default:
+        status.type = ItemStatus::Type::other;
+        break;
+    }
+    status.byteSize = qint64(buffer.stx_size);
+    status.modifiedNanoseconds = qint64(buffer.stx_mtime.tv_sec) * 1'000'000'000 + buffer.stx_mtime.tv_nsec;
+    if (buffer.stx_mask & STATX_BTIME)
+        status.createdNanoseconds = qint64(buffer.stx_btime.tv_sec) * 1'000'000'000 + buffer.stx_btime.tv_nsec;
+    status.device = (quint64(buffer.stx_dev_major) << 32) | buffer.stx_dev_minor;
+    status.inode = buffer.stx_ino;
+    return status;
+}
+
+} // namespace
+
+std::optional<ItemStatus> itemStatus(const QByteArray &path, bool followLinks)
+{
+    return statusAt(AT_FDCWD, path.constData(), followLinks ? 0 : AT_SYMLINK_NOFOLLOW);
+}
+
+std::optional<QList<DirectoryItem>> listDirectory(const QByteArray &path, bool followLink, bool statHidden)
+{
+    const int descriptor = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
+    if (descriptor < 0) return std::nullopt;
+    DIR *directory = ::fdopendir(descriptor);
+    if (!directory) {
+        ::close(descriptor);
+        return std::nullopt;
+    }
+    QList<DirectoryItem> items;
+    while (const dirent *entry = ::readdir(directory)) {
+        const char *name = entry->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+        DirectoryItem item{QByteArray(name), std::nullopt};
+        if (name[0] != '.' || statHidden) item.status = statusAt(descriptor, name, AT_SYMLINK_NOFOLLOW);
+        items.append(std::move(item));
+    }
+    ::closedir(directory);
+    return items;
+}
+
+bool isPseudoFileSystem(const QByteArray &path)
+{
+    struct statfs buffer;
+    if (::statfs(path.constData(), &buffer) != 0) return false;
+    switch (static_cast<unsigned long>(buffer.f_type)) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEVPTS_SUPER_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case PSTOREFS_MAGIC:
+    case BPF_FS_MAGIC:
+    case SELINUX_MAGIC:
+    case BINFMTFS_MAGIC:
+    case EFIVARFS_MAGIC:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace zavik

@@ -1,0 +1,39 @@
+#pragma once
+
+// Directory listings and item status read straight from the kernel (getdents, statx), without
+// following symbolic links. Paths and names are the file system's own bytes.
+
+#include <QByteArray>
+#include <QList>
+
+#include <optional>
+
+namespace zavik {
+
+struct ItemStatus {
+    enum class Type { directory, regularFile, symbolicLink, other };
+    Type type = Type::other;
+    qint64 byteSize = 0;
+    qint64 modifiedNanoseconds = 0;           // since 1970, UTC
+    std::optional<qint64> createdNanoseconds; // birth time, where the file system records one
+    quint64 device = 0;
+    quint64 inode = 0;
+};
+
+struct DirectoryItem {
+    QByteArray name;
+    std::optional<ItemStatus> status; // none when it was not asked for or could not be read
+};
+
+// lstat-like for `followLinks` false, stat-like otherwise.
+std::optional<ItemStatus> itemStatus(const QByteArray &path, bool followLinks = false);
+
+// Every entry of a directory except "." and "..", in the order the file system returns them. Items
+// whose name begins with "." are listed without status when `statHidden` is false. A symbolic link
+// at `path` itself is followed only when `followLink` is true. None when the directory cannot be read.
+std::optional<QList<DirectoryItem>> listDirectory(const QByteArray &path, bool followLink, bool statHidden = false);
+
+// True for kernel and virtual file systems (proc, sysfs, cgroup, …) whose trees are no user files.
+bool isPseudoFileSystem(const QByteArray &path);
+
+} // namespace zavik

@@ -1,0 +1,26 @@
+#include "platform/pdf_creator.h"
+
+#include <poppler/cpp/poppler-document.h>
+
+#include <QFile>
+
+#include <algorithm>
+#include <memory>
+
+namespace zavik {
+
+std::optional<QString> pdfCreatorOrProducer(const QString &path)
+{
+    const std::unique_ptr<poppler::document> document(
+        poppler::document::load_from_file(QFile::encodeName(path).toStdString()));
+    if (!document) return std::nullopt;
+    const std::vector<std::string> keys = document->info_keys();
+    for (const char *key : {"Creator", "Producer"}) {
+        if (std::find(keys.begin(), keys.end(), key) == keys.end()) continue;
+        const poppler::byte_array utf8 = document->info_key(key).to_utf8();
+        return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    }
+    return std::nullopt;
+}
+
+} // namespace zavik

@@ -1,0 +1,183 @@
+#include "scanning/directory_snapshot_cache.h"
+
+#include "model/standardized_path.h"
+
+#include <QSet>
+
+using namespace zavik;
+
+namespace {
+
+qint64 utf8Length(const QString &text)
+{
+    // Counting without converting keeps the estimate free of allocation.
+    qint64 bytes = 0;
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t unit = text.at(i).unicode();
+        if (unit < 0x80)
+            bytes += 1;
+        else if (unit < 0x800)
+            bytes += 2;
+        else if (QChar::isHighSurrogate(unit) && i + 1 < size && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+            bytes += 4;
+            ++i;
+        } else
+            bytes += 3;
+    }
+    return bytes;
+}
+
+} // namespace
+
+qint64 DirectorySnapshotCache::approximateSize(const Snapshot &snapshot)
+{
+    qint64 bytes = 64;
+    for (const Entry &entry : snapshot.entries) {
+        if (!entry.file) {
+            bytes += 64 + utf8Length(entry.subdirectory);
+            continue;
+        }
+        const FileRecord &record = *entry.file;
+        bytes += 256 + 2 * utf8Length(urlPath(record.url)) + utf8Length(record.name);
+        if (record.sourceApplication) bytes += utf8Length(*record.sourceApplication);
+        for (const QString &tag : record.finderTags)
+            bytes += utf8Length(tag);
+    }
+    return bytes;
+}
+
+std::optional<DirectorySnapshotCache::Snapshot> DirectorySnapshotCache::snapshot(const QString &path) const
+{
+    QMutexLocker locker(&m_lock);
+    const auto it = m_storage.constFind(path);
+    if (it == m_storage.constEnd()) return std::nullopt;
+    return *it;
+}
+
+quint64 DirectorySnapshotCache::version(const QString &path) const
+{
+    QMutexLocker locker(&m_lock);
+    return m_versions.value(path, 0);
+}
+
+void DirectorySnapshotCache::store(const Snapshot &snapshot, const QString &path, quint64 expectedVersion)
+{
+    QMutexLocker locker(&m_lock);
+    if (m_versions.value(path, 0) != expectedVersion) return;
+    const qint64 size = approximateSize(snapshot);
+    if (size > m_byteBudget) return;
+    if (const auto it = m_storage.constFind(path); it != m_storage.constEnd())
+        m_approximateBytes -= approximateSize(*it);
+    m_storage.insert(path, snapshot);
+    m_approximateBytes += size;
+    m_dirty.insert(path, snapshot);
+    if (m_approximateBytes <= m_byteBudget) return;
+    // Over budget: keep only the newest listing in memory.
+    const QList<QString> keys = m_storage.keys();
+    for (const QString &key : keys)
+        if (key != path) dropFromMemory(key);
+}
+
+void DirectorySnapshotCache::invalidateDescendants(const QString &path)
+{
+    QMutexLocker locker(&m_lock);
+    const QString prefix = path + QLatin1Char('/');
+    const QList<QString> keys = m_storage.keys();
+    for (const QString &key : keys) {
+        if (!key.startsWith(prefix)) continue;
+        m_approximateBytes -= approximateSize(m_storage.take(key));
+        ++m_versions[key];
+        m_dirty.insert(key, std::nullopt);
+    }
+}
+
+void DirectorySnapshotCache::invalidate(const QList<QUrl> &affectedURLs)
+{
+    if (affectedURLs.isEmpty()) return;
+    QMutexLocker locker(&m_lock);
+    QSet<QString> affected;
+    for (const QUrl &url : affectedURLs) {
+        const QUrl standardized = standardizedFileURL(url);
+        affected.insert(standardizedPath(urlPath(standardized)));
+        affected.insert(
+            standardizedPath(urlPath(standardized.adjusted(QUrl::RemoveFilename | QUrl::StripTrailingSlash))));
+    }
+    for (const QString &path : std::as_const(affected)) {
+        ++m_versions[path];
+        if (const auto it = m_storage.find(path); it != m_storage.end()) {
+            m_approximateBytes -= approximateSize(*it);
+            m_storage.erase(it);
+        }
+        m_dirty.insert(path, std::nullopt);
+    }
+}
+
+void DirectorySnapshotCache::hydrate(const QList<PathSnapshot> &snapshots)
+{
+    QMutexLocker locker(&m_lock);
+    if (m_didHydrate) return;
+    m_didHydrate = true;
+    for (const auto &[path, snapshot] : snapshots) {
+        // A listing of this process wins over the baseline's, and so does an invalidation: the stored
+        // row may describe files that have changed since (its deletion may still be pending).
+        if (m_storage.contains(path) || m_versions.value(path, 0) != 0 || m_dirty.contains(path)) continue;
+        const qint64 size = approximateSize(snapshot);
+        if (size > m_byteBudget) continue;
+        if (m_approximateBytes + size > m_byteBudget) evict(m_approximateBytes + size - m_byteBudget);
+        m_storage.insert(path, snapshot);
+        m_approximateBytes += size;
+    }
+}
+
+bool DirectorySnapshotCache::didHydrate() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_didHydrate;
+}
+
+QList<DirectorySnapshotCache::DirtyPath> DirectorySnapshotCache::takeDirtyPaths()
+{
+    QMutexLocker locker(&m_lock);
+    QList<DirtyPath> pairs;
+    pairs.reserve(m_dirty.size());
+    for (auto it = m_dirty.cbegin(); it != m_dirty.cend(); ++it)
+        pairs.append({it.key(), it.value()});
+    m_dirty.clear();
+    return pairs;
+}
+
+qint64 DirectorySnapshotCache::approximateBytes() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_approximateBytes;
+}
+
+void DirectorySnapshotCache::evict(qint64 bytesToFree)
+{
+    qint64 freed = 0;
+    const QList<QString> keys = m_storage.keys();
+    for (const QString &key : keys) {
+        if (freed >= bytesToFree) break;
+        const auto it = m_storage.constFind(key);
+        if (it == m_storage.constEnd()) continue;
+        freed += approximateSize(*it);
+        dropFromMemory(key);
+    }
+    m_approximateBytes = 0;
+    for (const Snapshot &snapshot : std::as_const(m_storage))
+        m_approximateBytes += approximateSize(snapshot);
+}
+
+void DirectorySnapshotCache::dropFromMemory(const QString &path)
+{
+    const auto it = m_storage.find(path);
+    if (it == m_storage.end()) return;
+    m_approximateBytes -= approximateSize(*it);
+    m_storage.erase(it);
+    // Freeing memory must not lose a pending deletion: the baseline row would come back at the next
+    // launch with sizes and dates that no longer hold. A pending write may go; the row keeps its older
+    // modification date, so it will not be replayed for the changed directory.
+    const auto dirty = m_dirty.constFind(path);
+    if (dirty != m_dirty.constEnd() && dirty->has_value()) m_dirty.erase(dirty);
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "model/directory_snapshot.h"
+
+#include <QHash>
+#include <QList>
+#include <QMutex>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+#include <utility>
+
+// Directory listings of earlier walks, keyed by standardized directory path, so that a walk can replay
+// a directory whose modification date has not moved. In memory only and bounded by an estimate of its
+// size; the changes since the last hand-over are collected for the scan baseline. Thread-safe.
+class DirectorySnapshotCache {
+public:
+    using Snapshot = DirectorySnapshot;
+    using Entry = DirectorySnapshotEntry;
+    using PathSnapshot = std::pair<QString, Snapshot>;
+    using DirtyPath = std::pair<QString, std::optional<Snapshot>>; // none: delete the stored row
+
+    static constexpr qint64 defaultByteBudget = 150'000'000;
+
+    explicit DirectorySnapshotCache(qint64 byteBudget = defaultByteBudget) : m_byteBudget(byteBudget) {}
+    DirectorySnapshotCache(const DirectorySnapshotCache &) = delete;
+    DirectorySnapshotCache &operator=(const DirectorySnapshotCache &) = delete;
+
+    std::optional<Snapshot> snapshot(const QString &path) const;
+    quint64 version(const QString &path) const;
+    // Refused when the path was invalidated since `expectedVersion` was read, or the snapshot alone
+    // exceeds the budget.
+    void store(const Snapshot &snapshot, const QString &path, quint64 expectedVersion);
+    // Drops the snapshots strictly below `path` and bumps their versions.
+    void invalidateDescendants(const QString &path);
+    // Drops the snapshots of the items and of their parent directories and bumps their versions.
+    void invalidate(const QList<QUrl> &affectedURLs);
+    // Only the first call in the life of the cache has an effect.
+    void hydrate(const QList<PathSnapshot> &snapshots);
+    bool didHydrate() const;
+    QList<DirtyPath> takeDirtyPaths();
+
+    qint64 approximateBytes() const;
+    static qint64 approximateSize(const Snapshot &snapshot);
+
+private:
+    void evict(qint64 bytesToFree);
+    void dropFromMemory(const QString &path);
+
+    mutable QMutex m_lock;
+    QHash<QString, Snapshot> m_storage;
+    QHash<QString, quint64> m_versions;
+    QHash<QString, std::optional<Snapshot>> m_dirty;
+    bool m_didHydrate = false;
+    qint64 m_approximateBytes = 0;
+    const qint64 m_byteBudget;
+};
