@@ -25,8 +25,7 @@ QStringList dirtyKeys(QList<DirectorySnapshotCache::DirtyPath> pairs, bool delet
 {
     QStringList keys;
     for (const auto &[path, snapshot] : pairs)
-        if (snapshot.has_value() != deletions)
-            keys.append(path);
+        if (snapshot.has_value() != deletions) keys.append(path);
     keys.sort();
     return keys;
 }
@@ -44,7 +43,7 @@ private Q_SLOTS:
         QCOMPARE(DirectorySnapshotCache::approximateSize({when, {Entry::subdirectoryEntry("/r/a")}, false}), 132);
         FileRecord record;
         record.url = QUrl::fromLocalFile(QStringLiteral("/r/é.txt")); // 9 bytes of path
-        record.name = QStringLiteral("é.txt");                       // 6 bytes
+        record.name = QStringLiteral("é.txt");                        // 6 bytes
         record.sourceApplication = QStringLiteral("App");
         record.finderTags = {QStringLiteral("Red"), QStringLiteral("Work")};
         QCOMPARE(DirectorySnapshotCache::approximateSize({when, {Entry::fileEntry(record)}, false}),
@@ -89,7 +88,7 @@ private Q_SLOTS:
         filling.store(sized(400), "/r/a", 0);
         filling.store(sized(300), "/r/b", 0);
         filling.invalidate({QUrl::fromLocalFile("/r/c/f")}); // pending deletions of /r/c and /r/c/f
-        filling.store(sized(300), "/r/d", 0);                 // exactly the budget: nothing leaves
+        filling.store(sized(300), "/r/d", 0);                // exactly the budget: nothing leaves
         QCOMPARE(filling.approximateBytes(), 1000);
         QVERIFY(filling.snapshot("/r/a") && filling.snapshot("/r/b"));
 
@@ -144,7 +143,7 @@ private Q_SLOTS:
         cache.hydrate({{"/r/walked", emptySnapshot()}, {"/r/changed", emptySnapshot()}, {"/r/new", emptySnapshot()}});
         QVERIFY(cache.didHydrate());
         QCOMPARE(cache.snapshot("/r/walked"), walked); // this process's listing wins
-        QVERIFY(!cache.snapshot("/r/changed"));         // invalidated since: the stored row is stale
+        QVERIFY(!cache.snapshot("/r/changed"));        // invalidated since: the stored row is stale
         QCOMPARE(cache.snapshot("/r/new"), emptySnapshot());
         QVERIFY(cache.takeDirtyPaths().isEmpty());
 

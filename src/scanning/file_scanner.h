@@ -1,0 +1,74 @@
+#pragma once
+
+#include "model/cancellation_token.h"
+#include "model/file_record.h"
+#include "model/monitored_folder.h"
+#include "platform/directory_listing.h"
+#include "scanning/directory_snapshot_cache.h"
+#include "scanning/git_tracked_files.h"
+#include "scanning/source_application.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <functional>
+#include <limits>
+#include <optional>
+
+// Turns watched folders, or single items, into file records: walks directories (replaying unchanged
+// ones from the snapshot cache), applies the skip rules, and fills each record's category, project
+// context, git status, tags and source application. Keeps nothing between calls; copies are
+// interchangeable. Nothing here throws or reports an error: what cannot be read shrinks the result.
+class FileScanner {
+public:
+    using GitRunner =
+        std::function<std::optional<QSet<QString>>(const QString &rootPath, const zavik::CancellationToken &cancel)>;
+
+    // The facts gathered during one walk (or one `record` call): each is computed at most once.
+    struct WalkMaps {
+        QHash<QString, ProjectContext> contexts; // by directory path
+        QHash<QString, bool> rootFlags;          // by directory path
+        QHash<QString, bool> gitRepositoryRoots; // project root → holds a ".git" entry
+        // By project root; none records a failed git run, which is not retried during the same walk.
+        QHash<QString, std::optional<QSet<QString>>> gitListings;
+    };
+
+    static constexpr qint64 unlimited = std::numeric_limits<qint64>::max();
+
+    explicit FileScanner(GitRunner git = GitTrackedFiles{},
+                         SourceApplicationCache *sourceApplications = &SourceApplicationCache::shared());
+
+    // The records of one watched folder in walk order (depth first, listing order).
+    QList<FileRecord> scan(const MonitoredFolder &folder, qint64 limit, DirectorySnapshotCache *cache, bool prune,
+                           const zavik::CancellationToken &cancel = {}) const;
+    // Records for chosen items in the given order: directories walked without the cache, files judged
+    // with their parent directory as the scan root.
+    QList<FileRecord> records(const QList<QUrl> &urls, qint64 limit, const zavik::CancellationToken &cancel = {}) const;
+    // One regular file's record, or none when it is no regular file or the file tests leave it out.
+    std::optional<FileRecord> record(const QUrl &url, const QUrl &folderURL, bool includeGitStatus,
+                                     bool includeSourceApplication) const;
+
+    static std::optional<QDateTime> sourceDirectoryCreatedAt(const QUrl &url);
+    static FileCategory category(QStringView extension);
+
+    // Project facts of a directory seen from a scan root; the outermost project root at or below the
+    // scan root wins.
+    ProjectContext projectContext(const QString &directoryPath, const QString &scanRootPath, WalkMaps &maps) const;
+    std::optional<bool> gitTrackedFileStatus(const QString &filePath, const std::optional<QString> &projectRootPath,
+                                             WalkMaps &maps, const zavik::CancellationToken &cancel = {}) const;
+    static QStringList ancestorDirectoryPaths(const QString &from, const QString &through);
+    static bool isProjectRoot(const QString &directoryPath);
+    static bool isInsideBuildArtifact(QStringView path, QStringView projectRootPath);
+
+private:
+    class Walk;
+    friend class Walk;
+
+    // Fills a record from what the walk or `record` read about the file at `path`.
+    FileRecord makeRecord(const QString &path, const QByteArray &bytePath, const zavik::ItemStatus &status,
+                          const QUrl &folderURL, ProjectContext context, std::optional<bool> isGitTracked,
+                          bool includeSourceApplication) const;
+
+    GitRunner m_git;
+    SourceApplicationCache *m_sourceApplications;
+};

@@ -1,0 +1,231 @@
+#include "scanning/file_scanner.h"
+
+#include "model/standardized_path.h"
+#include "platform/directory_listing.h"
+#include "platform/file_tags.h"
+#include "scanning/scan_skip_rules.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <random>
+
+using namespace zavik;
+
+namespace {
+
+// Record ids only need to be unique, not secret: a per-thread generator seeded from the system
+// avoids a system call for every file.
+QUuid freshRecordID()
+{
+    thread_local std::mt19937_64 generator(QRandomGenerator::system()->generate64());
+    const quint64 high = generator();
+    const quint64 low = generator();
+    QUuid id;
+    id.data1 = uint(high >> 32);
+    id.data2 = ushort(high >> 16);
+    id.data3 = ushort((high & 0x0fff) | 0x4000);      // version 4
+    id.data4[0] = uchar(((low >> 56) & 0x3f) | 0x80); // RFC 4122 variant
+    for (int i = 1; i < 8; ++i)
+        id.data4[i] = uchar(low >> (8 * (7 - i)));
+    return id;
+}
+
+QDateTime dateFromNanoseconds(qint64 nanoseconds)
+{
+    return QDateTime::fromMSecsSinceEpoch(nanoseconds / 1'000'000, Qt::UTC);
+}
+
+QStringView lastComponent(QStringView path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+QString extensionOf(QStringView name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0) return {};
+    return name.mid(dot + 1).toString().toLower();
+}
+
+QString parentPath(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0) return path;
+    return slash == 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+QString childPath(const QString &directory, const QString &name)
+{
+    return directory.endsWith(QLatin1Char('/')) ? directory + name : directory + QLatin1Char('/') + name;
+}
+
+} // namespace
+
+FileScanner::FileScanner(GitRunner git, SourceApplicationCache *sourceApplications)
+    : m_git(std::move(git)), m_sourceApplications(sourceApplications)
+{
+}
+
+FileCategory FileScanner::category(QStringView extension)
+{
+    static const QHash<QString, FileCategory> categories = [] {
+        QHash<QString, FileCategory> table;
+        const auto add = [&](FileCategory category, std::initializer_list<const char *> extensions) {
+            for (const char *extension : extensions)
+                table.insert(QString::fromLatin1(extension), category);
+        };
+        add(FileCategory::documents, {"pdf", "doc", "docx", "xls", "xlsx", "ppt", "pptx", "txt", "md", "rtf", "pages",
+                                      "numbers", "key", "keynote"});
+        add(FileCategory::images, {"png", "jpg", "jpeg", "gif", "webp", "heic", "tiff", "svg"});
+        add(FileCategory::videos, {"mov", "mp4", "m4v", "avi", "mkv"});
+        add(FileCategory::audio, {"mp3", "wav", "aac", "m4a", "flac"});
+        add(FileCategory::archives, {"zip", "rar", "7z", "tar", "gz", "dmg", "pkg"});
+        add(FileCategory::code,
+            {"swift", "js", "ts", "tsx", "jsx", "py", "rb", "go", "rs", "java", "json", "yaml", "yml"});
+        return table;
+    }();
+    return categories.value(extension.toString(), FileCategory::other);
+}
+
+QStringList FileScanner::ancestorDirectoryPaths(const QString &from, const QString &through)
+{
+    QStringList collected;
+    QString current = from;
+    while (true) {
+        if (!isPathUnder(current, through)) break;
+        collected.append(current);
+        if (current == through) break;
+        const QString up = parentPath(current);
+        if (up == current) break;
+        current = up;
+    }
+    std::reverse(collected.begin(), collected.end());
+    return collected;
+}
+
+bool FileScanner::isProjectRoot(const QString &directoryPath)
+{
+    static const QStringList markers = {QStringLiteral(".git"),          QStringLiteral("package.json"),
+                                        QStringLiteral("Cargo.toml"),    QStringLiteral("Podfile"),
+                                        QStringLiteral("Package.swift"), QStringLiteral("go.mod"),
+                                        QStringLiteral("pyproject.toml")};
+    for (const QString &marker : markers)
+        if (itemStatus(QFile::encodeName(childPath(directoryPath, marker)), true)) return true;
+    const auto items = listDirectory(QFile::encodeName(directoryPath), true);
+    if (!items) return false;
+    for (const DirectoryItem &item : *items)
+        if (!item.name.startsWith('.') && ScanSkipRules::hasProjectMarkerSuffix(QFile::decodeName(item.name)))
+            return true;
+    return false;
+}
+
+bool FileScanner::isInsideBuildArtifact(QStringView path, QStringView projectRootPath)
+{
+    if (path == projectRootPath) return false;
+    QStringView rest = path.mid(std::min(projectRootPath.size(), path.size()));
+    for (const QStringView piece : rest.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+        if (ScanSkipRules::isProjectBuildArtifactDirectoryName(piece.toString().toLower())) return true;
+    return false;
+}
+
+ProjectContext FileScanner::projectContext(const QString &directoryPath, const QString &scanRootPath,
+                                           WalkMaps &maps) const
+{
+    if (const auto it = maps.contexts.constFind(directoryPath); it != maps.contexts.constEnd()) return *it;
+    ProjectContext context;
+    for (const QString &ancestor : ancestorDirectoryPaths(directoryPath, scanRootPath)) {
+        auto flag = maps.rootFlags.constFind(ancestor);
+        if (flag == maps.rootFlags.constEnd()) flag = maps.rootFlags.insert(ancestor, isProjectRoot(ancestor));
+        if (!*flag) continue;
+        context.isInProject = true;
+        context.projectRootPath = ancestor;
+        context.isBuildArtifact = isInsideBuildArtifact(directoryPath, ancestor);
+        break;
+    }
+    maps.contexts.insert(directoryPath, context);
+    return context;
+}
+
+std::optional<bool> FileScanner::gitTrackedFileStatus(const QString &filePath,
+                                                      const std::optional<QString> &projectRootPath, WalkMaps &maps,
+                                                      const CancellationToken &cancel) const
+{
+    if (!projectRootPath) return std::nullopt;
+    const QString &root = *projectRootPath;
+    auto isRepository = maps.gitRepositoryRoots.constFind(root);
+    if (isRepository == maps.gitRepositoryRoots.constEnd())
+        isRepository = maps.gitRepositoryRoots.insert(
+            root, itemStatus(QFile::encodeName(childPath(root, QStringLiteral(".git"))), true).has_value());
+    if (!*isRepository) return std::nullopt;
+    auto listing = maps.gitListings.constFind(root);
+    if (listing == maps.gitListings.constEnd()) {
+        auto files = m_git(root, cancel);
+        // A failure caused by cancellation says nothing about the repository: leave it to be retried.
+        if (!files && cancel.isCancelled()) return std::nullopt;
+        listing = maps.gitListings.insert(root, std::move(files));
+    }
+    if (!listing->has_value()) return std::nullopt;
+    const QString prefix = childPath(root, QString());
+    const QString relative = filePath.startsWith(prefix) ? filePath.mid(prefix.size()) : filePath;
+    return (*listing)->contains(relative);
+}
+
+FileRecord FileScanner::makeRecord(const QString &path, const QByteArray &bytePath, const ItemStatus &status,
+                                   const QUrl &folderURL, ProjectContext context, std::optional<bool> isGitTracked,
+                                   bool includeSourceApplication) const
+{
+    const QStringView name = lastComponent(path);
+    QString extension = extensionOf(name);
+    const FileCategory fileCategory = category(extension);
+    const QDateTime modifiedAt = dateFromNanoseconds(status.modifiedNanoseconds);
+    std::optional<QString> sourceApplication;
+    if (includeSourceApplication && !context.isInProject && m_sourceApplications)
+        sourceApplication = m_sourceApplications->cachedSourceApplication(path, modifiedAt, status.byteSize);
+    context.isBuildArtifact = false;
+    context.isGitTracked = isGitTracked;
+    return FileRecord{
+        .id = freshRecordID(),
+        .url = QUrl::fromLocalFile(path),
+        .name = name.toString(),
+        .fileExtension = std::move(extension),
+        .category = fileCategory,
+        .byteSize = status.byteSize,
+        .modifiedAt = modifiedAt,
+        .createdAt =
+            status.createdNanoseconds ? std::optional(dateFromNanoseconds(*status.createdNanoseconds)) : std::nullopt,
+        .folderURL = folderURL,
+        .sourceApplication = std::move(sourceApplication),
+        .finderTags = filetags::read(bytePath).value_or(QStringList()),
+        .projectContext = std::move(context),
+    };
+}
+
+std::optional<FileRecord> FileScanner::record(const QUrl &url, const QUrl &folderURL, bool includeGitStatus,
+                                              bool includeSourceApplication) const
+{
+    const QString path = standardizedPath(url);
+    const QByteArray bytePath = QFile::encodeName(path);
+    const auto status = itemStatus(bytePath);
+    if (!status || status->type != ItemStatus::Type::regularFile) return std::nullopt;
+    const QString extension = extensionOf(lastComponent(path));
+    WalkMaps maps;
+    const ProjectContext context = projectContext(parentPath(path), standardizedPath(folderURL), maps);
+    const std::optional<bool> isGitTracked =
+        includeGitStatus ? gitTrackedFileStatus(path, context.projectRootPath, maps) : std::nullopt;
+    if (context.isBuildArtifact) return std::nullopt;
+    if (context.isInProject ? ScanSkipRules::isSkippedGeneratedFileExtension(extension)
+                            : ScanSkipRules::isSkippedFileExtension(extension))
+        return std::nullopt;
+    FileRecord result = makeRecord(path, bytePath, *status, folderURL, context, isGitTracked, includeSourceApplication);
+    result.url = url; // the caller's URL as given
+    return result;
+}
+
+std::optional<QDateTime> FileScanner::sourceDirectoryCreatedAt(const QUrl &url)
+{
+    const QString directory = parentPath(standardizedPath(standardizedFileURL(url)));
+    const auto status = itemStatus(QFile::encodeName(directory), true);
+    if (!status || !status->createdNanoseconds) return std::nullopt;
+    return dateFromNanoseconds(*status->createdNanoseconds);
+}

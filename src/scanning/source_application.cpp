@@ -1,0 +1,123 @@
+#include "scanning/source_application.h"
+
+#include "model/zavik_localizer.h"
+#include "platform/directory_listing.h"
+#include "platform/pdf_creator.h"
+
+#include <QFile>
+
+#include <array>
+
+namespace {
+
+struct ScreenshotHint {
+    const char16_t *text;
+    const char16_t *application;
+    bool isPhrase;
+};
+
+constexpr std::array screenshotHints{
+    ScreenshotHint{u"cleanshot", u"CleanShot X", false},
+    ScreenshotHint{u"shottr", u"Shottr", false},
+    ScreenshotHint{u"xnip", u"Xnip", false},
+    ScreenshotHint{u"ishot", u"iShot", false},
+    ScreenshotHint{u"snipaste", u"Snipaste", false},
+    ScreenshotHint{u"screenshot", u"系统截图", true},
+    ScreenshotHint{u"screen shot", u"系统截图", true},
+    ScreenshotHint{u"截屏", u"系统截图", true},
+};
+
+// The last path component without its last extension.
+QStringView baseName(QStringView path)
+{
+    const QStringView name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? name.left(dot) : name;
+}
+
+std::optional<QString> trimmedNonEmpty(const std::optional<QString> &candidate)
+{
+    if (!candidate) return std::nullopt;
+    QString trimmed = candidate->trimmed();
+    if (trimmed.isEmpty()) return std::nullopt;
+    return trimmed;
+}
+
+} // namespace
+
+namespace SourceApplication {
+
+std::optional<QString> sourceApplication(const QString &path)
+{
+    const auto status = zavik::itemStatus(QFile::encodeName(path), true);
+    const qint64 size = status ? status->byteSize : 0;
+    const std::optional<QString> candidates[] = {spotlightCreator(path), pdfCreator(path, size),
+                                                 filenameSourceHint(path)};
+    for (const auto &candidate : candidates)
+        if (auto value = trimmedNonEmpty(candidate)) return value;
+    return std::nullopt;
+}
+
+std::optional<QString> spotlightCreator(const QString &)
+{
+    return std::nullopt;
+}
+
+std::optional<QString> pdfCreator(const QString &path, qint64 byteSize)
+{
+    const QStringView name = QStringView(path).mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0 || name.mid(dot + 1).compare(u"pdf", Qt::CaseInsensitive) != 0 || byteSize > pdfByteLimit)
+        return std::nullopt;
+    return zavik::pdfCreatorOrProducer(path);
+}
+
+std::optional<QString> filenameSourceHint(const QString &path)
+{
+    const QString base = baseName(path).toString().toLower();
+    for (const ScreenshotHint &hint : screenshotHints) {
+        if (!base.contains(QStringView(hint.text))) continue;
+        const QString application = QString::fromUtf16(hint.application);
+        return hint.isPhrase ? ZavikLocalizer::phrase(application, ZavikLanguage::system) : application;
+    }
+    return std::nullopt;
+}
+
+} // namespace SourceApplication
+
+SourceApplicationCache::SourceApplicationCache(Lookup lookup) : m_lookup(std::move(lookup)) {}
+
+SourceApplicationCache &SourceApplicationCache::shared()
+{
+    static SourceApplicationCache cache;
+    return cache;
+}
+
+std::optional<QString> SourceApplicationCache::cachedSourceApplication(const QString &path,
+                                                                       const std::optional<QDateTime> &modifiedAt,
+                                                                       std::optional<qint64> byteSize)
+{
+    // Milliseconds are the finest a date holds here, so any change of the date changes this text.
+    const QString identity = QString::number(modifiedAt ? modifiedAt->toMSecsSinceEpoch() : 0) + QLatin1Char('|') +
+                             QString::number(byteSize.value_or(-1));
+    {
+        QMutexLocker locker(&m_lock);
+        const auto it = m_entries.constFind(path);
+        if (it != m_entries.constEnd() && it->identity == identity) return it->value;
+    }
+    std::optional<QString> value = m_lookup(path);
+    QMutexLocker locker(&m_lock);
+    m_entries.insert(path, Entry{identity, value});
+    if (m_entries.size() > capacity) {
+        qsizetype removed = 0;
+        for (auto it = m_entries.begin(); it != m_entries.end() && removed < trimCount; ++removed)
+            it = m_entries.erase(it);
+    }
+    return value;
+}
+
+qsizetype SourceApplicationCache::count() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_entries.size();
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QMutex>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+// The program that made a file, from the platform's metadata, a PDF's Creator/Producer entry or the
+// naming habits of screenshot tools, in that precedence.
+namespace SourceApplication {
+
+// Trimmed, first non-empty of the three candidates; `byteSize` gates the PDF lookup.
+std::optional<QString> sourceApplication(const QString &path);
+// Desktop Linux keeps no creator metadata for files, so this candidate is always absent.
+std::optional<QString> spotlightCreator(const QString &path);
+std::optional<QString> pdfCreator(const QString &path, qint64 byteSize);
+std::optional<QString> filenameSourceHint(const QString &path);
+
+inline constexpr qint64 pdfByteLimit = 20'000'000;
+
+} // namespace SourceApplication
+
+// Lookups remembered per standardized path for the life of the process, valid while the file's
+// modification date and size stay the same (an absent answer is remembered too). Thread-safe; the
+// lookup itself runs outside the lock.
+class SourceApplicationCache {
+public:
+    using Lookup = std::function<std::optional<QString>(const QString &path)>;
+
+    static constexpr qsizetype capacity = 20'000;
+    static constexpr qsizetype trimCount = 10'000;
+
+    explicit SourceApplicationCache(Lookup lookup = &SourceApplication::sourceApplication);
+    SourceApplicationCache(const SourceApplicationCache &) = delete;
+    SourceApplicationCache &operator=(const SourceApplicationCache &) = delete;
+
+    // The one cache of the process.
+    static SourceApplicationCache &shared();
+
+    // `path` must be standardized.
+    std::optional<QString> cachedSourceApplication(const QString &path, const std::optional<QDateTime> &modifiedAt,
+                                                   std::optional<qint64> byteSize);
+    qsizetype count() const;
+
+private:
+    struct Entry {
+        QString identity;
+        std::optional<QString> value;
+    };
+
+    Lookup m_lookup;
+    mutable QMutex m_lock;
+    QHash<QString, Entry> m_entries;
+};

@@ -1,0 +1,424 @@
+#include "scanning/file_scanner.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
+using namespace zavik;
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &content = "x")
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+// Sets a directory's modification time, so a test can tell "changed" apart without waiting.
+void setModified(const QString &path, qint64 seconds)
+{
+    const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+bool runGit(const QString &directory, const QStringList &arguments)
+{
+    QProcess git;
+    git.setWorkingDirectory(directory);
+    git.start(
+        QStringLiteral("/usr/bin/git"),
+        QStringList{"-c", "user.name=Test", "-c", "user.email=test@example.invalid", "-c", "init.defaultBranch=main"} +
+            arguments);
+    return git.waitForFinished(10'000) && git.exitStatus() == QProcess::NormalExit && git.exitCode() == 0;
+}
+
+MonitoredFolder folderAt(const QString &path)
+{
+    return MonitoredFolder::transient(QUrl::fromLocalFile(path));
+}
+
+QMap<QString, FileRecord> byRelativePath(const QList<FileRecord> &records, const QString &root)
+{
+    QMap<QString, FileRecord> map;
+    for (const FileRecord &record : records)
+        map.insert(record.url.toLocalFile().mid(root.size() + 1), record);
+    return map;
+}
+
+// A git runner that never succeeds and counts its calls.
+struct FailingGit {
+    std::shared_ptr<int> calls = std::make_shared<int>(0);
+    std::optional<QSet<QString>> operator()(const QString &, const CancellationToken &) const
+    {
+        ++*calls;
+        return std::nullopt;
+    }
+};
+
+} // namespace
+
+class TestFileScanner : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void walkKeepsTheRightFilesWithTheirProjectContext()
+    {
+        QTemporaryDir temporary;
+        const QString root = temporary.path() + "/w";
+        for (const char *file : {"readme.txt",
+                                 "settings.json",
+                                 ".hidden.txt",
+                                 ".secret/a.txt",
+                                 "Logs/a.txt",
+                                 "deep/SAVED/s.txt",
+                                 "target/t.txt",
+                                 "Foo.app/Contents/x.txt",
+                                 "photo.JPG",
+                                 "noext",
+                                 "app/package.json",
+                                 "app/src/main.txt",
+                                 "app/src/server.log",
+                                 "app/src/view.swift",
+                                 "app/node_modules/x/i.txt",
+                                 "app/Build/out/o.txt",
+                                 "app/.venv/lib/l.txt",
+                                 "app/dist/d.txt",
+                                 "app/nested/Cargo.toml",
+                                 "app/nested/src/n.txt",
+                                 "app/App.xcodeproj/project.pbxproj",
+                                 "xc/Tool.xcodeproj/p.txt",
+                                 "xc/notes.txt",
+                                 "hidden/.x.uproject",
+                                 "hidden/h.txt",
+                                 "share/Trash/files/t.txt",
+                                 "share/.Trash-1000/files/u.txt"})
+            writeFile(root + "/" + file);
+        QVERIFY(QFile::link(root, root + "/loop"));
+        QVERIFY(QFile::link(root + "/readme.txt", root + "/link.txt"));
+        QVERIFY(QFile::link(root + "/app", root + "/deep/app-link"));
+
+        const QList<FileRecord> records = FileScanner().scan(folderAt(root), FileScanner::unlimited, nullptr, false);
+        const auto found = byRelativePath(records, root);
+        const QString app = root + "/app";
+        const QString xc = root + "/xc";
+        const QMap<QString, std::optional<QString>> expected{
+            {"readme.txt", std::nullopt}, {"target/t.txt", std::nullopt}, {"photo.JPG", std::nullopt},
+            {"noext", std::nullopt},      {"app/package.json", app},      {"app/src/main.txt", app},
+            {"app/src/view.swift", app},  {"app/nested/Cargo.toml", app}, {"app/nested/src/n.txt", app},
+            {"xc/notes.txt", xc},         {"hidden/h.txt", std::nullopt}, {"share/Trash/files/t.txt", std::nullopt},
+        };
+        QCOMPARE(found.keys(), expected.keys());
+        QCOMPARE(records.size(), expected.size());
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+            const ProjectContext &context = found.value(it.key()).projectContext;
+            QVERIFY2(context.projectRootPath == it.value(), qPrintable(it.key()));
+            QCOMPARE(context.isInProject, it.value().has_value());
+            QVERIFY(!context.isBuildArtifact);
+            QVERIFY(!context.isGitTracked);
+        }
+
+        const FileRecord readme = found.value("readme.txt");
+        QCOMPARE(readme.name, "readme.txt");
+        QCOMPARE(readme.fileExtension, "txt");
+        QCOMPARE(readme.category, FileCategory::documents);
+        QCOMPARE(readme.byteSize, 1);
+        QCOMPARE(readme.folderURL, QUrl::fromLocalFile(root));
+        QCOMPARE(readme.modifiedAt, QFileInfo(root + "/readme.txt").lastModified().toUTC());
+        QCOMPARE(found.value("photo.JPG").fileExtension, "jpg");
+        QCOMPARE(found.value("photo.JPG").category, FileCategory::images);
+        QCOMPARE(found.value("noext").fileExtension, QString());
+        QCOMPARE(found.value("noext").category, FileCategory::other);
+        QCOMPARE(found.value("app/package.json").category, FileCategory::code);
+    }
+
+    void skipRulesApplyOnlyBelowTheWatchedFolder()
+    {
+        QTemporaryDir temporary;
+        const QString build = temporary.path() + "/build";
+        writeFile(build + "/package.json");
+        writeFile(build + "/a.txt");
+        writeFile(build + "/dist/d.txt");
+        writeFile(build + "/lib/dist/e.txt");
+        const auto inBuild =
+            byRelativePath(FileScanner().scan(folderAt(build), FileScanner::unlimited, nullptr, false), build);
+        QCOMPARE(inBuild.keys(), QStringList({"a.txt", "package.json"}));
+        QCOMPARE(inBuild.value("a.txt").projectContext.projectRootPath, build);
+
+        const QString caches = temporary.path() + "/Caches";
+        writeFile(caches + "/c.txt");
+        QCOMPARE(FileScanner().scan(folderAt(caches), FileScanner::unlimited, nullptr, false).size(), 1);
+
+        // Watching /p/docs while /p is a repository: no project is seen above the watched folder.
+        writeFile(temporary.path() + "/p/.git/HEAD");
+        writeFile(temporary.path() + "/p/docs/d.txt");
+        const auto docs =
+            FileScanner().scan(folderAt(temporary.path() + "/p/docs"), FileScanner::unlimited, nullptr, false);
+        QCOMPARE(docs.size(), 1);
+        QVERIFY(!docs.first().projectContext.isInProject);
+    }
+
+    void tagsAndCreationDates()
+    {
+        QTemporaryDir temporary;
+        writeFile(temporary.path() + "/t.txt");
+        const QByteArray tags = "Red,Work";
+        if (::setxattr(QFile::encodeName(temporary.path() + "/t.txt").constData(), "user.xdg.tags", tags.constData(),
+                       tags.size(), 0) != 0)
+            QSKIP("the file system keeps no user extended attributes");
+        const auto records = FileScanner().scan(folderAt(temporary.path()), FileScanner::unlimited, nullptr, false);
+        QCOMPARE(records.size(), 1);
+        QCOMPARE(records.first().finderTags, QStringList({"Red", "Work"}));
+        const auto status = itemStatus(QFile::encodeName(temporary.path() + "/t.txt"));
+        QCOMPARE(records.first().createdAt.has_value(), status->createdNanoseconds.has_value());
+    }
+
+    void gitStatusOfARealRepository()
+    {
+        QTemporaryDir temporary;
+        const QString repository = temporary.path() + "/repo";
+        writeFile(repository + "/tracked.txt");
+        writeFile(repository + "/sub/tracked two.txt");
+        QVERIFY(runGit(repository, {"init", "-q"}));
+        QVERIFY(runGit(repository, {"add", "."}));
+        QVERIFY(runGit(repository, {"commit", "-q", "-m", "first"}));
+        writeFile(repository + "/.gitignore", "ignored.txt\n");
+        writeFile(repository + "/ignored.txt");
+        writeFile(repository + "/untracked.txt");
+        writeFile(temporary.path() + "/plain/package.json");
+        writeFile(temporary.path() + "/plain/p.txt");
+
+        const auto found = byRelativePath(
+            FileScanner().scan(folderAt(temporary.path()), FileScanner::unlimited, nullptr, false), temporary.path());
+        QCOMPARE(found.value("repo/tracked.txt").projectContext.isGitTracked, std::optional(true));
+        QCOMPARE(found.value("repo/sub/tracked two.txt").projectContext.isGitTracked, std::optional(true));
+        QCOMPARE(found.value("repo/untracked.txt").projectContext.isGitTracked, std::optional(false));
+        QCOMPARE(found.value("repo/ignored.txt").projectContext.isGitTracked, std::optional(false));
+        QCOMPARE(found.value("plain/p.txt").projectContext.isGitTracked, std::nullopt);
+        QVERIFY(found.value("plain/p.txt").projectContext.isInProject);
+    }
+
+    void repositoryConfigurationRunsNoProgram()
+    {
+        QTemporaryDir temporary;
+        const QString repository = temporary.path() + "/repo";
+        const QString marker = temporary.path() + "/marker";
+        const QString hook = temporary.path() + "/hook.sh";
+        writeFile(repository + "/a.txt");
+        writeFile(hook, QStringLiteral("#!/bin/sh\ntouch '%1'\nexit 1\n").arg(marker).toUtf8());
+        QVERIFY(QFile::setPermissions(hook, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(runGit(repository, {"init", "-q"}));
+        QVERIFY(runGit(repository, {"add", "a.txt"}));
+        QVERIFY(runGit(repository, {"commit", "-q", "-m", "first"}));
+        QVERIFY(runGit(repository, {"config", "core.fsmonitor", hook}));
+        QVERIFY(runGit(repository, {"ls-files"})); // a plain run does start the hook
+        QVERIFY(QFile::exists(marker));
+        QVERIFY(QFile::remove(marker));
+
+        const auto records = FileScanner().scan(folderAt(repository), FileScanner::unlimited, nullptr, false);
+        QCOMPARE(records.size(), 1);
+        QCOMPARE(records.first().projectContext.isGitTracked, std::optional(true));
+        QVERIFY(!QFile::exists(marker));
+    }
+
+    void gitFailuresAreRememberedForTheWalk()
+    {
+        QTemporaryDir temporary;
+        for (const char *file : {"r/.git/HEAD", "r/a.txt", "r/b.txt", "r/sub/c.txt", "s/.git/HEAD", "s/d.txt"})
+            writeFile(temporary.path() + "/" + file);
+        const FailingGit git;
+        const FileScanner scanner(git);
+        const auto records = scanner.scan(folderAt(temporary.path() + "/r"), FileScanner::unlimited, nullptr, false);
+        QCOMPARE(records.size(), 3);
+        QCOMPARE(*git.calls, 1);
+        for (const FileRecord &record : records)
+            QVERIFY(!record.projectContext.isGitTracked);
+        scanner.scan(folderAt(temporary.path()), FileScanner::unlimited, nullptr, false); // two roots
+        QCOMPARE(*git.calls, 3);
+
+        // A git that outlives its time limit is stopped and counts as a failure.
+        const QString slowGit = temporary.path() + "/slow-git";
+        writeFile(slowGit, "#!/bin/sh\nexec sleep 30\n");
+        QVERIFY(QFile::setPermissions(slowGit, QFile::ReadOwner | QFile::ExeOwner));
+        GitTrackedFiles limited{slowGit, std::chrono::milliseconds(100), std::chrono::milliseconds(100)};
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(limited(temporary.path() + "/r", CancellationToken()), std::nullopt);
+        QVERIFY(timer.elapsed() < 10'000);
+        GitTrackedFiles missing{temporary.path() + "/no-such-git"};
+        QCOMPARE(missing(temporary.path() + "/r", CancellationToken()), std::nullopt);
+    }
+
+    void replayFromTheSnapshotCache()
+    {
+        QTemporaryDir temporary;
+        const QString root = temporary.path();
+        writeFile(root + "/a.txt", "one");
+        writeFile(root + "/sub/b.txt");
+        setModified(root, 1'600'000'000);
+        setModified(root + "/sub", 1'600'000'000);
+        DirectorySnapshotCache cache;
+        const FileScanner scanner;
+        const MonitoredFolder folder = folderAt(root);
+        const auto first = scanner.scan(folder, FileScanner::unlimited, &cache, true);
+        QCOMPARE(first.size(), 2);
+        QVERIFY(cache.snapshot(root) && cache.snapshot(root + "/sub"));
+        QCOMPARE(cache.snapshot(root)->entries.size(), 2);
+        QCOMPARE(cache.takeDirtyPaths().size(), 2);
+
+        // Content changes do not move the directory's date: the stored record comes back as it was,
+        // same id, with the folder of this walk.
+        writeFile(root + "/a.txt", "longer");
+        setModified(root, 1'600'000'000);
+        MonitoredFolder renamed = folder;
+        renamed.url = QUrl::fromLocalFile(root + "/");
+        const auto replayed = scanner.scan(renamed, FileScanner::unlimited, &cache, true);
+        QCOMPARE(replayed.size(), 2);
+        for (qsizetype i = 0; i < 2; ++i) {
+            QCOMPARE(replayed.at(i).id, first.at(i).id);
+            QCOMPARE(replayed.at(i).byteSize, first.at(i).byteSize);
+            QCOMPARE(replayed.at(i).folderURL, renamed.url);
+        }
+        QVERIFY(cache.takeDirtyPaths().isEmpty());
+
+        // Without pruning the directories are listed again and stored afresh.
+        const auto listed = scanner.scan(folder, FileScanner::unlimited, &cache, false);
+        QCOMPARE(byRelativePath(listed, root).value("a.txt").byteSize, 6);
+        QCOMPARE(cache.takeDirtyPaths().size(), 2);
+
+        // A new date on a directory brings a fresh listing of it alone.
+        writeFile(root + "/sub/c.txt");
+        setModified(root + "/sub", 1'600'000'100);
+        const auto relisted = byRelativePath(scanner.scan(folder, FileScanner::unlimited, &cache, true), root);
+        QCOMPARE(relisted.keys(), QStringList({"a.txt", "sub/b.txt", "sub/c.txt"}));
+        const auto pending = cache.takeDirtyPaths();
+        QCOMPARE(pending.size(), 1);
+        QCOMPARE(pending.first().first, root + "/sub");
+    }
+
+    void aNewProjectMarkerDropsTheCachedDescendants()
+    {
+        QTemporaryDir temporary;
+        const QString root = temporary.path();
+        writeFile(root + "/a/b/c/settings.json");
+        writeFile(root + "/a/b/c/f.txt");
+        DirectorySnapshotCache cache;
+        const FileScanner scanner;
+        QCOMPARE(scanner.scan(folderAt(root), FileScanner::unlimited, &cache, true).size(), 1);
+        writeFile(root + "/a/package.json");
+        setModified(root + "/a", 1'600'000'000);
+        const auto found = byRelativePath(scanner.scan(folderAt(root), FileScanner::unlimited, &cache, true), root);
+        QCOMPARE(found.keys(), QStringList({"a/b/c/f.txt", "a/b/c/settings.json", "a/package.json"}));
+        QCOMPARE(found.value("a/b/c/f.txt").projectContext.projectRootPath, root + "/a");
+        QCOMPARE(cache.version(root + "/a/b"), 1u);
+        QCOMPARE(cache.version(root + "/a/b/c"), 1u);
+        QCOMPARE(cache.version(root + "/a"), 0u);
+    }
+
+    void limitsAndCancellation()
+    {
+        QTemporaryDir temporary;
+        for (int i = 0; i < 10; ++i)
+            writeFile(temporary.path() + QStringLiteral("/f%1.txt").arg(i));
+        DirectorySnapshotCache cache;
+        const FileScanner scanner;
+        QVERIFY(scanner.scan(folderAt(temporary.path()), 0, &cache, true).isEmpty());
+        QCOMPARE(scanner.scan(folderAt(temporary.path()), 3, &cache, true).size(), 3);
+        QVERIFY(!cache.snapshot(temporary.path()));
+        CancellationToken cancel;
+        cancel.cancel();
+        QVERIFY(scanner.scan(folderAt(temporary.path()), FileScanner::unlimited, &cache, true, cancel).isEmpty());
+        QVERIFY(!cache.snapshot(temporary.path()));
+        QCOMPARE(scanner.scan(folderAt(temporary.path()), FileScanner::unlimited, &cache, true).size(), 10);
+        QVERIFY(cache.snapshot(temporary.path()));
+    }
+
+    void recordsForChosenItems()
+    {
+        QTemporaryDir temporary;
+        const QString root = temporary.path();
+        writeFile(root + "/dir/one.txt");
+        writeFile(root + "/dir/two.txt");
+        writeFile(root + "/single.pdf");
+        writeFile(root + "/server.log");
+        writeFile(root + "/proj/package.json");
+        writeFile(root + "/proj/sub/in.txt");
+        const FileScanner scanner;
+        const auto records =
+            scanner.records({QUrl::fromLocalFile(root + "/single.pdf"), QUrl::fromLocalFile(root + "/dir"),
+                             QUrl::fromLocalFile(root + "/server.log"), QUrl::fromLocalFile(root + "/missing.txt"),
+                             QUrl::fromLocalFile(root + "/proj/sub/in.txt")},
+                            FileScanner::unlimited);
+        QCOMPARE(records.size(), 4);
+        QCOMPARE(records.first().name, "single.pdf");
+        QCOMPARE(records.first().folderURL, QUrl::fromLocalFile(root));
+        QCOMPARE(records.at(1).folderURL, QUrl::fromLocalFile(root + "/dir"));
+        // Judged from its own parent, a file below a project root is not in the project.
+        QVERIFY(!records.at(3).projectContext.isInProject);
+        QCOMPARE(
+            scanner.records({QUrl::fromLocalFile(root + "/dir"), QUrl::fromLocalFile(root + "/single.pdf")}, 1).size(),
+            1);
+
+        QVERIFY(!scanner.record(QUrl::fromLocalFile(root + "/dir"), QUrl::fromLocalFile(root), true, true));
+        QVERIFY(!scanner.record(QUrl::fromLocalFile(root + "/missing"), QUrl::fromLocalFile(root), true, true));
+        QVERIFY(!scanner.record(QUrl::fromLocalFile(root + "/server.log"), QUrl::fromLocalFile(root), true, true));
+        writeFile(root + "/proj/debug.log");
+        QVERIFY(!scanner.record(QUrl::fromLocalFile(root + "/proj/debug.log"), QUrl::fromLocalFile(root), true, true));
+        const auto quiet =
+            scanner.record(QUrl::fromLocalFile(root + "/Screenshot 1.pdf"), QUrl::fromLocalFile(root), false, false);
+        QVERIFY(!quiet); // does not exist yet
+        writeFile(root + "/Screenshot 1.pdf");
+        const auto plain =
+            scanner.record(QUrl::fromLocalFile(root + "/Screenshot 1.pdf"), QUrl::fromLocalFile(root), false, false);
+        QVERIFY(plain && !plain->sourceApplication && !plain->projectContext.isGitTracked);
+        const auto asked =
+            scanner.record(QUrl::fromLocalFile(root + "/Screenshot 1.pdf"), QUrl::fromLocalFile(root), true, true);
+        QVERIFY(asked && asked->sourceApplication);
+
+        QCOMPARE(FileScanner::sourceDirectoryCreatedAt(QUrl::fromLocalFile(root + "/gone/f.txt")), std::nullopt);
+    }
+
+    void projectFacts_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("root");
+        QTest::addColumn<bool>("artifact");
+        QTest::newRow("the root itself") << "/p/build"
+                                         << "/p/build" << false;
+        QTest::newRow("below the root") << "/p/build/dist"
+                                        << "/p/build" << true;
+        QTest::newRow("any letter case") << "/p/Node_Modules/x"
+                                         << "/p" << true;
+        QTest::newRow("plain folder") << "/p/src/lib"
+                                      << "/p" << false;
+    }
+
+    void projectFacts()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, root);
+        QFETCH(bool, artifact);
+        QCOMPARE(FileScanner::isInsideBuildArtifact(path, root), artifact);
+    }
+
+    void ancestorsAndCategories()
+    {
+        QCOMPARE(FileScanner::ancestorDirectoryPaths("/w/a/b", "/w"), QStringList({"/w", "/w/a", "/w/a/b"}));
+        QCOMPARE(FileScanner::ancestorDirectoryPaths("/w", "/w"), QStringList({"/w"}));
+        QCOMPARE(FileScanner::ancestorDirectoryPaths("/wx/a", "/w"), QStringList());
+        QCOMPARE(FileScanner::category(u"jpg"), FileCategory::images);
+        QCOMPARE(FileScanner::category(u"JPG"), FileCategory::other);
+        QCOMPARE(FileScanner::category(u""), FileCategory::other);
+        QCOMPARE(FileScanner::category(u"yml"), FileCategory::code);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFileScanner)
+#include "tst_file_scanner.moc"

@@ -1,0 +1,118 @@
+#include "model/zavik_localizer.h"
+#include "scanning/source_application.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// A minimal PDF whose document information holds `info` (a dictionary body such as "/Creator (x)").
+QByteArray pdfWithInfo(const QByteArray &info)
+{
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    const QList<QByteArray> objects = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] >>", "<< " + info + " >>"};
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        offsets.append(pdf.size());
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects.at(i) + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 5\n0000000000 65535 f \n";
+    for (const qsizetype offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size 5 /Root 1 0 R /Info 4 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+QString write(const QTemporaryDir &directory, const QString &name, const QByteArray &content)
+{
+    const QString path = directory.path() + "/" + name;
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly)) file.write(content);
+    return path;
+}
+
+} // namespace
+
+class TestSourceApplication : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void screenshotNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+        const QString system = ZavikLocalizer::phrase(QStringLiteral("系统截图"), ZavikLanguage::system);
+        QTest::newRow("cleanshot") << "cleanshot 2024-01-01.png"
+                                   << "CleanShot X";
+        QTest::newRow("first row wins") << "Xnip screenshot.png"
+                                        << "Xnip";
+        QTest::newRow("system") << "Screen Shot 2020-01-01 at 10.00.00.png" << system;
+        QTest::newRow("chinese") << "截屏2024.png" << system;
+        QTest::newRow("only the base name") << "photo.screenshot" << QString();
+        QTest::newRow("nothing") << "IMG_0001.jpg" << QString();
+    }
+
+    void screenshotNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        QCOMPARE(SourceApplication::filenameSourceHint("/d/" + name).value_or(QString()), expected);
+    }
+
+    void pdfDocumentInformation()
+    {
+        QTemporaryDir directory;
+        const QString creator = write(directory, "a.pdf", pdfWithInfo("/Creator (Writer) /Producer (Engine)"));
+        const QString producer = write(directory, "b.PDF", pdfWithInfo("/Producer (Engine)"));
+        const QString emptyCreator =
+            write(directory, "screenshot c.pdf", pdfWithInfo("/Creator () /Producer (Engine)"));
+        const QString notPdf = write(directory, "d.txt", pdfWithInfo("/Creator (Writer)"));
+        QCOMPARE(SourceApplication::pdfCreator(creator, 100), QStringLiteral("Writer"));
+        QCOMPARE(SourceApplication::pdfCreator(producer, 100), QStringLiteral("Engine"));
+        QCOMPARE(SourceApplication::pdfCreator(emptyCreator, 100), QString());
+        QCOMPARE(SourceApplication::pdfCreator(notPdf, 100), std::nullopt);
+        QCOMPARE(SourceApplication::pdfCreator(creator, 25'000'000), std::nullopt);
+        QCOMPARE(SourceApplication::pdfCreator(creator, SourceApplication::pdfByteLimit), QStringLiteral("Writer"));
+        QCOMPARE(SourceApplication::pdfCreator(write(directory, "e.pdf", "garbage"), 7), std::nullopt);
+
+        QCOMPARE(SourceApplication::sourceApplication(creator), QStringLiteral("Writer"));
+        // An empty Creator hides the Producer, so the name decides.
+        QCOMPARE(SourceApplication::sourceApplication(emptyCreator),
+                 ZavikLocalizer::phrase(QStringLiteral("系统截图"), ZavikLanguage::system));
+    }
+
+    void cacheFollowsDateAndSize()
+    {
+        int lookups = 0;
+        SourceApplicationCache cache([&](const QString &path) -> std::optional<QString> {
+            ++lookups;
+            return path.endsWith("none") ? std::nullopt : std::optional(QStringLiteral("App"));
+        });
+        const QDateTime date = QDateTime::fromMSecsSinceEpoch(1'700'000'000'123, Qt::UTC);
+        QCOMPARE(cache.cachedSourceApplication("/f", date, 10), QStringLiteral("App"));
+        QCOMPARE(cache.cachedSourceApplication("/f", date, 10), QStringLiteral("App"));
+        QCOMPARE(cache.cachedSourceApplication("/none", date, 10), std::nullopt);
+        QCOMPARE(cache.cachedSourceApplication("/none", date, 10), std::nullopt); // absent answers are kept too
+        QCOMPARE(lookups, 2);
+        cache.cachedSourceApplication("/f", date.addMSecs(1), 10);
+        cache.cachedSourceApplication("/f", date.addMSecs(1), 11);
+        cache.cachedSourceApplication("/f", std::nullopt, std::nullopt);
+        QCOMPARE(lookups, 5);
+    }
+
+    void cacheTrimsAtItsCapacity()
+    {
+        SourceApplicationCache cache([](const QString &) { return std::optional<QString>(); });
+        for (int i = 0; i < SourceApplicationCache::capacity; ++i)
+            cache.cachedSourceApplication(QStringLiteral("/f%1").arg(i), std::nullopt, 0);
+        QCOMPARE(cache.count(), 20'000);
+        cache.cachedSourceApplication(QStringLiteral("/last"), std::nullopt, 0);
+        QCOMPARE(cache.count(), 10'001);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSourceApplication)
+#include "tst_source_application.moc"
