@@ -1,6 +1,6 @@
 #pragma once
 
-#include "persistence/database_worker.h"
+#include "persistence/serial_worker.h"
 #include "persistence/sqlite_connection.h"
 
 namespace zavik {
@@ -73,7 +73,7 @@ private:
     static void rollback(SqliteConnection &connection);
 
     QString m_path;
-    DatabaseWorker m_queue;
+    SerialWorker m_queue;
     std::unique_ptr<SqliteConnection> m_connection;
 };
 

@@ -1,4 +1,4 @@
-#include "persistence/database_worker.h"
+#include "persistence/serial_worker.h"
 
 #include <pthread.h>
 
@@ -6,14 +6,14 @@ namespace zavik {
 
 // Shared with the worker, so a job that releases the last owner of its own queue does not pull the
 // queue's state away from under the loop that runs it.
-struct DatabaseWorker::State {
+struct SerialWorker::State {
     std::mutex mutex;
     std::condition_variable wake;
     std::deque<std::function<void()>> jobs;
     bool stopping = false;
 };
 
-DatabaseWorker::DatabaseWorker(const QString &label) : m_label(label), m_state(std::make_shared<State>())
+SerialWorker::SerialWorker(const QString &label) : m_label(label), m_state(std::make_shared<State>())
 {
     m_thread = std::thread([state = m_state, name = label.left(15).toUtf8()] {
         pthread_setname_np(pthread_self(), name.constData());
@@ -21,7 +21,7 @@ DatabaseWorker::DatabaseWorker(const QString &label) : m_label(label), m_state(s
     });
 }
 
-DatabaseWorker::~DatabaseWorker()
+SerialWorker::~SerialWorker()
 {
     {
         std::lock_guard lock(m_state->mutex);
@@ -34,7 +34,7 @@ DatabaseWorker::~DatabaseWorker()
         m_thread.join();
 }
 
-void DatabaseWorker::run(const std::shared_ptr<State> &state)
+void SerialWorker::run(const std::shared_ptr<State> &state)
 {
     for (;;) {
         std::function<void()> job;
@@ -49,7 +49,7 @@ void DatabaseWorker::run(const std::shared_ptr<State> &state)
     }
 }
 
-void DatabaseWorker::post(std::function<void()> job)
+void SerialWorker::post(std::function<void()> job)
 {
     {
         std::lock_guard lock(m_state->mutex);
@@ -58,12 +58,12 @@ void DatabaseWorker::post(std::function<void()> job)
     m_state->wake.notify_one();
 }
 
-void DatabaseWorker::drain()
+void SerialWorker::drain()
 {
     sync([] {});
 }
 
-bool DatabaseWorker::isCurrent() const
+bool SerialWorker::isCurrent() const
 {
     return std::this_thread::get_id() == m_thread.get_id();
 }

@@ -13,15 +13,15 @@
 
 namespace zavik {
 
-// The thread that owns one database connection: it runs jobs one at a time in the order posted. `sync`
-// runs a job there and waits for its result (inline when already on the worker, so a job may call back
-// into its own database); `drain` returns once everything posted before it has run.
-class DatabaseWorker {
+// A thread of its own that runs jobs one at a time in the order posted (a database's connection lives on
+// one). `sync` runs a job there and waits for its result, inline when already on the worker so a job may
+// call back into its own queue; `drain` returns once everything posted before it has run.
+class SerialWorker {
 public:
-    explicit DatabaseWorker(const QString &label);
-    ~DatabaseWorker(); // runs what is still queued, then stops the worker
-    DatabaseWorker(const DatabaseWorker &) = delete;
-    DatabaseWorker &operator=(const DatabaseWorker &) = delete;
+    explicit SerialWorker(const QString &label);
+    ~SerialWorker(); // runs what is still queued, then stops the worker
+    SerialWorker(const SerialWorker &) = delete;
+    SerialWorker &operator=(const SerialWorker &) = delete;
 
     void post(std::function<void()> job);
 
