@@ -1,9 +1,12 @@
 #include "model/translation_table_check.h"
+#include "model/zavik_localizer.h"
 
 #include <QSet>
 #include <QTest>
 
 using namespace zavik;
+
+Q_DECLARE_METATYPE(ZavikLanguage)
 
 namespace {
 
@@ -42,6 +45,60 @@ private Q_SLOTS:
             if (!row.zhHans || QString::fromUtf16(row.zhHans) == key) continue;
             QVERIFY2(differing.contains(key), qPrintable(key));
         }
+    }
+
+    void phraseTableIsComplete()
+    {
+        int rows = 0, twoLanguageRows = 0, formatKeys = 0;
+        for (const PhraseRow &row : phraseTableRows()) {
+            ++rows;
+            const QString key = QString::fromUtf16(row.key);
+            if (key.contains(QLatin1String("%@")) || key.contains(QLatin1String("%d")))
+                ++formatKeys;
+            QVERIFY2(row.en && row.zhHans, qPrintable(key));
+            const int others = bool(row.ja) + bool(row.ko) + bool(row.fr) + bool(row.de) + bool(row.it) + bool(row.es);
+            QVERIFY2(others == 0 || others == 6, qPrintable(key)); // all eight languages, or English and Chinese only
+            if (others == 0)
+                ++twoLanguageRows;
+        }
+        QCOMPARE(rows, 601);
+        QCOMPARE(twoLanguageRows, 34);
+        QCOMPARE(formatKeys, 118);
+    }
+
+    void phraseSpotChecks_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<ZavikLanguage>("language");
+        QTest::addColumn<QString>("text");
+
+        QTest::newRow("dry run stays") << QStringLiteral("Dry Run") << ZavikLanguage::japanese << QStringLiteral("Dry Run");
+        QTest::newRow("app sweep two-language") << QStringLiteral("应用清扫") << ZavikLanguage::german
+                                                << QStringLiteral("App Sweep");
+        QTest::newRow("select all zh display") << QStringLiteral("全选待确认方案") << ZavikLanguage::simplifiedChinese
+                                               << QStringLiteral("全选");
+        QTest::newRow("later rules de") << QStringLiteral("继续匹配后续规则") << ZavikLanguage::german
+                                        << QStringLiteral("Weitere Regeln prüfen");
+        QTest::newRow("package name kept") << QStringLiteral("Zavik 规则包") << ZavikLanguage::korean
+                                           << QStringLiteral("Zavik Rule Package");
+        QTest::newRow("condition kind en") << QStringLiteral("超过创建天数") << ZavikLanguage::english
+                                           << QStringLiteral("Created Over Days Ago");
+        QTest::newRow("scan trigger en") << QStringLiteral("后台复查") << ZavikLanguage::english
+                                         << QStringLiteral("Background Review");
+        QTest::newRow("manual only en") << QStringLiteral("仅限手动执行") << ZavikLanguage::english
+                                        << QStringLiteral("Manual execution only");
+        QTest::newRow("archive en") << QStringLiteral("归档") << ZavikLanguage::english << QStringLiteral("Archive");
+        QTest::newRow("version es") << QStringLiteral("版本 %@ · Halvenor") << ZavikLanguage::spanish
+                                    << QStringLiteral("Versión %@ · Halvenor");
+        QTest::newRow("no row") << QStringLiteral("文件夹") << ZavikLanguage::french << QStringLiteral("文件夹");
+    }
+
+    void phraseSpotChecks()
+    {
+        QFETCH(QString, key);
+        QFETCH(ZavikLanguage, language);
+        QFETCH(QString, text);
+        QCOMPARE(ZavikLocalizer::phrase(key, language), text);
     }
 
     void keyTableIsSound()
