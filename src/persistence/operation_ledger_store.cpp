@@ -1,0 +1,285 @@
+#include "persistence/operation_ledger_store.h"
+
+#include "persistence/serial_worker.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+using namespace zavik;
+
+namespace {
+
+// One row of operation_logs. Only the payload is read back; the other columns serve ordering, counting
+// and the indexes.
+struct LogRow {
+    QUuid id;
+    QDateTime createdAt;
+    std::optional<QUuid> executionBatchID;
+    QString origin;
+    QString outcome;
+    QString actionKind;
+    std::optional<QUuid> ruleID;
+    std::optional<QUuid> snapshotID;
+    QByteArray payload;
+
+    static LogRow fromLog(const OperationLog &log, QByteArray payload)
+    {
+        return {log.id,
+                log.createdAt,
+                log.executionBatchID,
+                rawValue(log.executionOrigin),
+                rawValue(log.outcome),
+                rawValue(log.actionKind),
+                log.ruleID,
+                log.snapshotID,
+                std::move(payload)};
+    }
+
+    // Writes by identifier: an existing row has every other column replaced.
+    Persisted<void> save(SqliteConnection &db) const
+    {
+        return db.execute(
+            QStringLiteral("INSERT INTO operation_logs (id, createdAt, executionBatchID, origin, outcome, "
+                           "actionKind, ruleID, snapshotID, payload) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)\n"
+                           "ON CONFLICT (id) DO UPDATE SET createdAt = excluded.createdAt, "
+                           "executionBatchID = excluded.executionBatchID, origin = excluded.origin, "
+                           "outcome = excluded.outcome, actionKind = excluded.actionKind, "
+                           "ruleID = excluded.ruleID, snapshotID = excluded.snapshotID, "
+                           "payload = excluded.payload"),
+            {SqlValue::uuid(id), SqlValue::date(createdAt), SqlValue::uuid(executionBatchID), origin, outcome,
+             actionKind, SqlValue::uuid(ruleID), SqlValue::uuid(snapshotID), payload});
+    }
+};
+
+Persisted<void> markLegacyImportApplied(SqliteConnection &db, const QDateTime &now)
+{
+    return db.execute(QStringLiteral("INSERT OR IGNORE INTO ledger_migrations (id, appliedAt) VALUES (?, ?)"),
+                      {OperationLedgerStore::legacyImportMarker(), SqlValue::date(now)});
+}
+
+std::optional<OperationLog> openLog(const OperationLedgerStore::Seal &decrypt, const QByteArray &payload)
+{
+    const auto plain = decrypt(payload);
+    if (!plain) return std::nullopt;
+    auto log = decodeRecord<OperationLog>(*plain, QStringLiteral("OperationLog"));
+    if (!log) return std::nullopt;
+    return std::move(*log);
+}
+
+SerialWorker &appendQueue()
+{
+    static SerialWorker queue(QStringLiteral("zavik.operation-ledger"));
+    return queue;
+}
+
+} // namespace
+
+OperationLedgerStore::OperationLedgerStore(const QString &ledgerDirectory, Seal encrypt, Seal decrypt, Clock now)
+    : m_core(std::make_shared<Core>())
+{
+    m_core->ledgerDirectory = ledgerDirectory;
+    m_core->encrypt = std::move(encrypt);
+    m_core->decrypt = std::move(decrypt);
+    m_core->now = std::move(now);
+    if (!QDir().mkpath(ledgerDirectory)) {
+        m_core->setupError = PersistenceError::fileSystem(
+            QStringLiteral("The folder “%1” could not be created.").arg(QDir(ledgerDirectory).dirName()));
+        return;
+    }
+    if (auto dbQueue = openDatabase(QDir(ledgerDirectory).filePath(databaseFileName())))
+        m_core->dbQueue = std::move(*dbQueue);
+    else
+        m_core->setupError = dbQueue.error();
+}
+
+PersistenceError OperationLedgerStore::unavailableError()
+{
+    return PersistenceError::unavailable(QStringLiteral("操作日志账本不可用"));
+}
+
+QList<DatabaseMigration> OperationLedgerStore::migrations()
+{
+    return {{QStringLiteral("create-operation-logs"), [](SqliteConnection &db) -> Persisted<void> {
+                 for (const QString &sql :
+                      {QStringLiteral("CREATE TABLE operation_logs (\n"
+                                      "    id TEXT PRIMARY KEY,\n"
+                                      "    createdAt DATETIME NOT NULL,\n"
+                                      "    executionBatchID TEXT,\n"
+                                      "    origin TEXT NOT NULL,\n"
+                                      "    outcome TEXT NOT NULL,\n"
+                                      "    actionKind TEXT NOT NULL,\n"
+                                      "    ruleID TEXT,\n"
+                                      "    snapshotID TEXT,\n"
+                                      "    payload BLOB NOT NULL\n"
+                                      ")"),
+                       QStringLiteral("CREATE INDEX operation_logs_created_at ON operation_logs (createdAt)"),
+                       QStringLiteral("CREATE INDEX operation_logs_batch ON operation_logs (executionBatchID)"),
+                       QStringLiteral("CREATE TABLE ledger_migrations (\n"
+                                      "    id TEXT PRIMARY KEY,\n"
+                                      "    appliedAt DATETIME NOT NULL\n"
+                                      ")")})
+                     if (auto done = db.execute(sql); !done) return done;
+                 return {};
+             }}};
+}
+
+// A damaged file (or one that is no database at all) is moved aside with its companions, named by the
+// current second, and a fresh ledger takes its place. A quarantine name that is taken already makes the
+// move fail, and then the second opening fails too.
+Persisted<std::shared_ptr<DatabaseQueue>> OperationLedgerStore::openDatabase(const QString &path) const
+{
+    const QString label = QStringLiteral("zavik.ledger-db");
+    auto first = DatabaseQueue::open(path, migrations(), label);
+    if (first || !first.error().isCorruption() || !QFileInfo::exists(path)) return first;
+    const QString quarantine =
+        path + QStringLiteral(".corrupt-") + QString::number(m_core->now().toMSecsSinceEpoch() / 1000);
+    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::rename(path + suffix, quarantine + suffix); // QFile never replaces an existing target
+    return DatabaseQueue::open(path, migrations(), label);
+}
+
+void OperationLedgerStore::appendAsynchronously(const OperationLog &log, ErrorHandler onError)
+{
+    const auto report = [onError](const PersistenceError &error) {
+        if (onError) onError(error);
+    };
+    auto payload = m_core->encrypt(jsonBytes(log.toJson()));
+    if (!payload) return report(payload.error());
+    appendQueue().post([core = m_core, row = LogRow::fromLog(log, std::move(*payload)), report] {
+        if (!core->dbQueue) return report(core->setupError.value_or(unavailableError()));
+        if (auto written = core->dbQueue->write([&](SqliteConnection &db) { return row.save(db); }); !written)
+            report(written.error());
+    });
+}
+
+void OperationLedgerStore::waitForPendingAppends()
+{
+    appendQueue().drain();
+}
+
+QList<OperationLog> OperationLedgerStore::loadLogs()
+{
+    importLegacyFileLedgerIfNeeded();
+    if (!m_core->dbQueue) return {};
+    auto payloads = m_core->dbQueue->read([](SqliteConnection &db) -> Persisted<QList<QByteArray>> {
+        auto rows =
+            db.fetchAll(QStringLiteral("SELECT * FROM operation_logs\nORDER BY createdAt DESC, id DESC\nLIMIT ?"),
+                        {qint64(loadLimit)});
+        if (!rows) return std::unexpected(rows.error());
+        QList<QByteArray> payloads;
+        payloads.reserve(rows->size());
+        for (const SqlRow &row : *rows)
+            payloads.append(row.value(QStringLiteral("payload")).toBlob().value_or(QByteArray()));
+        return payloads;
+    });
+    if (!payloads) return {};
+    // Each payload is opened on its own, so a damaged row costs only that row.
+    QList<OperationLog> logs;
+    logs.reserve(payloads->size());
+    for (const QByteArray &payload : std::as_const(*payloads))
+        if (auto log = openLog(m_core->decrypt, payload)) logs.append(std::move(*log));
+    return logs;
+}
+
+OperationLogOutcomeCounts OperationLedgerStore::outcomeCounts(const QUuid &executionBatchID) const
+{
+    OperationLogOutcomeCounts counts;
+    if (!m_core->dbQueue) return counts;
+    auto rows = m_core->dbQueue->read([&](SqliteConnection &db) {
+        return db.fetchAll(QStringLiteral("SELECT outcome, COUNT(*) AS count FROM operation_logs WHERE "
+                                          "executionBatchID = ? GROUP BY outcome"),
+                           {SqlValue::uuid(executionBatchID)});
+    });
+    if (!rows) return counts;
+    for (const SqlRow &row : *rows) {
+        const auto outcome =
+            caseFromRaw<OperationLogOutcome>(row.value(QStringLiteral("outcome")).toText().value_or(QString()));
+        const auto count = row.value(QStringLiteral("count")).toInteger();
+        if (!outcome || !count) continue; // no text, a text outside the four outcomes, or no count
+        switch (*outcome) {
+        case OperationLogOutcome::completed:
+            counts.completed = int(*count);
+            break;
+        case OperationLogOutcome::failed:
+            counts.failed = int(*count);
+            break;
+        case OperationLogOutcome::skipped:
+            counts.skipped = int(*count);
+            break;
+        case OperationLogOutcome::interrupted:
+            counts.interrupted = int(*count);
+            break;
+        }
+    }
+    return counts;
+}
+
+QList<OperationLog> OperationLedgerStore::reconciledLogs(const QList<OperationLog> &existing)
+{
+    QList<OperationLog> merged = existing.first(std::min(existing.size(), loadLimit));
+    QSet<QUuid> known;
+    known.reserve(merged.size());
+    for (const OperationLog &log : std::as_const(merged))
+        known.insert(log.id);
+    for (OperationLog &log : loadLogs())
+        if (!known.contains(log.id)) merged.append(std::move(log));
+    std::stable_sort(merged.begin(), merged.end(), [](const OperationLog &a, const OperationLog &b) {
+        if (a.createdAt != b.createdAt) return a.createdAt > b.createdAt;
+        return uuidText(a.id) > uuidText(b.id);
+    });
+    trimToCapacity(merged);
+    return merged;
+}
+
+// Older versions kept one sealed log per "zaviklog" file in the ledger folder. They are read at the first
+// load of every process while they lie there, and written into the ledger until the marker row says the
+// import was applied. The marker is set only when every file could be read and opened: a key that is
+// unavailable for now, or a file that does not open, leaves it unset so a later launch tries again. A file
+// that opens but no longer decodes can never be imported and does not hold the marker back.
+void OperationLedgerStore::importLegacyFileLedgerIfNeeded()
+{
+    std::lock_guard lock(m_importLock);
+    if (m_legacyImportAttempted) return;
+    m_legacyImportAttempted = true;
+    if (!m_core->dbQueue) return;
+
+    const QDir folder(m_core->ledgerDirectory);
+    QStringList legacyFiles;
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted))
+        if (QFileInfo(name).suffix() == legacyFileExtension()) legacyFiles.append(folder.filePath(name));
+
+    if (legacyFiles.isEmpty()) {
+        (void)m_core->dbQueue->write([&](SqliteConnection &db) { return markLegacyImportApplied(db, m_core->now()); });
+        return;
+    }
+
+    QList<LogRow> rows;
+    bool everyFileOpened = true;
+    for (const QString &path : std::as_const(legacyFiles)) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            everyFileOpened = false;
+            continue;
+        }
+        const QByteArray bytes = file.readAll();
+        const auto plain = m_core->decrypt(bytes);
+        if (!plain) {
+            everyFileOpened = false;
+            continue;
+        }
+        if (auto log = decodeRecord<OperationLog>(*plain, QStringLiteral("OperationLog")))
+            rows.append(LogRow::fromLog(*log, bytes)); // the sealed bytes as they were, not sealed again
+    }
+
+    (void)m_core->dbQueue->write([&](SqliteConnection &db) -> Persisted<void> {
+        auto marker =
+            db.fetchOne(QStringLiteral("SELECT 1 FROM ledger_migrations WHERE id = ?"), {legacyImportMarker()});
+        if (!marker) return std::unexpected(marker.error());
+        if (*marker) return {};
+        for (const LogRow &row : std::as_const(rows))
+            if (auto saved = row.save(db); !saved) return saved;
+        return everyFileOpened ? markLegacyImportApplied(db, m_core->now()) : Persisted<void>();
+    });
+}

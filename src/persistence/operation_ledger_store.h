@@ -1,0 +1,61 @@
+#pragma once
+
+#include "model/operation_log.h"
+#include "persistence/database_queue.h"
+
+#include <mutex>
+
+// Every operation log, sealed whole under the local key, in "OperationLedger/ledger.sqlite", with a few
+// plain columns beside it for ordering and counting. Appends are encoded and sealed on the caller's
+// thread and written on the process-wide queue "zavik.operation-ledger". Never fails to construct: a
+// database that cannot be had leaves the store unavailable with the reason in `setupError`.
+class OperationLedgerStore {
+public:
+    using Seal = std::function<zavik::Persisted<QByteArray>(const QByteArray &)>;
+    using ErrorHandler = std::function<void(const zavik::PersistenceError &)>;
+    using Clock = std::function<QDateTime()>;
+
+    static constexpr qsizetype loadLimit = 12'000;
+
+    OperationLedgerStore(const QString &ledgerDirectory, Seal encrypt, Seal decrypt,
+                         Clock now = &QDateTime::currentDateTimeUtc);
+
+    bool isAvailable() const { return m_core->dbQueue != nullptr; }
+    const std::optional<zavik::PersistenceError> &setupError() const { return m_core->setupError; }
+
+    // Returns at once; `onError` (callable from any thread) hears of a sealing failure on this thread and of
+    // a write failure on the append queue. Nothing reports success.
+    void appendAsynchronously(const OperationLog &log, ErrorHandler onError = {});
+    // Returns once every append queued before the call has finished, failed ones included.
+    void waitForPendingAppends();
+
+    // The newest logs, at most `loadLimit`, newest first; rows that do not open or decode are left out.
+    // Runs the one-time import of the older per-log files first.
+    QList<OperationLog> loadLogs();
+    OperationLogOutcomeCounts outcomeCounts(const QUuid &executionBatchID) const;
+    // The in-memory logs (the first `loadLimit` of them) merged with the ledger's, newest first, capped.
+    QList<OperationLog> reconciledLogs(const QList<OperationLog> &existing);
+
+    static QString databaseFileName() { return QStringLiteral("ledger.sqlite"); }
+    static QString legacyFileExtension() { return QStringLiteral("zaviklog"); }
+    static QString legacyImportMarker() { return QStringLiteral("legacy-file-ledger"); }
+    static QList<zavik::DatabaseMigration> migrations();
+    static zavik::PersistenceError unavailableError();
+
+private:
+    struct Core {
+        QString ledgerDirectory;
+        Seal encrypt;
+        Seal decrypt;
+        Clock now;
+        std::shared_ptr<zavik::DatabaseQueue> dbQueue;
+        std::optional<zavik::PersistenceError> setupError;
+    };
+
+    zavik::Persisted<std::shared_ptr<zavik::DatabaseQueue>> openDatabase(const QString &path) const;
+    void importLegacyFileLedgerIfNeeded();
+
+    std::shared_ptr<Core> m_core;
+    std::mutex m_importLock;
+    bool m_legacyImportAttempted = false;
+};

@@ -1,0 +1,389 @@
+#include "persistence/operation_ledger_store.h"
+
+#include "support_test_keys.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeZone>
+
+#include <atomic>
+
+using namespace zavik;
+
+namespace {
+
+const QDateTime fixedNow(QDate(2026, 12, 13), QTime(9, 0, 0), QTimeZone::utc());
+
+OperationLog makeLog(int second, OperationLogOutcome outcome = OperationLogOutcome::completed)
+{
+    OperationLog log;
+    log.createdAt = fixedNow.addSecs(second);
+    log.sourceURL = QUrl::fromLocalFile(QStringLiteral("/home/u/Downloads/%1.pdf").arg(second));
+    log.destinationURL = QUrl::fromLocalFile(QStringLiteral("/home/u/Documents/%1.pdf").arg(second));
+    log.summary = QStringLiteral("移动 %1").arg(second);
+    log.outcome = outcome;
+    return log;
+}
+
+struct Fixture {
+    QTemporaryDir dir;
+    TestKeys keys;
+    std::unique_ptr<OperationLedgerStore> store;
+
+    Fixture() { reopen(); }
+    QString folder() const { return dir.filePath(QStringLiteral("OperationLedger")); }
+    QString databasePath() const { return QDir(folder()).filePath(OperationLedgerStore::databaseFileName()); }
+    void reopen()
+    {
+        store.reset();
+        store =
+            std::make_unique<OperationLedgerStore>(folder(), keys.encrypt(), keys.decrypt(), [] { return fixedNow; });
+    }
+    std::shared_ptr<DatabaseQueue> raw() const { return *DatabaseQueue::open(databasePath(), {}); }
+    QList<SqlRow> rows(const QString &sql) const
+    {
+        return *raw()->read([&](SqliteConnection &db) { return db.fetchAll(sql); });
+    }
+    bool markerWritten() const
+    {
+        return !rows(QStringLiteral("SELECT * FROM ledger_migrations WHERE id = 'legacy-file-ledger'")).isEmpty();
+    }
+    // Rows written straight into the table, sealed under `key`, in one transaction.
+    void plant(const QList<OperationLog> &logs, char key = 1)
+    {
+        TestKeys other;
+        other.use(key);
+        const auto seal = other.encrypt();
+        QVERIFY(raw()->write([&](SqliteConnection &db) -> Persisted<void> {
+            for (const OperationLog &log : logs)
+                if (auto done = db.execute(
+                        QStringLiteral("INSERT INTO operation_logs VALUES (?, ?, ?, ?, ?, ?, NULL, NULL, ?)"),
+                        {SqlValue::uuid(log.id), SqlValue::date(log.createdAt), SqlValue::uuid(log.executionBatchID),
+                         rawValue(log.executionOrigin), rawValue(log.outcome), rawValue(log.actionKind),
+                         *seal(jsonBytes(log.toJson()))});
+                    !done)
+                    return done;
+            return {};
+        }));
+    }
+    void writeLegacyFile(const QString &name, const QByteArray &bytes) const
+    {
+        QFile file(QDir(folder()).filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+};
+
+QStringList summaries(const QList<OperationLog> &logs)
+{
+    QStringList list;
+    for (const OperationLog &log : logs)
+        list.append(log.summary);
+    return list;
+}
+
+} // namespace
+
+class TestOperationLedgerStore : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void freshInstall()
+    {
+        Fixture f;
+        QVERIFY(f.store->isAvailable());
+        QVERIFY(!f.store->setupError());
+        QCOMPARE(f.rows(QStringLiteral("PRAGMA journal_mode")).first().values().first().toText(),
+                 QStringLiteral("wal"));
+        const QList<SqlRow> applied =
+            f.rows(QStringLiteral("SELECT identifier FROM %1").arg(DatabaseQueue::migrationsTable()));
+        QCOMPARE(applied.size(), 1);
+        QCOMPARE(applied.first().value(QStringLiteral("identifier")).toText(), QStringLiteral("create-operation-logs"));
+        QVERIFY(!f.markerWritten());
+        QVERIFY(f.store->loadLogs().isEmpty());
+        QVERIFY(f.markerWritten());
+        QCOMPARE(f.rows(QStringLiteral("SELECT appliedAt FROM ledger_migrations")).first().values().first().toText(),
+                 QStringLiteral("2026-12-13 09:00:00.000"));
+    }
+
+    void appendingTwiceKeepsOneRowWithTheLaterVersion()
+    {
+        Fixture f;
+        OperationLog log = makeLog(1);
+        log.executionBatchID = QUuid::createUuid();
+        f.store->appendAsynchronously(log);
+        log.canUndo = false;
+        log.canRedo = true;
+        log.summary = QStringLiteral("later");
+        f.store->appendAsynchronously(log);
+        f.store->waitForPendingAppends();
+        const QList<SqlRow> rows = f.rows(QStringLiteral("SELECT * FROM operation_logs"));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().value(QStringLiteral("id")).toBlob(), log.id.toRfc4122());
+        QCOMPARE(rows.first().value(QStringLiteral("executionBatchID")).toUuid(), log.executionBatchID);
+        QCOMPARE(rows.first().value(QStringLiteral("outcome")).toText(), QStringLiteral("已完成"));
+        QVERIFY(rows.first().value(QStringLiteral("payload")).toBlob()->startsWith("box:")); // sealed, not plain
+        const QList<OperationLog> loaded = f.store->loadLogs();
+        QCOMPARE(loaded.size(), 1);
+        QCOMPARE(loaded.first().summary, QStringLiteral("later"));
+        QVERIFY(loaded.first().canRedo);
+    }
+
+    void damagedDatabaseIsMovedAside()
+    {
+        Fixture f;
+        f.store.reset();
+        for (const char *suffix : {"", "-wal", "-shm"}) {
+            QFile file(f.databasePath() + QLatin1String(suffix));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QByteArray noise(4096, Qt::Uninitialized);
+            QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
+            noise.replace(0, 16, "not a database!!");
+            file.write(noise);
+        }
+        f.reopen();
+        QVERIFY2(f.store->isAvailable(),
+                 qPrintable(f.store->setupError() ? f.store->setupError()->description() : QString()));
+        const QString quarantine = f.databasePath() + QStringLiteral(".corrupt-%1").arg(fixedNow.toSecsSinceEpoch());
+        // SQLite itself drops companions it cannot use when the first opening fails; whatever is left
+        // moves along with the database.
+        QVERIFY(QFile::exists(quarantine));
+        f.store->appendAsynchronously(makeLog(1));
+        f.store->waitForPendingAppends();
+        QCOMPARE(f.store->loadLogs().size(), 1);
+
+        // Damaged again within the same second: the quarantine name is taken, so nothing can be moved.
+        f.store.reset();
+        QFile::remove(f.databasePath() + QStringLiteral("-wal"));
+        QFile::remove(f.databasePath() + QStringLiteral("-shm"));
+        QFile damaged(f.databasePath());
+        QVERIFY(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        damaged.write(QByteArray(4096, 'x'));
+        damaged.close();
+        f.reopen();
+        QVERIFY(!f.store->isAvailable());
+        QVERIFY(f.store->setupError()->isCorruption());
+        QVERIFY(QFile::exists(f.databasePath()));
+    }
+
+    void appendWithoutDatabaseReportsWhy()
+    {
+        QTemporaryDir dir;
+        QFile blocker(dir.filePath(QStringLiteral("OperationLedger")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        TestKeys keys;
+        OperationLedgerStore store(blocker.fileName(), keys.encrypt(), keys.decrypt());
+        QVERIFY(!store.isAvailable());
+        QCOMPARE(store.setupError()->kind, PersistenceError::Kind::fileSystem);
+        std::atomic<int> calls = 0;
+        PersistenceError reported;
+        store.appendAsynchronously(makeLog(1), [&](const PersistenceError &error) {
+            reported = error;
+            ++calls;
+        });
+        store.waitForPendingAppends();
+        QCOMPARE(calls.load(), 1);
+        QCOMPARE(reported, *store.setupError());
+        QVERIFY(store.loadLogs().isEmpty());
+        QCOMPARE(store.outcomeCounts(QUuid::createUuid()), OperationLogOutcomeCounts());
+        QCOMPARE(OperationLedgerStore::unavailableError().description(), QStringLiteral("操作日志账本不可用"));
+    }
+
+    void sealingFailureIsReportedOnTheCallersThread()
+    {
+        Fixture f;
+        f.keys.makeUnavailable();
+        std::optional<PersistenceError> reported;
+        f.store->appendAsynchronously(makeLog(1), [&](const PersistenceError &error) { reported = error; });
+        QVERIFY(reported); // before anything was queued
+        QCOMPARE(reported->kind, PersistenceError::Kind::key);
+        f.keys.use(1);
+        f.store->waitForPendingAppends();
+        QVERIFY(f.store->loadLogs().isEmpty());
+    }
+
+    void loadLimitAndOrder()
+    {
+        Fixture f;
+        QList<OperationLog> logs;
+        for (int i = 0; i < 12001; ++i)
+            logs.append(makeLog(i));
+        // Two logs at the newest second: the greater identifier comes first.
+        logs[12000].createdAt = logs[11999].createdAt;
+        f.plant(logs);
+        const QList<OperationLog> loaded = f.store->loadLogs();
+        QCOMPARE(loaded.size(), 12000);
+        const bool secondGreater = uuidText(logs[12000].id) > uuidText(logs[11999].id);
+        QCOMPARE(loaded.at(0).id, secondGreater ? logs[12000].id : logs[11999].id);
+        QCOMPARE(loaded.at(1).id, secondGreater ? logs[11999].id : logs[12000].id);
+        QCOMPARE(loaded.at(2).id, logs[11998].id);
+        QCOMPARE(loaded.last().id, logs[1].id); // the oldest is left out
+    }
+
+    void unopenableRowsAreSkippedAndKept()
+    {
+        Fixture f;
+        f.plant({makeLog(1), makeLog(3)});
+        f.plant({makeLog(2)}, 2); // another key
+        QVERIFY(f.raw()->write([](SqliteConnection &db) {
+            return db.execute(QStringLiteral("INSERT INTO operation_logs VALUES (?, '2026-12-13 09:00:04.000', NULL, "
+                                             "'', '', '', NULL, NULL, ?)"),
+                              {SqlValue::uuid(QUuid::createUuid()), QByteArray("box:\x01{\"id\":7}")});
+        }));
+        QCOMPARE(summaries(f.store->loadLogs()), (QStringList{"移动 3", "移动 1"}));
+        QCOMPARE(f.rows(QStringLiteral("SELECT * FROM operation_logs")).size(), 4);
+
+        f.keys.makeUnavailable();
+        QVERIFY(f.store->loadLogs().isEmpty());
+    }
+
+    void outcomeCounts()
+    {
+        Fixture f;
+        const QUuid batch = QUuid::createUuid();
+        QList<OperationLog> logs;
+        for (auto outcome : {OperationLogOutcome::completed, OperationLogOutcome::completed,
+                             OperationLogOutcome::failed, OperationLogOutcome::interrupted}) {
+            OperationLog log = makeLog(int(logs.size()), outcome);
+            log.executionBatchID = batch;
+            logs.append(log);
+        }
+        logs.append(makeLog(9, OperationLogOutcome::skipped)); // no batch
+        f.plant(logs);
+        QVERIFY(f.raw()->write([&](SqliteConnection &db) {
+            return db.execute(QStringLiteral("INSERT INTO operation_logs VALUES (?, '2026-12-13 09:00:04.000', ?, '', "
+                                             "'done', '', NULL, NULL, x'00')"),
+                              {SqlValue::uuid(QUuid::createUuid()), SqlValue::uuid(batch)});
+        }));
+        QCOMPARE(f.store->outcomeCounts(batch), (OperationLogOutcomeCounts{2, 1, 0, 1}));
+        QCOMPARE(f.store->outcomeCounts(QUuid::createUuid()), OperationLogOutcomeCounts());
+    }
+
+    void reconciledLogs()
+    {
+        Fixture f;
+        QList<OperationLog> existing;
+        for (int i = 0; i < 13000; ++i)
+            existing.append(
+                makeLog(20000 - i, i < 11000 ? OperationLogOutcome::completed : OperationLogOutcome::failed));
+        OperationLog ledgerCopy = existing.first();
+        ledgerCopy.summary = QStringLiteral("ledger copy");
+        OperationLog beyondTheCut = existing.last(); // not among the 12000 taken, so the ledger's copy counts
+        beyondTheCut.summary = QStringLiteral("from the ledger");
+        OperationLog tieA = makeLog(30000), tieB = makeLog(30000);
+        f.plant({ledgerCopy, beyondTheCut, tieA, tieB});
+
+        const QList<OperationLog> merged = f.store->reconciledLogs(existing);
+        const auto count = [&](OperationLogOutcome outcome) {
+            return std::count_if(merged.cbegin(), merged.cend(),
+                                 [&](const OperationLog &log) { return log.outcome == outcome; });
+        };
+        QCOMPARE(count(OperationLogOutcome::completed), 10000);
+        QCOMPARE(count(OperationLogOutcome::failed), 1001); // 1000 taken from memory and the ledger's one
+        QCOMPARE(merged.at(0).id, uuidText(tieA.id) > uuidText(tieB.id) ? tieA.id : tieB.id);
+        QCOMPARE(merged.at(2).summary, existing.first().summary);
+        QVERIFY(std::any_of(merged.cbegin(), merged.cend(),
+                            [&](const OperationLog &log) { return log.summary == "from the ledger"; }));
+        QVERIFY(std::none_of(merged.cbegin(), merged.cend(),
+                             [&](const OperationLog &log) { return log.id == existing.at(12998).id; }));
+        QVERIFY(std::is_sorted(merged.cbegin(), merged.cend(),
+                               [](const OperationLog &a, const OperationLog &b) { return a.createdAt > b.createdAt; }));
+    }
+
+    void legacyImport()
+    {
+        Fixture f;
+        f.store.reset();
+        const auto seal = f.keys.encrypt();
+        OperationLog first = makeLog(1), replaced = makeLog(2);
+        replaced.id = first.id;
+        replaced.summary = QStringLiteral("the later file");
+        f.writeLegacyFile(QStringLiteral("a.zaviklog"), *seal(jsonBytes(first.toJson())));
+        f.writeLegacyFile(QStringLiteral("b.zaviklog"), *seal(jsonBytes(replaced.toJson())));
+        f.writeLegacyFile(QStringLiteral("c.zaviklog"), *seal("{\"outcome\": \"unknown\"}"));
+        f.writeLegacyFile(QStringLiteral("d.ZAVIKLOG"), *seal(jsonBytes(makeLog(3).toJson())));
+        // Both files carry one identifier; which one wins follows the folder's listing order.
+        QString later;
+        for (const QString &name : QDir(f.folder()).entryList(QDir::Files, QDir::Unsorted))
+            if (name == QLatin1String("a.zaviklog") || name == QLatin1String("b.zaviklog")) later = name;
+        f.reopen();
+
+        const QList<OperationLog> loaded = f.store->loadLogs();
+        QCOMPARE(loaded.size(), 1);
+        QCOMPARE(loaded.first().summary, later == QLatin1String("b.zaviklog") ? replaced.summary : first.summary);
+        QVERIFY(f.markerWritten());
+        QCOMPARE(QDir(f.folder()).entryList({QStringLiteral("*.zaviklog")}, QDir::Files | QDir::CaseSensitive).size(),
+                 3);
+        const QList<SqlRow> rows = f.rows(QStringLiteral("SELECT payload FROM operation_logs"));
+        QFile kept(QDir(f.folder()).filePath(later));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(rows.first().values().first().toBlob(), kept.readAll()); // stored as read, not sealed again
+
+        // A later launch reads the files again and writes nothing.
+        QVERIFY(f.raw()->write(
+            [](SqliteConnection &db) { return db.execute(QStringLiteral("DELETE FROM operation_logs")); }));
+        f.reopen();
+        QVERIFY(f.store->loadLogs().isEmpty());
+    }
+
+    void legacyImportWaitsForEveryFileToOpen_data()
+    {
+        QTest::addColumn<bool>("keyUnavailable");
+        QTest::newRow("key unavailable") << true;
+        QTest::newRow("file sealed under another key") << false;
+    }
+
+    void legacyImportWaitsForEveryFileToOpen()
+    {
+        QFETCH(bool, keyUnavailable);
+        Fixture f;
+        f.store.reset();
+        const OperationLog good = makeLog(1);
+        f.writeLegacyFile(QStringLiteral("good.zaviklog"), *f.keys.encrypt()(jsonBytes(good.toJson())));
+        if (keyUnavailable) {
+            f.keys.makeUnavailable();
+        } else {
+            TestKeys other;
+            other.use(2);
+            f.writeLegacyFile(QStringLiteral("other.zaviklog"), *other.encrypt()(jsonBytes(makeLog(2).toJson())));
+        }
+        f.reopen();
+        QVERIFY(f.store->loadLogs().size() <= 1);
+        QVERIFY(!f.markerWritten());
+        QCOMPARE(f.rows(QStringLiteral("SELECT * FROM operation_logs")).size(), keyUnavailable ? 0 : 1);
+
+        // A later launch, with the key back and the stray file gone, completes the import.
+        f.keys.use(1);
+        QFile::remove(QDir(f.folder()).filePath(QStringLiteral("other.zaviklog")));
+        f.reopen();
+        QCOMPARE(summaries(f.store->loadLogs()), QStringList{good.summary});
+        QVERIFY(f.markerWritten());
+    }
+
+    void waitCoversFailedAppends()
+    {
+        Fixture f;
+        std::atomic<int> failures = 0;
+        const auto count = [&](const PersistenceError &) { ++failures; };
+        // An outside writer holds the file, so these appends fail with SQLite's busy error.
+        auto other = SqliteConnection::open(f.databasePath());
+        QVERIFY(other);
+        QVERIFY((*other)->execute(QStringLiteral("BEGIN IMMEDIATE")));
+        for (int i = 0; i < 5; ++i)
+            f.store->appendAsynchronously(makeLog(i), count);
+        f.store->waitForPendingAppends();
+        QCOMPARE(failures.load(), 5);
+        QVERIFY((*other)->execute(QStringLiteral("ROLLBACK")));
+        f.store->appendAsynchronously(makeLog(9), count);
+        f.store->waitForPendingAppends();
+        QCOMPARE(failures.load(), 5);
+        QCOMPARE(f.store->loadLogs().size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestOperationLedgerStore)
+#include "tst_operation_ledger_store.moc"
