@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/gray_raster.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <stop_token>
+
+namespace tesseract {
+class TessBaseAPI;
+}
+
+namespace zavik {
+
+// Text recognition in rasters through tesseract (LSTM engine, dictionaries on). Languages are named
+// with locale identifiers ("en-US", "zh-Hans"); the recogniser maps them to its trained data.
+// One instance serves one document: it loads its models on the first recognition and frees them
+// when destroyed.
+class TextRecognizer {
+public:
+    static constexpr std::chrono::milliseconds defaultTimeLimit{60'000};
+
+    explicit TextRecognizer(std::chrono::milliseconds timeLimit = defaultTimeLimit);
+    ~TextRecognizer();
+    TextRecognizer(const TextRecognizer &) = delete;
+    TextRecognizer &operator=(const TextRecognizer &) = delete;
+
+    // The identifiers whose trained data is installed; nothing when the recogniser cannot start.
+    static std::optional<QStringList> supportedLanguages();
+
+    // Replaces the default language (English) with these, the first one weighted most.
+    void setLanguages(const QStringList &identifiers);
+
+    // Each recognised line in reading order, joined with one space and trimmed; nothing when the
+    // recognition fails, finds no text, is cancelled or runs past the time limit.
+    std::optional<QString> recognize(const GrayRaster &raster, std::stop_token stop = {});
+
+private:
+    bool ensureStarted();
+
+    std::chrono::milliseconds m_timeLimit;
+    QStringList m_languages;
+    std::unique_ptr<tesseract::TessBaseAPI> m_api;
+    bool m_startFailed = false;
+};
+
+// Decodes an image file into a grey raster, transparent areas on white. Nothing when the file cannot be
+// decoded or holds more than `maximumPixels` pixels (checked from the header, before decoding).
+std::optional<GrayRaster> loadGrayRaster(const QString &path, qint64 maximumPixels);
+
+} // namespace zavik

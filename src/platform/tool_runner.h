@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <expected>
+#include <functional>
+#include <stop_token>
+
+namespace zavik {
+
+enum class ToolRunError { launchFailed, failed, timedOut, cancelled };
+
+struct ToolOutput {
+    QByteArray bytes;
+    bool truncated = false; // the output reached the byte limit and the tool was stopped there
+};
+
+// Runs a system tool with a list of arguments (no shell), reading its standard output through a pipe.
+// Output beyond `maximumOutputBytes` is never read: the tool is killed at the limit and the first
+// bytes are kept. A tool that outlives `timeLimit` is killed and yields nothing, so a document that
+// sends a converter into a loop cannot hold up the caller.
+class ToolRunner {
+public:
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+    static constexpr std::chrono::milliseconds defaultTimeLimit{30'000};
+    static constexpr std::chrono::milliseconds pollInterval{20};
+
+    explicit ToolRunner(std::chrono::milliseconds timeLimit = defaultTimeLimit, Clock clock = {});
+
+    std::expected<ToolOutput, ToolRunError> run(const QString &executablePath, const QStringList &arguments,
+                                                qint64 maximumOutputBytes, std::stop_token stop = {}) const;
+
+private:
+    std::chrono::milliseconds m_timeLimit;
+    Clock m_clock;
+};
+
+} // namespace zavik

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <expected>
+#include <memory>
+
+namespace zavik {
+
+enum class ZipPackageError { cannotOpen };
+
+struct ZipMemberText {
+    QByteArray bytes;
+    bool truncated = false; // the members held more than the byte limit
+};
+
+// Read-only view of a ZIP package (Office and OpenDocument files). Members are inflated in memory
+// only, and never more than the caller's byte limit, so a crafted package cannot blow up.
+class ZipPackage {
+public:
+    static std::expected<ZipPackage, ZipPackageError> open(const QString &path);
+
+    ZipPackage(ZipPackage &&) noexcept;
+    ZipPackage &operator=(ZipPackage &&) noexcept;
+    ~ZipPackage();
+
+    QStringList memberNames() const;
+
+    // Every member whose name matches the wildcard `pattern` ('*' any run, '?' one character), in the
+    // package's own order, concatenated and cut at `maximumBytes` inflated bytes. Nothing when no member
+    // matches or a matching member cannot be read.
+    std::optional<ZipMemberText> readMatching(const QString &pattern, qint64 maximumBytes) const;
+
+private:
+    struct Archive;
+    explicit ZipPackage(std::unique_ptr<Archive> archive);
+    std::unique_ptr<Archive> m_archive;
+};
+
+// unzip-style wildcard match of a whole member name.
+bool matchesMemberPattern(const QString &name, const QString &pattern);
+
+} // namespace zavik

@@ -1,0 +1,52 @@
+#include "scanning/content_search_budget.h"
+
+#include "platform/grapheme_text.h"
+
+namespace ContentSearchBudget {
+
+QUrl standardizedURL(const QUrl &url)
+{
+    return url.adjusted(QUrl::NormalizePathSegments);
+}
+
+ContentSearchIndex reconcile(const ContentSearchIndex &index, const QSet<QUrl> &currentFileURLs,
+                             const QSet<QUrl> &removedURLs, const QList<QUrl> &reindexingURLs,
+                             const ContentSearchIndex &freshIndex)
+{
+    ContentSearchIndex merged;
+    for (auto it = index.cbegin(); it != index.cend(); ++it) {
+        const QUrl key = standardizedURL(it.key());
+        if (currentFileURLs.contains(key) && !removedURLs.contains(key)) merged.insert(it.key(), it.value());
+    }
+    for (const QUrl &url : reindexingURLs)
+        merged.remove(standardizedURL(url));
+    for (auto it = freshIndex.cbegin(); it != freshIndex.cend(); ++it)
+        merged.insert(it.key(), it.value());
+    return bounded(merged, freshIndex);
+}
+
+ContentSearchIndex bounded(const ContentSearchIndex &index, const ContentSearchIndex &priority)
+{
+    ContentSearchIndex result;
+    result.reserve(std::min(index.size(), reservedEntryLimit));
+    qsizetype remaining = totalCharacterLimit;
+    const auto copy = [&](const ContentSearchIndex &source) {
+        for (auto it = source.cbegin(); it != source.cend(); ++it) {
+            if (remaining <= 0) return;
+            if (result.contains(it.key()) || it.value().isEmpty()) continue;
+            const qsizetype count = zavik::graphemeCount(it.value());
+            if (count <= remaining) {
+                result.insert(it.key(), it.value());
+                remaining -= count;
+            } else {
+                result.insert(it.key(), zavik::graphemePrefix(it.value(), remaining));
+                remaining = 0;
+            }
+        }
+    };
+    copy(priority);
+    copy(index);
+    return result;
+}
+
+} // namespace ContentSearchBudget

@@ -1,0 +1,108 @@
+#include "scanning/content_search_budget.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QUrl fileURL(const QString &name)
+{
+    return QUrl::fromLocalFile(u"/home/u/"_s + name);
+}
+
+qsizetype totalSize(const ContentSearchIndex &index)
+{
+    qsizetype total = 0;
+    for (const QString &text : index)
+        total += text.size();
+    return total;
+}
+
+} // namespace
+
+class TestContentSearchBudget : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void boundedKeepsFreshEntriesFirst();
+    void boundedCountsGraphemeClusters();
+    void boundedSkipsEmptyText();
+    void reconcile();
+    void standardizesKeys();
+};
+
+void TestContentSearchBudget::boundedKeepsFreshEntriesFirst()
+{
+    // 1,000 old entries fill the whole budget; two fresh ones must still be kept whole, and the old
+    // entry that crosses the limit is cut to what remains.
+    ContentSearchIndex old;
+    for (int i = 0; i < 1000; ++i)
+        old.insert(fileURL(u"old%1"_s.arg(i)), QString(16'000, u'o'));
+    const ContentSearchIndex fresh{{fileURL(u"a"_s), QString(16'000, u'a')}, {fileURL(u"b"_s), u"bb"_s}};
+    ContentSearchIndex merged = old;
+    merged.insert(fresh);
+
+    const ContentSearchIndex result = ContentSearchBudget::bounded(merged, fresh);
+    QCOMPARE(result.value(fileURL(u"a"_s)), QString(16'000, u'a'));
+    QCOMPARE(result.value(fileURL(u"b"_s)), u"bb"_s);
+    QCOMPARE(totalSize(result), ContentSearchBudget::totalCharacterLimit);
+    QCOMPARE(result.size(), 1000 + 1); // 998 whole old entries, one cut, one dropped; plus the two fresh
+    QStringList cut;
+    for (const QString &text : result)
+        if (text.size() != 16'000 && text != u"bb") cut.append(text);
+    QCOMPARE(cut, QStringList{QString(16'000 - 2, u'o')});
+}
+
+void TestContentSearchBudget::boundedCountsGraphemeClusters()
+{
+    // "e" + combining acute is one character: 10,000,000 of them fit the budget although they take
+    // 20,000,000 code units, and the next entry is cut to the 6,000,000 characters left, never
+    // between a letter and its mark.
+    const QString accented = QString(u"e\u0301"_s).repeated(10'000'000);
+    const ContentSearchIndex fresh{{fileURL(u"first"_s), accented}};
+    const ContentSearchIndex index{{fileURL(u"first"_s), accented}, {fileURL(u"second"_s), accented}};
+    const ContentSearchIndex result = ContentSearchBudget::bounded(index, fresh);
+    QCOMPARE(result.value(fileURL(u"first"_s)).size(), accented.size());
+    QCOMPARE(result.value(fileURL(u"second"_s)).size(), 12'000'000);
+}
+
+void TestContentSearchBudget::boundedSkipsEmptyText()
+{
+    const ContentSearchIndex index{{fileURL(u"empty"_s), QString()}, {fileURL(u"full"_s), u"text"_s}};
+    const ContentSearchIndex result = ContentSearchBudget::bounded(index, {});
+    QCOMPARE(result, (ContentSearchIndex{{fileURL(u"full"_s), u"text"_s}}));
+}
+
+void TestContentSearchBudget::reconcile()
+{
+    const ContentSearchIndex current{{fileURL(u"kept"_s), u"kept"_s},
+                                     {fileURL(u"gone"_s), u"gone"_s},
+                                     {fileURL(u"removed"_s), u"removed"_s},
+                                     {fileURL(u"reindexedEmpty"_s), u"old"_s},
+                                     {fileURL(u"reindexed"_s), u"old"_s}};
+    const QSet<QUrl> files{fileURL(u"kept"_s), fileURL(u"removed"_s), fileURL(u"reindexedEmpty"_s),
+                           fileURL(u"reindexed"_s), fileURL(u"new"_s)};
+    const ContentSearchIndex fresh{{fileURL(u"reindexed"_s), u"new text"_s}, {fileURL(u"new"_s), u"fresh"_s}};
+    const ContentSearchIndex result = ContentSearchBudget::reconcile(
+        current, files, {fileURL(u"removed"_s)},
+        {fileURL(u"reindexedEmpty"_s), fileURL(u"reindexed"_s), fileURL(u"new"_s)}, fresh);
+    QCOMPARE(result, (ContentSearchIndex{{fileURL(u"kept"_s), u"kept"_s},
+                                         {fileURL(u"reindexed"_s), u"new text"_s},
+                                         {fileURL(u"new"_s), u"fresh"_s}}));
+
+    // Nothing re-indexed: entries of files that are gone or removed still go.
+    QCOMPARE(ContentSearchBudget::reconcile(current, {fileURL(u"kept"_s)}, {}, {}, {}),
+             (ContentSearchIndex{{fileURL(u"kept"_s), u"kept"_s}}));
+}
+
+void TestContentSearchBudget::standardizesKeys()
+{
+    QCOMPARE(ContentSearchBudget::standardizedURL(QUrl(u"file:///home/u/./a/../b.txt"_s)),
+             QUrl(u"file:///home/u/b.txt"_s));
+    const ContentSearchIndex current{{QUrl(u"file:///home/u/x/../b.txt"_s), u"text"_s}};
+    QCOMPARE(ContentSearchBudget::reconcile(current, {QUrl(u"file:///home/u/b.txt"_s)}, {}, {}, {}).size(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestContentSearchBudget)
+#include "tst_content_search_budget.moc"
