@@ -36,13 +36,9 @@ void silenceLeptonica()
     std::call_once(once, [] { setMsgSeverity(L_SEVERITY_NONE); });
 }
 
-struct CancelState {
-    std::stop_token stop;
-};
-
-bool shouldCancel(void *state, int)
+bool shouldCancel(void *token, int)
 {
-    return static_cast<CancelState *>(state)->stop.stop_requested();
+    return static_cast<const CancellationToken *>(token)->isCancelled();
 }
 
 struct PixDeleter {
@@ -106,20 +102,19 @@ bool TextRecognizer::ensureStarted()
     return true;
 }
 
-std::optional<QString> TextRecognizer::recognize(const GrayRaster &raster, std::stop_token stop)
+std::optional<QString> TextRecognizer::recognize(const GrayRaster &raster, const zavik::CancellationToken &cancel)
 {
-    if (stop.stop_requested() || raster.isEmpty() || !ensureStarted()) return std::nullopt;
+    if (cancel.isCancelled() || raster.isEmpty() || !ensureStarted()) return std::nullopt;
     m_api->SetImage(reinterpret_cast<const unsigned char *>(raster.pixels.constData()), raster.width, raster.height, 1,
                     raster.width);
     m_api->SetSourceResolution(raster.resolution > 0 ? raster.resolution : 96);
 
-    CancelState cancelState{stop};
     tesseract::ETEXT_DESC monitor;
     monitor.cancel = &shouldCancel;
-    monitor.cancel_this = &cancelState;
+    monitor.cancel_this = const_cast<CancellationToken *>(&cancel);
     monitor.set_deadline_msecs(static_cast<int32_t>(m_timeLimit.count()));
     const int status = m_api->Recognize(&monitor);
-    if (status != 0 || stop.stop_requested() || monitor.deadline_exceeded()) {
+    if (status != 0 || cancel.isCancelled() || monitor.deadline_exceeded()) {
         m_api->Clear();
         return std::nullopt;
     }

@@ -5,10 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+#include "model/cancellation_token.h"
 #include <chrono>
 #include <memory>
 #include <optional>
-#include <stop_token>
 
 namespace tesseract {
 class TessBaseAPI;
@@ -37,7 +37,7 @@ public:
 
     // Each recognised line in reading order, joined with one space and trimmed; nothing when the
     // recognition fails, finds no text, is cancelled or runs past the time limit.
-    std::optional<QString> recognize(const GrayRaster &raster, std::stop_token stop = {});
+    std::optional<QString> recognize(const GrayRaster &raster, const zavik::CancellationToken &cancel = {});
 
 private:
     bool ensureStarted();

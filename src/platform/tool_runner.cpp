@@ -12,9 +12,10 @@ ToolRunner::ToolRunner(std::chrono::milliseconds timeLimit, Clock clock)
 }
 
 std::expected<ToolOutput, ToolRunError> ToolRunner::run(const QString &executablePath, const QStringList &arguments,
-                                                        qint64 maximumOutputBytes, std::stop_token stop) const
+                                                        qint64 maximumOutputBytes,
+                                                        const zavik::CancellationToken &cancel) const
 {
-    if (stop.stop_requested()) return std::unexpected(ToolRunError::cancelled);
+    if (cancel.isCancelled()) return std::unexpected(ToolRunError::cancelled);
 
     QProcess process;
     process.setProgram(executablePath);
@@ -52,7 +53,7 @@ std::expected<ToolOutput, ToolRunError> ToolRunner::run(const QString &executabl
             return output;
         }
         if (process.state() == QProcess::NotRunning) break;
-        if (stop.stop_requested()) {
+        if (cancel.isCancelled()) {
             stopTool();
             return std::unexpected(ToolRunError::cancelled);
         }

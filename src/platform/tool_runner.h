@@ -4,10 +4,10 @@
 #include <QString>
 #include <QStringList>
 
+#include "model/cancellation_token.h"
 #include <chrono>
 #include <expected>
 #include <functional>
-#include <stop_token>
 
 namespace zavik {
 
@@ -32,7 +32,8 @@ public:
     explicit ToolRunner(std::chrono::milliseconds timeLimit = defaultTimeLimit, Clock clock = {});
 
     std::expected<ToolOutput, ToolRunError> run(const QString &executablePath, const QStringList &arguments,
-                                                qint64 maximumOutputBytes, std::stop_token stop = {}) const;
+                                                qint64 maximumOutputBytes,
+                                                const zavik::CancellationToken &cancel = {}) const;
 
 private:
     std::chrono::milliseconds m_timeLimit;

@@ -1,25 +1,21 @@
 #include "scanning/content_search_budget.h"
 
+#include "model/standardized_path.h"
 #include "platform/grapheme_text.h"
 
 namespace ContentSearchBudget {
 
-QUrl standardizedURL(const QUrl &url)
-{
-    return url.adjusted(QUrl::NormalizePathSegments);
-}
-
 ContentSearchIndex reconcile(const ContentSearchIndex &index, const QSet<QUrl> &currentFileURLs,
-                             const QSet<QUrl> &removedURLs, const QList<QUrl> &reindexingURLs,
+                             const QSet<QUrl> &removedURLs, const QList<FileRecord> &reindexing,
                              const ContentSearchIndex &freshIndex)
 {
     ContentSearchIndex merged;
     for (auto it = index.cbegin(); it != index.cend(); ++it) {
-        const QUrl key = standardizedURL(it.key());
+        const QUrl key = zavik::standardizedFileURL(it.key());
         if (currentFileURLs.contains(key) && !removedURLs.contains(key)) merged.insert(it.key(), it.value());
     }
-    for (const QUrl &url : reindexingURLs)
-        merged.remove(standardizedURL(url));
+    for (const FileRecord &file : reindexing)
+        merged.remove(zavik::standardizedFileURL(file.url));
     for (auto it = freshIndex.cbegin(); it != freshIndex.cend(); ++it)
         merged.insert(it.key(), it.value());
     return bounded(merged, freshIndex);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/file_record.h"
+
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -16,14 +18,11 @@ namespace ContentSearchBudget {
 inline constexpr qsizetype totalCharacterLimit = 16'000'000;
 inline constexpr qsizetype reservedEntryLimit = 2'000;
 
-// The key form of a file URL: "." and ".." segments resolved.
-QUrl standardizedURL(const QUrl &url);
-
 // The current index merged with a fresh extraction: entries of files that are gone or removed are
 // dropped, every re-indexed file loses its old text (whether or not it yielded new text), fresh text
 // is added, and the result is bounded with the fresh entries first.
 ContentSearchIndex reconcile(const ContentSearchIndex &index, const QSet<QUrl> &currentFileURLs,
-                             const QSet<QUrl> &removedURLs, const QList<QUrl> &reindexingURLs,
+                             const QSet<QUrl> &removedURLs, const QList<FileRecord> &reindexing,
                              const ContentSearchIndex &freshIndex);
 
 // At most `totalCharacterLimit` user-perceived characters: the priority entries first, then the

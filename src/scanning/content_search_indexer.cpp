@@ -1,5 +1,6 @@
 #include "scanning/content_search_indexer.h"
 
+#include "model/standardized_path.h"
 #include "platform/file_metadata_values.h"
 #include "platform/grapheme_text.h"
 #include "platform/pdf_document.h"
@@ -26,7 +27,7 @@ const QSet<QString> ContentSearchIndexer::imageExtensions{u"png"_s,  u"jpg"_s, u
 ContentSearchIndexer::ContentSearchIndexer() : ContentSearchIndexer(Tools{}) {}
 ContentSearchIndexer::ContentSearchIndexer(Tools tools) : m_tools(std::move(tools)) {}
 
-bool ContentSearchIndexer::isIndexable(const Source &file)
+bool ContentSearchIndexer::isIndexable(const FileRecord &file)
 {
     const QString &extension = file.fileExtension;
     if (imageExtensions.contains(extension)) return file.byteSize <= maximumImageOCRFileSize;
@@ -36,41 +37,42 @@ bool ContentSearchIndexer::isIndexable(const Source &file)
     return file.byteSize <= maximumTextFileSize;
 }
 
-ContentSearchIndex ContentSearchIndexer::index(const QList<Source> &files, Options options, std::stop_token stop) const
+ContentSearchIndex ContentSearchIndexer::index(const QList<FileRecord> &files, Options options,
+                                               const zavik::CancellationToken &cancel) const
 {
     const std::lock_guard lock(m_oneExtractionAtATime);
     ContentSearchIndex result;
     qsizetype remaining = totalCharacterBudget;
-    for (const Source &file : files) {
+    for (const FileRecord &file : files) {
         if (!isIndexable(file)) continue;
-        if (stop.stop_requested() || remaining < 1) break;
-        const std::optional<QString> text = extractText(file, options, stop);
+        if (cancel.isCancelled() || remaining < 1) break;
+        const std::optional<QString> text = extractText(file, options, cancel);
         if (!text || text->isEmpty()) continue;
         const QString kept = graphemePrefix(*text, std::min(remaining, maximumCharactersPerFile));
         if (kept.isEmpty()) continue;
-        result.insert(ContentSearchBudget::standardizedURL(file.url), kept);
+        result.insert(zavik::standardizedFileURL(file.url), kept);
         remaining -= graphemeCount(kept);
     }
     return result;
 }
 
-std::optional<QString> ContentSearchIndexer::extractText(const Source &file, Options options,
-                                                         std::stop_token stop) const
+std::optional<QString> ContentSearchIndexer::extractText(const FileRecord &file, Options options,
+                                                         const zavik::CancellationToken &cancel) const
 {
     const QString path = file.url.toLocalFile();
     const QString &extension = file.fileExtension;
     if (path.isEmpty()) return std::nullopt;
-    if (extension == u"pdf") return extractPDFText(path, options, stop);
-    if (officeExtensions.contains(extension)) return extractOfficeText(path, extension, stop);
+    if (extension == u"pdf") return extractPDFText(path, options, cancel);
+    if (officeExtensions.contains(extension)) return extractOfficeText(path, extension, cancel);
     if (imageExtensions.contains(extension))
-        return options.allowsOCR ? extractImageText(path, stop) : extractMetadataText(path, extension);
+        return options.allowsOCR ? extractImageText(path, cancel) : extractMetadataText(path, extension);
     if (richTextExtensions.contains(extension)) {
-        if (auto text = extractAttributedText(path, extension, stop)) return text;
+        if (auto text = extractAttributedText(path, extension, cancel)) return text;
         return extractPlainText(path);
     }
     if (textutilExtensions.contains(extension)) {
         // A converter that ran and printed nothing means an empty document: no fallback then.
-        if (auto text = extractWordProcessorText(path, extension, stop)) return text;
+        if (auto text = extractWordProcessorText(path, extension, cancel)) return text;
         return extractMetadataText(path, extension);
     }
     if (metadataFallbackExtensions.contains(extension)) return extractMetadataText(path, extension);
@@ -134,10 +136,11 @@ std::optional<QString> ContentSearchIndexer::extractMetadataText(const QString &
 }
 
 std::optional<QString> ContentSearchIndexer::runProcess(const QString &executablePath, const QStringList &arguments,
-                                                        qint64 maximumOutputBytes, std::stop_token stop) const
+                                                        qint64 maximumOutputBytes,
+                                                        const zavik::CancellationToken &cancel) const
 {
     const ToolRunner runner(m_tools.toolTimeLimit, m_tools.clock);
-    const auto output = runner.run(executablePath, arguments, maximumOutputBytes, stop);
+    const auto output = runner.run(executablePath, arguments, maximumOutputBytes, cancel);
     if (!output) return std::nullopt;
     return decodeText(output->bytes, output->truncated);
 }

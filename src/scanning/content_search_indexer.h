@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/file_record.h"
 #include "platform/tool_runner.h"
 #include "scanning/content_search_budget.h"
 
@@ -8,10 +9,10 @@
 #include <QStringList>
 #include <QUrl>
 
+#include "model/cancellation_token.h"
 #include <chrono>
 #include <mutex>
 #include <optional>
-#include <stop_token>
 
 namespace zavik {
 class PdfDocument;
@@ -26,13 +27,6 @@ class ContentSearchIndexer {
 public:
     struct Options {
         bool allowsOCR = false;
-    };
-
-    // What extraction needs of a file record.
-    struct Source {
-        QUrl url;
-        QString fileExtension; // lower case, without the dot
-        qint64 byteSize = 0;
     };
 
     // Converters standing in for the platform's document readers; replaceable in tests.
@@ -69,12 +63,14 @@ public:
 
     // Text by standardized file URL for the files, in order; files without text are absent. Ends
     // early, with what it has, when `stop` is requested or the budget is spent.
-    ContentSearchIndex index(const QList<Source> &files, Options options, std::stop_token stop = {}) const;
+    ContentSearchIndex index(const QList<FileRecord> &files, Options options,
+                             const zavik::CancellationToken &cancel = {}) const;
 
     // Whether the file passes the size gate of its kind.
-    static bool isIndexable(const Source &file);
+    static bool isIndexable(const FileRecord &file);
 
-    std::optional<QString> extractText(const Source &file, Options options, std::stop_token stop = {}) const;
+    std::optional<QString> extractText(const FileRecord &file, Options options,
+                                       const zavik::CancellationToken &cancel = {}) const;
 
     static QString stripXML(const QString &xml);
     static std::optional<QString> normalizedMetadataValue(const QString &value);
@@ -84,20 +80,23 @@ public:
                                                            const std::optional<QStringList> &supported);
 
 private:
-    std::optional<QString> extractPDFText(const QString &path, Options options, std::stop_token stop) const;
-    static QString embeddedText(const zavik::PdfDocument &document, std::stop_token stop);
-    std::optional<QString> extractScannedPDFText(const zavik::PdfDocument &document, std::stop_token stop) const;
-    std::optional<QString> extractImageText(const QString &path, std::stop_token stop) const;
+    std::optional<QString> extractPDFText(const QString &path, Options options,
+                                          const zavik::CancellationToken &cancel) const;
+    static QString embeddedText(const zavik::PdfDocument &document, const zavik::CancellationToken &cancel);
+    std::optional<QString> extractScannedPDFText(const zavik::PdfDocument &document,
+                                                 const zavik::CancellationToken &cancel) const;
+    std::optional<QString> extractImageText(const QString &path, const zavik::CancellationToken &cancel) const;
     static void configureRecognitionLanguages(zavik::TextRecognizer &recognizer);
-    std::optional<QString> extractOfficeText(const QString &path, const QString &extension, std::stop_token stop) const;
+    std::optional<QString> extractOfficeText(const QString &path, const QString &extension,
+                                             const zavik::CancellationToken &cancel) const;
     std::optional<QString> extractWordProcessorText(const QString &path, const QString &extension,
-                                                    std::stop_token stop) const;
+                                                    const zavik::CancellationToken &cancel) const;
     std::optional<QString> extractAttributedText(const QString &path, const QString &extension,
-                                                 std::stop_token stop) const;
+                                                 const zavik::CancellationToken &cancel) const;
     std::optional<QString> extractPlainText(const QString &path) const;
     std::optional<QString> extractMetadataText(const QString &path, const QString &extension) const;
     std::optional<QString> runProcess(const QString &executablePath, const QStringList &arguments,
-                                      qint64 maximumOutputBytes, std::stop_token stop) const;
+                                      qint64 maximumOutputBytes, const zavik::CancellationToken &cancel) const;
 
     Tools m_tools;
     mutable std::mutex m_oneExtractionAtATime;

@@ -49,29 +49,29 @@ const QList<OfficeMembers> &officeMemberPatterns()
 } // namespace
 
 std::optional<QString> ContentSearchIndexer::extractPDFText(const QString &path, Options options,
-                                                            std::stop_token stop) const
+                                                            const zavik::CancellationToken &cancel) const
 {
     const auto document = PdfDocument::open(path);
     if (!document) return std::nullopt;
-    const QString embedded = embeddedText(*document, stop).trimmed();
+    const QString embedded = embeddedText(*document, cancel).trimmed();
     if (graphemeCount(embedded) >= minimumPDFTextCharactersBeforeOCR) return embedded;
     if (!options.allowsOCR) {
         if (!embedded.isEmpty()) return embedded;
         return extractMetadataText(path, u"pdf"_s);
     }
-    const QString recognized = extractScannedPDFText(*document, stop).value_or(QString());
+    const QString recognized = extractScannedPDFText(*document, cancel).value_or(QString());
     const QString joined = joinedNonEmpty({embedded, recognized});
     if (joined.isEmpty()) return std::nullopt;
     return joined;
 }
 
-QString ContentSearchIndexer::embeddedText(const PdfDocument &document, std::stop_token stop)
+QString ContentSearchIndexer::embeddedText(const PdfDocument &document, const zavik::CancellationToken &cancel)
 {
     QString gathered;
     qsizetype gatheredCount = 0;
     const int pages = document.pageCount();
     for (int index = 0; index < pages; ++index) {
-        if (stop.stop_requested() || gatheredCount > maximumCharactersPerFile - 1) break;
+        if (cancel.isCancelled() || gatheredCount > maximumCharactersPerFile - 1) break;
         const std::optional<QString> text = document.pageText(index);
         if (!text || text->isEmpty()) continue;
         if (!gathered.isEmpty()) {
@@ -86,7 +86,7 @@ QString ContentSearchIndexer::embeddedText(const PdfDocument &document, std::sto
 }
 
 std::optional<QString> ContentSearchIndexer::extractScannedPDFText(const PdfDocument &document,
-                                                                   std::stop_token stop) const
+                                                                   const zavik::CancellationToken &cancel) const
 {
     const int limit = std::min(document.pageCount(), maximumPDFOCRPages);
     if (limit <= 0) return std::nullopt;
@@ -94,27 +94,28 @@ std::optional<QString> ContentSearchIndexer::extractScannedPDFText(const PdfDocu
     configureRecognitionLanguages(recognizer);
     QStringList results;
     for (int index = 0; index < limit; ++index) {
-        if (stop.stop_requested()) return std::nullopt; // a cancelled recognition keeps none of its pages
+        if (cancel.isCancelled()) return std::nullopt; // a cancelled recognition keeps none of its pages
         const std::optional<QSizeF> box = document.mediaBox(index);
         if (!box || box->width() <= 0 || box->height() <= 0) continue;
         const double scale = std::min(maximumRenderedPageSide / std::max(box->width(), box->height()), 2.0);
         const std::optional<GrayRaster> raster = document.renderPage(index, scale);
         if (!raster) continue;
-        if (auto text = recognizer.recognize(*raster, stop)) results.append(*text);
+        if (auto text = recognizer.recognize(*raster, cancel)) results.append(*text);
     }
-    if (stop.stop_requested()) return std::nullopt;
+    if (cancel.isCancelled()) return std::nullopt;
     const QString joined = results.join(u' ').trimmed();
     if (joined.isEmpty()) return std::nullopt;
     return joined;
 }
 
-std::optional<QString> ContentSearchIndexer::extractImageText(const QString &path, std::stop_token stop) const
+std::optional<QString> ContentSearchIndexer::extractImageText(const QString &path,
+                                                              const zavik::CancellationToken &cancel) const
 {
     const std::optional<GrayRaster> raster = loadGrayRaster(path, maximumImagePixels);
     if (!raster) return std::nullopt;
     TextRecognizer recognizer(m_tools.recognitionTimeLimit);
     configureRecognitionLanguages(recognizer);
-    return recognizer.recognize(*raster, stop);
+    return recognizer.recognize(*raster, cancel);
 }
 
 std::optional<QStringList> ContentSearchIndexer::recognitionLanguages(const QString &localeIdentifier,
@@ -137,7 +138,7 @@ void ContentSearchIndexer::configureRecognitionLanguages(TextRecognizer &recogni
 }
 
 std::optional<QString> ContentSearchIndexer::extractOfficeText(const QString &path, const QString &extension,
-                                                               std::stop_token stop) const
+                                                               const zavik::CancellationToken &cancel) const
 {
     auto package = ZipPackage::open(path);
     if (!package) return std::nullopt;
@@ -147,7 +148,7 @@ std::optional<QString> ContentSearchIndexer::extractOfficeText(const QString &pa
     QStringList kept;
     qsizetype gatheredCount = 0;
     for (const QString &pattern : std::as_const(patterns)) {
-        if (stop.stop_requested() || gatheredCount > maximumCharactersPerFile - 1) continue;
+        if (cancel.isCancelled() || gatheredCount > maximumCharactersPerFile - 1) continue;
         const auto member = package->readMatching(pattern, maximumToolOutputBytes);
         if (!member) continue;
         const QString stripped = stripXML(decodeText(member->bytes, member->truncated));
@@ -160,13 +161,13 @@ std::optional<QString> ContentSearchIndexer::extractOfficeText(const QString &pa
 }
 
 std::optional<QString> ContentSearchIndexer::extractWordProcessorText(const QString &path, const QString &extension,
-                                                                      std::stop_token stop) const
+                                                                      const zavik::CancellationToken &cancel) const
 {
     if (extension == u"doc")
-        return runProcess(m_tools.wordConverter, {u"-d"_s, u"utf-8"_s, u"-w"_s, path}, maximumToolOutputBytes, stop);
+        return runProcess(m_tools.wordConverter, {u"-d"_s, u"utf-8"_s, u"-w"_s, path}, maximumToolOutputBytes, cancel);
     if (extension == u"odt") {
         // An OpenDocument text is a ZIP package too: its body is content.xml, read in memory.
-        if (stop.stop_requested()) return std::nullopt;
+        if (cancel.isCancelled()) return std::nullopt;
         auto package = ZipPackage::open(path);
         if (!package) return std::nullopt;
         const auto member = package->readMatching(u"content.xml"_s, maximumToolOutputBytes);
@@ -177,12 +178,12 @@ std::optional<QString> ContentSearchIndexer::extractWordProcessorText(const QStr
 }
 
 std::optional<QString> ContentSearchIndexer::extractAttributedText(const QString &path, const QString &extension,
-                                                                   std::stop_token stop) const
+                                                                   const zavik::CancellationToken &cancel) const
 {
     std::optional<QString> text;
     if (extension == u"rtf") {
         const auto html =
-            runProcess(m_tools.richTextConverter, {u"--html"_s, u"--nopict"_s, path}, maximumToolOutputBytes, stop);
+            runProcess(m_tools.richTextConverter, {u"--html"_s, u"--nopict"_s, path}, maximumToolOutputBytes, cancel);
         if (html) text = htmlPlainText(html->toUtf8());
     } else {
         QFile file(path);

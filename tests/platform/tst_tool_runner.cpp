@@ -84,15 +84,15 @@ void TestToolRunner::stopsAtTheTimeLimit()
 
 void TestToolRunner::stopsWhenCancelledWhileRunning()
 {
-    std::stop_source stop;
-    const ToolRunner runner(1h, racingClock([&stop](int reads) {
-                                if (reads == 3) stop.request_stop();
+    const CancellationToken cancel;
+    const ToolRunner runner(1h, racingClock([cancel](int reads) {
+                                if (reads == 3) cancel.cancel();
                             }));
-    const auto result = runner.run(u"/bin/sleep"_s, {u"600"_s}, 64'000, stop.get_token());
+    const auto result = runner.run(u"/bin/sleep"_s, {u"600"_s}, 64'000, cancel);
     QVERIFY(!result);
     QCOMPARE(result.error(), ToolRunError::cancelled);
 
-    const auto before = ToolRunner().run(u"/bin/true"_s, {}, 10, stop.get_token());
+    const auto before = ToolRunner().run(u"/bin/true"_s, {}, 10, cancel);
     QCOMPARE(before.error(), ToolRunError::cancelled);
 }
 

@@ -6,6 +6,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+FileRecord record(const QUrl &url)
+{
+    FileRecord file;
+    file.url = url;
+    return file;
+}
+
 QUrl fileURL(const QString &name)
 {
     return QUrl::fromLocalFile(u"/home/u/"_s + name);
@@ -86,7 +93,7 @@ void TestContentSearchBudget::reconcile()
     const ContentSearchIndex fresh{{fileURL(u"reindexed"_s), u"new text"_s}, {fileURL(u"new"_s), u"fresh"_s}};
     const ContentSearchIndex result = ContentSearchBudget::reconcile(
         current, files, {fileURL(u"removed"_s)},
-        {fileURL(u"reindexedEmpty"_s), fileURL(u"reindexed"_s), fileURL(u"new"_s)}, fresh);
+        {record(fileURL(u"reindexedEmpty"_s)), record(fileURL(u"reindexed"_s)), record(fileURL(u"new"_s))}, fresh);
     QCOMPARE(result, (ContentSearchIndex{{fileURL(u"kept"_s), u"kept"_s},
                                          {fileURL(u"reindexed"_s), u"new text"_s},
                                          {fileURL(u"new"_s), u"fresh"_s}}));
@@ -98,8 +105,6 @@ void TestContentSearchBudget::reconcile()
 
 void TestContentSearchBudget::standardizesKeys()
 {
-    QCOMPARE(ContentSearchBudget::standardizedURL(QUrl(u"file:///home/u/./a/../b.txt"_s)),
-             QUrl(u"file:///home/u/b.txt"_s));
     const ContentSearchIndex current{{QUrl(u"file:///home/u/x/../b.txt"_s), u"text"_s}};
     QCOMPARE(ContentSearchBudget::reconcile(current, {QUrl(u"file:///home/u/b.txt"_s)}, {}, {}, {}).size(), 1);
 }

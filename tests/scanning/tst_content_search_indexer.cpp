@@ -9,15 +9,28 @@
 
 #include <sys/xattr.h>
 
-using Source = ContentSearchIndexer::Source;
 using namespace Qt::StringLiterals;
 
 namespace {
 
-Source sourceFor(const QString &path)
+FileRecord sourceFor(const QString &path)
 {
     const QFileInfo info(path);
-    return Source{QUrl::fromLocalFile(path), info.suffix().toLower(), info.size()};
+    FileRecord record;
+    record.url = QUrl::fromLocalFile(path);
+    record.name = info.fileName();
+    record.fileExtension = info.suffix().toLower();
+    record.byteSize = info.size();
+    return record;
+}
+
+FileRecord recordOfSize(const QString &extension, qint64 byteSize)
+{
+    FileRecord record;
+    record.url = QUrl(u"file:///a."_s + extension);
+    record.fileExtension = extension;
+    record.byteSize = byteSize;
+    return record;
 }
 
 bool setOriginURL(const QString &path, const QByteArray &url)
@@ -109,7 +122,7 @@ void TestContentSearchIndexer::sizeGates()
     QFETCH(QString, extension);
     QFETCH(qint64, byteSize);
     QFETCH(bool, indexable);
-    QCOMPARE(ContentSearchIndexer::isIndexable(Source{QUrl(u"file:///a"_s), extension, byteSize}), indexable);
+    QCOMPARE(ContentSearchIndexer::isIndexable(recordOfSize(extension, byteSize)), indexable);
 }
 
 void TestContentSearchIndexer::textFilesAtTheGate()
@@ -288,7 +301,7 @@ void TestContentSearchIndexer::metadataIsValuesOnly()
 void TestContentSearchIndexer::characterBudget()
 {
     // 999 full files and one of 11,000 characters leave 5,000 for the next; then the budget is spent.
-    QList<Source> sources;
+    QList<FileRecord> sources;
     const QByteArray full(16'000, 'f');
     for (int i = 0; i < 999; ++i)
         sources.append(sourceFor(file(u"full%1.txt"_s.arg(i), full)));
@@ -306,10 +319,10 @@ void TestContentSearchIndexer::characterBudget()
 
 void TestContentSearchIndexer::stopsWhenCancelled()
 {
-    std::stop_source stop;
-    stop.request_stop();
+    const zavik::CancellationToken cancel;
+    cancel.cancel();
     const QString path = file(u"a.txt"_s, "text");
-    QVERIFY(ContentSearchIndexer().index({sourceFor(path)}, {}, stop.get_token()).isEmpty());
+    QVERIFY(ContentSearchIndexer().index({sourceFor(path)}, {}, cancel).isEmpty());
 }
 
 void TestContentSearchIndexer::recognitionLanguages_data()
