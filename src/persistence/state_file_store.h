@@ -1,0 +1,224 @@
+#pragma once
+
+#include "model/record_coding.h"
+#include "persistence/sealed_box.h"
+#include "persistence/serial_queue.h"
+#include "persistence/zavik_secure_storage.h"
+#include "persistence/zavik_storage_namespace.h"
+#include "platform/private_file.h"
+
+#include <QDateTime>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
+
+namespace zavik {
+
+// A value the state writer cannot represent (a non-finite number).
+struct StateEncodeError {
+    QString detail;
+    bool operator==(const StateEncodeError &) const = default;
+    QString description() const { return detail; }
+};
+
+// Saves are refused after a load that failed, so the state on disk (readable again once the keyring is
+// unlocked, say) is not replaced by the defaults the application fell back to.
+struct StateNotLoadedError {
+    bool operator==(const StateNotLoadedError &) const = default;
+    QString description() const;
+};
+
+struct AppStateStoreError {
+    std::variant<FileError, ZavikSecureStorageError, SealedBoxError, DecodeError, StateEncodeError, StateNotLoadedError>
+        reason;
+
+    bool operator==(const AppStateStoreError &) const = default;
+    QString description() const;
+    // A key-store refusal (cancelled, failed authentication, locked with no prompt allowed).
+    bool isKeychainRefusal() const;
+    template <typename T> const T *as() const { return std::get_if<T>(&reason); }
+};
+
+template <typename T> using StateResult = std::expected<T, AppStateStoreError>;
+
+// How a state type becomes the JSON text that is sealed, and back. Specialised next to the state type:
+//   static StateResult<QByteArray> encode(const State &);
+//   static Decoded<State> decode(const QByteArray &);
+template <typename State> struct StateDocument;
+
+// The bytes side of the state file: paths, sealing, the legacy file and setting an unreadable file aside.
+class SealedStateFile {
+public:
+    SealedStateFile(const QString &directory, ZavikSecureStorage secureStorage, std::function<QDateTime()> now);
+
+    const QString &encryptedStatePath() const { return m_encryptedStatePath; }
+    const QString &legacyStatePath() const { return m_legacyStatePath; }
+
+    enum class Source { none, sealed, legacy };
+    struct Contents {
+        Source source = Source::none;
+        QByteArray json;
+    };
+    // The opened sealed file when there is one (the legacy file is then not looked at), else the legacy
+    // file's text, else nothing.
+    StateResult<Contents> read(bool allowKeychainInteraction) const;
+    // Creates the folder, seals under the local key (interaction allowed) and replaces the file atomically.
+    StateResult<void> write(const QByteArray &json) const;
+    StateResult<void> removeLegacy() const;
+    // Renames the sealed file to "state.zavik.unreadable-<UTC time>" when it exists.
+    StateResult<void> moveSealedFileAside() const;
+
+private:
+    QString m_directory;
+    QString m_encryptedStatePath;
+    QString m_legacyStatePath;
+    ZavikSecureStorage m_secureStorage;
+    std::function<QDateTime()> m_now;
+};
+
+// The sealed state file with its serial save queue. Load once at start-up; then schedule saves, each
+// written in order on the queue; flush when the application terminates.
+template <typename State> class StateFileStore {
+public:
+    using Completion = std::function<void(std::optional<AppStateStoreError>)>;
+
+    struct Options {
+        QString dataDirectory = ZavikStorageNamespace::appSupportDirectory();
+        ZavikSecureStorage secureStorage;
+        std::shared_ptr<SerialExecutor> saveQueue; // null: a queue of its own, "zavik.app-state-save"
+        std::function<QDateTime()> now;            // null: the current time
+    };
+
+    StateFileStore() : StateFileStore(Options()) {}
+    explicit StateFileStore(Options options)
+        : m_queue(options.saveQueue ? options.saveQueue
+                                    : std::make_shared<SerialQueue>(QStringLiteral("zavik.app-state-save"))),
+          m_core(std::make_shared<Core>(
+              options.dataDirectory, std::move(options.secureStorage),
+              options.now ? std::move(options.now) : [] { return QDateTime::currentDateTimeUtc(); }))
+    {
+    }
+    StateFileStore(const StateFileStore &) = delete;
+    StateFileStore &operator=(const StateFileStore &) = delete;
+
+    const QString &encryptedStatePath() const { return m_core->file.encryptedStatePath(); }
+    const QString &legacyStatePath() const { return m_core->file.legacyStatePath(); }
+
+    // nullopt: no state exists yet. Moves a plain legacy file into the sealed one on the way. A failure
+    // sets the not-loaded latch; a later successful load clears it.
+    StateResult<std::optional<State>> load(bool allowKeychainInteraction)
+    {
+        auto loaded = m_core->load(allowKeychainInteraction);
+        m_core->notLoaded = !loaded.has_value();
+        return loaded;
+    }
+
+    // Writes at once on the caller's thread.
+    StateResult<void> save(const State &state) { return m_core->save(state); }
+
+    // Returns at once; the state is written on the save queue, which then calls `completion` there.
+    void scheduleSave(State state, Completion completion)
+    {
+        m_queue->async([weak = std::weak_ptr<Core>(m_core), state = std::move(state),
+                        completion = std::move(completion)]() mutable {
+            const auto core = weak.lock();
+            if (!core) return completion(std::nullopt); // the store is gone: nothing to write to
+            if (core->pendingSave) core->pendingSave->completion(std::nullopt); // superseded while a drain was running
+            core->pendingSave = PendingSave{std::move(state), std::move(completion)};
+            core->drain();
+        });
+    }
+
+    // Blocks until every save scheduled before the call is written and its completion has run.
+    void flushPendingSaves()
+    {
+        m_queue->sync([weak = std::weak_ptr<Core>(m_core)] {
+            if (const auto core = weak.lock()) core->drain();
+        });
+    }
+
+    // The way out after a failed load, on the user's word: the unreadable sealed file is kept aside under
+    // a dated name and `state` is written in its place. Runs in order with the queued saves.
+    StateResult<void> startAfresh(const State &state)
+    {
+        StateResult<void> result;
+        m_queue->sync([&] {
+            result = m_core->file.moveSealedFileAside();
+            if (!result) return;
+            m_core->notLoaded = false;
+            result = m_core->write(state);
+        });
+        return result;
+    }
+
+    bool isStateNotLoaded() const { return m_core->notLoaded; }
+
+private:
+    struct PendingSave {
+        State state;
+        Completion completion;
+    };
+
+    struct Core {
+        SealedStateFile file;
+        std::atomic<bool> notLoaded = false;
+        // Touched only on the save queue.
+        std::optional<PendingSave> pendingSave;
+        bool isWritingState = false;
+
+        Core(const QString &directory, ZavikSecureStorage storage, std::function<QDateTime()> now)
+            : file(directory, std::move(storage), std::move(now))
+        {
+        }
+
+        StateResult<void> write(const State &state)
+        {
+            auto json = StateDocument<State>::encode(state);
+            if (!json) return std::unexpected(json.error());
+            return file.write(*json);
+        }
+
+        StateResult<void> save(const State &state)
+        {
+            if (notLoaded) return std::unexpected(AppStateStoreError{StateNotLoadedError{}});
+            return write(state);
+        }
+
+        StateResult<std::optional<State>> load(bool allow)
+        {
+            auto contents = file.read(allow);
+            if (!contents) return std::unexpected(contents.error());
+            if (contents->source == SealedStateFile::Source::none) return std::optional<State>();
+            auto state = StateDocument<State>::decode(contents->json);
+            if (!state) return std::unexpected(AppStateStoreError{state.error()});
+            if (contents->source == SealedStateFile::Source::legacy) {
+                // Written without the latch check: this state has just been read, so nothing is lost.
+                if (auto written = write(*state); !written) return std::unexpected(written.error());
+                if (auto removed = file.removeLegacy(); !removed) return std::unexpected(removed.error());
+            }
+            return std::optional<State>(std::move(*state));
+        }
+
+        void drain()
+        {
+            if (isWritingState) return; // a drain further up the stack will find the slot
+            isWritingState = true;
+            while (pendingSave) {
+                PendingSave next = std::move(*pendingSave);
+                pendingSave.reset();
+                auto saved = save(next.state);
+                next.completion(saved ? std::nullopt : std::optional<AppStateStoreError>(saved.error()));
+            }
+            isWritingState = false;
+        }
+    };
+
+    // Declared first so it is destroyed last: blocks left on it then find the core gone.
+    std::shared_ptr<SerialExecutor> m_queue;
+    std::shared_ptr<Core> m_core;
+};
+
+} // namespace zavik

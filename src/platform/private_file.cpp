@@ -1,0 +1,64 @@
+#include "platform/private_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace zavik {
+
+QString FileError::description() const
+{
+    return QStringLiteral("Could not %1 the file \u201C%2\u201D: %3").arg(operation, fileName, message);
+}
+
+namespace PrivateFiles {
+
+namespace {
+FileError errorFor(const QString &path, const QString &operation, const QString &message)
+{
+    return {QFileInfo(path).fileName(), operation, message};
+}
+} // namespace
+
+std::expected<void, FileError> ensureDirectory(const QString &path)
+{
+    if (!QDir().mkpath(path))
+        return std::unexpected(errorFor(path, QStringLiteral("create the folder"), QStringLiteral("mkdir failed")));
+    if (!QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return std::unexpected(errorFor(path, QStringLiteral("protect the folder"), QStringLiteral("chmod failed")));
+    return {};
+}
+
+std::expected<void, FileError> writeAtomically(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return std::unexpected(errorFor(path, QStringLiteral("write"), file.errorString()));
+    // Restricted before the first byte goes in; a replaced file would otherwise pass its mode on.
+    if (!file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)) {
+        file.cancelWriting();
+        return std::unexpected(errorFor(path, QStringLiteral("write"), file.errorString()));
+    }
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return std::unexpected(errorFor(path, QStringLiteral("write"), file.errorString()));
+    }
+    if (!file.commit()) return std::unexpected(errorFor(path, QStringLiteral("write"), file.errorString()));
+    return {};
+}
+
+std::expected<QByteArray, FileError> readAll(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::unexpected(errorFor(path, QStringLiteral("read"), file.errorString()));
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::unexpected(errorFor(path, QStringLiteral("read"), file.errorString()));
+    return bytes;
+}
+
+} // namespace PrivateFiles
+
+} // namespace zavik
