@@ -10,12 +10,6 @@ target_precompile_headers(zavik_pch PUBLIC
     <QtCore/QString> <QtCore/QList> <QtCore/QHash> <QtCore/QJsonObject> <QtCore/QJsonArray>
     <QtCore/QJsonValue> <QtCore/QDateTime> <QtCore/QUuid> <QtCore/QUrl> <expected> <optional> <functional>)
 
-add_library(zavik_test_pch STATIC "${CMAKE_CURRENT_LIST_DIR}/pch_dummy.cpp")
-target_link_libraries(zavik_test_pch PUBLIC Qt6::Core Qt6::Test)
-target_precompile_headers(zavik_test_pch PUBLIC
-    <QtCore/QString> <QtCore/QList> <QtCore/QHash> <QtCore/QJsonObject> <QtCore/QJsonArray>
-    <QtCore/QJsonValue> <QtCore/QDateTime> <QtCore/QUuid> <QtCore/QUrl> <QtTest/QTest> <expected> <optional>)
-
 # zavik_library(<folder> [LINKS <targets...>])
 function(zavik_library folder)
     cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
@@ -33,13 +27,21 @@ function(zavik_tests)
     file(GLOB _tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp")
     file(GLOB _support CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/support_*.cpp")
     get_filename_component(_folder "${CMAKE_CURRENT_SOURCE_DIR}" NAME)
+    # QtTest bakes the test's binary directory into a definition, so a precompiled header can only be
+    # shared by tests of one folder: one per folder.
+    set(_pch ${_folder}_test_pch)
+    add_library(${_pch} STATIC "${PROJECT_SOURCE_DIR}/cmake/pch_dummy.cpp")
+    target_link_libraries(${_pch} PUBLIC Qt6::Core Qt6::Test)
+    target_precompile_headers(${_pch} PUBLIC
+        <QtCore/QString> <QtCore/QList> <QtCore/QHash> <QtCore/QJsonObject> <QtCore/QJsonArray>
+        <QtCore/QJsonValue> <QtCore/QDateTime> <QtCore/QUuid> <QtCore/QUrl> <QtTest/QTest> <expected> <optional>)
     foreach(_source IN LISTS _tests)
         get_filename_component(_name "${_source}" NAME_WE)
         set(_target ${_folder}_${_name})
         add_executable(${_target} "${_source}" ${_support})
         target_include_directories(${_target} PRIVATE "${PROJECT_SOURCE_DIR}/src" "${PROJECT_SOURCE_DIR}/tests")
         target_link_libraries(${_target} PRIVATE Qt6::Test ${ARG_LINKS})
-        target_precompile_headers(${_target} REUSE_FROM zavik_test_pch)
+        target_precompile_headers(${_target} REUSE_FROM ${_pch})
         add_test(NAME ${_folder}/${_name} COMMAND ${_target})
         set_tests_properties(${_folder}/${_name} PROPERTIES
             TIMEOUT 300
