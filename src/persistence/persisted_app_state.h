@@ -1,0 +1,81 @@
+#pragma once
+
+#include "model/cleanup_policy.h"
+#include "model/exclusion_rule.h"
+#include "model/monitored_folder.h"
+#include "model/operation_batch_record.h"
+#include "model/organization_rule.h"
+#include "model/record_coding.h"
+#include "model/rule_sync_configuration.h"
+#include "model/scheduled_scan_interval.h"
+#include "model/sidebar_dock_side.h"
+#include "model/zavik_language.h"
+#include "model/zavik_tag.h"
+#include "persistence/state_file_store.h"
+
+// Where an operation log stands after it was undone or redone, kept so it survives a restart.
+struct OperationLogStateOverride {
+    bool canUndo = false;
+    bool canRedo = false;
+    QString sourcePath;
+    QString destinationPath;
+
+    auto fields() const { return std::tie(canUndo, canRedo, sourcePath, destinationPath); }
+
+    QJsonObject toJson() const;
+    static zavik::Decoded<OperationLogStateOverride> fromJson(const QJsonObject &object);
+};
+
+// Everything the application carries from one launch to the next, apart from the ledgers, snapshots
+// and the scan baseline. Every key but `folders` and `rules` has a default for older documents.
+struct PersistedAppState {
+    QList<MonitoredFolder> folders;
+    QList<OrganizationRule> rules;
+    QList<ExclusionRule> exclusions;
+    QList<OperationBatchRecord> operationBatches;
+    QList<ZavikTag> tags = ZavikTag::starterTags();
+    QList<FileTagAssignment> fileTagAssignments;
+    bool organizeShowsFirstTen = true;
+    bool hasCompletedPermissionOnboarding = true;
+    bool hasCompletedInitialScan = true;
+    bool launchScanOnStart = false;
+    ScheduledScanInterval scheduledScanInterval = ScheduledScanInterval::off;
+    ZavikLanguage appLanguage = ZavikLanguage::system;
+    bool keepMenuBarItemVisible = true;
+    bool launchAtLogin = true;
+    bool skipIntroPage = true;
+    bool isBackgroundAutomationRunning = true;
+    bool keepAliveAfterDockQuit = false;
+    QMap<QString, quint64> folderMonitorEventIDs;
+    CleanupPolicy cleanupPolicy = CleanupPolicy::defaultPolicy();
+    RuleSyncConfiguration ruleSyncConfiguration = RuleSyncConfiguration::defaultConfiguration();
+    QMap<QUuid, OperationLogStateOverride> logStateOverrides;
+    bool sidebarEnabled = false;
+    SidebarDockSide sidebarDockSide = SidebarDockSide::right;
+    double sidebarVerticalRatio = 0.5;
+    std::optional<qint64> sidebarScreenNumber;
+    bool sidebarOverFullscreen = true;
+
+    auto fields() const
+    {
+        return std::tie(folders, rules, exclusions, operationBatches, tags, fileTagAssignments, organizeShowsFirstTen,
+                        hasCompletedPermissionOnboarding, hasCompletedInitialScan, launchScanOnStart,
+                        scheduledScanInterval, appLanguage, keepMenuBarItemVisible, launchAtLogin, skipIntroPage,
+                        isBackgroundAutomationRunning, keepAliveAfterDockQuit, folderMonitorEventIDs, cleanupPolicy,
+                        ruleSyncConfiguration, logStateOverrides, sidebarEnabled, sidebarDockSide, sidebarVerticalRatio,
+                        sidebarScreenNumber, sidebarOverFullscreen);
+    }
+
+    // A ratio that is not a number becomes 0.5, and any ratio is kept within [0, 1], so a save never
+    // fails on it.
+    static double clampedVerticalRatio(double ratio);
+
+    QJsonObject toJson() const;
+    static zavik::Decoded<PersistedAppState> fromJson(const QJsonObject &object);
+};
+
+// The state file's text: compact JSON with sorted keys at every depth and escaped forward slashes.
+template <> struct zavik::StateDocument<PersistedAppState> {
+    static StateResult<QByteArray> encode(const PersistedAppState &state);
+    static Decoded<PersistedAppState> decode(const QByteArray &json);
+};
