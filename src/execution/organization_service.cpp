@@ -1,0 +1,249 @@
+#include "execution/organization_service.h"
+
+#include "engine/plan_conflict_detector.h"
+#include "model/standardized_path.h"
+#include "model/zavik_localizer.h"
+#include "platform/zip_archive.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cerrno>
+
+using zavik::standardizedPath;
+using zavik::urlPath;
+
+namespace {
+
+QString lastComponent(const QUrl &url)
+{
+    const QString path = standardizedPath(url);
+    return path == QLatin1String("/") ? path : QFileInfo(path).fileName();
+}
+
+QString parentPath(const QUrl &url)
+{
+    return QFileInfo(standardizedPath(url)).path();
+}
+
+bool isMoveKind(RuleActionKind kind)
+{
+    return kind == RuleActionKind::moveToFolder || kind == RuleActionKind::archiveToFolder ||
+           kind == RuleActionKind::renameWithDate || kind == RuleActionKind::renameWithTemplate;
+}
+
+// The same entry of the same folder, however the folder was spelt (a link to it included).
+bool isSameLocation(const QUrl &a, const QUrl &b)
+{
+    const QString first = standardizedPath(a);
+    const QString second = standardizedPath(b);
+    if (first == second) return true;
+    const QFileInfo firstInfo(first);
+    const QFileInfo secondInfo(second);
+    if (firstInfo.fileName() != secondInfo.fileName()) return false;
+    const QString firstFolder = QFileInfo(firstInfo.path()).canonicalFilePath();
+    return !firstFolder.isEmpty() && firstFolder == QFileInfo(secondInfo.path()).canonicalFilePath();
+}
+
+template <typename T> OrganizationResult<void> passOn(const std::expected<T, PlatformError> &result)
+{
+    if (!result) return std::unexpected(OrganizationFailure(result.error()));
+    return {};
+}
+
+} // namespace
+
+QUrl OrganizationService::uniqueDestination(const QUrl &url, const QSet<QString> &reservedPaths) const
+{
+    const QString path = urlPath(url);
+    if (!fileManager.fileExists(path) && !reservedPaths.contains(standardizedPath(url))) return url;
+    return PlanConflictDetector::firstAvailableDestination(
+        url, reservedPaths, [this](const QString &candidate) { return fileManager.fileExists(candidate); });
+}
+
+OrganizationResult<QUrl> OrganizationService::transfer(const OrganizationPlan &plan) const
+{
+    if (auto created = fileManager.createDirectory(parentPath(plan.destinationURL)); !created)
+        return std::unexpected(OrganizationFailure(created.error()));
+    // A move onto its own place is already done; a numbered search would rename the file instead.
+    if (isMoveKind(plan.actionKind) && isSameLocation(plan.sourceURL, plan.destinationURL)) {
+        if (!fileManager.fileExists(urlPath(plan.sourceURL)))
+            return std::unexpected(OrganizationFailure(
+                PlatformError::fromErrno(ENOENT, QStringLiteral("move"), lastComponent(plan.sourceURL))));
+        return plan.sourceURL;
+    }
+
+    const QUrl destination = uniqueDestination(plan.destinationURL, {});
+    const QString source = urlPath(plan.sourceURL);
+    const QString target = urlPath(destination);
+    OrganizationResult<void> done;
+    if (plan.actionKind == RuleActionKind::copyToFolder)
+        done = passOn(fileManager.copyItem(source, target));
+    else if (plan.actionKind == RuleActionKind::compressToArchive)
+        done = createZipArchive(plan.sourceURL, destination);
+    else
+        done = passOn(fileManager.moveItem(source, target));
+    if (!done) return std::unexpected(done.error());
+    return destination;
+}
+
+OrganizationResult<OperationLog> OrganizationService::apply(const OrganizationPlan &plan,
+                                                            std::optional<QUuid> snapshotID,
+                                                            std::optional<QUuid> executionBatchID) const
+{
+    QUrl destination;
+    bool canUndo = true;
+    std::optional<AutomationExecutionMetadata> metadata;
+
+    switch (plan.actionKind) {
+    case RuleActionKind::moveToFolder:
+    case RuleActionKind::archiveToFolder:
+    case RuleActionKind::renameWithDate:
+    case RuleActionKind::renameWithTemplate:
+    case RuleActionKind::copyToFolder:
+    case RuleActionKind::compressToArchive: {
+        auto moved = transfer(plan);
+        if (!moved) return std::unexpected(moved.error());
+        destination = *moved;
+        break;
+    }
+    case RuleActionKind::moveToTrash: {
+        auto trashed = fileManager.trashItem(urlPath(plan.sourceURL));
+        if (!trashed) return std::unexpected(OrganizationFailure(trashed.error()));
+        destination = trashed->isEmpty() ? plan.destinationURL : QUrl::fromLocalFile(*trashed);
+        break;
+    }
+    case RuleActionKind::deletePermanently:
+        if (auto removed = fileManager.removeItem(urlPath(plan.sourceURL)); !removed)
+            return std::unexpected(OrganizationFailure(removed.error()));
+        destination = plan.sourceURL;
+        canUndo = false;
+        break;
+    case RuleActionKind::assignLocalTag:
+        destination = plan.destinationURL; // the tag lives in the store, not on disk
+        break;
+    case RuleActionKind::assignFinderTag:
+        if (auto tagged = updateFinderTag(plan.actionValue, plan.sourceURL, true); !tagged)
+            return std::unexpected(tagged.error());
+        destination = plan.sourceURL;
+        break;
+    case RuleActionKind::runShellScript:
+    case RuleActionKind::runAppleScript:
+    case RuleActionKind::runJavaScriptAutomation:
+    case RuleActionKind::runShortcut: {
+        const QString value = plan.actionValue.value_or(QString());
+        auto run = plan.actionKind == RuleActionKind::runShortcut
+                       ? runShortcut(value, plan.sourceURL)
+                       : runAutomationScript(value, plan.actionKind, plan.sourceURL);
+        if (!run) return std::unexpected(run.error());
+        metadata = run->metadata;
+        destination = plan.sourceURL;
+        canUndo = false;
+        break;
+    }
+    }
+
+    OperationLog log;
+    log.id = QUuid::createUuid();
+    log.createdAt = QDateTime::currentDateTimeUtc();
+    log.sourceURL = plan.sourceURL;
+    log.destinationURL = destination;
+    log.summary = summary(plan, destination);
+    log.canUndo = canUndo;
+    log.canRedo = false;
+    log.snapshotID = snapshotID;
+    log.executionBatchID = executionBatchID;
+    if (plan.rule) {
+        log.ruleID = plan.rule->id;
+        log.ruleName = plan.rule->name;
+    }
+    log.actionKind = plan.actionKind;
+    log.actionValue = plan.actionValue ? plan.actionValue
+                      : plan.rule      ? std::optional<QString>(plan.rule->actionValue)
+                                       : std::nullopt;
+    log.executionOrigin = OperationExecutionOrigin::manual;
+    log.automationMetadata = metadata;
+    log.byteSize = plan.file.byteSize;
+    log.outcome = OperationLogOutcome::completed;
+    log.errorMessage = std::nullopt;
+    return log;
+}
+
+OrganizationResult<void> OrganizationService::trashItemIfPossible(const QUrl &url) const
+{
+    const QString path = urlPath(url);
+    auto trashed = fileManager.trashItem(path);
+    if (trashed) return {};
+    if (trashed.error().isNoSuchFile()) return std::unexpected(OrganizationFailure(trashed.error()));
+    return passOn(fileManager.removeItem(path));
+}
+
+OrganizationResult<void> OrganizationService::createZipArchive(const QUrl &sourceURL, const QUrl &destinationURL) const
+{
+    auto created = zavik::createZipArchive(urlPath(sourceURL), urlPath(destinationURL));
+    if (!created)
+        return std::unexpected(
+            OrganizationFailure(OrganizationServiceError::archiveCreationFailed(destinationURL, created.error())));
+    return {};
+}
+
+OrganizationResult<void> OrganizationService::updateFinderTag(const std::optional<QString> &tagName, const QUrl &url,
+                                                              bool adding) const
+{
+    const QString name = tagName.value_or(QString()).trimmed();
+    if (name.isEmpty()) return {};
+    const QString path = urlPath(url);
+    // A list that could not be read is not an empty one: writing would wipe the file's other tags.
+    auto read = fileManager.tagNames(path);
+    if (!read) return std::unexpected(OrganizationFailure(read.error()));
+    QStringList tags = *read;
+    const auto sameTag = [&name](const QString &tag) {
+        return zavik::canonicalText(tag).compare(zavik::canonicalText(name), Qt::CaseInsensitive) == 0;
+    };
+    if (adding) {
+        if (std::any_of(tags.cbegin(), tags.cend(), sameTag)) return {};
+        tags.append(name);
+    } else if (tags.removeIf(sameTag) == 0) {
+        return {};
+    }
+    return passOn(fileManager.setTagNames(path, tags));
+}
+
+QString OrganizationService::summary(const OrganizationPlan &plan, const QUrl &finalDestination)
+{
+    const QString name = lastComponent(plan.sourceURL);
+    const QString folder = lastComponent(QUrl::fromLocalFile(parentPath(finalDestination)));
+    switch (plan.actionKind) {
+    case RuleActionKind::moveToFolder:
+    case RuleActionKind::archiveToFolder:
+    case RuleActionKind::renameWithDate:
+    case RuleActionKind::renameWithTemplate:
+        return name + QStringLiteral(" -> ") + folder;
+    case RuleActionKind::copyToFolder:
+        return localizedFormat(QStringLiteral("复制 %@ -> %@"), {name, folder});
+    case RuleActionKind::compressToArchive:
+        return localizedFormat(QStringLiteral("压缩 %@ -> %@"), {name, lastComponent(finalDestination)});
+    case RuleActionKind::moveToTrash:
+        return localizedFormat(QStringLiteral("放入废纸篓 %@"), {name});
+    case RuleActionKind::deletePermanently:
+        return localizedFormat(QStringLiteral("永久删除 %@"), {name});
+    case RuleActionKind::assignLocalTag:
+        return localizedFormat(QStringLiteral("%@ 添加标签"), {name});
+    case RuleActionKind::assignFinderTag:
+        return localizedFormat(QStringLiteral("%@ 添加 Finder 标签"), {name});
+    case RuleActionKind::runShellScript:
+        return localizedFormat(QStringLiteral("%@ 运行 Shell 脚本"), {name});
+    case RuleActionKind::runAppleScript:
+        return localizedFormat(QStringLiteral("%@ 运行 AppleScript"), {name});
+    case RuleActionKind::runJavaScriptAutomation:
+        return localizedFormat(QStringLiteral("%@ 运行 JXA 脚本"), {name});
+    case RuleActionKind::runShortcut:
+        return localizedFormat(QStringLiteral("%@ 运行快捷指令"), {name});
+    }
+    return name;
+}
+
+QString OrganizationService::localizedFormat(const QString &phrase, const QVariantList &arguments)
+{
+    return ZavikLocalizer::phrase(phrase, ZavikLanguage::system, arguments);
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "execution/organization_service_error.h"
+#include "model/operation_log.h"
+#include "model/organization_plan.h"
+#include "platform/file_manager.h"
+
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QUuid>
+#include <QVariantList>
+
+#include <expected>
+#include <optional>
+
+// The outcome of one script or Shortcut run.
+struct AutomationRunResult {
+    qint32 terminationStatus = 0; // 0 when no program was started
+    QString output;               // trimmed and cut to the service's limit
+    AutomationExecutionMetadata metadata;
+
+    auto fields() const { return std::tie(terminationStatus, output, metadata); }
+};
+
+// How one script kind is started.
+struct ScriptLaunch {
+    QString displayName; // stored untranslated
+    QString executable;
+    QStringList arguments;
+    QString logPrefix;
+
+    auto fields() const { return std::tie(displayName, executable, arguments, logPrefix); }
+};
+
+template <typename T> using OrganizationResult = std::expected<T, OrganizationFailure>;
+
+// Performs one planned operation on the file system and reports it as an operation log. A value:
+// copies share nothing, and every call blocks its thread until the work (or the script) is done.
+struct OrganizationService {
+    zavik::FileManager fileManager;
+    double automationTimeout = 30.0; // seconds a script or Shortcut may run before it is stopped
+    int maximumAutomationOutputCharacters = 4000;
+    // A stopped run gets this long between the terminate request and the kill, and this long after it.
+    double automationTerminationGrace = 2.0;
+    double automationKillWait = 1.0;
+
+    OrganizationResult<OperationLog> apply(const OrganizationPlan &plan, std::optional<QUuid> snapshotID = {},
+                                           std::optional<QUuid> executionBatchID = {}) const;
+
+    // The URL itself when nothing is there and it is not reserved, else the first free numbered name.
+    QUrl uniqueDestination(const QUrl &url, const QSet<QString> &reservedPaths) const;
+    // To the Trash; when that fails for any reason but a missing item, removed for good instead.
+    OrganizationResult<void> trashItemIfPossible(const QUrl &url) const;
+    OrganizationResult<void> createZipArchive(const QUrl &sourceURL, const QUrl &destinationURL) const;
+    OrganizationResult<void> updateFinderTag(const std::optional<QString> &tagName, const QUrl &url, bool adding) const;
+
+    static QString summary(const OrganizationPlan &plan, const QUrl &finalDestination);
+    // A source phrase translated for, and its arguments formatted in, the system's language.
+    static QString localizedFormat(const QString &phrase, const QVariantList &arguments);
+
+    // Script and Shortcut runners.
+    OrganizationResult<AutomationRunResult> runAutomationScript(const QString &script, RuleActionKind actionKind,
+                                                                const QUrl &fileURL) const;
+    OrganizationResult<AutomationRunResult> runShortcut(const QString &name, const QUrl &fileURL) const;
+    static ScriptLaunch scriptLaunch(RuleActionKind actionKind, const QString &script, const QUrl &fileURL);
+    std::expected<AutomationRunResult, PlatformError>
+    runProcess(const QString &executable, const QStringList &arguments, const QMap<QString, QString> &environment,
+               const QString &outputLogPrefix, const QString &displayName) const;
+    // PATH, HOME, TMPDIR, USER, LOGNAME, SHELL, LANG and LC_ALL as the process had them at first use.
+    static const QMap<QString, QString> &baseScriptEnvironment();
+
+private:
+    OrganizationResult<QUrl> transfer(const OrganizationPlan &plan) const;
+};

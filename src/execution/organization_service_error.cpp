@@ -1,0 +1,62 @@
+#include "execution/organization_service_error.h"
+
+#include "execution/organization_service.h"
+#include "model/standardized_path.h"
+
+#include <QFileInfo>
+
+namespace {
+
+QString lastComponent(const QUrl &url)
+{
+    return QFileInfo(zavik::standardizedPath(url)).fileName();
+}
+
+} // namespace
+
+OrganizationServiceError OrganizationServiceError::sourceFileMissing(const QUrl &url)
+{
+    return {Kind::sourceFileMissing, url, {}, {}, std::nullopt, {}};
+}
+
+OrganizationServiceError OrganizationServiceError::organizedFileMissing(const QUrl &url)
+{
+    return {Kind::organizedFileMissing, url, {}, {}, std::nullopt, {}};
+}
+
+OrganizationServiceError OrganizationServiceError::archiveCreationFailed(const QUrl &archive, const QString &message)
+{
+    return {Kind::archiveCreationFailed, archive, message, {}, std::nullopt, {}};
+}
+
+OrganizationServiceError OrganizationServiceError::automationScriptFailed(const QString &displayName,
+                                                                          std::optional<qint32> status,
+                                                                          const QString &output)
+{
+    return {Kind::automationScriptFailed, {}, {}, displayName, status, output};
+}
+
+QString OrganizationServiceError::localizedDescription() const
+{
+    switch (kind) {
+    case Kind::sourceFileMissing:
+        return OrganizationService::localizedFormat(QStringLiteral("找不到需要重做的文件：%@"), {lastComponent(url)});
+    case Kind::organizedFileMissing:
+        return OrganizationService::localizedFormat(QStringLiteral("找不到需要撤销的文件：%@"), {lastComponent(url)});
+    case Kind::archiveCreationFailed:
+        return OrganizationService::localizedFormat(QStringLiteral("无法创建压缩包 %@：%@"),
+                                                    {lastComponent(url), message});
+    case Kind::automationScriptFailed: {
+        const QString detail = output.isEmpty() ? OrganizationService::localizedFormat(QStringLiteral("退出码 %d"),
+                                                                                       {terminationStatus.value_or(-1)})
+                                                : output;
+        return OrganizationService::localizedFormat(QStringLiteral("%@执行失败：%@"), {displayName, detail});
+    }
+    }
+    return {};
+}
+
+QString OrganizationFailure::localizedDescription() const
+{
+    return std::visit([](const auto &failure) { return failure.localizedDescription(); }, error);
+}

@@ -1,0 +1,424 @@
+#include "execution/organization_service.h"
+#include "model/standardized_path.h"
+#include "model/system_languages.h"
+#include "platform/file_name.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <sys/xattr.h>
+
+using namespace zavik;
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &content = "content")
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+QStringList xdgTags(const QString &path)
+{
+    char value[256];
+    const ssize_t n = getxattr(QFile::encodeName(path).constData(), "user.xdg.tags", value, sizeof value);
+    return n < 0 ? QStringList() : QString::fromUtf8(value, n).split(QLatin1Char(','));
+}
+
+bool userAttributesWork(const QString &folder)
+{
+    const QString probe = folder + QStringLiteral("/.probe");
+    writeFile(probe);
+    const bool works = setxattr(QFile::encodeName(probe).constData(), "user.zavik.probe", "1", 1, 0) == 0;
+    QFile::remove(probe);
+    return works;
+}
+
+OrganizationPlan plan(RuleActionKind kind, const QString &source, const QString &destination,
+                      std::optional<QString> value = std::nullopt)
+{
+    OrganizationPlan plan;
+    plan.file.url = QUrl::fromLocalFile(source);
+    plan.file.name = QFileInfo(source).fileName();
+    plan.file.byteSize = 7;
+    plan.sourceURL = QUrl::fromLocalFile(source);
+    plan.destinationURL = QUrl::fromLocalFile(destination);
+    plan.actionKind = kind;
+    plan.actionValue = std::move(value);
+    OrganizationRule rule;
+    rule.name = QStringLiteral("Tidy");
+    rule.actionKind = kind;
+    rule.actionValue = QStringLiteral("rule value");
+    plan.rule = rule;
+    return plan;
+}
+
+QString describe(const OrganizationResult<OperationLog> &result)
+{
+    return result ? QString() : result.error().localizedDescription();
+}
+
+} // namespace
+
+class TestOrganizationService : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // Source phrases come back as written for a Chinese system, whatever the phrase table holds.
+        setSystemLanguageSource({[] { return QStringList{QStringLiteral("zh-Hans")}; }, {}});
+    }
+
+    void init()
+    {
+        m_dir.emplace();
+        QVERIFY(m_dir->isValid());
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir->filePath(QStringLiteral("data"))));
+    }
+
+    void applyEachKind_data()
+    {
+        QTest::addColumn<RuleActionKind>("kind");
+        QTest::addColumn<QString>("source");      // relative to the temporary folder
+        QTest::addColumn<QString>("planned");     // planned destination
+        QTest::addColumn<QString>("occupant");    // an item already at the planned destination, or empty
+        QTest::addColumn<QString>("destination"); // the log's destination
+        QTest::addColumn<bool>("sourceRemains");
+        QTest::addColumn<bool>("canUndo");
+        QTest::addColumn<QString>("summary");
+
+        using K = RuleActionKind;
+        QTest::newRow("move into a new deep folder") << K::moveToFolder << "in/a.txt"
+                                                     << "Docs/2026/03/a.txt"
+                                                     << ""
+                                                     << "Docs/2026/03/a.txt" << false << true << "a.txt -> 03";
+        QTest::newRow("move onto a taken name") << K::moveToFolder << "in/a.txt"
+                                                << "Docs/a.txt"
+                                                << "Docs/a.txt"
+                                                << "Docs/a-1.txt" << false << true << "a.txt -> Docs";
+        QTest::newRow("archive without extension") << K::archiveToFolder << "in/README"
+                                                   << "Archive/README"
+                                                   << "Archive/README"
+                                                   << "Archive/README-1" << false << true << "README -> Archive";
+        QTest::newRow("rename in place names the folder") << K::renameWithTemplate << "Downloads/a.txt"
+                                                          << "Downloads/b.txt"
+                                                          << ""
+                                                          << "Downloads/b.txt" << false << true << "a.txt -> Downloads";
+        QTest::newRow("rename onto itself is a no-op") << K::renameWithDate << "in/a.txt"
+                                                       << "in/a.txt"
+                                                       << ""
+                                                       << "in/a.txt" << true << true << "a.txt -> in";
+        QTest::newRow("move onto itself through ..") << K::moveToFolder << "in/a.txt"
+                                                     << "in/../in/a.txt"
+                                                     << ""
+                                                     << "in/a.txt" << true << true << "a.txt -> in";
+        QTest::newRow("copy") << K::copyToFolder << "in/a.txt"
+                              << "Docs/a.txt"
+                              << ""
+                              << "Docs/a.txt" << true << true << "复制 a.txt -> Docs";
+        QTest::newRow("copy onto a taken name") << K::copyToFolder << "in/a.txt"
+                                                << "Docs/a.txt"
+                                                << "Docs/a.txt"
+                                                << "Docs/a-1.txt" << true << true << "复制 a.txt -> Docs";
+        QTest::newRow("compress onto a taken archive")
+            << K::compressToArchive << "in/Report.pdf"
+            << "out/Report.zip"
+            << "out/Report.zip"
+            << "out/Report-1.zip" << true << true << "压缩 Report.pdf -> Report-1.zip";
+        QTest::newRow("trash") << K::moveToTrash << "in/a.txt"
+                               << "planned/a.txt"
+                               << ""
+                               << "data/Trash/files/a.txt" << false << true << "放入废纸篓 a.txt";
+        QTest::newRow("delete") << K::deletePermanently << "in/a.txt"
+                                << "in/a.txt"
+                                << ""
+                                << "in/a.txt" << false << false << "永久删除 a.txt";
+        QTest::newRow("local tag leaves the disk alone") << K::assignLocalTag << "in/a.txt"
+                                                         << "tagged/a.txt"
+                                                         << ""
+                                                         << "tagged/a.txt" << true << true << "a.txt 添加标签";
+        QTest::newRow("blank shell script") << K::runShellScript << "in/a.txt"
+                                            << "x/a.txt"
+                                            << ""
+                                            << "in/a.txt" << true << false << "a.txt 运行 Shell 脚本";
+        QTest::newRow("blank shortcut") << K::runShortcut << "in/a.txt"
+                                        << "x/a.txt"
+                                        << ""
+                                        << "in/a.txt" << true << false << "a.txt 运行快捷指令";
+    }
+
+    void applyEachKind()
+    {
+        QFETCH(RuleActionKind, kind);
+        QFETCH(QString, source);
+        QFETCH(QString, planned);
+        QFETCH(QString, occupant);
+        QFETCH(QString, destination);
+        QFETCH(bool, sourceRemains);
+        QFETCH(bool, canUndo);
+        QFETCH(QString, summary);
+
+        const QString sourcePath = m_dir->filePath(source);
+        writeFile(sourcePath, "payload");
+        if (!occupant.isEmpty()) writeFile(m_dir->filePath(occupant), "occupant");
+        const bool isScript = kind == RuleActionKind::runShellScript || kind == RuleActionKind::runShortcut;
+        const OrganizationPlan organizationPlan =
+            plan(kind, sourcePath, m_dir->filePath(planned),
+                 isScript ? std::optional<QString>(QStringLiteral("  \n")) : std::nullopt);
+        const QUuid snapshot = QUuid::createUuid();
+
+        const auto log = OrganizationService().apply(organizationPlan, snapshot, std::nullopt);
+        QVERIFY2(log.has_value(), qPrintable(describe(log)));
+        QCOMPARE(urlPath(log->destinationURL), QDir::cleanPath(m_dir->filePath(destination)));
+        QCOMPARE(log->canUndo, canUndo);
+        QCOMPARE(log->summary, summary);
+        QCOMPARE(log->outcome, OperationLogOutcome::completed);
+        QCOMPARE(log->sourceURL, organizationPlan.sourceURL);
+        QCOMPARE(log->snapshotID, std::optional<QUuid>(snapshot));
+        QCOMPARE(log->executionBatchID, std::nullopt);
+        QCOMPARE(log->ruleID, std::optional<QUuid>(organizationPlan.rule->id));
+        QCOMPARE(log->ruleName, std::optional<QString>(QStringLiteral("Tidy")));
+        QCOMPARE(log->byteSize, std::optional<qint64>(7));
+        QCOMPARE(log->canRedo, false);
+        QCOMPARE(log->automationMetadata.has_value(), isScript);
+        QCOMPARE(QFileInfo::exists(sourcePath), sourceRemains);
+        if (kind != RuleActionKind::deletePermanently && kind != RuleActionKind::assignLocalTag)
+            QVERIFY(QFileInfo::exists(m_dir->filePath(destination)));
+        if (!occupant.isEmpty()) {
+            QFile kept(m_dir->filePath(occupant));
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), QByteArray("occupant"));
+        }
+    }
+
+    void logActionValue_data()
+    {
+        QTest::addColumn<bool>("withRule");
+        QTest::addColumn<std::optional<QString>>("planValue");
+        QTest::addColumn<std::optional<QString>>("expected");
+        QTest::newRow("plan value") << true << std::optional<QString>(QStringLiteral("Red"))
+                                    << std::optional<QString>(QStringLiteral("Red"));
+        QTest::newRow("rule value when the plan has none")
+            << true << std::optional<QString>() << std::optional<QString>(QStringLiteral("rule value"));
+        QTest::newRow("no rule") << false << std::optional<QString>() << std::optional<QString>();
+    }
+
+    void logActionValue()
+    {
+        QFETCH(bool, withRule);
+        QFETCH(std::optional<QString>, planValue);
+        QFETCH(std::optional<QString>, expected);
+        OrganizationPlan localTag = plan(RuleActionKind::assignLocalTag, m_dir->filePath(QStringLiteral("a.txt")),
+                                         m_dir->filePath(QStringLiteral("a.txt")), planValue);
+        if (!withRule) localTag.rule.reset();
+        const auto log = OrganizationService().apply(localTag);
+        QVERIFY(log.has_value());
+        QCOMPARE(log->actionValue, expected);
+        QCOMPARE(log->ruleID.has_value(), withRule);
+        QCOMPARE(log->ruleName.has_value(), withRule);
+    }
+
+    void failuresArePassedOn()
+    {
+        const QString missing = m_dir->filePath(QStringLiteral("in/ghost.txt"));
+        for (const RuleActionKind kind :
+             {RuleActionKind::moveToFolder, RuleActionKind::renameWithDate, RuleActionKind::copyToFolder,
+              RuleActionKind::moveToTrash, RuleActionKind::deletePermanently}) {
+            const QString planned =
+                kind == RuleActionKind::renameWithDate ? missing : m_dir->filePath(QStringLiteral("out/ghost.txt"));
+            const auto log = OrganizationService().apply(plan(kind, missing, planned));
+            QVERIFY(!log.has_value());
+            QVERIFY(log.error().platformError() && log.error().platformError()->isNoSuchFile());
+        }
+        const auto compressed = OrganizationService().apply(
+            plan(RuleActionKind::compressToArchive, missing, m_dir->filePath(QStringLiteral("out/ghost.zip"))));
+        QVERIFY(!compressed.has_value());
+        QVERIFY(compressed.error().serviceError());
+        QCOMPARE(compressed.error().serviceError()->kind, OrganizationServiceError::Kind::archiveCreationFailed);
+        QVERIFY(compressed.error().localizedDescription().startsWith(QStringLiteral("无法创建压缩包 ghost.zip：")));
+    }
+
+    void uniqueDestination_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("taken"); // the name and this many numbered names exist
+        QTest::addColumn<QStringList>("reserved");
+        QTest::addColumn<QString>("expected"); // empty: a UUID name
+        QTest::newRow("free") << QStringLiteral("Report.zip") << -1 << QStringList() << QStringLiteral("Report.zip");
+        QTest::newRow("taken") << QStringLiteral("Report.zip") << 0 << QStringList() << QStringLiteral("Report-1.zip");
+        QTest::newRow("two taken") << QStringLiteral("Report.zip") << 1 << QStringList()
+                                   << QStringLiteral("Report-2.zip");
+        QTest::newRow("no extension") << QStringLiteral("Makefile") << 0 << QStringList()
+                                      << QStringLiteral("Makefile-1");
+        QTest::newRow("reserved only") << QStringLiteral("a.txt") << -1 << QStringList{QStringLiteral("a.txt")}
+                                       << QStringLiteral("a-1.txt");
+        QTest::newRow("reserved numbered name skipped")
+            << QStringLiteral("a.txt") << 0 << QStringList{QStringLiteral("a-1.txt")} << QStringLiteral("a-2.txt");
+        QTest::newRow("all 999 taken") << QStringLiteral("a.txt") << 999 << QStringList() << QString();
+    }
+
+    void uniqueDestination()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, taken);
+        QFETCH(QStringList, reserved);
+        QFETCH(QString, expected);
+        const QString folder = m_dir->filePath(QStringLiteral("dest"));
+        QDir().mkpath(folder);
+        if (taken >= 0) writeFile(folder + QLatin1Char('/') + name);
+        for (int number = 1; number <= taken; ++number)
+            writeFile(folder + QLatin1Char('/') + numberedFileName(name, number));
+        QSet<QString> reservedPaths;
+        for (const QString &entry : reserved)
+            reservedPaths.insert(folder + QLatin1Char('/') + entry);
+
+        const QUrl result = OrganizationService().uniqueDestination(
+            QUrl::fromLocalFile(folder + QLatin1Char('/') + name), reservedPaths);
+        const QFileInfo info(urlPath(result));
+        QCOMPARE(info.path(), folder);
+        if (expected.isEmpty()) {
+            QVERIFY(info.fileName().endsWith(QLatin1Char('-') + name));
+            QVERIFY(QUuid::fromString(info.fileName().left(36)).isNull() == false);
+        } else {
+            QCOMPARE(info.fileName(), expected);
+        }
+    }
+
+    void finderTags_data()
+    {
+        QTest::addColumn<QStringList>("before"); // empty: no attribute
+        QTest::addColumn<std::optional<QString>>("tag");
+        QTest::addColumn<bool>("adding");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<bool>("written");
+
+        const auto tag = [](const char *text) { return std::optional<QString>(QString::fromUtf8(text)); };
+        QTest::newRow("add to an untagged file")
+            << QStringList() << tag(" Work\n") << true << QStringList{"Work"} << true;
+        QTest::newRow("add after Red") << QStringList{"Red"} << tag("Work") << true << QStringList{"Red", "Work"}
+                                       << true;
+        QTest::newRow("Work on a file tagged work")
+            << QStringList{"work"} << tag("Work") << true << QStringList{"work"} << false;
+        QTest::newRow("blank name") << QStringList{"Red"} << tag("  ") << true << QStringList{"Red"} << false;
+        QTest::newRow("no name") << QStringList{"Red"} << std::optional<QString>() << true << QStringList{"Red"}
+                                 << false;
+        QTest::newRow("remove ignoring case")
+            << QStringList{"Red", "WORK", "Blue"} << tag("work") << false << QStringList{"Red", "Blue"} << true;
+        QTest::newRow("remove an absent tag")
+            << QStringList{"Red"} << tag("Work") << false << QStringList{"Red"} << false;
+    }
+
+    void finderTags()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(std::optional<QString>, tag);
+        QFETCH(bool, adding);
+        QFETCH(QStringList, after);
+        QFETCH(bool, written);
+        if (!userAttributesWork(m_dir->path()))
+            QSKIP("the test folder's file system does not take user extended attributes");
+        const QString file = m_dir->filePath(QStringLiteral("tagged.txt"));
+        writeFile(file);
+        if (!before.isEmpty()) {
+            const QByteArray value = before.join(QLatin1Char(',')).toUtf8();
+            QVERIFY(setxattr(QFile::encodeName(file).constData(), "user.xdg.tags", value.constData(), value.size(),
+                             0) == 0);
+        }
+        int writes = 0;
+        OrganizationService service;
+        service.fileManager = FileManager([&writes](FileManager::Step step, const QString &) {
+            writes += step == FileManager::Step::writeTags;
+            return 0;
+        });
+        QVERIFY(service.updateFinderTag(tag, QUrl::fromLocalFile(file), adding).has_value());
+        QCOMPARE(xdgTags(file), after);
+        QCOMPARE(writes > 0, written);
+    }
+
+    void unreadableTagsWriteNothing()
+    {
+        if (!userAttributesWork(m_dir->path()))
+            QSKIP("the test folder's file system does not take user extended attributes");
+        const QString file = m_dir->filePath(QStringLiteral("tagged.txt"));
+        writeFile(file);
+        QVERIFY(setxattr(QFile::encodeName(file).constData(), "user.xdg.tags", "Red,Blue", 8, 0) == 0);
+        OrganizationService service;
+        service.fileManager = FileManager(
+            [](FileManager::Step step, const QString &) { return step == FileManager::Step::readTags ? EIO : 0; });
+        const auto log = service.apply(plan(RuleActionKind::assignFinderTag, file, file, QStringLiteral("Work")));
+        QVERIFY(!log.has_value());
+        QCOMPARE(log.error().platformError()->code, EIO);
+        QCOMPARE(xdgTags(file), (QStringList{QStringLiteral("Red"), QStringLiteral("Blue")}));
+    }
+
+    void trashItemIfPossible()
+    {
+        const OrganizationService service;
+        const QString missing = m_dir->filePath(QStringLiteral("ghost.txt"));
+        const auto gone = service.trashItemIfPossible(QUrl::fromLocalFile(missing));
+        QVERIFY(!gone && gone.error().platformError()->isNoSuchFile());
+
+        // No Trash can be made under a data folder that is a file: the item is removed instead.
+        const QString blocked = m_dir->filePath(QStringLiteral("data-file"));
+        writeFile(blocked);
+        qputenv("XDG_DATA_HOME", QFile::encodeName(blocked));
+        const QString file = m_dir->filePath(QStringLiteral("copy.txt"));
+        writeFile(file);
+        QVERIFY(service.trashItemIfPossible(QUrl::fromLocalFile(file)).has_value());
+        QVERIFY(!QFileInfo::exists(file));
+    }
+
+    void errorDescriptions_data()
+    {
+        QTest::addColumn<OrganizationServiceError>("error");
+        QTest::addColumn<QString>("description");
+        const QUrl file = QUrl::fromLocalFile(QStringLiteral("/tmp/a/b.txt"));
+        QTest::newRow("redo") << OrganizationServiceError::sourceFileMissing(file)
+                              << QStringLiteral("找不到需要重做的文件：b.txt");
+        QTest::newRow("undo") << OrganizationServiceError::organizedFileMissing(file)
+                              << QStringLiteral("找不到需要撤销的文件：b.txt");
+        QTest::newRow("archive") << OrganizationServiceError::archiveCreationFailed(
+                                        QUrl::fromLocalFile(QStringLiteral("/x/R.zip")), QString())
+                                 << QStringLiteral("无法创建压缩包 R.zip：");
+        QTest::newRow("script with output")
+            << OrganizationServiceError::automationScriptFailed(QStringLiteral("Shell 脚本"), 2, QStringLiteral("boom"))
+            << QStringLiteral("Shell 脚本执行失败：boom");
+        QTest::newRow("script without output")
+            << OrganizationServiceError::automationScriptFailed(QStringLiteral("快捷指令"), 3, QString())
+            << QStringLiteral("快捷指令执行失败：退出码 3");
+    }
+
+    void errorDescriptions()
+    {
+        QFETCH(OrganizationServiceError, error);
+        QFETCH(QString, description);
+        QCOMPARE(OrganizationFailure(error).localizedDescription(), description);
+    }
+
+    void textsFollowTheSystemLanguage()
+    {
+        setSystemLanguageSource({[] { return QStringList{QStringLiteral("en-GB")}; }, {}});
+        const QString source = m_dir->filePath(QStringLiteral("in/a.txt"));
+        const QString destination = m_dir->filePath(QStringLiteral("Docs/a.txt"));
+        const QUrl final = QUrl::fromLocalFile(destination);
+        QCOMPARE(OrganizationService::summary(plan(RuleActionKind::copyToFolder, source, destination), final),
+                 QStringLiteral("Copy a.txt -> Docs"));
+        QCOMPARE(OrganizationService::summary(plan(RuleActionKind::moveToTrash, source, destination), final),
+                 QStringLiteral("Move a.txt to Trash"));
+        QCOMPARE(OrganizationService::summary(plan(RuleActionKind::deletePermanently, source, destination), final),
+                 QStringLiteral("永久删除 a.txt")); // no entry: shown as written
+        QCOMPARE(OrganizationFailure(OrganizationServiceError::organizedFileMissing(final)).localizedDescription(),
+                 QStringLiteral("Could not find file to undo: a.txt"));
+        setSystemLanguageSource({[] { return QStringList{QStringLiteral("zh-Hans")}; }, {}});
+    }
+
+private:
+    std::optional<QTemporaryDir> m_dir;
+};
+
+QTEST_GUILESS_MAIN(TestOrganizationService)
+#include "tst_organization_service.moc"
