@@ -106,14 +106,7 @@ QUrl RuleEngine::resolvedDestinationFolder(const QString &configuredValue, const
                                            const QString &defaultFolder)
 {
     const QString trimmed = configuredValue.trimmed();
-    qsizetype begin = 0;
-    qsizetype end = trimmed.size();
-    const auto isEdge = [](QChar c) { return c == QLatin1Char('/') || c == QLatin1Char(' '); };
-    while (begin < end && isEdge(trimmed.at(begin)))
-        ++begin;
-    while (end > begin && isEdge(trimmed.at(end - 1)))
-        --end;
-    const QString relative = trimmed.mid(begin, end - begin);
+    const QString relative = relativeFolderValue(trimmed);
     // A value of slashes and spaces alone names no folder: it counts as empty, never as the root.
     if (isAbsoluteFolderValue(trimmed)) return QUrl::fromLocalFile(trimmed);
     if (!relative.isEmpty()) return appendingPath(base, relative);

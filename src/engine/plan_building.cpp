@@ -89,12 +89,13 @@ bool RuleEngine::isInTerminalDestination(const RuleRun &run, const FileEvaluatio
 
 QStringList RuleEngine::monitoredFolderPaths(const QList<FileRecord> &files)
 {
+    // Many records share a folder URL: standardize each distinct URL once.
+    QSet<QUrl> seenURLs;
     QSet<QString> seen;
     QStringList paths;
-    QUrl lastFolder;
     for (const FileRecord &file : files) {
-        if (!paths.isEmpty() && file.folderURL == lastFolder) continue; // records of one folder usually come together
-        lastFolder = file.folderURL;
+        if (seenURLs.contains(file.folderURL)) continue;
+        seenURLs.insert(file.folderURL);
         const QString path = pathKey(file.folderURL);
         if (!seen.contains(path)) {
             seen.insert(path);
@@ -109,24 +110,37 @@ QStringList RuleEngine::moveArchiveDestinationPaths(const OrganizationRule &rule
 {
     QStringList result;
     if (monitoredFolderPaths.isEmpty()) return result;
+    // Every watched folder and every folder that holds one: none of them may settle files.
+    QSet<QString> holders;
+    for (QString path : monitoredFolderPaths) {
+        while (!path.isEmpty() && !holders.contains(path)) {
+            holders.insert(path);
+            const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+            if (slash < 0) break;
+            path.truncate(slash);
+        }
+    }
     QSet<QString> seen;
     const auto keep = [&](const QString &path) {
-        if (path.isEmpty() || path == QLatin1String("/") || seen.contains(path)) return;
-        for (const QString &monitored : monitoredFolderPaths)
-            if (zavik::isPathUnder(monitored, path)) return; // the watched folder itself, or a folder that holds one
+        if (path.isEmpty() || path == QLatin1String("/") || holders.contains(path) || seen.contains(path)) return;
         seen.insert(path);
         result.append(path);
     };
     for (const RuleActionStep &step : actionPipeline(rule)) {
         if (!isMoveOrArchive(step.kind)) continue;
-        const QString value = step.value.trimmed();
-        const QString fallback = defaultFolder(step.kind);
-        if (isAbsoluteFolderValue(value)) {
-            keep(pathKey(resolvedDestinationFolder(value, QUrl(), fallback)));
+        if (isAbsoluteFolderValue(step.value)) {
+            keep(pathKey(step.value.trimmed()));
             continue;
         }
+        // Resolved on the standardized folder paths directly: the same folders as resolving against the
+        // folder URLs, without building a URL per watched folder.
+        QString relative = relativeFolderValue(step.value);
+        if (relative.isEmpty()) relative = defaultFolder(step.kind);
         for (const QString &monitored : monitoredFolderPaths)
-            keep(pathKey(resolvedDestinationFolder(value, QUrl::fromLocalFile(monitored), fallback)));
+            keep(relative.isEmpty()
+                     ? monitored
+                     : pathKey(monitored == QLatin1String("/") ? monitored + relative
+                                                               : monitored + QLatin1Char('/') + relative));
     }
     return result;
 }

@@ -17,11 +17,7 @@ QString pathKey(const QString &path)
 
 bool isAbsoluteFolderValue(const QString &value)
 {
-    const QString trimmed = value.trimmed();
-    if (!trimmed.startsWith(QLatin1Char('/'))) return false;
-    for (const QChar c : trimmed)
-        if (c != QLatin1Char('/') && c != QLatin1Char(' ')) return true;
-    return false;
+    return value.trimmed().startsWith(QLatin1Char('/')) && !relativeFolderValue(value).isEmpty();
 }
 
 bool isUnderAny(const QString &directoryPath, const QSet<QString> &folders)
@@ -35,6 +31,19 @@ bool isUnderAny(const QString &directoryPath, const QSet<QString> &folders)
         path.truncate(slash);
     }
     return false;
+}
+
+QString relativeFolderValue(const QString &value)
+{
+    const QString trimmed = value.trimmed();
+    qsizetype begin = 0;
+    qsizetype end = trimmed.size();
+    const auto isEdge = [](QChar c) { return c == QLatin1Char('/') || c == QLatin1Char(' '); };
+    while (begin < end && isEdge(trimmed.at(begin)))
+        ++begin;
+    while (end > begin && isEdge(trimmed.at(end - 1)))
+        --end;
+    return trimmed.mid(begin, end - begin);
 }
 
 QUrl appendingPath(const QUrl &folder, const QString &relative)

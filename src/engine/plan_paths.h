@@ -21,6 +21,9 @@ bool isAbsoluteFolderValue(const QString &value);
 // per folder, by one lookup per ancestor.
 bool isUnderAny(const QString &directoryPath, const QSet<QString> &folders);
 
+// A configured value trimmed of white space, then of "/" and " " at both ends: the relative folder it names.
+QString relativeFolderValue(const QString &value);
+
 // `folder` extended by `relative` (which may hold inner "/").
 QUrl appendingPath(const QUrl &folder, const QString &relative);
 QString lastPathComponent(const QUrl &url);

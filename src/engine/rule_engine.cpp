@@ -79,6 +79,12 @@ bool isNumericKind(RuleConditionKind kind)
 
 } // namespace
 
+const QString &FileEvaluationContext::foldedPath() const
+{
+    if (!m_foldedPath) m_foldedPath = standardizedPath.toCaseFolded(); // already composed
+    return *m_foldedPath;
+}
+
 const QString &FileEvaluationContext::foldedContent() const
 {
     if (!m_foldedContent) m_foldedContent = content ? foldedText(*content) : QString();
@@ -218,7 +224,6 @@ FileEvaluationContext RuleEngine::evaluationContext(const FileRecord &file) cons
     context.composedName = zavik::canonicalText(file.name);
     context.foldedName = context.composedName.toCaseFolded();
     context.foldedExtension = foldedText(file.fileExtension);
-    context.foldedPath = context.standardizedPath.toCaseFolded();
     if (file.sourceApplication) context.foldedSourceApplication = foldedText(*file.sourceApplication);
     for (const QString &tag : file.finderTags)
         context.foldedFinderTags.append(foldedText(tag));

@@ -34,7 +34,6 @@ struct FileEvaluationContext {
     QString composedName; // the name in composed form, searched by patterns
     QString foldedName;
     QString foldedExtension;
-    QString foldedPath; // holds the parent directory's path as its prefix
     std::optional<QString> foldedSourceApplication;
     QStringList foldedFinderTags;
     const QStringList *foldedLocalTags = nullptr;
@@ -43,10 +42,13 @@ struct FileEvaluationContext {
     qint64 modifiedMSecs = 0;
     std::optional<qint64> createdMSecs;
 
-    // The content text folded on first use; most rules never read it.
+    // Folded on first use; most rules never read them. The path holds the parent directory's path as
+    // its prefix.
+    const QString &foldedPath() const;
     const QString &foldedContent() const;
 
 private:
+    mutable std::optional<QString> m_foldedPath;
     mutable std::optional<QString> m_foldedContent;
 };
 

@@ -36,18 +36,6 @@ bool isAutomation(RuleActionKind kind)
            kind == RuleActionKind::runJavaScriptAutomation || kind == RuleActionKind::runShortcut;
 }
 
-QString withoutSlashEdges(const QString &value)
-{
-    qsizetype begin = 0;
-    qsizetype end = value.size();
-    const auto isEdge = [](QChar c) { return c == QLatin1Char('/') || c == QLatin1Char(' '); };
-    while (begin < end && isEdge(value.at(begin)))
-        ++begin;
-    while (end > begin && isEdge(value.at(end - 1)))
-        --end;
-    return value.mid(begin, end - begin);
-}
-
 QString fromUtf8(const char *text)
 {
     return QString::fromUtf8(text);
@@ -137,7 +125,7 @@ QList<RuleHealthIssue> RuleHealthAnalyzer::structuralIssues(const OrganizationRu
                                                 : ZavikLocalizer::phrase(fromUtf8("第 %d 步"), m_language, {position});
         const QString value = step.value.trimmed();
         if (step.kind == RuleActionKind::moveToFolder || step.kind == RuleActionKind::copyToFolder) {
-            if (withoutSlashEdges(value).isEmpty())
+            if (zavik::engine::relativeFolderValue(value).isEmpty())
                 warn(formatted("%@目标为空", {label}), "移动或复制动作需要明确目标文件夹。",
                      "folder.badge.questionmark");
         } else if (step.kind == RuleActionKind::assignFinderTag) {

@@ -65,7 +65,7 @@ RuleEngine::Verdict RuleEngine::conditionVerdict(const FileRecord &file, const F
     case Kind::folderPathContains:
         // The parent directory's path is a prefix of the file's own path, so searching the latter
         // covers both.
-        return hit(anyValue(values, [&](QStringView v) { return QStringView(context.foldedPath).contains(v); }));
+        return hit(anyValue(values, [&](QStringView v) { return QStringView(context.foldedPath()).contains(v); }));
     case Kind::contentContains:
         if (!context.content) return Verdict::miss;
         return hit(anyValue(values, [&](QStringView v) { return QStringView(context.foldedContent()).contains(v); }));

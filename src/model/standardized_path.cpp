@@ -55,7 +55,9 @@ QString standardizedPath(const QString &rawPath)
 
 QString urlPath(const QUrl &url)
 {
-    return url.isLocalFile() ? url.toLocalFile() : url.path(QUrl::FullyDecoded);
+    // toLocalFile answers empty for anything but a local file URL, so the common case asks once.
+    QString path = url.toLocalFile();
+    return path.isEmpty() ? url.path(QUrl::FullyDecoded) : path;
 }
 
 QString standardizedPath(const QUrl &url)
