@@ -1,15 +1,25 @@
 #include "platform/directory_listing.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/vfs.h>
 #include <unistd.h>
+
+#include <vector>
 
 namespace zavik {
 
 namespace {
+
+struct linux_dirent64 {
+    ino64_t d_ino;
+    off64_t d_off;
+    unsigned short d_reclen;
+    unsigned char d_type;
+    char d_name[];
+};
 
 constexpr unsigned statusMask = STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME | STATX_INO;
 
@@ -52,20 +62,29 @@ std::optional<QList<DirectoryItem>> listDirectory(const QByteArray &path, bool f
 {
     const int descriptor = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
     if (descriptor < 0) return std::nullopt;
-    DIR *directory = ::fdopendir(descriptor);
-    if (!directory) {
-        ::close(descriptor);
-        return std::nullopt;
-    }
+    // getdents64 straight into one buffer per thread: opendir's own 32 KB buffer per directory costs
+    // more in the allocator than the listing itself on large trees.
+    thread_local std::vector<char> buffer(64 * 1024);
     QList<DirectoryItem> items;
-    while (const dirent *entry = ::readdir(directory)) {
-        const char *name = entry->d_name;
-        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-        DirectoryItem item{QByteArray(name), std::nullopt};
-        if (name[0] != '.' || statHidden) item.status = statusAt(descriptor, name, AT_SYMLINK_NOFOLLOW);
-        items.append(std::move(item));
+    bool failed = false;
+    while (true) {
+        const long length = ::syscall(SYS_getdents64, descriptor, buffer.data(), buffer.size());
+        if (length <= 0) {
+            failed = length < 0;
+            break;
+        }
+        for (long offset = 0; offset < length;) {
+            const auto *entry = reinterpret_cast<const linux_dirent64 *>(buffer.data() + offset);
+            offset += entry->d_reclen;
+            const char *name = entry->d_name;
+            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+            DirectoryItem item{QByteArray(name), std::nullopt};
+            if (name[0] != '.' || statHidden) item.status = statusAt(descriptor, name, AT_SYMLINK_NOFOLLOW);
+            items.append(std::move(item));
+        }
     }
-    ::closedir(directory);
+    ::close(descriptor);
+    if (failed) return std::nullopt;
     return items;
 }
 

@@ -180,8 +180,13 @@ FileRecord FileScanner::makeRecord(const QString &path, const QByteArray &bytePa
     const FileCategory fileCategory = category(extension);
     const QDateTime modifiedAt = dateFromNanoseconds(status.modifiedNanoseconds);
     std::optional<QString> sourceApplication;
-    if (includeSourceApplication && !context.isInProject && m_sourceApplications)
-        sourceApplication = m_sourceApplications->cachedSourceApplication(path, modifiedAt, status.byteSize);
+    if (includeSourceApplication && !context.isInProject && m_sourceApplications) {
+        // Only a PDF's answer comes from reading the file; for anything else the answer is the name's,
+        // which costs less to compute than to look up.
+        sourceApplication = extension == u"pdf"
+                                ? m_sourceApplications->cachedSourceApplication(path, modifiedAt, status.byteSize)
+                                : SourceApplication::filenameSourceHint(path);
+    }
     context.isBuildArtifact = false;
     context.isGitTracked = isGitTracked;
     return FileRecord{

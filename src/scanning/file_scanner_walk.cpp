@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include <vector>
+
 using namespace zavik;
 
 // The state of one walk of one folder: created by `scan` (or by `records` for each directory it is
@@ -22,11 +24,15 @@ public:
     QList<FileRecord> run() &&
     {
         if (!m_rootPath.isEmpty()) walkDirectory(m_rootPath, std::nullopt);
-        return std::move(m_results);
+        QList<FileRecord> results;
+        results.reserve(qsizetype(m_results.size()));
+        for (FileRecord &record : m_results)
+            results.append(std::move(record));
+        return results;
     }
 
 private:
-    bool mustStop() const { return m_cancel.isCancelled() || m_results.size() >= m_limit; }
+    bool mustStop() const { return m_cancel.isCancelled() || qint64(m_results.size()) >= m_limit; }
 
     static QString childPath(const QString &directory, const QString &name)
     {
@@ -46,7 +52,8 @@ private:
     const CancellationToken &m_cancel;
     WalkMaps m_maps;
     QSet<std::pair<quint64, quint64>> m_visitedDirectories; // (device, inode): bind mounts cannot loop the walk
-    QList<FileRecord> m_results;
+    // Grown by moving: a growing QList of records would copy them all at every reallocation.
+    std::vector<FileRecord> m_results;
 };
 
 QList<FileRecord> FileScanner::scan(const MonitoredFolder &folder, qint64 limit, DirectorySnapshotCache *cache,
@@ -106,6 +113,7 @@ void FileScanner::Walk::walkDirectory(const QString &path, std::optional<quint64
     const ProjectContext context = m_scanner.projectContext(path, m_rootPath, m_maps);
 
     QList<DirectorySnapshotEntry> entries;
+    entries.reserve(items->size());
     for (const DirectoryItem &item : *items) {
         if (mustStop()) return;
         if (item.name.startsWith('.') || !item.status) continue;
@@ -139,7 +147,7 @@ void FileScanner::Walk::walkDirectory(const QString &path, std::optional<quint64
             FileRecord record =
                 m_scanner.makeRecord(itemPath, byteItemPath, *item.status, m_folder.url, context, isGitTracked, true);
             entries.append(DirectorySnapshotEntry::fileEntry(record));
-            m_results.append(std::move(record));
+            m_results.push_back(std::move(record));
             break;
         }
         default:
@@ -159,7 +167,7 @@ void FileScanner::Walk::replay(const QString &path, const DirectorySnapshotCache
         if (entry.file) {
             FileRecord record = *entry.file;
             record.folderURL = m_folder.url;
-            m_results.append(std::move(record));
+            m_results.push_back(std::move(record));
         } else {
             walkDirectory(entry.subdirectory, device);
         }

@@ -15,6 +15,7 @@ ScanResult scanFolders(const QList<MonitoredFolder> &folders, DirectorySnapshotC
     const FileScanner scanner;
     ScanResult result;
     QList<FileRecord> records;
+    QStringList walkedRoots;
     for (const MonitoredFolder &folder : folders) {
         if (cancel.isCancelled()) {
             result.files = std::move(records);
@@ -24,7 +25,7 @@ ScanResult scanFolders(const QList<MonitoredFolder> &folders, DirectorySnapshotC
             result.folders.append(folder);
             continue;
         }
-        const QList<FileRecord> found = scanner.scan(folder, FileScanner::unlimited, cache, prune, cancel);
+        QList<FileRecord> found = scanner.scan(folder, FileScanner::unlimited, cache, prune, cancel);
         if (cancel.isCancelled()) {
             result.files = std::move(records);
             return result;
@@ -36,20 +37,39 @@ ScanResult scanFolders(const QList<MonitoredFolder> &folders, DirectorySnapshotC
             scanned.totalBytes += record.byteSize;
         scanned.lastScannedAt = now ? now() : QDateTime::currentDateTimeUtc();
         result.folders.append(std::move(scanned));
-        records.append(found);
+        walkedRoots.append(standardizedPath(folder.url));
+        if (records.isEmpty())
+            records = std::move(found);
+        else
+            records.append(found);
     }
-    result.files = uniqueFileRecords(records);
+    // One walk never yields a path twice, so only watched folders that contain one another can.
+    bool overlapping = false;
+    for (qsizetype i = 0; i < walkedRoots.size() && !overlapping; ++i)
+        for (qsizetype j = i + 1; j < walkedRoots.size() && !overlapping; ++j)
+            overlapping =
+                isPathUnder(walkedRoots.at(i), walkedRoots.at(j)) || isPathUnder(walkedRoots.at(j), walkedRoots.at(i));
+    result.files = overlapping ? uniqueFileRecords(records) : std::move(records);
     return result;
 }
 
 QList<FileRecord> uniqueFileRecords(const QList<FileRecord> &records)
 {
     QHash<QString, qsizetype> positions; // standardized path → index into `kept`
+    positions.reserve(records.size());
     QList<FileRecord> kept;
+    kept.reserve(records.size());
     QList<qsizetype> folderLengths;
+    folderLengths.reserve(records.size());
+    QUrl lastFolder;
+    qsizetype lastFolderLength = 0;
     for (const FileRecord &record : records) {
         const QString key = standardizedPath(record.url);
-        const qsizetype folderLength = standardizedPath(record.folderURL).size();
+        if (record.folderURL != lastFolder || lastFolder.isEmpty()) { // records come in runs of one folder
+            lastFolder = record.folderURL;
+            lastFolderLength = standardizedPath(lastFolder).size();
+        }
+        const qsizetype folderLength = lastFolderLength;
         const auto it = positions.constFind(key);
         if (it == positions.constEnd()) {
             positions.insert(key, kept.size());

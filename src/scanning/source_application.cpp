@@ -35,6 +35,13 @@ QStringView baseName(QStringView path)
     return dot > 0 ? name.left(dot) : name;
 }
 
+bool hasPdfExtension(const QString &path)
+{
+    const QStringView name = QStringView(path).mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 && name.mid(dot + 1).compare(u"pdf", Qt::CaseInsensitive) == 0;
+}
+
 std::optional<QString> trimmedNonEmpty(const std::optional<QString> &candidate)
 {
     if (!candidate) return std::nullopt;
@@ -49,8 +56,10 @@ namespace SourceApplication {
 
 std::optional<QString> sourceApplication(const QString &path)
 {
-    const auto status = zavik::itemStatus(QFile::encodeName(path), true);
-    const qint64 size = status ? status->byteSize : 0;
+    // The size only gates the PDF lookup, so only a PDF needs it read.
+    qint64 size = 0;
+    if (hasPdfExtension(path))
+        if (const auto status = zavik::itemStatus(QFile::encodeName(path), true)) size = status->byteSize;
     const std::optional<QString> candidates[] = {spotlightCreator(path), pdfCreator(path, size),
                                                  filenameSourceHint(path)};
     for (const auto &candidate : candidates)
@@ -65,10 +74,7 @@ std::optional<QString> spotlightCreator(const QString &)
 
 std::optional<QString> pdfCreator(const QString &path, qint64 byteSize)
 {
-    const QStringView name = QStringView(path).mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot <= 0 || name.mid(dot + 1).compare(u"pdf", Qt::CaseInsensitive) != 0 || byteSize > pdfByteLimit)
-        return std::nullopt;
+    if (!hasPdfExtension(path) || byteSize > pdfByteLimit) return std::nullopt;
     return zavik::pdfCreatorOrProducer(path);
 }
 
@@ -102,13 +108,13 @@ std::optional<QString> SourceApplicationCache::cachedSourceApplication(const QSt
                              QString::number(byteSize.value_or(-1));
     {
         QMutexLocker locker(&m_lock);
-        const auto it = m_entries.constFind(path);
-        if (it != m_entries.constEnd() && it->identity == identity) return it->value;
+        const auto it = m_entries.find(path);
+        if (it != m_entries.end() && it->second.identity == identity) return it->second.value;
     }
     std::optional<QString> value = m_lookup(path);
     QMutexLocker locker(&m_lock);
-    m_entries.insert(path, Entry{identity, value});
-    if (m_entries.size() > capacity) {
+    m_entries.insert_or_assign(path, Entry{identity, value});
+    if (qsizetype(m_entries.size()) > capacity) {
         qsizetype removed = 0;
         for (auto it = m_entries.begin(); it != m_entries.end() && removed < trimCount; ++removed)
             it = m_entries.erase(it);
@@ -119,5 +125,5 @@ std::optional<QString> SourceApplicationCache::cachedSourceApplication(const QSt
 qsizetype SourceApplicationCache::count() const
 {
     QMutexLocker locker(&m_lock);
-    return m_entries.size();
+    return qsizetype(m_entries.size());
 }

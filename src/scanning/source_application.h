@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <unordered_map>
 
 // The program that made a file, from the platform's metadata, a PDF's Creator/Producer entry or the
 // naming habits of screenshot tools, in that precedence.
@@ -52,7 +53,11 @@ private:
         std::optional<QString> value;
     };
 
+    struct PathHash {
+        size_t operator()(const QString &path) const noexcept { return qHash(path); }
+    };
+
     Lookup m_lookup;
     mutable QMutex m_lock;
-    QHash<QString, Entry> m_entries;
+    std::unordered_map<QString, Entry, PathHash> m_entries;
 };
