@@ -1,5 +1,8 @@
 #include "persistence/operation_batch_ledger_store.h"
 
+#include "persistence/zavik_storage_namespace.h"
+#include "platform/private_file.h"
+
 #include <QDir>
 
 using namespace zavik;
@@ -106,6 +109,11 @@ struct BatchRow {
 
 } // namespace
 
+QString OperationBatchLedgerStore::defaultDirectory()
+{
+    return QDir(ZavikStorageNamespace::appSupportDirectory()).filePath(QStringLiteral("OperationBatches"));
+}
+
 QList<DatabaseMigration> OperationBatchLedgerStore::migrations()
 {
     return {{QStringLiteral("create-operation-batches"),
@@ -130,9 +138,8 @@ QList<DatabaseMigration> OperationBatchLedgerStore::migrations()
 
 Persisted<std::unique_ptr<OperationBatchLedgerStore>> OperationBatchLedgerStore::open(const QString &directory)
 {
-    if (!QDir().mkpath(directory))
-        return std::unexpected(PersistenceError::fileSystem(
-            QStringLiteral("The folder “%1” could not be created.").arg(QDir(directory).dirName())));
+    if (auto made = PrivateFiles::ensureDirectory(directory); !made)
+        return std::unexpected(PersistenceError::fileSystem(made.error().description()));
     auto dbQueue = DatabaseQueue::open(QDir(directory).filePath(databaseFileName()), migrations(),
                                        QStringLiteral("zavik.batches"));
     if (!dbQueue) return std::unexpected(dbQueue.error());

@@ -9,7 +9,8 @@ class OperationBatchLedgerStore {
 public:
     // Creates `directory` (by default the data directory's "OperationBatches"), opens or creates
     // "batches.sqlite" in it and migrates it; fails with the first error met.
-    static zavik::Persisted<std::unique_ptr<OperationBatchLedgerStore>> open(const QString &directory);
+    static zavik::Persisted<std::unique_ptr<OperationBatchLedgerStore>>
+    open(const QString &directory = defaultDirectory());
 
     // Writes the whole record, replacing every column of an existing row with the same id.
     zavik::Persisted<void> upsert(const OperationBatchRecord &batch);
@@ -23,6 +24,7 @@ public:
     zavik::Persisted<void> prune(qint64 keeping);
 
     static QString databaseFileName() { return QStringLiteral("batches.sqlite"); }
+    static QString defaultDirectory();
     static QList<zavik::DatabaseMigration> migrations();
 
 private:

@@ -1,6 +1,9 @@
 #include "persistence/operation_ledger_store.h"
 
+#include "persistence/local_sealing.h"
 #include "persistence/serial_worker.h"
+#include "persistence/zavik_storage_namespace.h"
+#include "platform/private_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -76,6 +79,16 @@ SerialWorker &appendQueue()
 
 } // namespace
 
+OperationLedgerStore::OperationLedgerStore()
+    : OperationLedgerStore(defaultDirectory(), LocalSealing::encrypt(), LocalSealing::decrypt())
+{
+}
+
+QString OperationLedgerStore::defaultDirectory()
+{
+    return QDir(ZavikStorageNamespace::appSupportDirectory()).filePath(QStringLiteral("OperationLedger"));
+}
+
 OperationLedgerStore::OperationLedgerStore(const QString &ledgerDirectory, Seal encrypt, Seal decrypt, Clock now)
     : m_core(std::make_shared<Core>())
 {
@@ -83,9 +96,8 @@ OperationLedgerStore::OperationLedgerStore(const QString &ledgerDirectory, Seal 
     m_core->encrypt = std::move(encrypt);
     m_core->decrypt = std::move(decrypt);
     m_core->now = std::move(now);
-    if (!QDir().mkpath(ledgerDirectory)) {
-        m_core->setupError = PersistenceError::fileSystem(
-            QStringLiteral("The folder “%1” could not be created.").arg(QDir(ledgerDirectory).dirName()));
+    if (auto made = PrivateFiles::ensureDirectory(ledgerDirectory); !made) {
+        m_core->setupError = PersistenceError::fileSystem(made.error().description());
         return;
     }
     if (auto dbQueue = openDatabase(QDir(ledgerDirectory).filePath(databaseFileName())))

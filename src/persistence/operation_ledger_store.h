@@ -17,6 +17,8 @@ public:
 
     static constexpr qsizetype loadLimit = 12'000;
 
+    // The data directory's "OperationLedger", sealed under the local key.
+    OperationLedgerStore();
     OperationLedgerStore(const QString &ledgerDirectory, Seal encrypt, Seal decrypt,
                          Clock now = &QDateTime::currentDateTimeUtc);
 
@@ -37,6 +39,7 @@ public:
     QList<OperationLog> reconciledLogs(const QList<OperationLog> &existing);
 
     static QString databaseFileName() { return QStringLiteral("ledger.sqlite"); }
+    static QString defaultDirectory();
     static QString legacyFileExtension() { return QStringLiteral("zaviklog"); }
     static QString legacyImportMarker() { return QStringLiteral("legacy-file-ledger"); }
     static QList<zavik::DatabaseMigration> migrations();

@@ -1,6 +1,9 @@
 #include "persistence/scan_baseline_store.h"
 
+#include "persistence/local_sealing.h"
 #include "persistence/scan_baseline_coding.h"
+#include "persistence/zavik_storage_namespace.h"
+#include "platform/private_file.h"
 
 #include <QDir>
 #include <QSet>
@@ -60,13 +63,23 @@ SerialWorker &writeQueue()
 
 } // namespace
 
+ScanBaselineStore::ScanBaselineStore()
+    : ScanBaselineStore(defaultDirectory(), LocalSealing::encrypt(), LocalSealing::decrypt(), LocalSealing::hmac())
+{
+}
+
+QString ScanBaselineStore::defaultDirectory()
+{
+    return QDir(ZavikStorageNamespace::appSupportDirectory()).filePath(QStringLiteral("ScanIndex"));
+}
+
 ScanBaselineStore::ScanBaselineStore(const QString &directory, Seal encrypt, Seal decrypt, PathKey hmac)
 {
     auto core = std::make_shared<Core>();
     core->encrypt = std::move(encrypt);
     core->decrypt = std::move(decrypt);
     core->hmac = std::move(hmac);
-    if (QDir().mkpath(directory)) {
+    if (PrivateFiles::ensureDirectory(directory)) {
         if (auto dbQueue = openDatabase(QDir(directory).filePath(databaseFileName())))
             core->dbQueue = std::move(*dbQueue);
     }

@@ -16,6 +16,8 @@ public:
     using DirectoryChange = std::pair<QString, std::optional<DirectorySnapshot>>; // none: the directory is gone
     using LoadedSnapshot = std::pair<QString, DirectorySnapshot>;
 
+    // The data directory's "ScanIndex", sealed under the local key, paths keyed with the authentication key.
+    ScanBaselineStore();
     // `encrypt` and `decrypt` seal and open payloads, `hmac` makes the path key. A `decrypt` failure of
     // kind `key` means the key is unavailable for now: such rows are skipped, not deleted.
     ScanBaselineStore(const QString &directory, Seal encrypt, Seal decrypt, PathKey hmac);
@@ -40,6 +42,7 @@ public:
     void waitForPendingWrites();
 
     static QString databaseFileName() { return QStringLiteral("baseline.sqlite"); }
+    static QString defaultDirectory();
     static QList<zavik::DatabaseMigration> migrations();
     static zavik::Persisted<std::shared_ptr<zavik::DatabaseQueue>> openDatabase(const QString &path);
     // The path without its last component; "/" and a path without a slash give the empty text.

@@ -1,0 +1,90 @@
+#include "persistence/snapshot_store.h"
+
+#include "persistence/zavik_storage_namespace.h"
+#include "platform/private_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using namespace zavik;
+
+namespace {
+
+PersistenceError fileError(const FileError &error)
+{
+    return PersistenceError::fileSystem(error.description());
+}
+
+} // namespace
+
+SnapshotStore::SnapshotStore() : SnapshotStore(defaultDirectory(), LocalSealing::encrypt()) {}
+
+SnapshotStore::SnapshotStore(const QString &snapshotsDirectory, LocalSealing::Seal seal, Clock now)
+    : m_snapshotsDirectory(snapshotsDirectory), m_seal(std::move(seal)), m_now(std::move(now))
+{
+}
+
+QString SnapshotStore::defaultDirectory()
+{
+    return QDir(ZavikStorageNamespace::appSupportDirectory()).filePath(QStringLiteral("Snapshots"));
+}
+
+QString SnapshotStore::fileName(const QUuid &snapshotID)
+{
+    return uuidText(snapshotID) + QStringLiteral(".zavik");
+}
+
+Persisted<void> SnapshotStore::writeSealed(const QString &path, const QByteArray &plain) const
+{
+    auto sealed = m_seal(plain);
+    if (!sealed) return std::unexpected(sealed.error());
+    if (auto written = PrivateFiles::writeAtomically(path, *sealed); !written)
+        return std::unexpected(fileError(written.error()));
+    return {};
+}
+
+Persisted<OperationSnapshot> SnapshotStore::createSnapshot(const QList<OrganizationPlan> &plans) const
+{
+    OperationSnapshot snapshot;
+    snapshot.id = QUuid::createUuid();
+    snapshot.createdAt = m_now();
+    snapshot.items.reserve(plans.size());
+    for (const OrganizationPlan &plan : plans)
+        snapshot.items.append(OperationSnapshotItem::forPlan(plan));
+
+    if (auto made = PrivateFiles::ensureDirectory(m_snapshotsDirectory); !made)
+        return std::unexpected(fileError(made.error()));
+    if (auto written =
+            writeSealed(QDir(m_snapshotsDirectory).filePath(fileName(snapshot.id)), jsonBytes(snapshot.toJson()));
+        !written)
+        return std::unexpected(written.error());
+    return snapshot;
+}
+
+Persisted<void> SnapshotStore::migrateLegacySnapshots() const
+{
+    const QDir folder(m_snapshotsDirectory);
+    if (!QFileInfo::exists(m_snapshotsDirectory)) return {};
+    if (!QFileInfo(m_snapshotsDirectory).isDir() || !folder.isReadable())
+        return std::unexpected(
+            PersistenceError::fileSystem(QStringLiteral("The folder “%1” could not be listed.").arg(folder.dirName())));
+
+    const QStringList names =
+        folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    for (const QString &name : names) {
+        if (QFileInfo(name).suffix() != QLatin1String("json")) continue;
+        const QString legacy = folder.filePath(name);
+        const QString target = folder.filePath(name.chopped(4) + QStringLiteral("zavik"));
+        if (QFileInfo::exists(target)) continue; // converted already; a removal that failed last time leaves both
+        // The bytes are sealed as they are, without being parsed.
+        const auto bytes = PrivateFiles::readAll(legacy);
+        if (!bytes) return std::unexpected(fileError(bytes.error()));
+        if (auto written = writeSealed(target, *bytes); !written) return written;
+        QFile file(legacy);
+        if (!file.remove())
+            return std::unexpected(PersistenceError::fileSystem(
+                QStringLiteral("Could not remove the file “%1”: %2").arg(name, file.errorString())));
+    }
+    return {};
+}
