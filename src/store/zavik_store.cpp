@@ -1,0 +1,153 @@
+#include "store/zavik_store.h"
+
+#include "store/store_sealing.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QThread>
+
+#include <mutex>
+
+using namespace zavik;
+
+namespace {
+
+std::mutex s_violationHandlerLock;
+ZavikStore::ThreadViolationHandler s_violationHandler;
+
+QString dataSubdirectory(const QString &dataDirectory, const QString &name)
+{
+    return QDir(dataDirectory).filePath(name);
+}
+
+ZavikSecureStorage makeSecureStorage(const ZavikStoreDependencies &dependencies)
+{
+    ZavikSecureStorage storage;
+    if (dependencies.keyStore) {
+        // A key store of its own must not share the process's key cache, or another store's key leaks in.
+        storage.keyStore = dependencies.keyStore;
+        storage.keyCache = std::make_shared<EncryptionKeyCache>();
+    }
+    return storage;
+}
+
+} // namespace
+
+ZavikStore &ZavikStore::shared()
+{
+    // Built on first use and never released: services hold work that must not outlive it.
+    static ZavikStore *const store = new ZavikStore(ZavikStoreDependencies());
+    return *store;
+}
+
+ZavikStore::ZavikStore(ZavikStoreDependencies dependencies, QObject *parent)
+    : QObject(parent), m_dependencies(std::move(dependencies)),
+      m_lastKeepAliveStatusRefreshAt(QDate(1, 1, 1), QTime(0, 0), Qt::UTC)
+{
+    if (!m_dependencies.now) m_dependencies.now = [] { return QDateTime::currentDateTimeUtc(); };
+    m_scanner = std::make_unique<FileScanner>();
+    m_directorySnapshotCache = std::make_unique<DirectorySnapshotCache>(DirectorySnapshotCache::defaultByteBudget);
+    m_secureStorage = makeSecureStorage(m_dependencies);
+    const QString &data = m_dependencies.dataDirectory;
+    m_operationLedgerStore = std::make_unique<OperationLedgerStore>(
+        dataSubdirectory(data, QStringLiteral("OperationLedger")), StoreSealing::encrypt(m_secureStorage),
+        StoreSealing::decrypt(m_secureStorage), m_dependencies.now);
+    // Without its folder or database the baseline store degrades to doing nothing, which is all we want.
+    m_scanBaselineStore = std::make_unique<ScanBaselineStore>(
+        dataSubdirectory(data, QStringLiteral("ScanIndex")), StoreSealing::encrypt(m_secureStorage),
+        StoreSealing::decrypt(m_secureStorage), StoreSealing::pathKey(m_secureStorage));
+    m_spotlightIndexer.domainIdentifier = SpotlightIndexer::fileIndexDomain;
+    m_contentSearchIndexer = std::make_unique<ContentSearchIndexer>();
+
+    m_folders = defaultFolders();
+    // A batch ledger that cannot be opened leaves the store without one; nothing is shown.
+    if (auto opened = OperationBatchLedgerStore::open(dataSubdirectory(data, QStringLiteral("OperationBatches"))))
+        m_operationBatchLedgerStore = std::move(*opened);
+    makeListModels();
+}
+
+ZavikStore::~ZavikStore() = default;
+
+void ZavikStore::setThreadViolationHandler(ThreadViolationHandler handler)
+{
+    const std::lock_guard guard(s_violationHandlerLock);
+    s_violationHandler = std::move(handler);
+}
+
+void ZavikStore::verifyStoreThread(const char *operation) const
+{
+    verifyThread(thread(), operation);
+}
+
+void ZavikStore::verifyApplicationThread(const char *operation)
+{
+    // Before the application exists there is no GUI thread to compare with.
+    if (const QCoreApplication *application = QCoreApplication::instance())
+        verifyThread(application->thread(), operation);
+}
+
+void ZavikStore::verifyThread(const QThread *expected, const char *operation)
+{
+#ifndef QT_NO_DEBUG
+    if (QThread::currentThread() == expected) return;
+    ThreadViolationHandler handler;
+    {
+        const std::lock_guard guard(s_violationHandlerLock);
+        handler = s_violationHandler;
+    }
+    if (handler) return handler(operation);
+    Q_ASSERT_X(false, operation, "the store is used off its thread");
+#else
+    Q_UNUSED(expected);
+    Q_UNUSED(operation);
+#endif
+}
+
+QList<MonitoredFolder> ZavikStore::defaultFolders()
+{
+    QList<MonitoredFolder> folders;
+    const QDir home(QDir::homePath());
+    for (const QString &name : {QStringLiteral("Downloads"), QStringLiteral("Desktop"), QStringLiteral("Documents")}) {
+        const QString path = home.filePath(name);
+        if (!QFileInfo(path).isDir()) continue;
+        MonitoredFolder folder;
+        folder.url = QUrl::fromLocalFile(path);
+        folders.append(folder);
+    }
+    return folders;
+}
+
+QVariant ZavikStore::lastScanTriggerValue() const
+{
+    return m_lastScanTrigger ? QVariant(rawValue(*m_lastScanTrigger)) : QVariant();
+}
+
+QVariant ZavikStore::pendingApplyLimitValue() const
+{
+    return m_pendingApplyLimit ? QVariant(*m_pendingApplyLimit) : QVariant();
+}
+
+QVariant ZavikStore::undoToastValue() const
+{
+    if (!m_undoToast) return {};
+    return QVariantMap{{QStringLiteral("id"), m_undoToast->id},
+                       {QStringLiteral("fileCount"), m_undoToast->fileCount},
+                       {QStringLiteral("title"), m_undoToast->title()},
+                       {QStringLiteral("createdAt"), m_undoToast->createdAt}};
+}
+
+QVariant ZavikStore::keychainAccessErrorMessageValue() const
+{
+    return m_keychainAccessErrorMessage ? QVariant(*m_keychainAccessErrorMessage) : QVariant();
+}
+
+QVariant ZavikStore::sidebarScreenNumberValue() const
+{
+    return m_sidebarScreenNumber ? QVariant(*m_sidebarScreenNumber) : QVariant();
+}
+
+QVariant ZavikStore::lastErrorValue() const
+{
+    return m_lastError ? QVariant(*m_lastError) : QVariant();
+}

@@ -1,0 +1,578 @@
+#pragma once
+
+#include "model/app_residual_record.h"
+#include "model/app_sweep_review_state.h"
+#include "model/cleanup_policy.h"
+#include "model/duplicate_file_group.h"
+#include "model/exclusion_rule.h"
+#include "model/file_record.h"
+#include "model/historical_organization_metrics.h"
+#include "model/monitor_event.h"
+#include "model/monitored_folder.h"
+#include "model/navigation_types.h"
+#include "model/operation_batch_record.h"
+#include "model/operation_log.h"
+#include "model/organization_plan.h"
+#include "model/organization_rule.h"
+#include "model/rule_execution_session.h"
+#include "model/scan_trigger.h"
+#include "model/scheduled_scan_interval.h"
+#include "model/trash_record.h"
+#include "model/zavik_language.h"
+#include "model/zavik_tag.h"
+#include "persistence/operation_batch_ledger_store.h"
+#include "persistence/operation_ledger_store.h"
+#include "persistence/scan_baseline_store.h"
+#include "persistence/zavik_secure_storage.h"
+#include "scanning/content_search_indexer.h"
+#include "scanning/directory_snapshot_cache.h"
+#include "scanning/file_scanner.h"
+#include "scanning/spotlight_indexer.h"
+#include "store/record_list_model.h"
+#include "store/zavik_store_dependencies.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QThread>
+#include <QVariant>
+
+#include <memory>
+#include <optional>
+
+using ContentSearchIndex = QHash<QUrl, QString>;
+using PathSet = QSet<QString>;
+
+// The one object in which the main program meets: every piece of shared state, the services it owns and
+// the bookkeeping of its background work. It lives on the GUI thread and every operation checks that.
+// Writes notify only when the value changed; nothing here saves or refreshes by itself.
+class ZavikStore : public QObject {
+    Q_OBJECT
+
+    // Domain data
+    Q_PROPERTY(QList<MonitoredFolder> folders READ folders NOTIFY foldersChanged)
+    Q_PROPERTY(QList<FileRecord> files READ files NOTIFY filesChanged)
+    Q_PROPERTY(QList<DuplicateFileGroup> duplicateGroups READ duplicateGroups NOTIFY duplicateGroupsChanged)
+    Q_PROPERTY(QList<SimilarFileGroup> similarGroups READ similarGroups NOTIFY similarGroupsChanged)
+    Q_PROPERTY(QList<AppResidualRecord> appResidualRecords READ appResidualRecords NOTIFY appResidualRecordsChanged)
+    Q_PROPERTY(QList<TrashRecord> trashRecords READ trashRecords NOTIFY trashRecordsChanged)
+    Q_PROPERTY(bool isTrashAccessBlocked READ isTrashAccessBlocked WRITE setIsTrashAccessBlocked NOTIFY
+                   isTrashAccessBlockedChanged)
+    Q_PROPERTY(
+        PathSet inaccessibleTrashItemPaths READ inaccessibleTrashItemPaths NOTIFY inaccessibleTrashItemPathsChanged)
+    Q_PROPERTY(QList<OrganizationRule> rules READ rules NOTIFY rulesChanged)
+    Q_PROPERTY(QList<ExclusionRule> exclusions READ exclusions NOTIFY exclusionsChanged)
+    Q_PROPERTY(QList<OrganizationPlan> plans READ plans NOTIFY plansChanged)
+    Q_PROPERTY(QList<OperationLog> logs READ logs NOTIFY logsChanged)
+    Q_PROPERTY(QList<OperationBatchRecord> operationBatches READ operationBatches NOTIFY operationBatchesChanged)
+    Q_PROPERTY(QList<ZavikTag> tags READ tags NOTIFY tagsChanged)
+    Q_PROPERTY(QList<FileTagAssignment> fileTagAssignments READ fileTagAssignments NOTIFY fileTagAssignmentsChanged)
+    Q_PROPERTY(ContentSearchIndex contentSearchIndex READ contentSearchIndex NOTIFY contentSearchIndexChanged)
+    Q_PROPERTY(QList<MonitorEvent> monitorEvents READ monitorEvents NOTIFY monitorEventsChanged)
+    Q_PROPERTY(QVariant lastScanTrigger READ lastScanTriggerValue NOTIFY lastScanTriggerChanged)
+
+    // Navigation and presentation
+    Q_PROPERTY(AppSection selectedSection READ selectedSection WRITE setSelectedSection NOTIFY selectedSectionChanged)
+    Q_PROPERTY(StatusDashboardTab statusDashboardTab READ statusDashboardTab WRITE setStatusDashboardTab NOTIFY
+                   statusDashboardTabChanged)
+    Q_PROPERTY(
+        OperationHistoryFilter historyFilter READ historyFilter WRITE setHistoryFilter NOTIFY historyFilterChanged)
+    Q_PROPERTY(ZavikSettingsTab settingsTab READ settingsTab WRITE setSettingsTab NOTIFY settingsTabChanged)
+    Q_PROPERTY(bool isSettingsWindowPresented READ isSettingsWindowPresented WRITE setIsSettingsWindowPresented NOTIFY
+                   isSettingsWindowPresentedChanged)
+    Q_PROPERTY(bool isTrashPanelPresented READ isTrashPanelPresented WRITE setIsTrashPanelPresented NOTIFY
+                   isTrashPanelPresentedChanged)
+    Q_PROPERTY(bool isAboutPresented READ isAboutPresented WRITE setIsAboutPresented NOTIFY isAboutPresentedChanged)
+    Q_PROPERTY(bool isConfirmingApply READ isConfirmingApply WRITE setIsConfirmingApply NOTIFY isConfirmingApplyChanged)
+    Q_PROPERTY(QVariant pendingApplyLimit READ pendingApplyLimitValue NOTIFY pendingApplyLimitChanged)
+    Q_PROPERTY(bool hasRuleExecutionSession READ hasRuleExecutionSession NOTIFY ruleExecutionSessionChanged)
+    Q_PROPERTY(QVariant undoToast READ undoToastValue NOTIFY undoToastChanged)
+    Q_PROPERTY(bool hasAppSweepReview READ hasAppSweepReview NOTIFY appSweepReviewChanged)
+
+    // Onboarding, permissions and key access
+    Q_PROPERTY(bool hasCompletedPermissionOnboarding READ hasCompletedPermissionOnboarding WRITE
+                   setHasCompletedPermissionOnboarding NOTIFY hasCompletedPermissionOnboardingChanged)
+    Q_PROPERTY(bool hasCompletedInitialScan READ hasCompletedInitialScan WRITE setHasCompletedInitialScan NOTIFY
+                   hasCompletedInitialScanChanged)
+    Q_PROPERTY(bool hasFullDiskAccess READ hasFullDiskAccess WRITE setHasFullDiskAccess NOTIFY hasFullDiskAccessChanged)
+    Q_PROPERTY(bool hasKeychainAccess READ hasKeychainAccess WRITE setHasKeychainAccess NOTIFY hasKeychainAccessChanged)
+    Q_PROPERTY(QVariant keychainAccessErrorMessage READ keychainAccessErrorMessageValue NOTIFY
+                   keychainAccessErrorMessageChanged)
+
+    // Preferences
+    Q_PROPERTY(bool organizeShowsFirstTen READ organizeShowsFirstTen WRITE setOrganizeShowsFirstTen NOTIFY
+                   organizeShowsFirstTenChanged)
+    Q_PROPERTY(bool launchScanOnStart READ launchScanOnStart WRITE setLaunchScanOnStart NOTIFY launchScanOnStartChanged)
+    Q_PROPERTY(ScheduledScanInterval scheduledScanInterval READ scheduledScanInterval WRITE setScheduledScanInterval
+                   NOTIFY scheduledScanIntervalChanged)
+    Q_PROPERTY(ZavikLanguage appLanguage READ appLanguage WRITE setAppLanguage NOTIFY appLanguageChanged)
+    Q_PROPERTY(bool keepMenuBarItemVisible READ keepMenuBarItemVisible WRITE setKeepMenuBarItemVisible NOTIFY
+                   keepMenuBarItemVisibleChanged)
+    Q_PROPERTY(bool launchAtLogin READ launchAtLogin WRITE setLaunchAtLogin NOTIFY launchAtLoginChanged)
+    Q_PROPERTY(bool skipIntroPage READ skipIntroPage WRITE setSkipIntroPage NOTIFY skipIntroPageChanged)
+    Q_PROPERTY(bool isBackgroundAutomationRunning READ isBackgroundAutomationRunning WRITE
+                   setIsBackgroundAutomationRunning NOTIFY isBackgroundAutomationRunningChanged)
+    Q_PROPERTY(bool keepAliveAfterDockQuit READ keepAliveAfterDockQuit WRITE setKeepAliveAfterDockQuit NOTIFY
+                   keepAliveAfterDockQuitChanged)
+    Q_PROPERTY(CleanupPolicy cleanupPolicy READ cleanupPolicy NOTIFY cleanupPolicyChanged)
+    Q_PROPERTY(bool sidebarEnabled READ sidebarEnabled WRITE setSidebarEnabled NOTIFY sidebarEnabledChanged)
+    Q_PROPERTY(double sidebarVerticalRatio READ sidebarVerticalRatio WRITE setSidebarVerticalRatio NOTIFY
+                   sidebarVerticalRatioChanged)
+    Q_PROPERTY(QVariant sidebarScreenNumber READ sidebarScreenNumberValue NOTIFY sidebarScreenNumberChanged)
+    Q_PROPERTY(bool sidebarOverFullscreen READ sidebarOverFullscreen WRITE setSidebarOverFullscreen NOTIFY
+                   sidebarOverFullscreenChanged)
+
+    // Login item and keep-alive status
+    Q_PROPERTY(QString launchAtLoginStatusMessage READ launchAtLoginStatusMessage WRITE setLaunchAtLoginStatusMessage
+                   NOTIFY launchAtLoginStatusMessageChanged)
+    Q_PROPERTY(QString launchAtLoginDetailMessage READ launchAtLoginDetailMessage WRITE setLaunchAtLoginDetailMessage
+                   NOTIFY launchAtLoginDetailMessageChanged)
+    Q_PROPERTY(bool launchAtLoginNeedsApproval READ launchAtLoginNeedsApproval WRITE setLaunchAtLoginNeedsApproval
+                   NOTIFY launchAtLoginNeedsApprovalChanged)
+    Q_PROPERTY(QString keepAliveStatusMessage READ keepAliveStatusMessage WRITE setKeepAliveStatusMessage NOTIFY
+                   keepAliveStatusMessageChanged)
+    Q_PROPERTY(QString keepAliveDetailMessage READ keepAliveDetailMessage WRITE setKeepAliveDetailMessage NOTIFY
+                   keepAliveDetailMessageChanged)
+    Q_PROPERTY(bool keepAliveNeedsRepair READ keepAliveNeedsRepair WRITE setKeepAliveNeedsRepair NOTIFY
+                   keepAliveNeedsRepairChanged)
+
+    // Rule sync
+    Q_PROPERTY(
+        bool isRuleSyncInFlight READ isRuleSyncInFlight WRITE setIsRuleSyncInFlight NOTIFY isRuleSyncInFlightChanged)
+
+    // Status and activity
+    Q_PROPERTY(QString statusMessage READ statusMessage WRITE setStatusMessage NOTIFY statusMessageChanged)
+    Q_PROPERTY(QVariant lastError READ lastErrorValue NOTIFY lastErrorChanged)
+    Q_PROPERTY(bool isScanning READ isScanning WRITE setIsScanning NOTIFY isScanningChanged)
+    Q_PROPERTY(bool isContentIndexing READ isContentIndexing WRITE setIsContentIndexing NOTIFY isContentIndexingChanged)
+    Q_PROPERTY(bool isApplyingPlans READ isApplyingPlans WRITE setIsApplyingPlans NOTIFY isApplyingPlansChanged)
+
+    // The large lists as read-only models for the views
+    Q_PROPERTY(RecordListModelBase *filesModel READ filesModel CONSTANT)
+    Q_PROPERTY(RecordListModelBase *plansModel READ plansModel CONSTANT)
+    Q_PROPERTY(RecordListModelBase *logsModel READ logsModel CONSTANT)
+    Q_PROPERTY(RecordListModelBase *rulesModel READ rulesModel CONSTANT)
+    Q_PROPERTY(RecordListModelBase *trashRecordsModel READ trashRecordsModel CONSTANT)
+    Q_PROPERTY(RecordListModelBase *duplicateGroupsModel READ duplicateGroupsModel CONSTANT)
+
+public:
+    // The result of one refresh of application leftovers.
+    struct AppResidualRefreshResult {
+        QList<AppResidualRecord> targetedRecords; // found for the applications the refresh was asked about
+        QList<AppResidualRecord> records;         // the new list for appResidualRecords
+        bool didRescanFully = false;
+    };
+
+    // The cache of the history metrics, valid while all of its keys still match.
+    struct HistoricalMetricsCacheEntry {
+        quint64 signature = 0;
+        std::optional<QUuid> firstLogID;
+        QDateTime dayStart;
+        ZavikLanguage language = ZavikLanguage::system;
+        HistoricalOrganizationMetrics metrics;
+    };
+
+    // The plans built for one refresh signature, reused while the inputs hash the same.
+    struct PlanRefreshCacheEntry {
+        quint64 signature = 0;
+        QList<OrganizationPlan> plans;
+    };
+
+    // Called instead of the debug assertion when the store is used off its thread; for tests.
+    using ThreadViolationHandler = std::function<void(const char *operation)>;
+
+    static constexpr qsizetype maximumOperationBatchCount = 1000;
+    static constexpr double dryRunScanCacheTTL = 900;
+    static constexpr quint64 dryRunScanCacheWarmupIntervalNanoseconds = 600'000'000'000;
+    static constexpr double appResidualFullScanTTL = 600;
+    static inline const QString scanTimeFormat = QStringLiteral("HH:mm:ss");
+
+    // The single instance, built with the real services on first use; call it on the GUI thread.
+    static ZavikStore &shared();
+
+    // A store on the given surroundings; only tests make more than the shared one.
+    explicit ZavikStore(ZavikStoreDependencies dependencies, QObject *parent = nullptr);
+    ~ZavikStore() override;
+
+    static void setThreadViolationHandler(ThreadViolationHandler handler);
+
+    // Queries
+    QHash<QUrl, QStringList> ruleTagNamesByURL() const;
+    static bool ruleNeedsContentSearch(const OrganizationRule &rule);
+    static bool rulesNeedContentSearch(const QList<OrganizationRule> &rules);
+    // Downloads, Desktop and Documents of the home folder, those that exist, as new enabled folders.
+    static QList<MonitoredFolder> defaultFolders();
+
+    // Domain data
+    const QList<MonitoredFolder> &folders() const { return m_folders; }
+    void setFolders(QList<MonitoredFolder> value);
+    const QList<FileRecord> &files() const { return m_files; }
+    void setFiles(QList<FileRecord> value);
+    const QList<DuplicateFileGroup> &duplicateGroups() const { return m_duplicateGroups; }
+    void setDuplicateGroups(QList<DuplicateFileGroup> value);
+    const QList<SimilarFileGroup> &similarGroups() const { return m_similarGroups; }
+    void setSimilarGroups(QList<SimilarFileGroup> value);
+    const QList<AppResidualRecord> &appResidualRecords() const { return m_appResidualRecords; }
+    void setAppResidualRecords(QList<AppResidualRecord> value);
+    const QList<TrashRecord> &trashRecords() const { return m_trashRecords; }
+    void setTrashRecords(QList<TrashRecord> value);
+    bool isTrashAccessBlocked() const { return m_isTrashAccessBlocked; }
+    void setIsTrashAccessBlocked(bool value);
+    const PathSet &inaccessibleTrashItemPaths() const { return m_inaccessibleTrashItemPaths; }
+    void setInaccessibleTrashItemPaths(PathSet value);
+    const QList<OrganizationRule> &rules() const { return m_rules; }
+    void setRules(QList<OrganizationRule> value);
+    const QList<ExclusionRule> &exclusions() const { return m_exclusions; }
+    void setExclusions(QList<ExclusionRule> value);
+    const QList<OrganizationPlan> &plans() const { return m_plans; }
+    void setPlans(QList<OrganizationPlan> value);
+    const QList<OperationLog> &logs() const { return m_logs; }
+    void setLogs(QList<OperationLog> value);
+    const QList<OperationBatchRecord> &operationBatches() const { return m_operationBatches; }
+    void setOperationBatches(QList<OperationBatchRecord> value);
+    const QList<ZavikTag> &tags() const { return m_tags; }
+    void setTags(QList<ZavikTag> value);
+    const QList<FileTagAssignment> &fileTagAssignments() const { return m_fileTagAssignments; }
+    void setFileTagAssignments(QList<FileTagAssignment> value);
+    const ContentSearchIndex &contentSearchIndex() const { return m_contentSearchIndex; }
+    void setContentSearchIndex(ContentSearchIndex value);
+    const QList<MonitorEvent> &monitorEvents() const { return m_monitorEvents; }
+    void setMonitorEvents(QList<MonitorEvent> value);
+    const std::optional<ScanTrigger> &lastScanTrigger() const { return m_lastScanTrigger; }
+    void setLastScanTrigger(std::optional<ScanTrigger> value);
+
+    // Navigation and presentation
+    AppSection selectedSection() const { return m_selectedSection; }
+    void setSelectedSection(AppSection value);
+    StatusDashboardTab statusDashboardTab() const { return m_statusDashboardTab; }
+    void setStatusDashboardTab(StatusDashboardTab value);
+    OperationHistoryFilter historyFilter() const { return m_historyFilter; }
+    void setHistoryFilter(OperationHistoryFilter value);
+    ZavikSettingsTab settingsTab() const { return m_settingsTab; }
+    void setSettingsTab(ZavikSettingsTab value);
+    bool isSettingsWindowPresented() const { return m_isSettingsWindowPresented; }
+    void setIsSettingsWindowPresented(bool value);
+    bool isTrashPanelPresented() const { return m_isTrashPanelPresented; }
+    void setIsTrashPanelPresented(bool value);
+    bool isAboutPresented() const { return m_isAboutPresented; }
+    void setIsAboutPresented(bool value);
+    bool isConfirmingApply() const { return m_isConfirmingApply; }
+    void setIsConfirmingApply(bool value);
+    std::optional<int> pendingApplyLimit() const { return m_pendingApplyLimit; }
+    void setPendingApplyLimit(std::optional<int> value);
+    const std::optional<RuleExecutionSession> &ruleExecutionSession() const { return m_ruleExecutionSession; }
+    void setRuleExecutionSession(std::optional<RuleExecutionSession> value);
+    const std::optional<ZavikUndoToastState> &undoToast() const { return m_undoToast; }
+    void setUndoToast(std::optional<ZavikUndoToastState> value);
+    const std::optional<AppSweepReviewState> &appSweepReview() const { return m_appSweepReview; }
+    void setAppSweepReview(std::optional<AppSweepReviewState> value);
+
+    // Onboarding, permissions and key access
+    bool hasCompletedPermissionOnboarding() const { return m_hasCompletedPermissionOnboarding; }
+    void setHasCompletedPermissionOnboarding(bool value);
+    bool hasCompletedInitialScan() const { return m_hasCompletedInitialScan; }
+    void setHasCompletedInitialScan(bool value);
+    bool hasFullDiskAccess() const { return m_hasFullDiskAccess; }
+    void setHasFullDiskAccess(bool value);
+    bool hasKeychainAccess() const { return m_hasKeychainAccess; }
+    void setHasKeychainAccess(bool value);
+    const std::optional<QString> &keychainAccessErrorMessage() const { return m_keychainAccessErrorMessage; }
+    void setKeychainAccessErrorMessage(std::optional<QString> value);
+
+    // Preferences
+    bool organizeShowsFirstTen() const { return m_organizeShowsFirstTen; }
+    void setOrganizeShowsFirstTen(bool value);
+    bool launchScanOnStart() const { return m_launchScanOnStart; }
+    void setLaunchScanOnStart(bool value);
+    ScheduledScanInterval scheduledScanInterval() const { return m_scheduledScanInterval; }
+    void setScheduledScanInterval(ScheduledScanInterval value);
+    ZavikLanguage appLanguage() const { return m_appLanguage; }
+    void setAppLanguage(ZavikLanguage value);
+    bool keepMenuBarItemVisible() const { return m_keepMenuBarItemVisible; }
+    void setKeepMenuBarItemVisible(bool value);
+    bool launchAtLogin() const { return m_launchAtLogin; }
+    void setLaunchAtLogin(bool value);
+    bool skipIntroPage() const { return m_skipIntroPage; }
+    void setSkipIntroPage(bool value);
+    bool isBackgroundAutomationRunning() const { return m_isBackgroundAutomationRunning; }
+    void setIsBackgroundAutomationRunning(bool value);
+    bool keepAliveAfterDockQuit() const { return m_keepAliveAfterDockQuit; }
+    void setKeepAliveAfterDockQuit(bool value);
+    const CleanupPolicy &cleanupPolicy() const { return m_cleanupPolicy; }
+    void setCleanupPolicy(CleanupPolicy value);
+    bool sidebarEnabled() const { return m_sidebarEnabled; }
+    void setSidebarEnabled(bool value);
+    double sidebarVerticalRatio() const { return m_sidebarVerticalRatio; }
+    void setSidebarVerticalRatio(double value);
+    std::optional<int> sidebarScreenNumber() const { return m_sidebarScreenNumber; }
+    void setSidebarScreenNumber(std::optional<int> value);
+    bool sidebarOverFullscreen() const { return m_sidebarOverFullscreen; }
+    void setSidebarOverFullscreen(bool value);
+
+    // Login item and keep-alive status
+    const QString &launchAtLoginStatusMessage() const { return m_launchAtLoginStatusMessage; }
+    void setLaunchAtLoginStatusMessage(QString value);
+    const QString &launchAtLoginDetailMessage() const { return m_launchAtLoginDetailMessage; }
+    void setLaunchAtLoginDetailMessage(QString value);
+    bool launchAtLoginNeedsApproval() const { return m_launchAtLoginNeedsApproval; }
+    void setLaunchAtLoginNeedsApproval(bool value);
+    const QString &keepAliveStatusMessage() const { return m_keepAliveStatusMessage; }
+    void setKeepAliveStatusMessage(QString value);
+    const QString &keepAliveDetailMessage() const { return m_keepAliveDetailMessage; }
+    void setKeepAliveDetailMessage(QString value);
+    bool keepAliveNeedsRepair() const { return m_keepAliveNeedsRepair; }
+    void setKeepAliveNeedsRepair(bool value);
+
+    // Rule sync
+    bool isRuleSyncInFlight() const { return m_isRuleSyncInFlight; }
+    void setIsRuleSyncInFlight(bool value);
+
+    // Status and activity
+    const QString &statusMessage() const { return m_statusMessage; }
+    void setStatusMessage(QString value);
+    const std::optional<QString> &lastError() const { return m_lastError; }
+    void setLastError(std::optional<QString> value);
+    bool isScanning() const { return m_isScanning; }
+    void setIsScanning(bool value);
+    bool isContentIndexing() const { return m_isContentIndexing; }
+    void setIsContentIndexing(bool value);
+    bool isApplyingPlans() const { return m_isApplyingPlans; }
+    void setIsApplyingPlans(bool value);
+
+    // Owned services and stores
+    FileScanner &scanner() { return *m_scanner; }
+    DirectorySnapshotCache &directorySnapshotCache() { return *m_directorySnapshotCache; }
+    OperationLedgerStore &operationLedgerStore() { return *m_operationLedgerStore; }
+    ScanBaselineStore &scanBaselineStore() { return *m_scanBaselineStore; }
+    OperationBatchLedgerStore *operationBatchLedgerStore() { return m_operationBatchLedgerStore.get(); }
+    const SpotlightIndexer &spotlightIndexer() const { return m_spotlightIndexer; }
+    ContentSearchIndexer &contentSearchIndexer() { return *m_contentSearchIndexer; }
+    const zavik::ZavikSecureStorage &secureStorage() const { return m_secureStorage; }
+
+    // Plain state read by the background rule coordinator
+    const PathSet &pendingSelfGeneratedOperationPaths() const { return m_pendingSelfGeneratedOperationPaths; }
+
+    // QML forms of the optional values: null when absent
+    QVariant lastScanTriggerValue() const;
+    QVariant pendingApplyLimitValue() const;
+    bool hasRuleExecutionSession() const { return m_ruleExecutionSession.has_value(); }
+    QVariant undoToastValue() const;
+    bool hasAppSweepReview() const { return m_appSweepReview.has_value(); }
+    QVariant keychainAccessErrorMessageValue() const;
+    QVariant sidebarScreenNumberValue() const;
+    QVariant lastErrorValue() const;
+
+    RecordListModelBase *filesModel() const { return m_filesModel; }
+    RecordListModelBase *plansModel() const { return m_plansModel; }
+    RecordListModelBase *logsModel() const { return m_logsModel; }
+    RecordListModelBase *rulesModel() const { return m_rulesModel; }
+    RecordListModelBase *trashRecordsModel() const { return m_trashRecordsModel; }
+    RecordListModelBase *duplicateGroupsModel() const { return m_duplicateGroupsModel; }
+
+Q_SIGNALS:
+    void foldersChanged();
+    void filesChanged();
+    void duplicateGroupsChanged();
+    void similarGroupsChanged();
+    void appResidualRecordsChanged();
+    void trashRecordsChanged();
+    void isTrashAccessBlockedChanged();
+    void inaccessibleTrashItemPathsChanged();
+    void rulesChanged();
+    void exclusionsChanged();
+    void plansChanged();
+    void logsChanged();
+    void operationBatchesChanged();
+    void tagsChanged();
+    void fileTagAssignmentsChanged();
+    void contentSearchIndexChanged();
+    void monitorEventsChanged();
+    void lastScanTriggerChanged();
+    void selectedSectionChanged();
+    void statusDashboardTabChanged();
+    void historyFilterChanged();
+    void settingsTabChanged();
+    void isSettingsWindowPresentedChanged();
+    void isTrashPanelPresentedChanged();
+    void isAboutPresentedChanged();
+    void isConfirmingApplyChanged();
+    void pendingApplyLimitChanged();
+    void ruleExecutionSessionChanged();
+    void undoToastChanged();
+    void appSweepReviewChanged();
+    void hasCompletedPermissionOnboardingChanged();
+    void hasCompletedInitialScanChanged();
+    void hasFullDiskAccessChanged();
+    void hasKeychainAccessChanged();
+    void keychainAccessErrorMessageChanged();
+    void organizeShowsFirstTenChanged();
+    void launchScanOnStartChanged();
+    void scheduledScanIntervalChanged();
+    void appLanguageChanged();
+    void keepMenuBarItemVisibleChanged();
+    void launchAtLoginChanged();
+    void skipIntroPageChanged();
+    void isBackgroundAutomationRunningChanged();
+    void keepAliveAfterDockQuitChanged();
+    void cleanupPolicyChanged();
+    void sidebarEnabledChanged();
+    void sidebarVerticalRatioChanged();
+    void sidebarScreenNumberChanged();
+    void sidebarOverFullscreenChanged();
+    void launchAtLoginStatusMessageChanged();
+    void launchAtLoginDetailMessageChanged();
+    void launchAtLoginNeedsApprovalChanged();
+    void keepAliveStatusMessageChanged();
+    void keepAliveDetailMessageChanged();
+    void keepAliveNeedsRepairChanged();
+    void isRuleSyncInFlightChanged();
+    void statusMessageChanged();
+    void lastErrorChanged();
+    void isScanningChanged();
+    void isContentIndexingChanged();
+    void isApplyingPlansChanged();
+
+private:
+    // Stores `value` in any case, and tells observers only when it differs from what was there.
+    template <typename T> void assign(T &field, T value, void (ZavikStore::*changed)())
+    {
+        const bool differs = !(field == value);
+        field = std::move(value);
+        if (differs) Q_EMIT(this->*changed)();
+    }
+    // Reports a use of the store off its thread (debug builds only).
+    void verifyStoreThread(const char *operation) const;
+    // The same for the static queries, against the application's main thread.
+    static void verifyApplicationThread(const char *operation);
+    static void verifyThread(const QThread *expected, const char *operation);
+    void makeListModels();
+
+    ZavikStoreDependencies m_dependencies;
+
+    // Domain data
+    QList<MonitoredFolder> m_folders;
+    QList<FileRecord> m_files;
+    QList<DuplicateFileGroup> m_duplicateGroups;
+    QList<SimilarFileGroup> m_similarGroups;
+    QList<AppResidualRecord> m_appResidualRecords;
+    QList<TrashRecord> m_trashRecords;
+    bool m_isTrashAccessBlocked = false;
+    PathSet m_inaccessibleTrashItemPaths;
+    QList<OrganizationRule> m_rules = OrganizationRule::starterRules();
+    QList<ExclusionRule> m_exclusions;
+    QList<OrganizationPlan> m_plans;
+    QList<OperationLog> m_logs;
+    QList<OperationBatchRecord> m_operationBatches;
+    QList<ZavikTag> m_tags = ZavikTag::starterTags();
+    QList<FileTagAssignment> m_fileTagAssignments;
+    ContentSearchIndex m_contentSearchIndex;
+    QList<MonitorEvent> m_monitorEvents;
+    std::optional<ScanTrigger> m_lastScanTrigger;
+
+    // Navigation and presentation
+    AppSection m_selectedSection = AppSection::rules;
+    StatusDashboardTab m_statusDashboardTab = StatusDashboardTab::history;
+    OperationHistoryFilter m_historyFilter = OperationHistoryFilter::all;
+    ZavikSettingsTab m_settingsTab = ZavikSettingsTab::general;
+    bool m_isSettingsWindowPresented = false;
+    bool m_isTrashPanelPresented = false;
+    bool m_isAboutPresented = false;
+    bool m_isConfirmingApply = false;
+    std::optional<int> m_pendingApplyLimit; // none: all plans
+    std::optional<RuleExecutionSession> m_ruleExecutionSession;
+    std::optional<ZavikUndoToastState> m_undoToast;
+    std::optional<AppSweepReviewState> m_appSweepReview;
+
+    // Onboarding, permissions and key access
+    bool m_hasCompletedPermissionOnboarding = true;
+    bool m_hasCompletedInitialScan = false;
+    bool m_hasFullDiskAccess = false;
+    bool m_hasKeychainAccess = false;
+    std::optional<QString> m_keychainAccessErrorMessage;
+
+    // Preferences
+    bool m_organizeShowsFirstTen = true;
+    bool m_launchScanOnStart = false;
+    ScheduledScanInterval m_scheduledScanInterval = ScheduledScanInterval::off;
+    ZavikLanguage m_appLanguage = ZavikLanguage::system;
+    bool m_keepMenuBarItemVisible = true;
+    bool m_launchAtLogin = true;
+    bool m_skipIntroPage = true;
+    bool m_isBackgroundAutomationRunning = true;
+    bool m_keepAliveAfterDockQuit = false;
+    CleanupPolicy m_cleanupPolicy = CleanupPolicy::defaultPolicy();
+    bool m_sidebarEnabled = false;
+    double m_sidebarVerticalRatio = 0.5;
+    std::optional<int> m_sidebarScreenNumber;
+    bool m_sidebarOverFullscreen = true;
+
+    // Login item and keep-alive status
+    QString m_launchAtLoginStatusMessage = QStringLiteral("Enabled");
+    QString m_launchAtLoginDetailMessage = QStringLiteral("Start Zavik in the menu bar when you sign in.");
+    bool m_launchAtLoginNeedsApproval = false;
+    QString m_keepAliveStatusMessage = QStringLiteral("Not enabled");
+    QString m_keepAliveDetailMessage = QStringLiteral("LaunchAgent is not installed.");
+    bool m_keepAliveNeedsRepair = false;
+    QDateTime m_lastKeepAliveStatusRefreshAt; // the distant past, set by the constructor
+
+    // Rule sync
+    bool m_isRuleSyncInFlight = false;
+    QList<OrganizationRule> m_lastRuleSyncObservedRules;
+    QList<ExclusionRule> m_lastRuleSyncObservedExclusions;
+
+    // Status and activity
+    QString m_statusMessage = QStringLiteral("Ready");
+    std::optional<QString> m_lastError;
+    bool m_isScanning = false;
+    bool m_isContentIndexing = false;
+    bool m_isApplyingPlans = false;
+    bool m_isPreparingRuleExecution = false;
+    bool m_isUndoRedoInFlight = false;
+    bool m_isApplyingAutomaticTrashCleanup = false;
+
+    // Owned services and stores, built in this order
+    std::unique_ptr<FileScanner> m_scanner;
+    std::unique_ptr<DirectorySnapshotCache> m_directorySnapshotCache;
+    zavik::ZavikSecureStorage m_secureStorage;
+    std::unique_ptr<OperationLedgerStore> m_operationLedgerStore;
+    std::unique_ptr<ScanBaselineStore> m_scanBaselineStore;
+    SpotlightIndexer m_spotlightIndexer;
+    std::unique_ptr<ContentSearchIndexer> m_contentSearchIndexer;
+    std::unique_ptr<OperationBatchLedgerStore> m_operationBatchLedgerStore; // null when it could not be opened
+
+    // Generations of background work and their companions
+    quint64 m_planRefreshGeneration = 0;
+    std::optional<PlanRefreshCacheEntry> m_planRefreshCache;
+    quint64 m_scanAnalysisGeneration = 0;
+    quint64 m_contentSearchIndexGeneration = 0;
+    quint64 m_spotlightIndexGeneration = 0;
+    quint64 m_projectCacheRefreshGeneration = 0;
+    quint64 m_appResidualRefreshGeneration = 0;
+    std::optional<QDateTime> m_lastAppResidualFullScanAt;
+    quint64 m_trashRefreshGeneration = 0;
+    QHash<QUuid, RuleExecutionItemStatus> m_pendingRuleExecutionItemStatuses;
+
+    // Monitoring bookkeeping
+    PathSet m_pendingSelfGeneratedOperationPaths;
+    QHash<QString, quint64> m_folderMonitorEventIDs; // last event identifier per watched-folder path
+    QHash<QString, QUrl> m_pendingRemovedFileURLsByPath;
+    std::optional<QUuid> m_latestCompletedScanID;
+    PathSet m_lastAppSweepTrashAppPaths;
+    PathSet m_promptedAppSweepTrashAppPaths;
+    bool m_hasAppSweepTrashBaseline = false;
+    std::optional<QDateTime> m_suppressAppSweepUntil;
+
+    // Caches
+    std::optional<HistoricalMetricsCacheEntry> m_historicalMetricsCache;
+    QHash<QString, qint64> m_savedBytesStatCache;
+
+    RecordListModel<FileRecord> *m_filesModel = nullptr;
+    RecordListModel<OrganizationPlan> *m_plansModel = nullptr;
+    RecordListModel<OperationLog> *m_logsModel = nullptr;
+    RecordListModel<OrganizationRule> *m_rulesModel = nullptr;
+    RecordListModel<TrashRecord> *m_trashRecordsModel = nullptr;
+    RecordListModel<DuplicateFileGroup> *m_duplicateGroupsModel = nullptr;
+};
+
+// The name without the time suffix the Trash appends to a second item of the same name.
+QString removingTrashDuplicateSuffix(const QString &name);
