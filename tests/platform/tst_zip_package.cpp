@@ -1,6 +1,7 @@
 #include "platform/zip_package.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -88,6 +89,17 @@ void TestZipPackage::bombStopsAtTheLimitAndWritesNothing()
     QVERIFY(writeZip(path, {{u"word/document.xml"_s, QByteArray(16 * 1024 * 1024, '\0')}}));
     QVERIFY(QFileInfo(path).size() < 1024 * 1024);
     const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    // A temporary folder of our own: the shared one changes under tests running in parallel.
+    QTemporaryDir privateTemp;
+    const QByteArray previousTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(privateTemp.path()));
+    const auto restoreTemp = qScopeGuard([&] {
+        if (previousTemp.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", previousTemp);
+    });
+    QCOMPARE(QDir::tempPath(), privateTemp.path());
     const QStringList tempBefore = QDir::temp().entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
 
     auto package = ZipPackage::open(path);
