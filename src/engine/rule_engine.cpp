@@ -62,21 +62,6 @@ QStringList splitValues(const QString &rawValue, bool splitAtBar, bool stripDots
     return pieces;
 }
 
-bool isNumericKind(RuleConditionKind kind)
-{
-    switch (kind) {
-    case RuleConditionKind::largerThanMB:
-    case RuleConditionKind::smallerThanMB:
-    case RuleConditionKind::modifiedWithinDays:
-    case RuleConditionKind::modifiedBeforeDays:
-    case RuleConditionKind::createdWithinDays:
-    case RuleConditionKind::createdBeforeDays:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 const QString &FileEvaluationContext::foldedPath() const

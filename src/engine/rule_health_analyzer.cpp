@@ -10,21 +10,6 @@ namespace {
 
 using Severity = RuleHealthSeverity;
 
-bool isNumericKind(RuleConditionKind kind)
-{
-    switch (kind) {
-    case RuleConditionKind::largerThanMB:
-    case RuleConditionKind::smallerThanMB:
-    case RuleConditionKind::modifiedWithinDays:
-    case RuleConditionKind::modifiedBeforeDays:
-    case RuleConditionKind::createdWithinDays:
-    case RuleConditionKind::createdBeforeDays:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool isDayKind(RuleConditionKind kind)
 {
     return isNumericKind(kind) && kind != RuleConditionKind::largerThanMB && kind != RuleConditionKind::smallerThanMB;

@@ -100,6 +100,22 @@ constexpr bool isHighRisk(RuleActionKind kind)
            kind == RuleActionKind::runJavaScriptAutomation || kind == RuleActionKind::runShortcut;
 }
 
+// Condition kinds whose value is one number (megabytes or days).
+constexpr bool isNumericKind(RuleConditionKind kind)
+{
+    switch (kind) {
+    case RuleConditionKind::largerThanMB:
+    case RuleConditionKind::smallerThanMB:
+    case RuleConditionKind::modifiedWithinDays:
+    case RuleConditionKind::modifiedBeforeDays:
+    case RuleConditionKind::createdWithinDays:
+    case RuleConditionKind::createdBeforeDays:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Condition kinds whose value holds several alternatives in one string.
 constexpr bool holdsValueList(RuleConditionKind kind)
 {
