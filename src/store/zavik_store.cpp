@@ -1,6 +1,6 @@
 #include "store/zavik_store.h"
 
-#include "store/store_sealing.h"
+#include "persistence/local_sealing.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -51,12 +51,12 @@ ZavikStore::ZavikStore(ZavikStoreDependencies dependencies, QObject *parent)
     m_secureStorage = makeSecureStorage(m_dependencies);
     const QString &data = m_dependencies.dataDirectory;
     m_operationLedgerStore = std::make_unique<OperationLedgerStore>(
-        dataSubdirectory(data, QStringLiteral("OperationLedger")), StoreSealing::encrypt(m_secureStorage),
-        StoreSealing::decrypt(m_secureStorage), m_dependencies.now);
+        dataSubdirectory(data, QStringLiteral("OperationLedger")), zavik::LocalSealing::encrypt(m_secureStorage),
+        zavik::LocalSealing::decrypt(m_secureStorage), m_dependencies.now);
     // Without its folder or database the baseline store degrades to doing nothing, which is all we want.
     m_scanBaselineStore = std::make_unique<ScanBaselineStore>(
-        dataSubdirectory(data, QStringLiteral("ScanIndex")), StoreSealing::encrypt(m_secureStorage),
-        StoreSealing::decrypt(m_secureStorage), StoreSealing::pathKey(m_secureStorage));
+        dataSubdirectory(data, QStringLiteral("ScanIndex")), zavik::LocalSealing::encrypt(m_secureStorage),
+        zavik::LocalSealing::decrypt(m_secureStorage), zavik::LocalSealing::hmac(m_secureStorage));
     m_spotlightIndexer.domainIdentifier = SpotlightIndexer::fileIndexDomain;
     m_contentSearchIndexer = std::make_unique<ContentSearchIndexer>();
 
