@@ -1,3 +1,4 @@
+#include <functional>
 #include "platform/file_tree.h"
 
 #include <QUuid>
@@ -103,21 +104,26 @@ int copyFile(const QByteArray &from, const QByteArray &to, const struct stat &in
     return close(fd) == 0 ? 0 : errno; // a failed close can mean lost data on network file systems
 }
 
-int copyFolder(const QByteArray &from, const QByteArray &to, const struct stat &info, const CopyFault &fault)
+// Calls `visit` for every entry of the folder but "." and "..", stopping at the first error (an errno value);
+// the folder is closed before returning so a caller can remove it.
+int forEachChild(const QByteArray &folder, const std::function<int(const char *)> &visit)
 {
-    if (mkdir(to.constData(), 0700) != 0) return errno;
-    std::unique_ptr<DIR, int (*)(DIR *)> dir(opendir(from.constData()), closedir);
+    std::unique_ptr<DIR, int (*)(DIR *)> dir(opendir(folder.constData()), closedir);
     if (!dir) return errno;
     for (;;) {
         errno = 0;
         const dirent *entry = readdir(dir.get());
-        if (!entry) {
-            if (errno != 0) return errno;
-            break;
-        }
+        if (!entry) return errno;
         if (qstrcmp(entry->d_name, ".") == 0 || qstrcmp(entry->d_name, "..") == 0) continue;
-        if (const int error = copyTree(join(from, entry->d_name), join(to, entry->d_name), fault)) return error;
+        if (const int error = visit(entry->d_name)) return error;
     }
+}
+
+int copyFolder(const QByteArray &from, const QByteArray &to, const struct stat &info, const CopyFault &fault)
+{
+    if (mkdir(to.constData(), 0700) != 0) return errno;
+    if (const int error = forEachChild(from, [&](const char *name) { return copyTree(join(from, name), join(to, name), fault); }))
+        return error;
     FdCloser in{open(from.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
     FdCloser out{open(to.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
     if (in.fd >= 0 && out.fd >= 0) copyUserAttributes(in.fd, out.fd);
@@ -178,20 +184,8 @@ int removeTree(const QByteArray &path)
     struct stat info {};
     if (lstat(path.constData(), &info) != 0) return errno;
     if (!S_ISDIR(info.st_mode)) return unlink(path.constData()) == 0 ? 0 : errno;
-    {
-        std::unique_ptr<DIR, int (*)(DIR *)> dir(opendir(path.constData()), closedir);
-        if (!dir) return errno;
-        for (;;) {
-            errno = 0;
-            const dirent *entry = readdir(dir.get());
-            if (!entry) {
-                if (errno != 0) return errno;
-                break;
-            }
-            if (qstrcmp(entry->d_name, ".") == 0 || qstrcmp(entry->d_name, "..") == 0) continue;
-            if (const int error = removeTree(join(path, entry->d_name))) return error;
-        }
-    }
+    if (const int error = forEachChild(path, [&](const char *name) { return removeTree(join(path, name)); }))
+        return error;
     return rmdir(path.constData()) == 0 ? 0 : errnoOr(EIO);
 }
 
