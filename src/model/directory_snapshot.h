@@ -18,6 +18,7 @@ struct DirectorySnapshotEntry {
     QJsonObject toJson() const;
     static zavik::Decoded<DirectorySnapshotEntry> fromJson(const QJsonObject &object);
 };
+Q_DECLARE_TYPEINFO(DirectorySnapshotEntry, Q_RELOCATABLE_TYPE);
 
 // The listing of one directory as the scanner last saw it, keyed elsewhere by the directory's path.
 struct DirectorySnapshot {

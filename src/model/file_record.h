@@ -52,3 +52,8 @@ struct FileRecord {
     // Tolerant: a missing id gets a fresh one, missing tags and context are filled with empty values.
     static zavik::Decoded<FileRecord> fromJson(const QJsonObject &object);
 };
+
+// Every member is a Qt value or an optional of one, which move in memory as plain bytes: lists of
+// records grow by reallocation instead of by copying each record.
+Q_DECLARE_TYPEINFO(ProjectContext, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(FileRecord, Q_RELOCATABLE_TYPE);

@@ -1,5 +1,7 @@
 #include "platform/directory_listing.h"
 
+#include "platform/extended_attribute.h"
+
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/stat.h>
@@ -58,7 +60,8 @@ std::optional<ItemStatus> itemStatus(const QByteArray &path, bool followLinks)
     return statusAt(AT_FDCWD, path.constData(), followLinks ? 0 : AT_SYMLINK_NOFOLLOW);
 }
 
-std::optional<QList<DirectoryItem>> listDirectory(const QByteArray &path, bool followLink, bool statHidden)
+std::optional<QList<DirectoryItem>> listDirectory(const QByteArray &path, bool followLink, bool statHidden,
+                                                  const char *fileAttribute)
 {
     const int descriptor = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
     if (descriptor < 0) return std::nullopt;
@@ -73,13 +76,21 @@ std::optional<QList<DirectoryItem>> listDirectory(const QByteArray &path, bool f
             failed = length < 0;
             break;
         }
+        qsizetype count = 0; // reserving the batch's entries first spares the list growing by one item at a time
+        for (long offset = 0; offset < length; ++count)
+            offset += reinterpret_cast<const linux_dirent64 *>(buffer.data() + offset)->d_reclen;
+        items.reserve(items.size() + count);
         for (long offset = 0; offset < length;) {
             const auto *entry = reinterpret_cast<const linux_dirent64 *>(buffer.data() + offset);
             offset += entry->d_reclen;
             const char *name = entry->d_name;
             if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-            DirectoryItem item{QByteArray(name), std::nullopt};
+            DirectoryItem item{QByteArray(name), std::nullopt, {}};
             if (name[0] != '.' || statHidden) item.status = statusAt(descriptor, name, AT_SYMLINK_NOFOLLOW);
+            if (fileAttribute && item.status && item.status->type == ItemStatus::Type::regularFile) {
+                item.fileAttribute =
+                    extendedAttributeAt(descriptor, path, item.name, fileAttribute).value_or(QByteArray());
+            }
             items.append(std::move(item));
         }
     }

@@ -23,15 +23,26 @@ struct ItemStatus {
 struct DirectoryItem {
     QByteArray name;
     std::optional<ItemStatus> status; // none when it was not asked for or could not be read
+    QByteArray fileAttribute;         // the asked attribute of a regular file; empty when it has none
 };
+
+} // namespace zavik
+
+Q_DECLARE_TYPEINFO(zavik::ItemStatus, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(zavik::DirectoryItem, Q_RELOCATABLE_TYPE);
+
+namespace zavik {
 
 // lstat-like for `followLinks` false, stat-like otherwise.
 std::optional<ItemStatus> itemStatus(const QByteArray &path, bool followLinks = false);
 
 // Every entry of a directory except "." and "..", in the order the file system returns them. Items
 // whose name begins with "." are listed without status when `statHidden` is false. A symbolic link
-// at `path` itself is followed only when `followLink` is true. None when the directory cannot be read.
-std::optional<QList<DirectoryItem>> listDirectory(const QByteArray &path, bool followLink, bool statHidden = false);
+// at `path` itself is followed only when `followLink` is true. With `fileAttribute`, that extended
+// attribute is read for every regular file listed with status (cheaper here, relative to the open
+// directory, than by path afterwards). None when the directory cannot be read.
+std::optional<QList<DirectoryItem>> listDirectory(const QByteArray &path, bool followLink, bool statHidden = false,
+                                                  const char *fileAttribute = nullptr);
 
 // True for kernel and virtual file systems (proc, sysfs, cgroup, …) whose trees are no user files.
 bool isPseudoFileSystem(const QByteArray &path);

@@ -1,11 +1,10 @@
 #include "platform/file_metadata_values.h"
 
+#include "platform/extended_attribute.h"
 #include "platform/text_decoding.h"
 
 #include <QByteArray>
 #include <QFile>
-
-#include <sys/xattr.h>
 
 namespace zavik {
 
@@ -17,11 +16,10 @@ QStringList fileMetadataValues(const QString &path, qint64 maximumBytesPerValue)
     const QByteArray file = QFile::encodeName(path);
     QStringList values;
     for (const char *name : names) {
-        QByteArray value(64 * 1024, Qt::Uninitialized); // the largest value Linux stores in one attribute
-        const ssize_t size = ::getxattr(file.constData(), name, value.data(), static_cast<size_t>(value.size()));
-        if (size <= 0) continue;
-        value.truncate(std::min<qint64>(size, maximumBytesPerValue));
-        values.append(decodeText(value, size > maximumBytesPerValue));
+        const auto value = extendedAttribute(file, name);
+        if (!value || value->isEmpty()) continue;
+        const bool cut = value->size() > maximumBytesPerValue;
+        values.append(decodeText(cut ? value->left(maximumBytesPerValue) : *value, cut));
     }
     return values;
 }

@@ -1,5 +1,7 @@
 #include "platform/file_tags.h"
 
+#include "platform/extended_attribute.h"
+
 #include <cerrno>
 #include <sys/xattr.h>
 
@@ -8,6 +10,7 @@ namespace zavik::filetags {
 QStringList decode(const QByteArray &value)
 {
     QStringList tags;
+    if (value.isEmpty()) return tags;
     for (const QByteArray &part : value.split(',')) {
         if (!part.isEmpty()) tags.append(QString::fromUtf8(part));
     }
@@ -21,17 +24,10 @@ QByteArray encode(const QStringList &tags)
 
 std::expected<QStringList, int> read(const QByteArray &path)
 {
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        const ssize_t size = getxattr(path.constData(), attributeName, nullptr, 0);
-        if (size < 0) return errno == ENODATA ? std::expected<QStringList, int>(QStringList()) : std::unexpected(errno);
-        QByteArray value(size, '\0');
-        const ssize_t got = getxattr(path.constData(), attributeName, value.data(), value.size());
-        if (got >= 0) return decode(value.left(got));
-        if (errno == ENODATA) return QStringList();
-        if (errno != ERANGE) // ERANGE: it grew in between; ask for its size again
-            return std::unexpected(errno);
-    }
-    return std::unexpected(ERANGE);
+    const auto value = extendedAttribute(path, attributeName);
+    if (value) return decode(*value);
+    if (value.error() == ENODATA) return QStringList();
+    return std::unexpected(value.error());
 }
 
 int write(const QByteArray &path, const QStringList &tags)

@@ -64,10 +64,16 @@ private:
     class Walk;
     friend class Walk;
 
-    // Fills a record from what the walk or `record` read about the file at `path`.
-    FileRecord makeRecord(const QString &path, const QByteArray &bytePath, const zavik::ItemStatus &status,
-                          const QUrl &folderURL, ProjectContext context, std::optional<bool> isGitTracked,
-                          bool includeSourceApplication) const;
+    // What the walk or `record` read about one regular file.
+    struct FoundFile {
+        QString path;
+        QString name;
+        QString extension; // lower-case, without the dot
+        zavik::ItemStatus status;
+        QStringList tags;
+    };
+    FileRecord makeRecord(FoundFile file, const QUrl &folderURL, ProjectContext context,
+                          std::optional<bool> isGitTracked, bool includeSourceApplication) const;
 
     GitRunner m_git;
     SourceApplicationCache *m_sourceApplications;

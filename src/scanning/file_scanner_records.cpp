@@ -171,37 +171,35 @@ std::optional<bool> FileScanner::gitTrackedFileStatus(const QString &filePath,
     return (*listing)->contains(relative);
 }
 
-FileRecord FileScanner::makeRecord(const QString &path, const QByteArray &bytePath, const ItemStatus &status,
-                                   const QUrl &folderURL, ProjectContext context, std::optional<bool> isGitTracked,
-                                   bool includeSourceApplication) const
+FileRecord FileScanner::makeRecord(FoundFile file, const QUrl &folderURL, ProjectContext context,
+                                   std::optional<bool> isGitTracked, bool includeSourceApplication) const
 {
-    const QStringView name = lastComponent(path);
-    QString extension = extensionOf(name);
-    const FileCategory fileCategory = category(extension);
-    const QDateTime modifiedAt = dateFromNanoseconds(status.modifiedNanoseconds);
+    const FileCategory fileCategory = category(file.extension);
+    const QDateTime modifiedAt = dateFromNanoseconds(file.status.modifiedNanoseconds);
     std::optional<QString> sourceApplication;
     if (includeSourceApplication && !context.isInProject && m_sourceApplications) {
         // Only a PDF's answer comes from reading the file; for anything else the answer is the name's,
         // which costs less to compute than to look up.
-        sourceApplication = extension == u"pdf"
-                                ? m_sourceApplications->cachedSourceApplication(path, modifiedAt, status.byteSize)
-                                : SourceApplication::filenameSourceHint(path);
+        sourceApplication =
+            file.extension == u"pdf"
+                ? m_sourceApplications->cachedSourceApplication(file.path, modifiedAt, file.status.byteSize)
+                : SourceApplication::filenameSourceHint(file.path);
     }
     context.isBuildArtifact = false;
     context.isGitTracked = isGitTracked;
+    const std::optional<qint64> created = file.status.createdNanoseconds;
     return FileRecord{
         .id = freshRecordID(),
-        .url = QUrl::fromLocalFile(path),
-        .name = name.toString(),
-        .fileExtension = std::move(extension),
+        .url = QUrl::fromLocalFile(file.path),
+        .name = std::move(file.name),
+        .fileExtension = std::move(file.extension),
         .category = fileCategory,
-        .byteSize = status.byteSize,
+        .byteSize = file.status.byteSize,
         .modifiedAt = modifiedAt,
-        .createdAt =
-            status.createdNanoseconds ? std::optional(dateFromNanoseconds(*status.createdNanoseconds)) : std::nullopt,
+        .createdAt = created ? std::optional(dateFromNanoseconds(*created)) : std::nullopt,
         .folderURL = folderURL,
         .sourceApplication = std::move(sourceApplication),
-        .finderTags = filetags::read(bytePath).value_or(QStringList()),
+        .finderTags = std::move(file.tags),
         .projectContext = std::move(context),
     };
 }
@@ -222,7 +220,9 @@ std::optional<FileRecord> FileScanner::record(const QUrl &url, const QUrl &folde
     if (context.isInProject ? ScanSkipRules::isSkippedGeneratedFileExtension(extension)
                             : ScanSkipRules::isSkippedFileExtension(extension))
         return std::nullopt;
-    FileRecord result = makeRecord(path, bytePath, *status, folderURL, context, isGitTracked, includeSourceApplication);
+    FoundFile file{path, lastComponent(path).toString(), extension, *status,
+                   filetags::read(bytePath).value_or(QStringList())};
+    FileRecord result = makeRecord(std::move(file), folderURL, context, isGitTracked, includeSourceApplication);
     result.url = url; // the caller's URL as given
     return result;
 }

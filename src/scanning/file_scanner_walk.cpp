@@ -2,11 +2,10 @@
 
 #include "model/standardized_path.h"
 #include "platform/directory_listing.h"
+#include "platform/file_tags.h"
 #include "scanning/scan_skip_rules.h"
 
 #include <QFile>
-
-#include <vector>
 
 using namespace zavik;
 
@@ -24,22 +23,21 @@ public:
     QList<FileRecord> run() &&
     {
         if (!m_rootPath.isEmpty()) walkDirectory(m_rootPath, std::nullopt);
-        QList<FileRecord> results;
-        results.reserve(qsizetype(m_results.size()));
-        for (FileRecord &record : m_results)
-            results.append(std::move(record));
-        return results;
+        return std::move(m_results);
     }
 
 private:
-    bool mustStop() const { return m_cancel.isCancelled() || qint64(m_results.size()) >= m_limit; }
+    bool mustStop() const { return m_cancel.isCancelled() || m_results.size() >= m_limit; }
 
     static QString childPath(const QString &directory, const QString &name)
     {
         return directory.size() == 1 ? directory + name : directory + QLatin1Char('/') + name;
     }
 
-    void walkDirectory(const QString &path, std::optional<quint64> parentDevice);
+    // `listed` is the directory's status as its parent's listing read it; none for the root and for
+    // directories replayed from the cache, which are asked afresh.
+    void walkDirectory(const QString &path, std::optional<quint64> parentDevice,
+                       const std::optional<ItemStatus> &listed = std::nullopt);
     void replay(const QString &path, const DirectorySnapshotCache::Snapshot &snapshot, quint64 device);
     static bool hasProjectMarker(const QByteArray &bytePath, const QList<DirectoryItem> &items);
 
@@ -52,8 +50,7 @@ private:
     const CancellationToken &m_cancel;
     WalkMaps m_maps;
     QSet<std::pair<quint64, quint64>> m_visitedDirectories; // (device, inode): bind mounts cannot loop the walk
-    // Grown by moving: a growing QList of records would copy them all at every reallocation.
-    std::vector<FileRecord> m_results;
+    QList<FileRecord> m_results; // records are relocatable: the list grows by reallocating, not copying
 };
 
 QList<FileRecord> FileScanner::scan(const MonitoredFolder &folder, qint64 limit, DirectorySnapshotCache *cache,
@@ -80,13 +77,14 @@ QList<FileRecord> FileScanner::records(const QList<QUrl> &urls, qint64 limit, co
     return results;
 }
 
-void FileScanner::Walk::walkDirectory(const QString &path, std::optional<quint64> parentDevice)
+void FileScanner::Walk::walkDirectory(const QString &path, std::optional<quint64> parentDevice,
+                                      const std::optional<ItemStatus> &listed)
 {
     if (mustStop()) return;
     const QByteArray bytePath = QFile::encodeName(path);
     // The watched folder itself may be a symbolic link to the real one; nothing below it is followed.
     const bool isRoot = !parentDevice.has_value();
-    const auto status = itemStatus(bytePath, isRoot);
+    const auto status = listed ? listed : itemStatus(bytePath, isRoot);
     std::optional<QDateTime> modifiedAt;
     if (status) {
         if (status->type != ItemStatus::Type::directory) return;
@@ -104,7 +102,7 @@ void FileScanner::Walk::walkDirectory(const QString &path, std::optional<quint64
         return;
     }
 
-    const auto items = listDirectory(bytePath, isRoot);
+    const auto items = listDirectory(bytePath, isRoot, false, filetags::attributeName);
     if (!items) return;
     const bool marker = hasProjectMarker(bytePath, *items);
     if (m_cache && previous && previous->hasProjectMarker != marker) m_cache->invalidateDescendants(path);
@@ -130,24 +128,23 @@ void FileScanner::Walk::walkDirectory(const QString &path, std::optional<quint64
             // root itself, and a root is never a build artefact.
             if (context.isInProject && isInsideBuildArtifact(itemPath, *context.projectRootPath)) continue;
             entries.append(DirectorySnapshotEntry::subdirectoryEntry(itemPath));
-            walkDirectory(itemPath, item.status->device);
+            walkDirectory(itemPath, item.status->device, item.status);
             if (mustStop()) return;
             break;
         }
         case ItemStatus::Type::regularFile: {
             const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-            const QString extension = dot > 0 ? name.mid(dot + 1).toLower() : QString();
+            QString extension = dot > 0 ? name.mid(dot + 1).toLower() : QString();
             const std::optional<bool> isGitTracked =
                 m_scanner.gitTrackedFileStatus(itemPath, context.projectRootPath, m_maps, m_cancel);
             if (context.isBuildArtifact) continue;
             if (context.isInProject ? ScanSkipRules::isSkippedGeneratedFileExtension(extension)
                                     : ScanSkipRules::isSkippedFileExtension(extension))
                 continue;
-            const QByteArray byteItemPath = bytePath.size() == 1 ? bytePath + item.name : bytePath + '/' + item.name;
-            FileRecord record =
-                m_scanner.makeRecord(itemPath, byteItemPath, *item.status, m_folder.url, context, isGitTracked, true);
+            FileScanner::FoundFile file{itemPath, name, extension, *item.status, filetags::decode(item.fileAttribute)};
+            FileRecord record = m_scanner.makeRecord(std::move(file), m_folder.url, context, isGitTracked, true);
             entries.append(DirectorySnapshotEntry::fileEntry(record));
-            m_results.push_back(std::move(record));
+            m_results.append(std::move(record));
             break;
         }
         default:
@@ -167,7 +164,7 @@ void FileScanner::Walk::replay(const QString &path, const DirectorySnapshotCache
         if (entry.file) {
             FileRecord record = *entry.file;
             record.folderURL = m_folder.url;
-            m_results.push_back(std::move(record));
+            m_results.append(std::move(record));
         } else {
             walkDirectory(entry.subdirectory, device);
         }

@@ -5,6 +5,7 @@
 #include "platform/pdf_creator.h"
 
 #include <QFile>
+#include <QStringMatcher>
 
 #include <array>
 
@@ -80,9 +81,17 @@ std::optional<QString> pdfCreator(const QString &path, qint64 byteSize)
 
 std::optional<QString> filenameSourceHint(const QString &path)
 {
-    const QString base = baseName(path).toString().toLower();
-    for (const ScreenshotHint &hint : screenshotHints) {
-        if (!base.contains(QStringView(hint.text))) continue;
+    // Every file name of a scan is searched for every hint: matchers keep their tables from one search to the next.
+    static const auto matchers = [] {
+        std::array<QStringMatcher, screenshotHints.size()> built;
+        for (std::size_t i = 0; i < screenshotHints.size(); ++i)
+            built[i] = QStringMatcher(QStringView(screenshotHints[i].text), Qt::CaseInsensitive);
+        return built;
+    }();
+    const QStringView base = baseName(path);
+    for (std::size_t i = 0; i < screenshotHints.size(); ++i) {
+        const ScreenshotHint &hint = screenshotHints[i];
+        if (matchers[i].indexIn(base) < 0) continue;
         const QString application = QString::fromUtf16(hint.application);
         return hint.isPhrase ? ZavikLocalizer::phrase(application, ZavikLanguage::system) : application;
     }

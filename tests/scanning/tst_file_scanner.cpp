@@ -165,17 +165,33 @@ private Q_SLOTS:
         QVERIFY(!docs.first().projectContext.isInProject);
     }
 
+    void tagsAndCreationDates_data()
+    {
+        QTest::addColumn<QStringList>("tags");
+        QStringList many; // longer than one small read of the attribute
+        for (int i = 0; i < 80; ++i)
+            many.append(QStringLiteral("Tag number %1").arg(i));
+        QTest::newRow("none") << QStringList();
+        QTest::newRow("two") << QStringList({"Red", "Work"});
+        QTest::newRow("long value") << many;
+    }
+
     void tagsAndCreationDates()
     {
+        QFETCH(QStringList, tags);
         QTemporaryDir temporary;
         writeFile(temporary.path() + "/t.txt");
-        const QByteArray tags = "Red,Work";
-        if (::setxattr(QFile::encodeName(temporary.path() + "/t.txt").constData(), "user.xdg.tags", tags.constData(),
-                       tags.size(), 0) != 0)
+        const QByteArray value = tags.join(',').toUtf8();
+        if (!tags.isEmpty() && ::setxattr(QFile::encodeName(temporary.path() + "/t.txt").constData(), "user.xdg.tags",
+                                          value.constData(), value.size(), 0) != 0)
             QSKIP("the file system keeps no user extended attributes");
         const auto records = FileScanner().scan(folderAt(temporary.path()), FileScanner::unlimited, nullptr, false);
         QCOMPARE(records.size(), 1);
-        QCOMPARE(records.first().finderTags, QStringList({"Red", "Work"}));
+        QCOMPARE(records.first().finderTags, tags);
+        const auto single = FileScanner().record(QUrl::fromLocalFile(temporary.path() + "/t.txt"),
+                                                 QUrl::fromLocalFile(temporary.path()), false, false);
+        QVERIFY(single);
+        QCOMPARE(single->finderTags, tags);
         const auto status = itemStatus(QFile::encodeName(temporary.path() + "/t.txt"));
         QCOMPARE(records.first().createdAt.has_value(), status->createdNanoseconds.has_value());
     }
