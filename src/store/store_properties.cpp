@@ -26,6 +26,12 @@ void ZavikStore::setSimilarGroups(QList<SimilarFileGroup> value)
     assign(m_similarGroups, std::move(value), &ZavikStore::similarGroupsChanged);
 }
 
+void ZavikStore::setProjectCacheRecords(QList<ProjectCacheRecord> value)
+{
+    verifyStoreThread("setProjectCacheRecords");
+    assign(m_projectCacheRecords, std::move(value), &ZavikStore::projectCacheRecordsChanged);
+}
+
 void ZavikStore::setAppResidualRecords(QList<AppResidualRecord> value)
 {
     verifyStoreThread("setAppResidualRecords");
@@ -278,6 +284,12 @@ void ZavikStore::setSidebarEnabled(bool value)
     assign(m_sidebarEnabled, std::move(value), &ZavikStore::sidebarEnabledChanged);
 }
 
+void ZavikStore::setSidebarDockSide(SidebarDockSide value)
+{
+    verifyStoreThread("setSidebarDockSide");
+    assign(m_sidebarDockSide, value, &ZavikStore::sidebarDockSideChanged);
+}
+
 void ZavikStore::setSidebarVerticalRatio(double value)
 {
     verifyStoreThread("setSidebarVerticalRatio");
@@ -330,6 +342,18 @@ void ZavikStore::setKeepAliveNeedsRepair(bool value)
 {
     verifyStoreThread("setKeepAliveNeedsRepair");
     assign(m_keepAliveNeedsRepair, std::move(value), &ZavikStore::keepAliveNeedsRepairChanged);
+}
+
+void ZavikStore::setRuleSyncConfiguration(RuleSyncConfiguration value)
+{
+    verifyStoreThread("setRuleSyncConfiguration");
+    assign(m_ruleSyncConfiguration, std::move(value), &ZavikStore::ruleSyncConfigurationChanged);
+}
+
+void ZavikStore::setRuleSyncStatus(RuleSyncStatus value)
+{
+    verifyStoreThread("setRuleSyncStatus");
+    assign(m_ruleSyncStatus, std::move(value), &ZavikStore::ruleSyncStatusChanged);
 }
 
 void ZavikStore::setIsRuleSyncInFlight(bool value)

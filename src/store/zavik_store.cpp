@@ -50,6 +50,10 @@ ZavikStore::ZavikStore(ZavikStoreDependencies dependencies, QObject *parent)
     m_directorySnapshotCache = std::make_unique<DirectorySnapshotCache>(DirectorySnapshotCache::defaultByteBudget);
     m_secureStorage = makeSecureStorage(m_dependencies);
     const QString &data = m_dependencies.dataDirectory;
+    m_organizer.automationTimeout = 30.0;
+    m_organizer.maximumAutomationOutputCharacters = 4000;
+    m_stateStore = std::make_unique<AppStateStore>(AppStateStore::Options{
+        .dataDirectory = data, .secureStorage = m_secureStorage, .saveQueue = nullptr, .now = m_dependencies.now});
     m_operationLedgerStore = std::make_unique<OperationLedgerStore>(
         dataSubdirectory(data, QStringLiteral("OperationLedger")), zavik::LocalSealing::encrypt(m_secureStorage),
         zavik::LocalSealing::decrypt(m_secureStorage), m_dependencies.now);
@@ -57,6 +61,9 @@ ZavikStore::ZavikStore(ZavikStoreDependencies dependencies, QObject *parent)
     m_scanBaselineStore = std::make_unique<ScanBaselineStore>(
         dataSubdirectory(data, QStringLiteral("ScanIndex")), zavik::LocalSealing::encrypt(m_secureStorage),
         zavik::LocalSealing::decrypt(m_secureStorage), zavik::LocalSealing::hmac(m_secureStorage));
+    m_snapshotStore =
+        std::make_unique<SnapshotStore>(dataSubdirectory(data, QStringLiteral("Snapshots")),
+                                        zavik::LocalSealing::encrypt(m_secureStorage), m_dependencies.now);
     m_spotlightIndexer.domainIdentifier = SpotlightIndexer::fileIndexDomain;
     m_contentSearchIndexer = std::make_unique<ContentSearchIndexer>();
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "execution/organization_service.h"
 #include "model/app_residual_record.h"
 #include "model/app_sweep_review_state.h"
 #include "model/cleanup_policy.h"
@@ -14,21 +15,29 @@
 #include "model/operation_log.h"
 #include "model/organization_plan.h"
 #include "model/organization_rule.h"
+#include "model/project_cache_record.h"
 #include "model/rule_execution_session.h"
+#include "model/rule_sync_configuration.h"
+#include "model/rule_sync_status.h"
 #include "model/scan_trigger.h"
 #include "model/scheduled_scan_interval.h"
+#include "model/sidebar_dock_side.h"
 #include "model/trash_record.h"
 #include "model/zavik_language.h"
 #include "model/zavik_tag.h"
+#include "persistence/app_state_store.h"
 #include "persistence/operation_batch_ledger_store.h"
 #include "persistence/operation_ledger_store.h"
+#include "persistence/persisted_app_state.h"
 #include "persistence/scan_baseline_store.h"
+#include "persistence/snapshot_store.h"
 #include "persistence/zavik_secure_storage.h"
 #include "scanning/content_search_indexer.h"
 #include "scanning/directory_snapshot_cache.h"
 #include "scanning/file_scanner.h"
 #include "scanning/spotlight_indexer.h"
 #include "store/record_list_model.h"
+#include "store/store_task.h"
 #include "store/zavik_store_dependencies.h"
 
 #include <QHash>
@@ -54,6 +63,7 @@ class ZavikStore : public QObject {
     Q_PROPERTY(QList<FileRecord> files READ files NOTIFY filesChanged)
     Q_PROPERTY(QList<DuplicateFileGroup> duplicateGroups READ duplicateGroups NOTIFY duplicateGroupsChanged)
     Q_PROPERTY(QList<SimilarFileGroup> similarGroups READ similarGroups NOTIFY similarGroupsChanged)
+    Q_PROPERTY(QList<ProjectCacheRecord> projectCacheRecords READ projectCacheRecords NOTIFY projectCacheRecordsChanged)
     Q_PROPERTY(QList<AppResidualRecord> appResidualRecords READ appResidualRecords NOTIFY appResidualRecordsChanged)
     Q_PROPERTY(QList<TrashRecord> trashRecords READ trashRecords NOTIFY trashRecordsChanged)
     Q_PROPERTY(bool isTrashAccessBlocked READ isTrashAccessBlocked WRITE setIsTrashAccessBlocked NOTIFY
@@ -116,6 +126,8 @@ class ZavikStore : public QObject {
                    keepAliveAfterDockQuitChanged)
     Q_PROPERTY(CleanupPolicy cleanupPolicy READ cleanupPolicy NOTIFY cleanupPolicyChanged)
     Q_PROPERTY(bool sidebarEnabled READ sidebarEnabled WRITE setSidebarEnabled NOTIFY sidebarEnabledChanged)
+    Q_PROPERTY(
+        SidebarDockSide sidebarDockSide READ sidebarDockSide WRITE setSidebarDockSide NOTIFY sidebarDockSideChanged)
     Q_PROPERTY(double sidebarVerticalRatio READ sidebarVerticalRatio WRITE setSidebarVerticalRatio NOTIFY
                    sidebarVerticalRatioChanged)
     Q_PROPERTY(QVariant sidebarScreenNumber READ sidebarScreenNumberValue NOTIFY sidebarScreenNumberChanged)
@@ -137,6 +149,9 @@ class ZavikStore : public QObject {
                    keepAliveNeedsRepairChanged)
 
     // Rule sync
+    Q_PROPERTY(
+        RuleSyncConfiguration ruleSyncConfiguration READ ruleSyncConfiguration NOTIFY ruleSyncConfigurationChanged)
+    Q_PROPERTY(RuleSyncStatus ruleSyncStatus READ ruleSyncStatus NOTIFY ruleSyncStatusChanged)
     Q_PROPERTY(
         bool isRuleSyncInFlight READ isRuleSyncInFlight WRITE setIsRuleSyncInFlight NOTIFY isRuleSyncInFlightChanged)
 
@@ -212,6 +227,8 @@ public:
     void setDuplicateGroups(QList<DuplicateFileGroup> value);
     const QList<SimilarFileGroup> &similarGroups() const { return m_similarGroups; }
     void setSimilarGroups(QList<SimilarFileGroup> value);
+    const QList<ProjectCacheRecord> &projectCacheRecords() const { return m_projectCacheRecords; }
+    void setProjectCacheRecords(QList<ProjectCacheRecord> value);
     const QList<AppResidualRecord> &appResidualRecords() const { return m_appResidualRecords; }
     void setAppResidualRecords(QList<AppResidualRecord> value);
     const QList<TrashRecord> &trashRecords() const { return m_trashRecords; }
@@ -228,6 +245,7 @@ public:
     void setPlans(QList<OrganizationPlan> value);
     const QList<OperationLog> &logs() const { return m_logs; }
     void setLogs(QList<OperationLog> value);
+    const QMap<QUuid, OperationLogStateOverride> &logStateOverrides() const { return m_logStateOverrides; }
     const QList<OperationBatchRecord> &operationBatches() const { return m_operationBatches; }
     void setOperationBatches(QList<OperationBatchRecord> value);
     const QList<ZavikTag> &tags() const { return m_tags; }
@@ -302,6 +320,8 @@ public:
     void setCleanupPolicy(CleanupPolicy value);
     bool sidebarEnabled() const { return m_sidebarEnabled; }
     void setSidebarEnabled(bool value);
+    SidebarDockSide sidebarDockSide() const { return m_sidebarDockSide; }
+    void setSidebarDockSide(SidebarDockSide value);
     double sidebarVerticalRatio() const { return m_sidebarVerticalRatio; }
     void setSidebarVerticalRatio(double value);
     std::optional<int> sidebarScreenNumber() const { return m_sidebarScreenNumber; }
@@ -324,6 +344,10 @@ public:
     void setKeepAliveNeedsRepair(bool value);
 
     // Rule sync
+    const RuleSyncConfiguration &ruleSyncConfiguration() const { return m_ruleSyncConfiguration; }
+    void setRuleSyncConfiguration(RuleSyncConfiguration value);
+    const RuleSyncStatus &ruleSyncStatus() const { return m_ruleSyncStatus; }
+    void setRuleSyncStatus(RuleSyncStatus value);
     bool isRuleSyncInFlight() const { return m_isRuleSyncInFlight; }
     void setIsRuleSyncInFlight(bool value);
 
@@ -342,9 +366,12 @@ public:
     // Owned services and stores
     FileScanner &scanner() { return *m_scanner; }
     DirectorySnapshotCache &directorySnapshotCache() { return *m_directorySnapshotCache; }
+    const OrganizationService &organizer() const { return m_organizer; }
+    AppStateStore &stateStore() { return *m_stateStore; }
     OperationLedgerStore &operationLedgerStore() { return *m_operationLedgerStore; }
     ScanBaselineStore &scanBaselineStore() { return *m_scanBaselineStore; }
     OperationBatchLedgerStore *operationBatchLedgerStore() { return m_operationBatchLedgerStore.get(); }
+    const SnapshotStore &snapshotStore() const { return *m_snapshotStore; }
     const SpotlightIndexer &spotlightIndexer() const { return m_spotlightIndexer; }
     ContentSearchIndexer &contentSearchIndexer() { return *m_contentSearchIndexer; }
     const zavik::ZavikSecureStorage &secureStorage() const { return m_secureStorage; }
@@ -374,6 +401,7 @@ Q_SIGNALS:
     void filesChanged();
     void duplicateGroupsChanged();
     void similarGroupsChanged();
+    void projectCacheRecordsChanged();
     void appResidualRecordsChanged();
     void trashRecordsChanged();
     void isTrashAccessBlockedChanged();
@@ -416,6 +444,7 @@ Q_SIGNALS:
     void keepAliveAfterDockQuitChanged();
     void cleanupPolicyChanged();
     void sidebarEnabledChanged();
+    void sidebarDockSideChanged();
     void sidebarVerticalRatioChanged();
     void sidebarScreenNumberChanged();
     void sidebarOverFullscreenChanged();
@@ -425,6 +454,8 @@ Q_SIGNALS:
     void keepAliveStatusMessageChanged();
     void keepAliveDetailMessageChanged();
     void keepAliveNeedsRepairChanged();
+    void ruleSyncConfigurationChanged();
+    void ruleSyncStatusChanged();
     void isRuleSyncInFlightChanged();
     void statusMessageChanged();
     void lastErrorChanged();
@@ -454,6 +485,7 @@ private:
     QList<FileRecord> m_files;
     QList<DuplicateFileGroup> m_duplicateGroups;
     QList<SimilarFileGroup> m_similarGroups;
+    QList<ProjectCacheRecord> m_projectCacheRecords;
     QList<AppResidualRecord> m_appResidualRecords;
     QList<TrashRecord> m_trashRecords;
     bool m_isTrashAccessBlocked = false;
@@ -462,6 +494,7 @@ private:
     QList<ExclusionRule> m_exclusions;
     QList<OrganizationPlan> m_plans;
     QList<OperationLog> m_logs;
+    QMap<QUuid, OperationLogStateOverride> m_logStateOverrides;
     QList<OperationBatchRecord> m_operationBatches;
     QList<ZavikTag> m_tags = ZavikTag::starterTags();
     QList<FileTagAssignment> m_fileTagAssignments;
@@ -502,6 +535,7 @@ private:
     bool m_keepAliveAfterDockQuit = false;
     CleanupPolicy m_cleanupPolicy = CleanupPolicy::defaultPolicy();
     bool m_sidebarEnabled = false;
+    SidebarDockSide m_sidebarDockSide = SidebarDockSide::right;
     double m_sidebarVerticalRatio = 0.5;
     std::optional<int> m_sidebarScreenNumber;
     bool m_sidebarOverFullscreen = true;
@@ -516,6 +550,8 @@ private:
     QDateTime m_lastKeepAliveStatusRefreshAt; // the distant past, set by the constructor
 
     // Rule sync
+    RuleSyncConfiguration m_ruleSyncConfiguration = RuleSyncConfiguration::defaultConfiguration();
+    RuleSyncStatus m_ruleSyncStatus;
     bool m_isRuleSyncInFlight = false;
     QList<OrganizationRule> m_lastRuleSyncObservedRules;
     QList<ExclusionRule> m_lastRuleSyncObservedExclusions;
@@ -530,17 +566,47 @@ private:
     bool m_isUndoRedoInFlight = false;
     bool m_isApplyingAutomaticTrashCleanup = false;
 
-    // Owned services and stores, built in this order
+    // Owned services and stores, built in this order. The duplicate detector, the keep-alive agent's
+    // manager, the rule-sync file store and the folder monitor join here with their subsystems, as do the
+    // services made on first use (background rule coordinator, Trash monitor for removed applications,
+    // rule-sync service, disk-image ejection).
     std::unique_ptr<FileScanner> m_scanner;
     std::unique_ptr<DirectorySnapshotCache> m_directorySnapshotCache;
+    // Ahead of the stores below, which seal with its key.
     zavik::ZavikSecureStorage m_secureStorage;
+    OrganizationService m_organizer;
+    std::unique_ptr<AppStateStore> m_stateStore;
     std::unique_ptr<OperationLedgerStore> m_operationLedgerStore;
     std::unique_ptr<ScanBaselineStore> m_scanBaselineStore;
+    std::unique_ptr<SnapshotStore> m_snapshotStore;
     SpotlightIndexer m_spotlightIndexer;
     std::unique_ptr<ContentSearchIndexer> m_contentSearchIndexer;
     std::unique_ptr<OperationBatchLedgerStore> m_operationBatchLedgerStore; // null when it could not be opened
 
-    // Generations of background work and their companions
+    // Background work: task handles, empty while nothing runs, with their generations and companions.
+    // The scan-analysis computation and the Trash refresh join with the result types of their work.
+    std::optional<StoreTask<>> m_planRefreshTask;
+    std::optional<StoreTask<>> m_scanAnalysisTask;
+    std::optional<StoreTask<>> m_contentSearchIndexTask;
+    std::optional<StoreTask<>> m_finderSelectionIndexTask;
+    std::optional<StoreTask<>> m_spotlightIndexTask;
+    std::optional<StoreTask<QList<ProjectCacheRecord>>> m_projectCacheRefreshTask;
+    std::optional<StoreTask<AppResidualRefreshResult>> m_appResidualRefreshTask;
+    std::optional<StoreTask<>> m_ruleExecutionTask;
+    std::optional<StoreTask<>> m_ruleExecutionStatusFlushTask;
+    std::optional<StoreTask<>> m_currentPlanApplyTask;
+    QHash<QUuid, StoreTask<>> m_backgroundPlanApplyTasks;
+    std::optional<StoreTask<>> m_undoToastTask;
+    std::optional<StoreTask<>> m_monitorEventIDSaveTask;
+    std::optional<StoreTask<>> m_folderMonitorRescanTask;
+    std::optional<StoreTask<>> m_operationStateSaveTask;
+    std::optional<StoreTask<>> m_removedFileUpdateTask;
+    std::optional<StoreTask<>> m_cleanupPolicyEvaluationTask;
+    std::optional<StoreTask<>> m_dryRunScanCacheRefreshTask;
+    std::optional<StoreTask<>> m_dryRunScanCacheWarmupTask;
+    std::optional<StoreTask<>> m_ruleSyncDebounceTask;
+    std::optional<StoreTask<>> m_ruleSyncPollingTask;
+    std::optional<StoreTask<>> m_scheduledScanTask;
     quint64 m_planRefreshGeneration = 0;
     std::optional<PlanRefreshCacheEntry> m_planRefreshCache;
     quint64 m_scanAnalysisGeneration = 0;

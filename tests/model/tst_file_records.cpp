@@ -2,6 +2,7 @@
 #include "model/file_record.h"
 #include "model/monitor_event.h"
 #include "model/monitored_folder.h"
+#include "model/project_cache_record.h"
 #include "model/zavik_tag.h"
 
 #include <QTest>
@@ -236,6 +237,20 @@ private Q_SLOTS:
         assignmentTagNull.insert(QStringLiteral("tagID"), QJsonValue::Null);
         QTest::newRow("assignment") << "assignment" << assignment << true;
         QTest::newRow("assignment tag null") << "assignment" << assignmentTagNull << false;
+
+        const QJsonObject cache{{QStringLiteral("projectRootURL"), QStringLiteral("file:///home/u/Code/app")},
+                                {QStringLiteral("cacheURL"), QStringLiteral("file:///home/u/Code/app/node_modules")},
+                                {QStringLiteral("cacheName"), QStringLiteral("node_modules")},
+                                {QStringLiteral("fileCount"), 1200},
+                                {QStringLiteral("totalBytes"), 52000000},
+                                {QStringLiteral("modifiedAt"), QStringLiteral("2026-01-31T12:00:00Z")}};
+        QJsonObject undatedCache = cache;
+        undatedCache.remove(QStringLiteral("modifiedAt"));
+        QJsonObject unnamedCache = cache;
+        unnamedCache.remove(QStringLiteral("cacheName"));
+        QTest::newRow("project cache") << "cache" << cache << true;
+        QTest::newRow("project cache without date") << "cache" << undatedCache << true;
+        QTest::newRow("project cache without name") << "cache" << unnamedCache << false;
     }
 
     void strictRecords()
@@ -254,6 +269,12 @@ private Q_SLOTS:
             check(folder);
             if (folder && !stored.contains(QStringLiteral("lastScannedAt")))
                 QVERIFY(!folder->lastScannedAt && !folder->toJson().contains(QStringLiteral("lastScannedAt")));
+        } else if (record == QLatin1String("cache")) {
+            const auto cache = ProjectCacheRecord::fromJson(stored);
+            check(cache);
+            if (cache) QCOMPARE(cache->id(), QStringLiteral("/home/u/Code/app/node_modules"));
+            if (cache && !stored.contains(QStringLiteral("modifiedAt")))
+                QVERIFY(!cache->toJson().contains(QStringLiteral("modifiedAt")));
         } else if (record == QLatin1String("tag")) {
             check(ZavikTag::fromJson(stored));
         } else {

@@ -64,6 +64,29 @@ private Q_SLOTS:
         QVERIFY(f.store->operationLedgerStore().isAvailable());
         QVERIFY(f.store->scanBaselineStore().hasDatabase());
         QCOMPARE(store.rulesModel()->count(), int(OrganizationRule::starterRules().size()));
+        QVERIFY(store.projectCacheRecords().isEmpty());
+        QVERIFY(store.logStateOverrides().isEmpty());
+        QCOMPARE(store.sidebarDockSide(), SidebarDockSide::right);
+        QCOMPARE(store.ruleSyncConfiguration(), RuleSyncConfiguration::defaultConfiguration());
+        QCOMPARE(store.ruleSyncStatus(), RuleSyncStatus::disabled());
+    }
+
+    void ownedStoresKeepTheirFilesInTheDataDirectory()
+    {
+        StoreFixture f;
+        const QString data = f.root.filePath(QStringLiteral("data"));
+        QCOMPARE(f.store->stateStore().encryptedStatePath(), QDir(data).filePath(QStringLiteral("state.zavik")));
+        QCOMPARE(f.store->snapshotStore().snapshotsDirectory(), QDir(data).filePath(QStringLiteral("Snapshots")));
+        QCOMPARE(f.store->organizer().automationTimeout, 30.0);
+        QCOMPARE(f.store->organizer().maximumAutomationOutputCharacters, 4000);
+
+        // The state store seals with the store's own key store, so a save and a load meet.
+        PersistedAppState state;
+        state.sidebarDockSide = SidebarDockSide::left;
+        QVERIFY(f.store->stateStore().save(state));
+        const auto loaded = f.store->stateStore().load(false);
+        QVERIFY(loaded && *loaded);
+        QCOMPARE((*loaded)->sidebarDockSide, SidebarDockSide::left);
     }
 
     void defaultFoldersAreTheExistingOnesInOrder()
@@ -163,6 +186,30 @@ private Q_SLOTS:
                 s.setLastError(QStringLiteral("Disk full"));
             });
         }) << 2;
+        QTest::newRow("sync status: equal time, then a failure, then the same failure") << Writes([](ZavikStore &s) {
+            const QDateTime at(QDate(2026, 3, 1), QTime(9, 30), Qt::UTC);
+            s.setRuleSyncStatus(RuleSyncStatus::synced(at));
+            return countNotifications(s, &ZavikStore::ruleSyncStatusChanged, [&] {
+                s.setRuleSyncStatus(RuleSyncStatus::synced(at));
+                s.setRuleSyncStatus(RuleSyncStatus::failed(QStringLiteral("Offline")));
+                s.setRuleSyncStatus(RuleSyncStatus::failed(QStringLiteral("Offline")));
+                s.setRuleSyncStatus(RuleSyncStatus::synced(at.addSecs(1)));
+            });
+        }) << 2;
+        QTest::newRow("dock side kept, then moved") << Writes([](ZavikStore &s) {
+            return countNotifications(s, &ZavikStore::sidebarDockSideChanged, [&] {
+                s.setSidebarDockSide(SidebarDockSide::right);
+                s.setSidebarDockSide(SidebarDockSide::left);
+            });
+        }) << 1;
+        QTest::newRow("sync configuration switched on") << Writes([](ZavikStore &s) {
+            return countNotifications(s, &ZavikStore::ruleSyncConfigurationChanged, [&] {
+                RuleSyncConfiguration configuration = s.ruleSyncConfiguration();
+                s.setRuleSyncConfiguration(configuration);
+                configuration.isEnabled = true;
+                s.setRuleSyncConfiguration(configuration);
+            });
+        }) << 1;
         QTest::newRow("apply limit absent to zero") << Writes([](ZavikStore &s) {
             return countNotifications(s, &ZavikStore::pendingApplyLimitChanged, [&] { s.setPendingApplyLimit(0); });
         }) << 1;
