@@ -31,7 +31,8 @@ function(zavik_tests)
     # shared by tests of one folder: one per folder.
     set(_pch ${_folder}_test_pch)
     add_library(${_pch} STATIC "${PROJECT_SOURCE_DIR}/cmake/pch_dummy.cpp")
-    target_link_libraries(${_pch} PUBLIC Qt6::Core Qt6::Test)
+    # The tests' own libraries too, so the header is built with the definitions they compile with.
+    target_link_libraries(${_pch} PUBLIC Qt6::Core Qt6::Test ${ARG_LINKS})
     target_precompile_headers(${_pch} PUBLIC
         <QtCore/QString> <QtCore/QList> <QtCore/QHash> <QtCore/QJsonObject> <QtCore/QJsonArray>
         <QtCore/QJsonValue> <QtCore/QDateTime> <QtCore/QUuid> <QtCore/QUrl> <QtTest/QTest> <expected> <optional>)
