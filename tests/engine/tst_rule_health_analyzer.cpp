@@ -205,6 +205,13 @@ private Q_SLOTS:
         QCOMPARE(negative.title, QStringLiteral("最近修改天数 不能为负数"));
         QCOMPARE(negative.detail, QStringLiteral("负数天数永远不会命中文件，请输入 0 或更大的数字。"));
         QCOMPARE(negative.severity, RuleHealthSeverity::warning);
+
+        const RuleHealthReport english =
+            RuleHealthAnalyzer({}, {}, {}, ZavikLanguage::english).analyze({rule}, {}, {}).at(0);
+        QVERIFY2(english.issues.at(2).title.endsWith(QStringLiteral(" cannot be negative")),
+                 qPrintable(english.issues.at(2).title));
+        QCOMPARE(english.issues.at(2).detail,
+                 QStringLiteral("A negative number of days never matches a file. Enter 0 or a larger number."));
     }
 
     void derivesSeverity()

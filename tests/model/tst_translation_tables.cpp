@@ -53,17 +53,16 @@ private Q_SLOTS:
         for (const PhraseRow &row : phraseTableRows()) {
             ++rows;
             const QString key = QString::fromUtf16(row.key);
-            if (key.contains(QLatin1String("%@")) || key.contains(QLatin1String("%d")))
-                ++formatKeys;
+            if (key.contains(QLatin1String("%@")) || key.contains(QLatin1String("%d"))) ++formatKeys;
             QVERIFY2(row.en && row.zhHans, qPrintable(key));
             const int others = bool(row.ja) + bool(row.ko) + bool(row.fr) + bool(row.de) + bool(row.it) + bool(row.es);
             QVERIFY2(others == 0 || others == 6, qPrintable(key)); // all eight languages, or English and Chinese only
-            if (others == 0)
-                ++twoLanguageRows;
+            if (others == 0) ++twoLanguageRows;
         }
-        QCOMPARE(rows, 601);
+        // 601 phrases of the views and services, and the two of the rule-health warning about negative days.
+        QCOMPARE(rows, 603);
         QCOMPARE(twoLanguageRows, 34);
-        QCOMPARE(formatKeys, 118);
+        QCOMPARE(formatKeys, 119);
     }
 
     void phraseSpotChecks_data()
@@ -72,17 +71,18 @@ private Q_SLOTS:
         QTest::addColumn<ZavikLanguage>("language");
         QTest::addColumn<QString>("text");
 
-        QTest::newRow("dry run stays") << QStringLiteral("Dry Run") << ZavikLanguage::japanese << QStringLiteral("Dry Run");
-        QTest::newRow("app sweep two-language") << QStringLiteral("应用清扫") << ZavikLanguage::german
-                                                << QStringLiteral("App Sweep");
-        QTest::newRow("select all zh display") << QStringLiteral("全选待确认方案") << ZavikLanguage::simplifiedChinese
-                                               << QStringLiteral("全选");
+        QTest::newRow("dry run stays") << QStringLiteral("Dry Run") << ZavikLanguage::japanese
+                                       << QStringLiteral("Dry Run");
+        QTest::newRow("app sweep two-language")
+            << QStringLiteral("应用清扫") << ZavikLanguage::german << QStringLiteral("App Sweep");
+        QTest::newRow("select all zh display")
+            << QStringLiteral("全选待确认方案") << ZavikLanguage::simplifiedChinese << QStringLiteral("全选");
         QTest::newRow("later rules de") << QStringLiteral("继续匹配后续规则") << ZavikLanguage::german
                                         << QStringLiteral("Weitere Regeln prüfen");
-        QTest::newRow("package name kept") << QStringLiteral("Zavik 规则包") << ZavikLanguage::korean
-                                           << QStringLiteral("Zavik Rule Package");
-        QTest::newRow("condition kind en") << QStringLiteral("超过创建天数") << ZavikLanguage::english
-                                           << QStringLiteral("Created Over Days Ago");
+        QTest::newRow("package name kept")
+            << QStringLiteral("Zavik 规则包") << ZavikLanguage::korean << QStringLiteral("Zavik Rule Package");
+        QTest::newRow("condition kind en")
+            << QStringLiteral("超过创建天数") << ZavikLanguage::english << QStringLiteral("Created Over Days Ago");
         QTest::newRow("scan trigger en") << QStringLiteral("后台复查") << ZavikLanguage::english
                                          << QStringLiteral("Background Review");
         QTest::newRow("manual only en") << QStringLiteral("仅限手动执行") << ZavikLanguage::english
