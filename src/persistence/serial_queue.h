@@ -1,12 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "persistence/serial_worker.h"
 
-#include <condition_variable>
-#include <deque>
 #include <functional>
-#include <mutex>
-#include <thread>
 
 namespace zavik {
 
@@ -15,34 +11,20 @@ class SerialExecutor {
 public:
     virtual ~SerialExecutor() = default;
     virtual void async(std::function<void()> block) = 0;
-    // Returns once `block`, and so everything submitted before it, has run. Never call it from a block
-    // of the same executor.
+    // Returns once `block`, and so everything submitted before it, has run.
     virtual void sync(std::function<void()> block) = 0;
 };
 
-// A serial queue on a thread of its own. Blocks still waiting when it is destroyed run first.
+// The executor on a worker thread of its own. Blocks still waiting when it is destroyed run first.
 class SerialQueue final : public SerialExecutor {
 public:
-    explicit SerialQueue(QString label);
-    ~SerialQueue() override;
-    SerialQueue(const SerialQueue &) = delete;
-    SerialQueue &operator=(const SerialQueue &) = delete;
+    explicit SerialQueue(const QString &label) : m_worker(label) {}
 
-    void async(std::function<void()> block) override;
-    void sync(std::function<void()> block) override;
-
-    const QString &label() const { return m_label; }
-    bool isCurrentThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
+    void async(std::function<void()> block) override { m_worker.post(std::move(block)); }
+    void sync(std::function<void()> block) override { m_worker.sync(std::move(block)); }
 
 private:
-    void run();
-
-    QString m_label;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<std::function<void()>> m_blocks;
-    bool m_stopping = false;
-    std::thread m_thread;
+    SerialWorker m_worker;
 };
 
 } // namespace zavik
