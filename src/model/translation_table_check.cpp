@@ -12,11 +12,6 @@ namespace {
 
 constexpr std::array languageColumns{"en", "zh-Hans", "ja", "ko", "fr", "de", "it", "es"};
 
-template <typename Row> std::array<const char16_t *, 8> columns(const Row &row)
-{
-    return {row.en, row.zhHans, row.ja, row.ko, row.fr, row.de, row.it, row.es};
-}
-
 QString text(const char16_t *value)
 {
     return value ? QString::fromUtf16(value) : QString();
@@ -78,7 +73,7 @@ QStringList phraseTableDefects(std::span<const PhraseRow> rows)
         if (seen.contains(key)) defects.append(QStringLiteral("\"%1\": repeated key").arg(key));
         seen.insert(key);
 
-        const auto texts = columns(row);
+        const auto texts = row.columns();
         int present = 0;
         for (std::size_t column = 0; column < texts.size(); ++column) {
             if (isEmptyText(texts[column]))
@@ -98,7 +93,7 @@ QStringList phrasePlaceholderDefects(std::span<const PhraseRow> rows)
     QStringList defects;
     for (const PhraseRow &row : rows) {
         const QString key = text(row.key);
-        const auto texts = columns(row);
+        const auto texts = row.columns();
         for (std::size_t column = 0; column < texts.size(); ++column) {
             if (!texts[column]) continue;
             const QString defect = placeholderDefect(key, text(texts[column]));
@@ -120,7 +115,7 @@ QStringList keyTableDefects(std::span<const KeyRow> rows)
         const QString name = rawValue(row.key);
         if (position >= std::size_t(keys.size()) || keys[position] != row.key)
             defects.append(QStringLiteral("%1: row %2 is out of key order").arg(name).arg(position));
-        const auto texts = columns(row);
+        const auto texts = row.columns();
         for (std::size_t column = 0; column < texts.size(); ++column) {
             if (!texts[column] || isEmptyText(texts[column]))
                 defects.append(QStringLiteral("%1: no %2 text").arg(name, languageColumns[column]));

@@ -35,7 +35,7 @@ std::size_t column(ZavikLanguage resolved)
 template <typename Row> LanguageTexts textsOf(const Row &row)
 {
     LanguageTexts texts;
-    const std::array<const char16_t *, 8> cells{row.en, row.zhHans, row.ja, row.ko, row.fr, row.de, row.it, row.es};
+    const std::array<const char16_t *, 8> cells = row.columns();
     for (std::size_t at = 0; at < cells.size(); ++at) {
         if (cells[at]) texts[at] = QString::fromUtf16(cells[at]);
     }
