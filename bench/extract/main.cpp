@@ -20,17 +20,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-FileRecord recordFor(const QString &path)
-{
-    const QFileInfo info(path);
-    FileRecord record;
-    record.url = QUrl::fromLocalFile(path);
-    record.name = info.fileName();
-    record.fileExtension = info.suffix().toLower();
-    record.byteSize = info.size();
-    return record;
-}
-
 QString paragraph(int seed)
 {
     static const QStringList words{u"invoice"_s, u"total"_s,   u"report"_s,   u"quarter"_s, u"发票"_s,
@@ -90,7 +79,7 @@ QList<FileRecord> makeDocuments(const QString &folder, int &images)
             }
         }
         }
-        files.append(recordFor(path));
+        files.append(TestDocuments::recordFor(path));
     }
     return files;
 }

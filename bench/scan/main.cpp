@@ -3,6 +3,7 @@
 // Usage: bench_scan [directory count, default 10000] [files per directory, default 10]
 
 #include "scanning/scan_reconciler.h"
+#include "support_documents.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,29 +22,7 @@
 
 namespace {
 
-const QByteArray smallPdf = [] {
-    QByteArray pdf = "%PDF-1.4\n";
-    QList<qsizetype> offsets;
-    const QList<QByteArray> objects = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                                       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] >>",
-                                       "<< /Creator (Bench Writer) >>"};
-    for (qsizetype i = 0; i < objects.size(); ++i) {
-        offsets.append(pdf.size());
-        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects.at(i) + "\nendobj\n";
-    }
-    const qsizetype xref = pdf.size();
-    pdf += "xref\n0 5\n0000000000 65535 f \n";
-    for (const qsizetype offset : offsets)
-        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size 5 /Root 1 0 R /Info 4 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
-    return pdf;
-}();
-
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly)) file.write(content);
-}
+const QByteArray smallPdf = TestDocuments::pdfWithInfo("/Creator (Bench Writer)");
 
 bool git(const QString &directory, const QStringList &arguments)
 {
@@ -73,11 +52,11 @@ void generateTree(const QString &root, int directories, int filesPerDirectory)
                                          .arg(counter % 97 == 0 ? "Screenshot" : "Document")
                                          .arg(counter)
                                          .arg(pdf ? "pdf" : extensions[counter % 10]);
-                writeFile(directory + "/" + name, pdf ? smallPdf : QByteArray::number(counter));
+                TestDocuments::writeFile(directory + "/" + name, pdf ? smallPdf : QByteArray::number(counter));
             }
         }
         if (t % 40 == 7) {
-            writeFile(top + "/package.json", "{}");
+            TestDocuments::writeFile(top + "/package.json", "{}");
             git(top, {"init", "-q"});
             git(top, {"add", "."});
             git(top, {"commit", "-q", "-m", "tree"});

@@ -1,6 +1,7 @@
 #include "support_documents.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QPainter>
 
@@ -41,9 +42,7 @@ QByteArray pdfString(const QString &text)
     return "(" + escaped + ")";
 }
 
-} // namespace
-
-QByteArray pdf(const QList<PdfPage> &pages, const QString &title)
+QByteArray pdfDocument(const QList<PdfPage> &pages, const QByteArray &infoDictionary)
 {
     // Objects: 1 catalog, 2 page tree, 3 font, 4 info, then per page: page, contents, image.
     QList<QByteArray> objects(4);
@@ -78,7 +77,7 @@ QByteArray pdf(const QList<PdfPage> &pages, const QString &title)
     objects[0] = "<< /Type /Catalog /Pages 2 0 R >>";
     objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages.size()) + " >>";
     objects[2] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
-    objects[3] = title.isEmpty() ? QByteArray("<< >>") : "<< /Title " + pdfString(title) + " >>";
+    objects[3] = infoDictionary;
 
     QByteArray out = "%PDF-1.4\n";
     QList<qsizetype> offsets;
@@ -93,6 +92,29 @@ QByteArray pdf(const QList<PdfPage> &pages, const QString &title)
     out += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R /Info 4 0 R >>\nstartxref\n" +
            QByteArray::number(xref) + "\n%%EOF\n";
     return out;
+}
+
+} // namespace
+
+QByteArray pdf(const QList<PdfPage> &pages, const QString &title)
+{
+    return pdfDocument(pages, title.isEmpty() ? QByteArray("<< >>") : "<< /Title " + pdfString(title) + " >>");
+}
+
+QByteArray pdfWithInfo(const QByteArray &infoEntries)
+{
+    return pdfDocument({PdfPage{}}, "<< " + infoEntries + " >>");
+}
+
+FileRecord recordFor(const QString &path)
+{
+    const QFileInfo info(path);
+    FileRecord record;
+    record.url = QUrl::fromLocalFile(path);
+    record.name = info.fileName();
+    record.fileExtension = info.suffix().toLower();
+    record.byteSize = info.size();
+    return record;
 }
 
 QImage textImage(const QString &text, int width, int height)

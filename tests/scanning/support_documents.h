@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/file_record.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QList>
@@ -25,6 +27,11 @@ struct PdfPage {
 
 // A PDF with one page per entry and an optional document title.
 QByteArray pdf(const QList<PdfPage> &pages, const QString &title = {});
+// A PDF of one empty page whose document information holds `infoEntries`, such as "/Creator (x)".
+QByteArray pdfWithInfo(const QByteArray &infoEntries);
+
+// The record a scan gives the file at `path`, as far as content indexing reads it.
+FileRecord recordFor(const QString &path);
 
 // Black text on white, large enough to recognise.
 QImage textImage(const QString &text, int width = 900, int height = 160);

@@ -13,17 +13,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-FileRecord sourceFor(const QString &path)
-{
-    const QFileInfo info(path);
-    FileRecord record;
-    record.url = QUrl::fromLocalFile(path);
-    record.name = info.fileName();
-    record.fileExtension = info.suffix().toLower();
-    record.byteSize = info.size();
-    return record;
-}
-
 FileRecord recordOfSize(const QString &extension, qint64 byteSize)
 {
     FileRecord record;
@@ -92,7 +81,7 @@ QString TestContentSearchIndexer::file(const QString &name, const QByteArray &by
 std::optional<QString> TestContentSearchIndexer::extract(const QString &path, bool allowsOCR,
                                                          const ContentSearchIndexer &indexer)
 {
-    const ContentSearchIndex index = indexer.index({sourceFor(path)}, {allowsOCR});
+    const ContentSearchIndex index = indexer.index({TestDocuments::recordFor(path)}, {allowsOCR});
     if (index.isEmpty()) return std::nullopt;
     return index.cbegin().value();
 }
@@ -129,7 +118,8 @@ void TestContentSearchIndexer::textFilesAtTheGate()
 {
     const QString atGate = file(u"at.txt"_s, QByteArray(2'097'152, 'a'));
     const QString aboveGate = file(u"above.txt"_s, QByteArray(2'097'153, 'b'));
-    const ContentSearchIndex index = ContentSearchIndexer().index({sourceFor(atGate), sourceFor(aboveGate)}, {});
+    const ContentSearchIndex index =
+        ContentSearchIndexer().index({TestDocuments::recordFor(atGate), TestDocuments::recordFor(aboveGate)}, {});
     QCOMPARE(index.size(), 1);
     QCOMPARE(index.value(QUrl::fromLocalFile(atGate)), QString(16'000, u'a'));
 }
@@ -304,12 +294,12 @@ void TestContentSearchIndexer::characterBudget()
     QList<FileRecord> sources;
     const QByteArray full(16'000, 'f');
     for (int i = 0; i < 999; ++i)
-        sources.append(sourceFor(file(u"full%1.txt"_s.arg(i), full)));
-    sources.append(sourceFor(file(u"partial.txt"_s, QByteArray(11'000, 'p'))));
+        sources.append(TestDocuments::recordFor(file(u"full%1.txt"_s.arg(i), full)));
+    sources.append(TestDocuments::recordFor(file(u"partial.txt"_s, QByteArray(11'000, 'p'))));
     const QString cut = file(u"cut.txt"_s, QByteArray(20'000, 'c'));
     const QString dropped = file(u"dropped.txt"_s, "never read");
-    sources.append(sourceFor(cut));
-    sources.append(sourceFor(dropped));
+    sources.append(TestDocuments::recordFor(cut));
+    sources.append(TestDocuments::recordFor(dropped));
 
     const ContentSearchIndex index = ContentSearchIndexer().index(sources, {});
     QCOMPARE(index.size(), 1001);
@@ -322,7 +312,7 @@ void TestContentSearchIndexer::stopsWhenCancelled()
     const zavik::CancellationToken cancel;
     cancel.cancel();
     const QString path = file(u"a.txt"_s, "text");
-    QVERIFY(ContentSearchIndexer().index({sourceFor(path)}, {}, cancel).isEmpty());
+    QVERIFY(ContentSearchIndexer().index({TestDocuments::recordFor(path)}, {}, cancel).isEmpty());
 }
 
 void TestContentSearchIndexer::recognitionLanguages_data()

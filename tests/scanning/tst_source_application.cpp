@@ -1,36 +1,16 @@
 #include "model/zavik_localizer.h"
 #include "scanning/source_application.h"
+#include "support_documents.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
-// A minimal PDF whose document information holds `info` (a dictionary body such as "/Creator (x)").
-QByteArray pdfWithInfo(const QByteArray &info)
-{
-    QByteArray pdf = "%PDF-1.4\n";
-    QList<qsizetype> offsets;
-    const QList<QByteArray> objects = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                                       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] >>", "<< " + info + " >>"};
-    for (qsizetype i = 0; i < objects.size(); ++i) {
-        offsets.append(pdf.size());
-        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects.at(i) + "\nendobj\n";
-    }
-    const qsizetype xref = pdf.size();
-    pdf += "xref\n0 5\n0000000000 65535 f \n";
-    for (const qsizetype offset : offsets)
-        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size 5 /Root 1 0 R /Info 4 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
-    return pdf;
-}
-
 QString write(const QTemporaryDir &directory, const QString &name, const QByteArray &content)
 {
     const QString path = directory.path() + "/" + name;
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly)) file.write(content);
+    TestDocuments::writeFile(path, content);
     return path;
 }
 
@@ -65,11 +45,12 @@ private Q_SLOTS:
     void pdfDocumentInformation()
     {
         QTemporaryDir directory;
-        const QString creator = write(directory, "a.pdf", pdfWithInfo("/Creator (Writer) /Producer (Engine)"));
-        const QString producer = write(directory, "b.PDF", pdfWithInfo("/Producer (Engine)"));
+        const QString creator =
+            write(directory, "a.pdf", TestDocuments::pdfWithInfo("/Creator (Writer) /Producer (Engine)"));
+        const QString producer = write(directory, "b.PDF", TestDocuments::pdfWithInfo("/Producer (Engine)"));
         const QString emptyCreator =
-            write(directory, "screenshot c.pdf", pdfWithInfo("/Creator () /Producer (Engine)"));
-        const QString notPdf = write(directory, "d.txt", pdfWithInfo("/Creator (Writer)"));
+            write(directory, "screenshot c.pdf", TestDocuments::pdfWithInfo("/Creator () /Producer (Engine)"));
+        const QString notPdf = write(directory, "d.txt", TestDocuments::pdfWithInfo("/Creator (Writer)"));
         QCOMPARE(SourceApplication::pdfCreator(creator, 100), QStringLiteral("Writer"));
         QCOMPARE(SourceApplication::pdfCreator(producer, 100), QStringLiteral("Engine"));
         QCOMPARE(SourceApplication::pdfCreator(emptyCreator, 100), QString());
