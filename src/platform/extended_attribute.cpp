@@ -12,10 +12,12 @@ namespace zavik {
 
 namespace {
 
-#ifndef SYS_getxattrat
-constexpr long getxattratNumber = 464; // the same number on every architecture since Linux 6.13
-#else
+#if defined(SYS_getxattrat)
 constexpr long getxattratNumber = SYS_getxattrat;
+#elif defined(__x86_64__) || defined(__aarch64__) || defined(__riscv) || defined(__i386__) || defined(__arm__)
+constexpr long getxattratNumber = 464; // Linux 6.13 on; older headers do not name it yet
+#else
+constexpr long getxattratNumber = -1; // unknown here: always ask by path
 #endif
 
 struct GetxattratArguments {
@@ -55,15 +57,18 @@ std::expected<QByteArray, int> extendedAttribute(const QByteArray &path, const c
 std::expected<QByteArray, int> extendedAttributeAt(int directory, const QByteArray &directoryPath,
                                                    const QByteArray &name, const char *attribute)
 {
-    if (!getxattratMissing.load(std::memory_order_relaxed)) {
+    if (getxattratNumber > 0 && !getxattratMissing.load(std::memory_order_relaxed)) {
         const auto result = wholeValue([&](void *buffer, size_t size) {
             GetxattratArguments arguments{std::uint64_t(reinterpret_cast<std::uintptr_t>(buffer)), std::uint32_t(size),
                                           0};
             return ssize_t(::syscall(getxattratNumber, directory, name.constData(), AT_SYMLINK_NOFOLLOW, attribute,
                                      &arguments, sizeof arguments));
         });
-        if (result || result.error() != ENOSYS) return result;
-        getxattratMissing.store(true, std::memory_order_relaxed);
+        if (result || result.error() == ENODATA || result.error() == ENOTSUP) return result;
+        // An older kernel answers ENOSYS; a sandbox's system-call filter may answer EPERM instead. Either
+        // way the answer says nothing about the file, so the path is asked, now and from then on.
+        if (result.error() == ENOSYS || result.error() == EPERM)
+            getxattratMissing.store(true, std::memory_order_relaxed);
     }
     const QByteArray path = directoryPath.endsWith('/') ? directoryPath + name : directoryPath + '/' + name;
     return wholeValue(
