@@ -116,21 +116,11 @@ constexpr bool isNumericKind(RuleConditionKind kind)
     }
 }
 
-// Condition kinds whose value holds several alternatives in one string.
+// Condition kinds whose value holds several alternatives in one string: all but the numeric ones and the
+// duplicate test, which takes no value.
 constexpr bool holdsValueList(RuleConditionKind kind)
 {
-    switch (kind) {
-    case RuleConditionKind::largerThanMB:
-    case RuleConditionKind::smallerThanMB:
-    case RuleConditionKind::modifiedWithinDays:
-    case RuleConditionKind::modifiedBeforeDays:
-    case RuleConditionKind::createdWithinDays:
-    case RuleConditionKind::createdBeforeDays:
-    case RuleConditionKind::isDuplicateFile:
-        return false;
-    default:
-        return true;
-    }
+    return !isNumericKind(kind) && kind != RuleConditionKind::isDuplicateFile;
 }
 
 namespace BuiltInRuleDefaults {
