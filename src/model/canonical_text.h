@@ -36,36 +36,33 @@ template <typename... A> bool canonicalEqual(const std::tuple<A...> &a, const st
 
 template <typename T> bool canonicalEqual(const std::optional<T> &a, const std::optional<T> &b)
 {
-    if (a.has_value() != b.has_value())
-        return false;
+    if (a.has_value() != b.has_value()) return false;
     return !a || canonicalEqual(*a, *b);
 }
 
 template <typename T> bool canonicalEqual(const QList<T> &a, const QList<T> &b)
 {
-    if (a.size() != b.size())
-        return false;
+    if (a.size() != b.size()) return false;
     for (qsizetype i = 0; i < a.size(); ++i)
-        if (!canonicalEqual(a.at(i), b.at(i)))
-            return false;
+        if (!canonicalEqual(a.at(i), b.at(i))) return false;
     return true;
 }
 
 template <typename K, typename V> bool canonicalEqual(const QMap<K, V> &a, const QMap<K, V> &b)
 {
-    if (a.size() != b.size())
-        return false;
+    if (a.size() != b.size()) return false;
     for (auto ia = a.cbegin(), ib = b.cbegin(); ia != a.cend(); ++ia, ++ib)
-        if (!canonicalEqual(ia.key(), ib.key()) || !canonicalEqual(ia.value(), ib.value()))
-            return false;
+        if (!canonicalEqual(ia.key(), ib.key()) || !canonicalEqual(ia.value(), ib.value())) return false;
     return true;
 }
 
 template <typename... A> bool canonicalEqual(const std::tuple<A...> &a, const std::tuple<A...> &b)
 {
-    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+    return [&]<std::size_t... I>(std::index_sequence<I...>)
+    {
         return (canonicalEqual(std::get<I>(a), std::get<I>(b)) && ...);
-    }(std::index_sequence_for<A...>{});
+    }
+    (std::index_sequence_for<A...>{});
 }
 
 template <typename T> bool canonicalEqual(const T &a, const T &b)
@@ -114,11 +111,19 @@ template <typename... A> size_t canonicalHash(const std::tuple<A...> &tuple, siz
 
 template <typename T> size_t canonicalHash(const T &value, size_t seed)
 {
-    return qHash(value, seed);
+    // Qt has no qHash for enumerations; one without its own (case sets hash their raw values) hashes its
+    // position.
+    if constexpr (std::is_enum_v<T> && !requires { qHash(value, seed); })
+        return qHash(std::to_underlying(value), seed);
+    else
+        return qHash(value, seed);
 }
 
 template <typename T>
-concept ValueRecord = requires(const T &record) { record.fields(); };
+concept ValueRecord = requires(const T &record)
+{
+    record.fields();
+};
 
 } // namespace zavik
 

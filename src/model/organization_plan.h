@@ -19,16 +19,6 @@ template <> struct zavik::CaseTable<OrganizationPlanVolumeRelationship> {
     static constexpr std::array rawValues{"sameVolume", "crossVolume", "unresolved", "notFileTransfer"};
 };
 
-inline size_t qHash(OrganizationPlanOrigin origin, size_t seed = 0)
-{
-    return qHash(static_cast<int>(origin), seed);
-}
-
-inline size_t qHash(OrganizationPlanReviewSeverity severity, size_t seed = 0)
-{
-    return qHash(static_cast<int>(severity), seed);
-}
-
 struct OrganizationPlanReviewNote {
     QString title;
     QString detail;

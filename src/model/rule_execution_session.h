@@ -38,7 +38,6 @@ public:
 
     // The case's position, then the text (which only the three carrying cases can hold).
     auto fields() const { return std::tie(m_kind, m_text); }
-    friend size_t qHash(Kind kind, size_t seed = 0) { return qHash(static_cast<int>(kind), seed); }
 
 private:
     RuleExecutionItemStatus(Kind kind, QString text) : m_kind(kind), m_text(std::move(text)) {}

@@ -6,11 +6,6 @@
 
 enum class RuleHealthSeverity { info, warning, danger };
 
-inline size_t qHash(RuleHealthSeverity severity, size_t seed = 0)
-{
-    return qHash(static_cast<int>(severity), seed);
-}
-
 struct RuleHealthIssue {
     QString title;
     QString detail;

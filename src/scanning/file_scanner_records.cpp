@@ -166,8 +166,11 @@ std::optional<bool> FileScanner::gitTrackedFileStatus(const QString &filePath,
         listing = maps.gitListings.insert(root, std::move(files));
     }
     if (!listing->has_value()) return std::nullopt;
-    const QString prefix = childPath(root, QString());
-    const QString relative = filePath.startsWith(prefix) ? filePath.mid(prefix.size()) : filePath;
+    // Asked for every file of a project: the path is cut after the root without building the prefix.
+    const bool rootEndsInSlash = root.endsWith(QLatin1Char('/'));
+    const bool isUnderRoot = filePath.startsWith(root) &&
+                             (rootEndsInSlash || (filePath.size() > root.size() && filePath.at(root.size()) == u'/'));
+    const QString relative = isUnderRoot ? filePath.mid(root.size() + (rootEndsInSlash ? 0 : 1)) : filePath;
     return (*listing)->contains(relative);
 }
 
@@ -214,12 +217,12 @@ std::optional<FileRecord> FileScanner::record(const QUrl &url, const QUrl &folde
     const QString extension = extensionOf(lastComponent(path));
     WalkMaps maps;
     const ProjectContext context = projectContext(parentPath(path), standardizedPath(folderURL), maps);
-    const std::optional<bool> isGitTracked =
-        includeGitStatus ? gitTrackedFileStatus(path, context.projectRootPath, maps) : std::nullopt;
     if (context.isBuildArtifact) return std::nullopt;
     if (context.isInProject ? ScanSkipRules::isSkippedGeneratedFileExtension(extension)
                             : ScanSkipRules::isSkippedFileExtension(extension))
         return std::nullopt;
+    const std::optional<bool> isGitTracked =
+        includeGitStatus ? gitTrackedFileStatus(path, context.projectRootPath, maps) : std::nullopt;
     FoundFile file{path, lastComponent(path).toString(), extension, *status,
                    filetags::read(bytePath).value_or(QStringList())};
     FileRecord result = makeRecord(std::move(file), folderURL, context, isGitTracked, includeSourceApplication);

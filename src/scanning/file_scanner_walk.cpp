@@ -115,8 +115,8 @@ void FileScanner::Walk::walkDirectory(const QString &path, std::optional<quint64
     for (const DirectoryItem &item : *items) {
         if (mustStop()) return;
         if (item.name.startsWith('.') || !item.status) continue;
-        const QString name = QFile::decodeName(item.name);
-        const QString itemPath = childPath(path, name);
+        QString name = QFile::decodeName(item.name);
+        QString itemPath = childPath(path, name);
         switch (item.status->type) {
         case ItemStatus::Type::directory: {
             const QString lowerName = name.toLower();
@@ -135,13 +135,14 @@ void FileScanner::Walk::walkDirectory(const QString &path, std::optional<quint64
         case ItemStatus::Type::regularFile: {
             const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
             QString extension = dot > 0 ? name.mid(dot + 1).toLower() : QString();
-            const std::optional<bool> isGitTracked =
-                m_scanner.gitTrackedFileStatus(itemPath, context.projectRootPath, m_maps, m_cancel);
             if (context.isBuildArtifact) continue;
             if (context.isInProject ? ScanSkipRules::isSkippedGeneratedFileExtension(extension)
                                     : ScanSkipRules::isSkippedFileExtension(extension))
                 continue;
-            FileScanner::FoundFile file{itemPath, name, extension, *item.status, filetags::decode(item.fileAttribute)};
+            const std::optional<bool> isGitTracked =
+                m_scanner.gitTrackedFileStatus(itemPath, context.projectRootPath, m_maps, m_cancel);
+            FileScanner::FoundFile file{std::move(itemPath), std::move(name), std::move(extension), *item.status,
+                                        filetags::decode(item.fileAttribute)};
             FileRecord record = m_scanner.makeRecord(std::move(file), m_folder.url, context, isGitTracked, true);
             entries.append(DirectorySnapshotEntry::fileEntry(record));
             m_results.append(std::move(record));

@@ -50,8 +50,6 @@ ZavikStore::ZavikStore(ZavikStoreDependencies dependencies, QObject *parent)
     m_directorySnapshotCache = std::make_unique<DirectorySnapshotCache>(DirectorySnapshotCache::defaultByteBudget);
     m_secureStorage = makeSecureStorage(m_dependencies);
     const QString &data = m_dependencies.dataDirectory;
-    m_organizer.automationTimeout = 30.0;
-    m_organizer.maximumAutomationOutputCharacters = 4000;
     m_stateStore = std::make_unique<AppStateStore>(AppStateStore::Options{
         .dataDirectory = data, .secureStorage = m_secureStorage, .saveQueue = nullptr, .now = m_dependencies.now});
     m_operationLedgerStore = std::make_unique<OperationLedgerStore>(
