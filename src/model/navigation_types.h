@@ -3,19 +3,12 @@
 // Where the user is in the main window, the settings window and the history page. None is stored.
 
 #include "model/case_set.h"
+#include "model/observable_cases.h"
 #include "model/zavik_language.h"
 
 #include <QString>
 
 #include <optional>
-
-enum class AppSection { dashboard, rules, organize, history };
-
-enum class ZavikSettingsTab { general, menuBar, sidebar };
-
-enum class StatusDashboardTab { overview, history };
-
-enum class OperationHistoryFilter { all, background, undoable, redoable, locked, today, snapshots };
 
 template <> struct zavik::CaseTable<AppSection> {
     static constexpr const char *typeName = "AppSection";

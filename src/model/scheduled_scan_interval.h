@@ -3,12 +3,11 @@
 // The scheduled-scan preference, stored in the application state as its raw value.
 
 #include "model/case_set.h"
+#include "model/observable_cases.h"
 #include "model/zavik_language.h"
 
 #include <chrono>
 #include <optional>
-
-enum class ScheduledScanInterval { off, everyThirtyMinutes, hourly };
 
 template <> struct zavik::CaseTable<ScheduledScanInterval> {
     static constexpr const char *typeName = "ScheduledScanInterval";

@@ -1,9 +1,7 @@
 #pragma once
 
 #include "model/case_set.h"
-
-// The screen edge the edge sidebar docks to.
-enum class SidebarDockSide { left, right };
+#include "model/observable_cases.h"
 
 template <> struct zavik::CaseTable<SidebarDockSide> {
     static constexpr const char *typeName = "SidebarDockSide";

@@ -1,9 +1,7 @@
 #pragma once
 
 #include "model/case_set.h"
-
-// The language setting: follow the system, or one of the eight interface languages.
-enum class ZavikLanguage { system, english, simplifiedChinese, japanese, korean, french, german, italian, spanish };
+#include "model/observable_cases.h"
 
 template <> struct zavik::CaseTable<ZavikLanguage> {
     static constexpr const char *typeName = "ZavikLanguage";

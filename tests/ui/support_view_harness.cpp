@@ -1,0 +1,263 @@
+#include "ui/support_view_harness.h"
+
+#include "ui/color_scheme.h"
+#include "ui/store_singleton.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QNetworkAccessManager>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlNetworkAccessManagerFactory>
+#include <QQuickItem>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtPlugin>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest>
+
+#include <algorithm>
+
+Q_IMPORT_QML_PLUGIN(Zavik_UiPlugin)
+
+namespace {
+
+// Counts what the engine would fetch over the network and lets nothing through.
+class CountingNetworkAccess : public QNetworkAccessManager {
+public:
+    explicit CountingNetworkAccess(std::shared_ptr<std::atomic_int> count, QObject *parent)
+        : QNetworkAccessManager(parent), m_count(std::move(count))
+    {
+    }
+
+protected:
+    QNetworkReply *createRequest(Operation op, const QNetworkRequest &request, QIODevice *data) override
+    {
+        ++*m_count;
+        QNetworkRequest blocked(request);
+        blocked.setUrl(QUrl(QStringLiteral("data:,")));
+        return QNetworkAccessManager::createRequest(op, blocked, data);
+    }
+
+private:
+    std::shared_ptr<std::atomic_int> m_count;
+};
+
+class CountingNetworkFactory : public QQmlNetworkAccessManagerFactory {
+public:
+    explicit CountingNetworkFactory(std::shared_ptr<std::atomic_int> count) : m_count(std::move(count)) {}
+    QNetworkAccessManager *create(QObject *parent) override { return new CountingNetworkAccess(m_count, parent); }
+
+private:
+    std::shared_ptr<std::atomic_int> m_count;
+};
+
+QString screenshotFolder()
+{
+    const QString folder = qEnvironmentVariable("ZAVIK_SCREENSHOTS", QDir::current().filePath(QStringLiteral("screenshots")));
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QString describe(const QQuickItem *item)
+{
+    for (const char *name : {"text", "title"}) {
+        const QString value = item->property(name).toString();
+        if (!value.isEmpty())
+            return value;
+    }
+    const QString accessible = item->property("Accessible.name").toString();
+    if (!item->objectName().isEmpty())
+        return item->objectName();
+    return accessible.isEmpty() ? QString::fromLatin1(item->metaObject()->className()) : accessible;
+}
+
+bool effectivelyVisible(const QQuickItem *item)
+{
+    return item->isVisible() && item->opacity() > 0 && item->width() > 0 && item->height() > 0;
+}
+
+void collect(QQuickItem *item, QList<QQuickItem *> &out)
+{
+    out.append(item);
+    for (QQuickItem *child : item->childItems())
+        collect(child, out);
+}
+
+} // namespace
+
+void prepareViewTestEnvironment()
+{
+    static QTemporaryDir runtime;
+    QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+    qputenv("QT_QUICK_CONTROLS_STYLE", "Basic");
+}
+
+QString ViewLook::suffix() const
+{
+    QString result = QStringLiteral("%1-%2").arg(dark ? u"dark" : u"light", zavik::rawValue(language));
+    if (reduceTransparency)
+        result += QStringLiteral("-opaque");
+    return result;
+}
+
+ViewHarness::ViewHarness(ViewLook look)
+    : m_look(look)
+{
+    ZavikColorScheme::shared().force(look.dark, look.reduceTransparency);
+    m_fixture.store->setAppLanguage(look.language);
+    StoreSingleton::setInstance(m_fixture.store.get());
+    m_engine = std::make_unique<QQmlEngine>();
+    m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    m_engine->setNetworkAccessManagerFactory(new CountingNetworkFactory(m_networkRequests));
+    m_window = std::make_unique<QQuickWindow>();
+    m_window->setColor(look.dark ? QColor(28, 28, 30) : QColor(236, 236, 238));
+}
+
+ViewHarness::~ViewHarness()
+{
+    m_root.reset();
+    m_window.reset();
+    m_engine.reset();
+    ZavikColorScheme::shared().force(std::nullopt, std::nullopt);
+}
+
+QQuickItem *ViewHarness::loadModuleFile(const QString &fileName, QSize size, const QVariantMap &properties)
+{
+    QQmlComponent component(m_engine.get(), QUrl(QStringLiteral("qrc:/qt/qml/Zavik/Ui/") + fileName));
+    return load(component, size, properties);
+}
+
+QQuickItem *ViewHarness::loadTestFile(const QString &fileName, QSize size, const QVariantMap &properties)
+{
+    const QDir sources(qEnvironmentVariable("ZAVIK_UI_TEST_SOURCES"));
+    QQmlComponent component(m_engine.get(), QUrl::fromLocalFile(sources.filePath(fileName)));
+    return load(component, size, properties);
+}
+
+QQuickItem *ViewHarness::loadInline(const QByteArray &qml, QSize size, const QVariantMap &properties)
+{
+    QQmlComponent component(m_engine.get());
+    component.setData(qml, QUrl(QStringLiteral("file:///inline/View.qml")));
+    return load(component, size, properties);
+}
+
+QQuickItem *ViewHarness::load(QQmlComponent &component, QSize size, const QVariantMap &properties)
+{
+    if (component.isLoading())
+        if (!QTest::qWaitFor([&component] { return !component.isLoading(); }, 5000))
+            QTest::qFail("the component never finished loading", __FILE__, __LINE__);
+    if (component.isError()) {
+        QTest::qFail(qPrintable(component.errorString()), __FILE__, __LINE__);
+        return nullptr;
+    }
+    QObject *created = component.createWithInitialProperties(properties);
+    auto *item = qobject_cast<QQuickItem *>(created);
+    if (!item) {
+        delete created;
+        QTest::qFail(qPrintable(QStringLiteral("not a visual item: ") + component.errorString()), __FILE__, __LINE__);
+        return nullptr;
+    }
+    m_root.reset(item);
+    m_window->resize(size);
+    item->setParentItem(m_window->contentItem());
+    item->setSize(QSizeF(size));
+    m_window->show();
+    settle();
+    return item;
+}
+
+void ViewHarness::settle()
+{
+    if (!QTest::qWaitForWindowExposed(m_window.get()))
+        QTest::qFail("the window was never exposed", __FILE__, __LINE__);
+    // Polish and layouts run before the frame that grabWindow renders.
+    QCoreApplication::processEvents();
+    m_window->grabWindow();
+}
+
+QImage ViewHarness::screenshot(const QString &view, const QString &state)
+{
+    QCoreApplication::processEvents();
+    QImage image = m_window->grabWindow();
+    const QString path = QDir(screenshotFolder()).filePath(QStringLiteral("%1-%2-%3.png").arg(view, state, m_look.suffix()));
+    if (!image.save(path))
+        QTest::qFail(qPrintable(QStringLiteral("could not write ") + path), __FILE__, __LINE__);
+    return image;
+}
+
+QStringList ViewHarness::clippedTexts() const
+{
+    QList<QQuickItem *> items;
+    collect(m_window->contentItem(), items);
+    QStringList clipped;
+    for (QQuickItem *item : items) {
+        if (!item->inherits("QQuickText") || !effectivelyVisible(item))
+            continue;
+        const bool elides = item->property("elide").toInt() != 0;
+        const bool wraps = item->property("wrapMode").toInt() != 0;
+        const qreal needed = item->property("implicitWidth").toReal();
+        if (!elides && !wraps && needed > item->width() + 0.5)
+            clipped.append(describe(item));
+        // A text laid out wider than everything around it is cut by the window too.
+        const QPointF right = item->mapToScene(QPointF(std::min(needed, item->width()), 0));
+        if (!elides && right.x() > m_window->width() + 0.5)
+            clipped.append(describe(item));
+    }
+    clipped.removeDuplicates();
+    return clipped;
+}
+
+QStringList ViewHarness::unreachableByTab()
+{
+    QList<QQuickItem *> items;
+    collect(m_window->contentItem(), items);
+    QList<QQuickItem *> controls;
+    for (QQuickItem *item : items) {
+        bool shown = item->isEnabled();
+        for (QQuickItem *up = item; up && shown; up = up->parentItem())
+            shown = up->isVisible() && up->opacity() > 0;
+        if (shown && item->activeFocusOnTab())
+            controls.append(item);
+    }
+    QSet<QQuickItem *> reached;
+    m_window->requestActivate();
+    m_window->contentItem()->forceActiveFocus();
+    for (int press = 0; press < 2 * controls.size() + 2; ++press) {
+        QTest::keyClick(m_window.get(), Qt::Key_Tab);
+        if (QQuickItem *focused = m_window->activeFocusItem())
+            reached.insert(focused);
+    }
+    QStringList missing;
+    for (QQuickItem *control : controls) {
+        if (!reached.contains(control))
+            missing.append(describe(control));
+    }
+    return missing;
+}
+
+FrameTimes ViewHarness::scrollFrameTimes(QQuickItem *flickable, int steps, qreal step)
+{
+    QList<double> times;
+    for (int i = 0; i < steps; ++i) {
+        flickable->setProperty("contentY", flickable->property("contentY").toReal() + step);
+        QElapsedTimer timer;
+        timer.start();
+        m_window->grabWindow();
+        times.append(timer.nsecsElapsed() / 1e6);
+    }
+    FrameTimes result;
+    if (times.isEmpty())
+        return result;
+    std::sort(times.begin(), times.end());
+    result.longestMilliseconds = times.last();
+    result.percentile99Milliseconds = times.at(std::min<qsizetype>(times.size() - 1, qsizetype(times.size() * 0.99)));
+    return result;
+}
+
+void ViewHarness::failOnAnyWarning()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "model/zavik_language.h"
+#include "store/support_store_fixture.h"
+
+#include <QImage>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QSize>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <atomic>
+#include <memory>
+
+class QQuickItem;
+class QQmlComponent;
+
+// How a view is shown in one test case.
+struct ViewLook {
+    bool dark = false;
+    ZavikLanguage language = ZavikLanguage::english;
+    bool reduceTransparency = false;
+
+    // "light-en", "dark-de-opaque": the tail of a screenshot's name.
+    QString suffix() const;
+};
+
+// Longest and 99th-percentile time to render one scroll step.
+struct FrameTimes {
+    double longestMilliseconds = 0;
+    double percentile99Milliseconds = 0;
+};
+
+// One view under test: a real store on a temporary fixture, the Zavik.Ui module, a window of a given
+// size. Any QML warning fails the running test (see `failOnAnyWarning`).
+class ViewHarness {
+public:
+    explicit ViewHarness(ViewLook look = {});
+    ~ViewHarness();
+
+    ZavikStore &store() { return *m_fixture.store; }
+    QQmlEngine &engine() { return *m_engine; }
+    QQuickWindow &window() { return *m_window; }
+    const ViewLook &look() const { return m_look; }
+
+    // A file of the module ("ModalHeader.qml"), a test file next to the tests ("Gallery.qml") or inline
+    // QML, laid into the window at `size` with the given initial properties; waits until it is drawn.
+    QQuickItem *loadModuleFile(const QString &fileName, QSize size, const QVariantMap &properties = {});
+    QQuickItem *loadTestFile(const QString &fileName, QSize size, const QVariantMap &properties = {});
+    QQuickItem *loadInline(const QByteArray &qml, QSize size, const QVariantMap &properties = {});
+
+    // The window drawn as it is now, saved as <screenshots>/<view>-<state>-<look>.png; returns the image.
+    QImage screenshot(const QString &view, const QString &state);
+
+    // Texts that are neither elided nor wrapped yet wider than their box, by their text.
+    QStringList clippedTexts() const;
+    // Enabled, visible controls that take Tab focus but that pressing Tab never reaches.
+    QStringList unreachableByTab();
+    // Requests the QML engine made over the network since the harness was built.
+    int networkRequests() const { return *m_networkRequests; }
+    // Renders `steps` scroll steps of `flickable` of `step` pixels each.
+    FrameTimes scrollFrameTimes(QQuickItem *flickable, int steps, qreal step);
+
+    // Fails the running test on any warning or QML error from now on (call it in init()).
+    static void failOnAnyWarning();
+
+private:
+    QQuickItem *load(QQmlComponent &component, QSize size, const QVariantMap &properties);
+    void settle();
+
+    ViewLook m_look;
+    StoreFixture m_fixture;
+    std::shared_ptr<std::atomic_int> m_networkRequests = std::make_shared<std::atomic_int>(0);
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+    std::unique_ptr<QQuickItem> m_root;
+};
+
+// A view test's main: a private runtime folder (Qt warns without one) and a GUI application.
+#define ZAVIK_VIEW_TEST_MAIN(TestClass)                                                                             \
+    int main(int argc, char **argv)                                                                                 \
+    {                                                                                                               \
+        prepareViewTestEnvironment();                                                                               \
+        QGuiApplication app(argc, argv);                                                                            \
+        TestClass test;                                                                                             \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                                  \
+        return QTest::qExec(&test, argc, argv);                                                                     \
+    }
+
+void prepareViewTestEnvironment();

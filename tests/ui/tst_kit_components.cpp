@@ -1,0 +1,177 @@
+#include "ui/kit_geometry.h"
+#include "ui/support_view_harness.h"
+#include "ui/symbol_image.h"
+#include "ui/symbol_table.h"
+
+#include <QFile>
+#include <QQuickItem>
+#include <QtTest>
+
+// The kit's components as the views use them, through the real module and store.
+class TestKitComponents : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { ViewHarness::failOnAnyWarning(); }
+
+    void backdrop_data()
+    {
+        QTest::addColumn<bool>("dismissible");
+        QTest::newRow("without dismiss") << false;
+        QTest::newRow("with dismiss") << true;
+    }
+
+    // Clicks and wheel turns never reach the page; only a dismissible backdrop closes, once per click.
+    void backdrop()
+    {
+        QFETCH(bool, dismissible);
+        ViewHarness view;
+        QQuickItem *root = view.loadInline(R"(
+            import QtQuick
+            import Zavik.Ui
+            Item {
+                property int pageClicks: 0
+                property int dismissals: 0
+                property bool dismissible
+                Flickable {
+                    objectName: "page"
+                    anchors.fill: parent
+                    contentHeight: 2000
+                    MouseArea { width: 400; height: 2000; onClicked: pageClicks++ }
+                }
+                ModalBackdrop { dismissible: parent.dismissible; onDismiss: dismissals++ }
+            })",
+                                           QSize(400, 300), {{QStringLiteral("dismissible"), dismissible}});
+        QVERIFY(root);
+        QTest::mouseClick(&view.window(), Qt::LeftButton, {}, QPoint(200, 150));
+        QCOMPARE(root->property("pageClicks").toInt(), 0);
+        QCOMPARE(root->property("dismissals").toInt(), dismissible ? 1 : 0);
+
+        QWheelEvent wheel(QPointF(200, 150), QPointF(200, 150), {}, QPoint(0, -240), Qt::NoButton, {},
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&view.window(), &wheel);
+        QCOMPARE(root->findChild<QQuickItem *>(QStringLiteral("page"))->property("contentY").toReal(), 0.0);
+    }
+
+    void pills_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("emptyText");
+        QTest::newRow("empty") << QString() << true;
+        QTest::newRow("text") << QStringLiteral("Enabled") << false;
+    }
+
+    // Both pills share one geometry; emphasis changes only the colours.
+    void pills()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, emptyText);
+        ViewHarness view;
+        QQuickItem *root = view.loadInline(R"(
+            import QtQuick
+            import Zavik.Ui
+            Row {
+                property string text
+                property int clicks: 0
+                StatusPill { objectName: "status"; text: parent.text }
+                NeutralActionPill { objectName: "action"; text: parent.text; onClicked: parent.clicks++ }
+            })",
+                                           QSize(300, 60), {{QStringLiteral("text"), text}});
+        QVERIFY(root);
+        auto *status = root->findChild<QQuickItem *>(QStringLiteral("status"));
+        auto *action = root->findChild<QQuickItem *>(QStringLiteral("action"));
+        QCOMPARE(status->height(), 28.0);
+        QCOMPARE(action->size(), status->size());
+        if (emptyText)
+            QCOMPARE(status->width(), 24.0);
+        const QSizeF plain = status->size();
+        const QColor plainFill = status->property("color").value<QColor>();
+        status->setProperty("isEmphasized", true);
+        QCOMPARE(status->size(), plain);
+        QVERIFY(status->property("color").value<QColor>() != plainFill);
+
+        // A click on the padding, left of the text, runs the action once.
+        const QPointF padding = action->mapToScene(QPointF(4, 14));
+        QTest::mouseClick(&view.window(), Qt::LeftButton, {}, padding.toPoint());
+        QCOMPARE(root->property("clicks").toInt(), 1);
+    }
+
+    void scrollerPill_data()
+    {
+        QTest::addColumn<QRectF>("part");
+        QTest::addColumn<QRectF>("pill");
+        QTest::newRow("knob 9 x 12") << QRectF(0, 10, 9, 12) << QRectF(2, 14, 5, 4);
+        QTest::newRow("narrow knob") << QRectF(0, 0, 3, 40) << QRectF(0, 4, 3, 32);
+        QTest::newRow("8 high") << QRectF(0, 0, 9, 8) << QRectF();
+        QTest::newRow("zero wide") << QRectF(4, 0, 0, 40) << QRectF();
+    }
+
+    void scrollerPill()
+    {
+        QFETCH(QRectF, part);
+        QFETCH(QRectF, pill);
+        QCOMPARE(::scrollerPill(part).value_or(QRectF()), pill);
+    }
+
+    void symbols()
+    {
+        const QList<QString> names = symbolNames();
+        QVERIFY(names.size() >= 120);
+        for (const QString &name : names) {
+            QVERIFY2(QFile::exists(*symbolResource(name)), qPrintable(name));
+            const QImage image = SymbolImage::render(name, Qt::red, QSize(32, 32));
+            bool inked = false;
+            for (int y = 0; y < image.height() && !inked; ++y)
+                for (int x = 0; x < image.width() && !inked; ++x)
+                    inked = qAlpha(image.pixel(x, y)) > 0;
+            QVERIFY2(inked, qPrintable(name));
+        }
+        QVERIFY(QFile::exists(QStringLiteral(":/qt/qml/Zavik/Ui/icons/LICENSE")));
+    }
+
+    // A view naming a symbol the table lacks warns, and so fails its test.
+    void unknownSymbolWarns()
+    {
+        ViewHarness view;
+        QTest::ignoreMessage(QtWarningMsg, "No symbol named \"not.a.symbol\"");
+        QVERIFY(view.loadInline("import Zavik.Ui\nSymbolImage { name: \"not.a.symbol\" }", QSize(20, 20)));
+    }
+
+    // A file name that reads like markup is shown as written and fetches nothing.
+    void markupNameIsPlainText()
+    {
+        ViewHarness view;
+        const QString name = QStringLiteral("<img src=\"http://127.0.0.1:9/x.png\"><b>report</b>.pdf");
+        QQuickItem *text = view.loadInline("import Zavik.Ui\nZText { property string name; text: name }",
+                                           QSize(600, 40), {{QStringLiteral("name"), name}});
+        QVERIFY(text);
+        QCOMPARE(text->property("textFormat").toInt(), 0); // Text.PlainText
+        QCOMPARE(text->property("lineCount").toInt(), 1);
+        QCOMPARE(view.networkRequests(), 0);
+        view.screenshot(QStringLiteral("ztext"), QStringLiteral("markup-name"));
+    }
+
+    // The views write store properties with the store's own cases and follow the language.
+    void storeBindings()
+    {
+        ViewHarness view;
+        QQuickItem *root = view.loadInline(R"(
+            import QtQuick
+            import Zavik.Ui
+            ZText {
+                text: Localizer.text("close", Store.appLanguage)
+                function openMenuBarTab() { Store.settingsTab = Cases.ZavikSettingsTab.menuBar }
+            })",
+                                           QSize(200, 30));
+        QVERIFY(root);
+        QCOMPARE(root->property("text").toString(), QStringLiteral("Close"));
+        view.store().setAppLanguage(ZavikLanguage::german);
+        QCOMPARE(root->property("text").toString(), QStringLiteral("Schließen"));
+
+        QMetaObject::invokeMethod(root, "openMenuBarTab");
+        QCOMPARE(view.store().settingsTab(), ZavikSettingsTab::menuBar);
+    }
+};
+
+ZAVIK_VIEW_TEST_MAIN(TestKitComponents)
+#include "tst_kit_components.moc"
