@@ -50,7 +50,8 @@ QString OrganizationServiceError::localizedDescription() const
         const QString detail = output.isEmpty() ? OrganizationService::localizedFormat(QStringLiteral("退出码 %d"),
                                                                                        {terminationStatus.value_or(-1)})
                                                 : output;
-        return OrganizationService::localizedFormat(QStringLiteral("%@执行失败：%@"), {displayName, detail});
+        return OrganizationService::localizedFormat(QStringLiteral("%@执行失败：%@"),
+                                                    {OrganizationService::localizedFormat(displayName, {}), detail});
     }
     }
     return {};

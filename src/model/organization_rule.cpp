@@ -1,5 +1,7 @@
 #include "model/organization_rule.h"
 
+#include "model/zavik_localizer.h"
+
 using namespace zavik;
 
 QList<RuleActionKind> OrganizationRule::allActionKinds() const
@@ -26,7 +28,7 @@ const QList<OrganizationRule> &OrganizationRule::starterRules()
         const auto starter = [](const QString &name, RuleConditionKind conditionKind, const QString &conditionValue,
                                 const QString &destination) {
             OrganizationRule rule;
-            rule.name = name;
+            rule.name = ZavikLocalizer::phrase(name, ZavikLanguage::system); // stored as written from then on
             rule.conditionKind = conditionKind;
             rule.conditionValue = conditionValue;
             rule.actionKind = RuleActionKind::moveToFolder;

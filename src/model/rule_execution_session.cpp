@@ -1,5 +1,7 @@
 #include "model/rule_execution_session.h"
 
+#include "model/zavik_localizer.h"
+
 #include <algorithm>
 
 using namespace zavik;
@@ -18,9 +20,9 @@ QString RuleExecutionSession::actionNameFor(const OrganizationRule &rule)
     return name;
 }
 
-QString ZavikUndoToastState::title() const
+QString ZavikUndoToastState::title(ZavikLanguage language) const
 {
-    const QString lead = executionOrigin == OperationExecutionOrigin::background ? QStringLiteral("后台已整理 ")
-                                                                                 : QStringLiteral("已整理 ");
-    return lead + QString::number(fileCount) + QStringLiteral(" 个文件");
+    const QString phrase = executionOrigin == OperationExecutionOrigin::background ? QStringLiteral("后台已整理 %d 个文件")
+                                                                                   : QStringLiteral("已整理 %d 个文件");
+    return ZavikLocalizer::phrase(phrase, language, {fileCount});
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/zavik_language.h"
+
 #include "model/operation_log.h"
 #include "model/organization_rule.h"
 
@@ -97,6 +99,6 @@ struct ZavikUndoToastState {
 
     auto fields() const { return std::tie(id, fileCount, snapshotID, executionOrigin, createdAt); }
 
-    // "已整理 3 个文件", or "后台已整理 12 个文件" for background runs; the same in every language.
-    QString title() const;
+    // "Organized 3 files" in the given language; background runs say so.
+    QString title(ZavikLanguage language) const;
 };

@@ -1,14 +1,20 @@
 #include "model/zavik_tag.h"
 
+#include "model/zavik_localizer.h"
+
 using namespace zavik;
 
 const QList<ZavikTag> &ZavikTag::starterTags()
 {
+    // Named in the user's language when created; a stored name stays as stored.
+    const auto named = [](const char *phrase) {
+        return ZavikLocalizer::phrase(QString::fromUtf8(phrase), ZavikLanguage::system);
+    };
     static const QList<ZavikTag> tags{
-        ZavikTag{QUuid::createUuid(), QStringLiteral("待复查"), ZavikTagColor::rose},
-        ZavikTag{QUuid::createUuid(), QStringLiteral("参考资料"), ZavikTagColor::blue},
-        ZavikTag{QUuid::createUuid(), QStringLiteral("重要"), ZavikTagColor::violet},
-        ZavikTag{QUuid::createUuid(), QStringLiteral("已归档"), ZavikTagColor::teal},
+        ZavikTag{QUuid::createUuid(), named("待复查"), ZavikTagColor::rose},
+        ZavikTag{QUuid::createUuid(), named("参考资料"), ZavikTagColor::blue},
+        ZavikTag{QUuid::createUuid(), named("重要"), ZavikTagColor::violet},
+        ZavikTag{QUuid::createUuid(), named("已归档"), ZavikTagColor::teal},
     };
     return tags;
 }

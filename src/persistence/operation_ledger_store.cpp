@@ -1,5 +1,6 @@
 #include "persistence/operation_ledger_store.h"
 
+#include "model/zavik_localizer.h"
 #include "persistence/local_sealing.h"
 #include "persistence/serial_worker.h"
 #include "persistence/zavik_storage_namespace.h"
@@ -108,7 +109,7 @@ OperationLedgerStore::OperationLedgerStore(const QString &ledgerDirectory, Seal 
 
 PersistenceError OperationLedgerStore::unavailableError()
 {
-    return PersistenceError::unavailable(QStringLiteral("操作日志账本不可用"));
+    return PersistenceError::unavailable(ZavikLocalizer::phrase(QStringLiteral("操作日志账本不可用"), ZavikLanguage::system));
 }
 
 QList<DatabaseMigration> OperationLedgerStore::migrations()

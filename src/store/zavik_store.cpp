@@ -138,7 +138,7 @@ QVariant ZavikStore::undoToastValue() const
     if (!m_undoToast) return {};
     return QVariantMap{{QStringLiteral("id"), m_undoToast->id},
                        {QStringLiteral("fileCount"), m_undoToast->fileCount},
-                       {QStringLiteral("title"), m_undoToast->title()},
+                       {QStringLiteral("title"), m_undoToast->title(m_appLanguage)},
                        {QStringLiteral("createdAt"), m_undoToast->createdAt}};
 }
 

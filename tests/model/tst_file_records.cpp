@@ -4,6 +4,7 @@
 #include "model/monitored_folder.h"
 #include "model/project_cache_record.h"
 #include "model/zavik_tag.h"
+#include "model/zavik_localizer.h"
 
 #include <QTest>
 #include <QTimeZone>
@@ -286,7 +287,7 @@ private Q_SLOTS:
     {
         const QList<ZavikTag> &tags = ZavikTag::starterTags();
         QCOMPARE(tags.size(), 4);
-        QCOMPARE(tags.at(0).name, QStringLiteral("待复查"));
+        QCOMPARE(tags.at(0).name, ZavikLocalizer::phrase(QStringLiteral("待复查"), ZavikLanguage::system));
         QCOMPARE(tags.at(0).color, ZavikTagColor::rose);
         QCOMPARE(tags.at(3).color, ZavikTagColor::teal);
         QCOMPARE(ZavikTag::starterTags(), tags); // identifiers stay for the run

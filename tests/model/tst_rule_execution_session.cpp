@@ -108,21 +108,26 @@ private Q_SLOTS:
     {
         QTest::addColumn<qint64>("files");
         QTest::addColumn<bool>("background");
+        QTest::addColumn<ZavikLanguage>("language");
         QTest::addColumn<QString>("title");
-        QTest::newRow("manual") << qint64(3) << false << QStringLiteral("已整理 3 个文件");
-        QTest::newRow("background") << qint64(12) << true << QStringLiteral("后台已整理 12 个文件");
-        QTest::newRow("nothing") << qint64(0) << false << QStringLiteral("已整理 0 个文件");
+        QTest::newRow("manual zh") << qint64(3) << false << ZavikLanguage::simplifiedChinese << QStringLiteral("已整理 3 个文件");
+        QTest::newRow("background zh") << qint64(12) << true << ZavikLanguage::simplifiedChinese
+                                       << QStringLiteral("后台已整理 12 个文件");
+        QTest::newRow("manual en") << qint64(0) << false << ZavikLanguage::english << QStringLiteral("Organized 0 files");
+        QTest::newRow("background de") << qint64(12) << true << ZavikLanguage::german
+                                       << QStringLiteral("Im Hintergrund 12 Dateien aufgeräumt");
     }
 
     void toastTitle()
     {
         QFETCH(qint64, files);
         QFETCH(bool, background);
+        QFETCH(ZavikLanguage, language);
         QFETCH(QString, title);
         ZavikUndoToastState toast;
         toast.fileCount = files;
         toast.executionOrigin = background ? OperationExecutionOrigin::background : OperationExecutionOrigin::manual;
-        QCOMPARE(toast.title(), title);
+        QCOMPARE(toast.title(language), title);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "model/organization_rule.h"
 #include "model/rule_export_package.h"
+#include "model/zavik_localizer.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -260,7 +261,8 @@ private Q_SLOTS:
         const auto &rules = OrganizationRule::starterRules();
         QCOMPARE(rules.size(), 3);
         QCOMPARE(&rules, &OrganizationRule::starterRules());
-        QCOMPARE(rules.at(1).name, QStringLiteral("PDF 归入文档"));
+        // named in the user's language when created
+        QCOMPARE(rules.at(1).name, ZavikLocalizer::phrase(QStringLiteral("PDF 归入文档"), ZavikLanguage::system));
         QCOMPARE(rules.at(2).conditionKind, RuleConditionKind::category);
         QCOMPARE(rules.at(2).actionValue, QStringLiteral("压缩包"));
         for (const auto &rule : rules)
