@@ -69,6 +69,9 @@ ZavikColorScheme::ZavikColorScheme(const QDBusConnection &bus, QObject *parent)
         qApp->installEventFilter(this);
     }
     if (m_bus.isConnected()) {
+        // The bus looks the slot's argument types up by name, and nothing may have named QDBusVariant yet
+        // this early in the process: unnamed, the subscription silently never delivers.
+        qRegisterMetaType<QDBusVariant>();
         // Any sender on the portal's path: the portal may start (and take its name) after we do.
         m_bus.connect(QString(), portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
                     SLOT(portalSettingChanged(QString, QString, QDBusVariant)));

@@ -91,7 +91,7 @@ private Q_SLOTS:
         QTest::newRow("archive en") << QStringLiteral("归档") << ZavikLanguage::english << QStringLiteral("Archive");
         QTest::newRow("version es") << QStringLiteral("版本 %@ · Halvenor") << ZavikLanguage::spanish
                                     << QStringLiteral("Versión %@ · Halvenor");
-        QTest::newRow("no row") << QStringLiteral("文件夹") << ZavikLanguage::french << QStringLiteral("文件夹");
+        QTest::newRow("no row") << QStringLiteral("没有这一行") << ZavikLanguage::french << QStringLiteral("没有这一行");
     }
 
     void phraseSpotChecks()

@@ -87,15 +87,6 @@ class TestPalette : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    // The first bus connection of a process here never receives the signals it subscribes to; every
-    // later one does. Use it up before the cases that listen.
-    void initTestCase()
-    {
-        PrivateBus bus;
-        QVERIFY(!bus.address.isEmpty());
-        bus.connect(QStringLiteral("first"));
-    }
-
     void entries_data()
     {
         QTest::addColumn<int>("entry");
@@ -202,12 +193,9 @@ private Q_SLOTS:
                                                          QStringLiteral("SettingChanged"));
         changed << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme")
                 << QVariant::fromValue(QDBusVariant(uint(dark ? 2 : 1)));
-        // The bus applies the application's subscription asynchronously: announce until it is heard.
-        for (int attempt = 0; attempt < 10 && scheme.dark() == dark; ++attempt) {
-            QVERIFY(bus.portalSide.send(changed));
-            QTest::qWaitFor([&] { return scheme.dark() != dark; }, 500);
-        }
-        QCOMPARE(scheme.dark(), !dark);
+        // The subscription went to the bus before the reads, and the bus answers in order: it is in place.
+        QVERIFY(bus.portalSide.send(changed));
+        QTRY_COMPARE(scheme.dark(), !dark);
         QCOMPARE(recoloured.size(), 1);
         QCOMPARE(palette.zavikModalPanel(),
                  paletteColor(PaletteEntry::zavikModalPanel, dark ? Appearance::light : Appearance::dark));
