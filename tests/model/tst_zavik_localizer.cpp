@@ -177,7 +177,7 @@ private Q_SLOTS:
         QTest::newRow("two languages, Korean") << "应用清扫" << korean << "App Sweep";
         QTest::newRow("two languages, Chinese") << "应用清扫" << simplifiedChinese << "应用清扫";
         QTest::newRow("Dry Run, Japanese") << "Dry Run" << japanese << "Dry Run";
-        QTest::newRow("no row") << "文件夹" << english << "文件夹";
+        QTest::newRow("no row") << "没有这一行" << english << "没有这一行";
         QTest::newRow("empty") << "" << french << "";
         QTest::newRow("three full stops, no row") << "检查中..." << english << "检查中...";
         QTest::newRow("line break missing") << "以下目录来自 Zavik 之外，确认后才会扫描：%@" << english
