@@ -6,6 +6,7 @@
 #include "scanning/scan_skip_rules.h"
 
 #include <QFile>
+#include <QScopeGuard>
 
 using namespace zavik;
 
@@ -14,9 +15,9 @@ using namespace zavik;
 class FileScanner::Walk {
 public:
     Walk(const FileScanner &scanner, const MonitoredFolder &folder, qint64 limit, DirectorySnapshotCache *cache,
-         bool prune, const CancellationToken &cancel)
+         bool prune, const CancellationToken &cancel, QList<UndecodableNames> *undecodable = nullptr)
         : m_scanner(scanner), m_folder(folder), m_rootPath(standardizedPath(folder.url)), m_limit(limit),
-          m_cache(cache), m_prune(prune), m_cancel(cancel)
+          m_cache(cache), m_prune(prune), m_cancel(cancel), m_undecodable(undecodable)
     {
     }
 
@@ -48,15 +49,17 @@ private:
     DirectorySnapshotCache *const m_cache;
     const bool m_prune;
     const CancellationToken &m_cancel;
+    QList<UndecodableNames> *const m_undecodable;
     WalkMaps m_maps;
     QSet<std::pair<quint64, quint64>> m_visitedDirectories; // (device, inode): bind mounts cannot loop the walk
     QList<FileRecord> m_results; // records are relocatable: the list grows by reallocating, not copying
 };
 
 QList<FileRecord> FileScanner::scan(const MonitoredFolder &folder, qint64 limit, DirectorySnapshotCache *cache,
-                                    bool prune, const CancellationToken &cancel) const
+                                    bool prune, const CancellationToken &cancel,
+                                    QList<UndecodableNames> *undecodable) const
 {
-    return Walk(*this, folder, limit, cache, prune, cancel).run();
+    return Walk(*this, folder, limit, cache, prune, cancel, undecodable).run();
 }
 
 QList<FileRecord> FileScanner::records(const QList<QUrl> &urls, qint64 limit, const CancellationToken &cancel) const
@@ -112,10 +115,21 @@ void FileScanner::Walk::walkDirectory(const QString &path, std::optional<quint64
 
     QList<DirectorySnapshotEntry> entries;
     entries.reserve(items->size());
+    qint64 undecodable = 0;
+    const auto noteUndecodable = qScopeGuard([&] {
+        if (undecodable > 0 && m_undecodable) m_undecodable->append({path, undecodable});
+    });
     for (const DirectoryItem &item : *items) {
         if (mustStop()) return;
         if (item.name.startsWith('.') || !item.status) continue;
         QString name = QFile::decodeName(item.name);
+        // Decoding replaces what is not UTF-8, and every later step encodes the text again: such an entry
+        // would be recorded under another file's path.
+        if (name.contains(QChar::ReplacementCharacter) && QFile::encodeName(name) != item.name) {
+            const auto type = item.status->type;
+            if (type == ItemStatus::Type::directory || type == ItemStatus::Type::regularFile) ++undecodable;
+            continue;
+        }
         QString itemPath = childPath(path, name);
         switch (item.status->type) {
         case ItemStatus::Type::directory: {
@@ -152,7 +166,8 @@ void FileScanner::Walk::walkDirectory(const QString &path, std::optional<quint64
             break; // symbolic links, sockets, devices
         }
     }
-    if (!m_cancel.isCancelled() && m_cache && modifiedAt)
+    // A directory with such entries is listed afresh each time, so every scan counts them again.
+    if (!m_cancel.isCancelled() && m_cache && modifiedAt && undecodable == 0)
         m_cache->store({*modifiedAt, std::move(entries), marker}, path, version);
 }
 
