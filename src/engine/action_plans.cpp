@@ -116,6 +116,8 @@ QUrl RuleEngine::resolvedDestinationFolder(const QString &configuredValue, const
 
 DestinationConfinement RuleEngine::destinationConfinement(const QString &configuredValue, const QUrl &sourceFolder)
 {
+    // The system ends a path at a NUL: the folder that would really be reached is not the one tested.
+    if (configuredValue.contains(QChar(0))) return DestinationConfinement::escapesSourceFolder;
     const QString trimmed = configuredValue.trimmed();
     const QString source = pathKey(sourceFolder);
     const QString folder = pathKey(resolvedDestinationFolder(trimmed, sourceFolder, QString()));
@@ -183,6 +185,9 @@ OrganizationPlan RuleEngine::plan(const FileRecord &file, const OrganizationRule
             break;
         }
     }
+    // A NUL, from a rename template or anywhere else, cuts the path short of what the plan shows.
+    if (zavik::urlPath(plan.sourceURL).contains(QChar(0)) || zavik::urlPath(plan.destinationURL).contains(QChar(0)))
+        plan.executionBlockReason = ZavikLocalizer::phrase(escapeBlockPhrase, m_language);
     return plan;
 }
 
