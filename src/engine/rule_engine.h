@@ -63,6 +63,7 @@ public:
         RuleCondition condition;
         QStringList values;
         QList<QRegularExpression> regularExpressions; // only for name patterns; invalid ones left out
+        QStringList patterns;                         // the values behind `regularExpressions`, in order
         QStringList foldedValues;                     // the values as the matcher compares them
         std::optional<double> number;                 // the first value, for the size and day kinds
         quint8 categoryMask = 0;                      // categories named by a category condition
