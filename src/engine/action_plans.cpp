@@ -94,6 +94,11 @@ QList<RuleActionStep> RuleEngine::actionPipeline(const OrganizationRule &rule)
     return steps;
 }
 
+QString RuleEngine::destinationEscapeReason()
+{
+    return escapeBlockPhrase;
+}
+
 QString RuleEngine::defaultFolder(RuleActionKind kind) const
 {
     if (kind == RuleActionKind::archiveToFolder) return ZavikLocalizer::phrase(QStringLiteral("归档"), m_language);

@@ -125,6 +125,8 @@ public:
                           const QString &actionValue) const;
     static QUrl renamedURL(const FileRecord &file, const QString &templateText);
     static DestinationConfinement destinationConfinement(const QString &configuredValue, const QUrl &sourceFolder);
+    // The source phrase a plan whose destination escapes its folder is blocked with.
+    static QString destinationEscapeReason();
     // The folder a configured value names: absolute, or relative to `base`, or `defaultFolder` under it.
     static QUrl resolvedDestinationFolder(const QString &configuredValue, const QUrl &base,
                                           const QString &defaultFolder);

@@ -74,4 +74,7 @@ struct OrganizationService {
 
 private:
     OrganizationResult<QUrl> transfer(const OrganizationPlan &plan) const;
+    // A destination planned inside its file's folder must still lie there with links followed, checked on
+    // the real path of the part of it that exists; the escape is refused as the plan would have been.
+    OrganizationResult<void> confineDestination(const OrganizationPlan &plan) const;
 };

@@ -59,11 +59,10 @@ private Q_SLOTS:
             QVERIFY2(others == 0 || others == 6, qPrintable(key)); // all eight languages, or English and Chinese only
             if (others == 0) ++twoLanguageRows;
         }
-        // 601 phrases of the views and services, the two of the rule-health warning about negative days and
-        // the two of the one about patterns that give up.
-        QCOMPARE(rows, 605);
+        // Every phrase the views and services use, and the rule-health warnings the analyser adds.
+        QCOMPARE(rows, 607);
         QCOMPARE(twoLanguageRows, 34);
-        QCOMPARE(formatKeys, 120);
+        QCOMPARE(formatKeys, 122);
     }
 
     void phraseSpotChecks_data()
