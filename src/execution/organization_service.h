@@ -30,9 +30,8 @@ struct ScriptLaunch {
     QString displayName; // stored untranslated
     QString executable;
     QStringList arguments;
-    QString logPrefix;
 
-    auto fields() const { return std::tie(displayName, executable, arguments, logPrefix); }
+    auto fields() const { return std::tie(displayName, executable, arguments); }
 };
 
 template <typename T> using OrganizationResult = std::expected<T, OrganizationFailure>;
@@ -68,7 +67,7 @@ struct OrganizationService {
     static ScriptLaunch scriptLaunch(RuleActionKind actionKind, const QString &script, const QUrl &fileURL);
     std::expected<AutomationRunResult, PlatformError>
     runProcess(const QString &executable, const QStringList &arguments, const QMap<QString, QString> &environment,
-               const QString &outputLogPrefix, const QString &displayName) const;
+               const QString &displayName) const;
     // PATH, HOME, TMPDIR, USER, LOGNAME, SHELL, LANG and LC_ALL as the process had them at first use.
     static const QMap<QString, QString> &baseScriptEnvironment();
 

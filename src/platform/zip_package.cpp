@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <fnmatch.h>
 #include <zip.h>
 
 namespace zavik {
@@ -87,25 +88,8 @@ std::optional<ZipMemberText> ZipPackage::readMatching(const QString &pattern, qi
 
 bool matchesMemberPattern(const QString &name, const QString &pattern)
 {
-    // Iterative glob with single-star backtracking; '*' also crosses '/', as unzip's default does.
-    qsizetype n = 0, p = 0, starPattern = -1, starName = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && (pattern.at(p) == u'?' || pattern.at(p) == name.at(n))) {
-            ++n;
-            ++p;
-        } else if (p < pattern.size() && pattern.at(p) == u'*') {
-            starPattern = p++;
-            starName = n;
-        } else if (starPattern >= 0) {
-            p = starPattern + 1;
-            n = ++starName;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern.at(p) == u'*')
-        ++p;
-    return p == pattern.size();
+    // No FNM_PATHNAME: '*' also crosses '/', as unzip's default does.
+    return fnmatch(pattern.toUtf8().constData(), name.toUtf8().constData(), 0) == 0;
 }
 
 } // namespace zavik

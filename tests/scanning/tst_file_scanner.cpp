@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -243,6 +244,36 @@ private Q_SLOTS:
         QCOMPARE(records.size(), 1);
         QCOMPARE(records.first().projectContext.isGitTracked, std::optional(true));
         QVERIFY(!QFile::exists(marker));
+    }
+
+    void gitVariablesOfOurOwnEnvironmentChangeNothing_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QString>("value"); // relative to the other repository
+        QTest::newRow("repository") << QByteArray("GIT_DIR") << QStringLiteral(".git");
+        QTest::newRow("index") << QByteArray("GIT_INDEX_FILE") << QStringLiteral(".git/index");
+    }
+
+    void gitVariablesOfOurOwnEnvironmentChangeNothing()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QString, value);
+        QTemporaryDir temporary;
+        const QString repository = temporary.path() + "/repo";
+        const QString other = temporary.path() + "/other";
+        writeFile(repository + "/a.txt");
+        writeFile(other + "/b.txt");
+        for (const QString &root : {repository, other}) {
+            QVERIFY(runGit(root, {"init", "-q"}));
+            QVERIFY(runGit(root, {"add", "."}));
+            QVERIFY(runGit(root, {"commit", "-q", "-m", "first"}));
+        }
+
+        qputenv(name.constData(), QFile::encodeName(other + "/" + value));
+        const auto restore = qScopeGuard([&] { qunsetenv(name.constData()); });
+        const auto records = FileScanner().scan(folderAt(repository), FileScanner::unlimited, nullptr, false);
+        QCOMPARE(records.size(), 1);
+        QCOMPARE(records.first().projectContext.isGitTracked, std::optional(true));
     }
 
     void gitFailuresAreRememberedForTheWalk()
