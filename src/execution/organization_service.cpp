@@ -176,29 +176,12 @@ OrganizationResult<OperationLog> OrganizationService::apply(const OrganizationPl
     }
     }
 
-    OperationLog log;
-    log.id = QUuid::createUuid();
-    log.createdAt = QDateTime::currentDateTimeUtc();
-    log.sourceURL = plan.sourceURL;
+    OperationLog log = zavik::execution::planOperationLog(plan, executionBatchID);
     log.destinationURL = destination;
     log.summary = summary(plan, destination);
     log.canUndo = canUndo;
-    log.canRedo = false;
     log.snapshotID = snapshotID;
-    log.executionBatchID = executionBatchID;
-    if (plan.rule) {
-        log.ruleID = plan.rule->id;
-        log.ruleName = plan.rule->name;
-    }
-    log.actionKind = plan.actionKind;
-    log.actionValue = plan.actionValue ? plan.actionValue
-                      : plan.rule      ? std::optional<QString>(plan.rule->actionValue)
-                                       : std::nullopt;
-    log.executionOrigin = OperationExecutionOrigin::manual;
     log.automationMetadata = metadata;
-    log.byteSize = plan.file.byteSize;
-    log.outcome = OperationLogOutcome::completed;
-    log.errorMessage = std::nullopt;
     return log;
 }
 

@@ -163,15 +163,31 @@ Persisted<std::shared_ptr<DatabaseQueue>> OperationLedgerStore::openDatabase(con
 
 void OperationLedgerStore::appendAsynchronously(const OperationLog &log, ErrorHandler onError)
 {
-    const auto report = [onError](const PersistenceError &error) {
-        if (onError) onError(error);
+    appendAsynchronously(QList<OperationLog>{log}, std::move(onError));
+}
+
+void OperationLedgerStore::appendAsynchronously(const QList<OperationLog> &logs, ErrorHandler onError)
+{
+    const auto report = [onError](const PersistenceError &error, qsizetype times) {
+        for (qsizetype i = 0; onError && i < times; ++i) onError(error);
     };
-    auto payload = m_core->encrypt(jsonBytes(log.toJson()));
-    if (!payload) return report(payload.error());
-    appendQueue().post([core = m_core, row = LogRow::fromLog(log, std::move(*payload)), report] {
-        if (!core->dbQueue) return report(core->setupError.value_or(unavailableError()));
-        if (auto written = core->dbQueue->write([&](SqliteConnection &db) { return row.save(db); }); !written)
-            report(written.error());
+    QList<LogRow> rows;
+    rows.reserve(logs.size());
+    // A log that cannot be sealed is reported at once; the others are still written.
+    for (const OperationLog &log : logs) {
+        auto payload = m_core->encrypt(jsonBytes(log.toJson()));
+        if (!payload) report(payload.error(), 1);
+        else rows.append(LogRow::fromLog(log, std::move(*payload)));
+    }
+    if (rows.isEmpty()) return;
+    appendQueue().post([core = m_core, rows = std::move(rows), report] {
+        if (!core->dbQueue) return report(core->setupError.value_or(unavailableError()), rows.size());
+        auto written = core->dbQueue->write([&](SqliteConnection &db) -> Persisted<void> {
+            for (const LogRow &row : rows)
+                if (auto saved = row.save(db); !saved) return saved;
+            return {};
+        });
+        if (!written) report(written.error(), rows.size());
     });
 }
 

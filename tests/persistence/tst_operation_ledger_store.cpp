@@ -185,12 +185,24 @@ private Q_SLOTS:
             reported = error;
             ++calls;
         });
+        // A call's list is written as one: each of its logs is reported.
+        store.appendAsynchronously(QList<OperationLog>{makeLog(2), makeLog(3)},
+                                   [&](const PersistenceError &) { ++calls; });
         store.waitForPendingAppends();
-        QCOMPARE(calls.load(), 1);
+        QCOMPARE(calls.load(), 3);
         QCOMPARE(reported, *store.setupError());
         QVERIFY(store.loadLogs().isEmpty());
         QCOMPARE(store.outcomeCounts(QUuid::createUuid()), OperationLogOutcomeCounts());
         QCOMPARE(OperationLedgerStore::unavailableError().description(), QStringLiteral("操作日志账本不可用"));
+    }
+
+    void aListReachesTheLedgerWhole()
+    {
+        Fixture f;
+        const QList<OperationLog> logs{makeLog(1), makeLog(2), makeLog(3)};
+        f.store->appendAsynchronously(logs);
+        f.store->waitForPendingAppends();
+        QCOMPARE(f.store->loadLogs().size(), 3);
     }
 
     void sealingFailureIsReportedOnTheCallersThread()
