@@ -210,6 +210,8 @@ void ZavikStore::mergeRecoveredLogs(const QList<OperationLog> &recovered,
     scheduleOperationStateSave();
 }
 
+// Applying a state file runs this once per file; starting automation must not, or it would undo the
+// user's own switch on low-risk rules, which would then move files unattended.
 bool ZavikStore::repairBackgroundRulePermissionsIfNeeded()
 {
     verifyStoreThread("repairBackgroundRulePermissionsIfNeeded");
