@@ -211,11 +211,59 @@ public:
 
     static void setThreadViolationHandler(ThreadViolationHandler handler);
 
+    // Start-up: loads and applies the saved state, then brings every service up; once, after construction.
+    void startUp();
+    // The way out after a state file that could not be read, on the user's word: that file is kept aside
+    // under a dated name and the current state is written in its place. False when that failed.
+    bool startAfresh();
+
+    // State persistence
+    PersistedAppState persistedState() const;
+    void saveState();
+    // saveState once the changes of an execution have been quiet for a moment.
+    void scheduleOperationStateSave();
+    void refreshLocalEncryptionAccessStatus(bool allowKeychainInteraction);
+    // Blocks until every write already asked for is on disk; for the last moments of the process.
+    void prepareForTermination();
+
+    // Applying a loaded state and the launch repairs; the Bool ones answer whether they changed anything.
+    void applyPersistedState(const PersistedAppState &state, bool &shouldPersistInitialState);
+    void reconcileLedgerAfterLaunch();
+    void mergeRecoveredLogs(const QList<OperationLog> &recovered,
+                            const QMap<QUuid, OperationLogStateOverride> &overrides);
+    bool repairBackgroundRulePermissionsIfNeeded();
+    bool migrateLegacyScreenshotPipelineFinderTagIfNeeded();
+    bool migrateLegacyScreenshotArchiveKeywordsIfNeeded();
+    // Opening a batch tells the launch reconciliation that this run, not an earlier one, has it running.
+    void noteOperationBatchOpened(const QUuid &batchID);
+    // Cutting the redo history also cuts it in the overrides, so the next launch does not bring it back.
+    void cutRedoInLogStateOverrides();
+
+    // Operations whose owners fill them in later; until then they do nothing.
+    bool removeICloudFoldersIfNeeded();
+    bool recordPendingRuleSyncChanges();
+    void scheduleRuleSync();
+    void updateRuleSyncMonitoring();
+    void flushRuleExecutionItemStatuses();
+    void createFolderMonitor();
+    void updateScheduledScanTimer();
+    void retireKeepAliveLaunchAgent();
+    void refreshKeepAliveStatus(bool force);
+    void configureLaunchAtLoginOnLaunch();
+    void refreshLaunchAtLoginStatus();
+    void refreshFullDiskAccessStatus();
+    void updateFolderMonitoring();
+    void startDryRunScanCacheWarmup();
+    void startAppSweepTrashMonitoring();
+    void updateDiskImageAutoEjectMonitoring();
+    void refreshTrashRecordsNow(bool allowAutomaticPolicyExecution);
+
     // Queries
     QHash<QUrl, QStringList> ruleTagNamesByURL() const;
     static bool ruleNeedsContentSearch(const OrganizationRule &rule);
     static bool rulesNeedContentSearch(const QList<OrganizationRule> &rules);
-    // Downloads, Desktop and Documents of the home folder, those that exist, as new enabled folders.
+    // The user's Downloads, Desktop and Documents folders, those that exist and are not the home folder
+    // itself, as new enabled folders.
     static QList<MonitoredFolder> defaultFolders();
 
     // Domain data
@@ -478,6 +526,22 @@ private:
     static void verifyThread(const QThread *expected, const char *operation);
     void makeListModels();
 
+    // A running batch that the previous run left behind, with the outcome counts of its logs.
+    struct InterruptedBatchCandidate {
+        OperationBatchRecord batch;
+        OperationLogOutcomeCounts counts;
+    };
+    struct LedgerReconciliation {
+        QList<OperationLog> reconciledLogs;
+        QList<InterruptedBatchCandidate> candidates;
+    };
+    void finishLedgerReconciliation(LedgerReconciliation result);
+    void markBatchesInterrupted(const QList<InterruptedBatchCandidate> &candidates);
+    void applySaveOutcome(const std::optional<zavik::AppStateStoreError> &error);
+    void applyLoadOutcome(const zavik::StateResult<std::optional<PersistedAppState>> &loaded,
+                          bool &shouldPersistInitialState);
+    void observeRulesForRuleSync();
+
     ZavikStoreDependencies m_dependencies;
 
     // Domain data
@@ -599,7 +663,9 @@ private:
     std::optional<StoreTask<>> m_undoToastTask;
     std::optional<StoreTask<>> m_monitorEventIDSaveTask;
     std::optional<StoreTask<>> m_folderMonitorRescanTask;
-    std::optional<StoreTask<>> m_operationStateSaveTask;
+    std::unique_ptr<StoreTimer> m_operationStateSaveTimer; // the debounced save
+    QFuture<void> m_ledgerReconciliationWork;              // waited for by the destructor
+    QSet<QUuid> m_operationBatchIDsOpenedThisRun;
     std::optional<StoreTask<>> m_removedFileUpdateTask;
     std::optional<StoreTask<>> m_cleanupPolicyEvaluationTask;
     std::optional<StoreTask<>> m_dryRunScanCacheRefreshTask;
