@@ -6,16 +6,17 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 // A store on a temporary data directory and home folder (with Downloads and Documents but no Desktop),
-// an in-memory key store and a fixed clock.
+// an in-memory key store and a fixed clock; `adjust` may change the surroundings before the store is built.
 struct StoreFixture {
     QTemporaryDir root;
     std::shared_ptr<zavik::MemoryKeyStore> keys = std::make_shared<zavik::MemoryKeyStore>();
     std::unique_ptr<ZavikStore> store;
 
-    StoreFixture()
+    explicit StoreFixture(const std::function<void(ZavikStoreDependencies &)> &adjust = {})
     {
         const QDir home(root.filePath(QStringLiteral("home")));
         home.mkpath(QStringLiteral("Downloads"));
@@ -25,6 +26,7 @@ struct StoreFixture {
         dependencies.dataDirectory = root.filePath(QStringLiteral("data"));
         dependencies.keyStore = keys;
         dependencies.now = [] { return QDateTime(QDate(2026, 3, 1), QTime(9, 30), Qt::UTC); };
+        if (adjust) adjust(dependencies);
         store = std::make_unique<ZavikStore>(std::move(dependencies));
     }
 };
