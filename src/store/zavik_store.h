@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/rule_engine.h"
 #include "execution/organization_service.h"
 #include "model/app_residual_record.h"
 #include "model/app_sweep_review_state.h"
@@ -16,6 +17,7 @@
 #include "model/organization_plan.h"
 #include "model/organization_rule.h"
 #include "model/project_cache_record.h"
+#include "model/rule_health_report.h"
 #include "model/rule_execution_session.h"
 #include "model/rule_sync_configuration.h"
 #include "model/rule_sync_status.h"
@@ -38,8 +40,10 @@
 #include "scanning/spotlight_indexer.h"
 #include "store/record_list_model.h"
 #include "store/store_task.h"
+#include "store/store_worker_pool.h"
 #include "store/zavik_store_dependencies.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -187,10 +191,26 @@ public:
         HistoricalOrganizationMetrics metrics;
     };
 
-    // The plans built for one refresh signature, reused while the inputs hash the same.
+    // The plans built for one refresh signature, reused while the inputs hash the same. They are kept as
+    // built, before the satisfaction filter, because that filter reads the disk, which no signature covers.
     struct PlanRefreshCacheEntry {
         quint64 signature = 0;
         QList<OrganizationPlan> plans;
+        // The first moment a file crosses a day-count threshold of an enabled rule; from then on the
+        // same inputs no longer give the same plans.
+        std::optional<QDateTime> rebuildAfter;
+    };
+
+    // What plan building reads, copied on the GUI thread for work elsewhere; never stored.
+    struct PlanRefreshSnapshot {
+        QList<FileRecord> files;
+        QList<OrganizationRule> rules;
+        QList<ExclusionRule> exclusions;
+        ContentSearchIndex contentSearchIndex;
+        QSet<QUrl> duplicateFileURLs;
+        QList<ZavikTag> tags;
+        QList<FileTagAssignment> fileTagAssignments;
+        ZavikLanguage language = ZavikLanguage::system;
     };
 
     // Called instead of the debug assertion when the store is used off its thread; for tests.
@@ -265,6 +285,26 @@ public:
     // The user's Downloads, Desktop and Documents folders, those that exist and are not the home folder
     // itself, as new enabled folders.
     static QList<MonitoredFolder> defaultFolders();
+    // Every file of every duplicate group.
+    QSet<QUrl> duplicateFileURLs() const;
+
+    // Planning
+    // Rebuilds `plans` 120 ms after the last of a burst of requests, off the GUI thread; unchanged inputs
+    // reuse the last build.
+    void refreshPlans();
+    PlanRefreshSnapshot planRefreshSnapshot() const;
+    // Meaningful only within one run of the program: the hash is seeded per process.
+    static quint64 planRefreshSignature(const PlanRefreshSnapshot &snapshot);
+    // One rule's plans with match explanations, not yet done; empty for an unknown rule or once cancelled.
+    static QList<OrganizationPlan> buildPlans(const QUuid &ruleID, const PlanRefreshSnapshot &snapshot,
+                                              const zavik::CancellationToken &cancellation = {},
+                                              const RuleEngine::Clock &now = {});
+    // An engine over the store's data, reading `contentSearchIndex` instead of the store's when given.
+    RuleEngine makeRuleEngine(const std::optional<ContentSearchIndex> &contentSearchIndex = std::nullopt) const;
+    QFuture<QList<RuleHealthReport>> inspectRuleHealth() const;
+    // The log's own size, else the size of what is at its destination now (0 when nothing readable is).
+    qint64 estimatedSavedBytes(const OperationLog &log);
+    void refreshProjectCacheRecords();
 
     // Domain data
     const QList<MonitoredFolder> &folders() const { return m_folders; }
@@ -525,6 +565,12 @@ private:
     static void verifyApplicationThread(const char *operation);
     static void verifyThread(const QThread *expected, const char *operation);
     void makeListModels();
+    // Planning: the debounced half of a refresh, and where background work runs.
+    void startPlanRefresh(quint64 generation, const zavik::CancellationToken &cancellation);
+    void startProjectCacheRefresh(quint64 generation, const zavik::CancellationToken &cancellation,
+                                  const QList<MonitoredFolder> &folders);
+    void runLater(std::chrono::milliseconds delay, std::function<void()> action);
+    void runInBackground(std::function<void()> work);
 
     // A running batch that the previous run left behind, with the outcome counts of its logs.
     struct InterruptedBatchCandidate {
@@ -704,6 +750,9 @@ private:
     RecordListModel<OrganizationRule> *m_rulesModel = nullptr;
     RecordListModel<TrashRecord> *m_trashRecordsModel = nullptr;
     RecordListModel<DuplicateFileGroup> *m_duplicateGroupsModel = nullptr;
+
+    // Last, so that it is destroyed first: its destructor waits for the work still running.
+    StoreWorkerPool m_workerPool;
 };
 
 // The name without the time suffix the Trash appends to a second item of the same name.

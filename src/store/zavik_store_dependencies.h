@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -20,4 +21,8 @@ struct ZavikStoreDependencies {
     std::shared_ptr<zavik::KeyStore> keyStore; // null: the user's key store and the process-wide key cache
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
     StoreTimerFactory makeTimer = &StoreTimer::make;
+    // Calls the action on the store's thread once the delay has passed; a single-shot timer when empty.
+    std::function<void(std::chrono::milliseconds delay, std::function<void()> action)> runLater;
+    // Runs work off the store's thread; the store's low-priority pool when empty.
+    std::function<void(std::function<void()> work)> runInBackground;
 };

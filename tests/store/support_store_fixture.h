@@ -9,17 +9,21 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 // A store on a temporary data directory and home folder (with Downloads and Documents but no Desktop, and
-// no user-dirs settings), an in-memory key store and a clock with timers that move only when told.
+// no user-dirs settings), an in-memory key store and a clock with timers that move only when told; `adjust`
+// may change the surroundings before the store is built.
 struct StoreFixture {
     QTemporaryDir root;
     std::shared_ptr<zavik::MemoryKeyStore> keys = std::make_shared<zavik::MemoryKeyStore>();
     ManualTime time{QDateTime(QDate(2026, 3, 1), QTime(9, 30), Qt::UTC)};
     std::unique_ptr<ZavikStore> store;
+    std::function<void(ZavikStoreDependencies &)> adjustDependencies;
 
-    StoreFixture()
+    explicit StoreFixture(std::function<void(ZavikStoreDependencies &)> adjust = {}) 
+        : adjustDependencies(std::move(adjust))
     {
         const QDir home(root.filePath(QStringLiteral("home")));
         home.mkpath(QStringLiteral("Downloads"));
@@ -43,6 +47,7 @@ struct StoreFixture {
         dependencies.keyStore = keys;
         dependencies.now = time.clock();
         dependencies.makeTimer = time.timers();
+        if (adjustDependencies) adjustDependencies(dependencies);
         store = std::make_unique<ZavikStore>(std::move(dependencies));
         return *store;
     }
