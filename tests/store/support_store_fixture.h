@@ -22,7 +22,7 @@ struct StoreFixture {
     std::unique_ptr<ZavikStore> store;
     std::function<void(ZavikStoreDependencies &)> adjustDependencies;
 
-    explicit StoreFixture(std::function<void(ZavikStoreDependencies &)> adjust = {}) 
+    explicit StoreFixture(std::function<void(ZavikStoreDependencies &)> adjust = {})
         : adjustDependencies(std::move(adjust))
     {
         const QDir home(root.filePath(QStringLiteral("home")));
