@@ -1,3 +1,4 @@
+#include "engine/action_kind_groups.h"
 #include "engine/plan_paths.h"
 #include "engine/rule_engine.h"
 
@@ -14,20 +15,6 @@ namespace {
 
 const QString projectBlockPhrase = QStringLiteral("已跳过 · 位于项目内");
 const QString escapeBlockPhrase = QStringLiteral("目的地逃出监控文件夹，已阻止执行");
-
-bool isRelocating(RuleActionKind kind)
-{
-    switch (kind) {
-    case RuleActionKind::moveToFolder:
-    case RuleActionKind::archiveToFolder:
-    case RuleActionKind::renameWithDate:
-    case RuleActionKind::renameWithTemplate:
-    case RuleActionKind::moveToTrash:
-        return true;
-    default:
-        return false;
-    }
-}
 
 bool isProjectGated(RuleActionKind kind)
 {
@@ -94,6 +81,11 @@ QList<RuleActionStep> RuleEngine::actionPipeline(const OrganizationRule &rule)
     return steps;
 }
 
+QString RuleEngine::destinationEscapeReason()
+{
+    return escapeBlockPhrase;
+}
+
 QString RuleEngine::defaultFolder(RuleActionKind kind) const
 {
     if (kind == RuleActionKind::archiveToFolder) return ZavikLocalizer::phrase(QStringLiteral("归档"), m_language);
@@ -116,6 +108,8 @@ QUrl RuleEngine::resolvedDestinationFolder(const QString &configuredValue, const
 
 DestinationConfinement RuleEngine::destinationConfinement(const QString &configuredValue, const QUrl &sourceFolder)
 {
+    // The system ends a path at a NUL: the folder that would really be reached is not the one tested.
+    if (configuredValue.contains(QChar(0))) return DestinationConfinement::escapesSourceFolder;
     const QString trimmed = configuredValue.trimmed();
     const QString source = pathKey(sourceFolder);
     const QString folder = pathKey(resolvedDestinationFolder(trimmed, sourceFolder, QString()));
@@ -183,6 +177,9 @@ OrganizationPlan RuleEngine::plan(const FileRecord &file, const OrganizationRule
             break;
         }
     }
+    // A NUL, from a rename template or anywhere else, cuts the path short of what the plan shows.
+    if (zavik::urlPath(plan.sourceURL).contains(QChar(0)) || zavik::urlPath(plan.destinationURL).contains(QChar(0)))
+        plan.executionBlockReason = ZavikLocalizer::phrase(escapeBlockPhrase, m_language);
     return plan;
 }
 

@@ -41,6 +41,11 @@ QString substitutedTokens(const QString &templateText, const QString &date, cons
     return result;
 }
 
+bool isFileName(const QString &name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..");
+}
+
 } // namespace
 
 QUrl RuleEngine::renamedURL(const FileRecord &file, const QString &templateText)
@@ -54,8 +59,9 @@ QUrl RuleEngine::renamedURL(const FileRecord &file, const QString &templateText)
 
     QString name = substitutedTokens(trimmed, date, base, file.fileExtension, zavik::rawValue(file.category));
     name.replace(QLatin1Char('/'), QLatin1Char('-'));
-    if (name.isEmpty()) name = base;
-    if (name.isEmpty()) name = file.name;
+    // "." and ".." name the folder and its parent, not a file: like an empty result, they fall back.
+    if (!isFileName(name)) name = base;
+    if (!isFileName(name)) name = file.name;
     if (!file.fileExtension.isEmpty() && !name.toLower().endsWith(QLatin1Char('.') + file.fileExtension.toLower()))
         name += QLatin1Char('.') + file.fileExtension;
     return appendingPath(file.folderURL, name);

@@ -30,9 +30,8 @@ struct ScriptLaunch {
     QString displayName; // stored untranslated
     QString executable;
     QStringList arguments;
-    QString logPrefix;
 
-    auto fields() const { return std::tie(displayName, executable, arguments, logPrefix); }
+    auto fields() const { return std::tie(displayName, executable, arguments); }
 };
 
 template <typename T> using OrganizationResult = std::expected<T, OrganizationFailure>;
@@ -68,10 +67,13 @@ struct OrganizationService {
     static ScriptLaunch scriptLaunch(RuleActionKind actionKind, const QString &script, const QUrl &fileURL);
     std::expected<AutomationRunResult, PlatformError>
     runProcess(const QString &executable, const QStringList &arguments, const QMap<QString, QString> &environment,
-               const QString &outputLogPrefix, const QString &displayName) const;
+               const QString &displayName) const;
     // PATH, HOME, TMPDIR, USER, LOGNAME, SHELL, LANG and LC_ALL as the process had them at first use.
     static const QMap<QString, QString> &baseScriptEnvironment();
 
 private:
     OrganizationResult<QUrl> transfer(const OrganizationPlan &plan) const;
+    // A destination planned inside its file's folder must still lie there with links followed, checked on
+    // the real path of the part of it that exists; the escape is refused as the plan would have been.
+    OrganizationResult<void> confineDestination(const OrganizationPlan &plan) const;
 };

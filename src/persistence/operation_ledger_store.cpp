@@ -62,14 +62,23 @@ Persisted<void> markLegacyImportApplied(SqliteConnection &db, const QDateTime &n
                       {OperationLedgerStore::legacyImportMarker(), SqlValue::date(now)});
 }
 
-std::optional<OperationLog> openLog(const OperationLedgerStore::Seal &decrypt, const QByteArray &payload)
+// A sealed payload copied over another row still opens, so the log must also be the one the row is
+// keyed by; otherwise one log would show twice and the row's own would be gone unnoticed.
+std::optional<OperationLog> openLog(const OperationLedgerStore::Seal &decrypt, const QByteArray &payload,
+                                    const std::optional<QUuid> &rowID)
 {
+    if (!rowID) return std::nullopt;
     const auto plain = decrypt(payload);
     if (!plain) return std::nullopt;
     auto log = decodeRecord<OperationLog>(*plain, QStringLiteral("OperationLog"));
-    if (!log) return std::nullopt;
+    if (!log || log->id != *rowID) return std::nullopt;
     return std::move(*log);
 }
+
+struct StoredPayload {
+    std::optional<QUuid> rowID;
+    QByteArray payload;
+};
 
 SerialWorker &appendQueue()
 {
@@ -175,23 +184,24 @@ QList<OperationLog> OperationLedgerStore::loadLogs()
 {
     importLegacyFileLedgerIfNeeded();
     if (!m_core->dbQueue) return {};
-    auto payloads = m_core->dbQueue->read([](SqliteConnection &db) -> Persisted<QList<QByteArray>> {
+    auto payloads = m_core->dbQueue->read([](SqliteConnection &db) -> Persisted<QList<StoredPayload>> {
         auto rows =
             db.fetchAll(QStringLiteral("SELECT * FROM operation_logs\nORDER BY createdAt DESC, id DESC\nLIMIT ?"),
                         {qint64(loadLimit)});
         if (!rows) return std::unexpected(rows.error());
-        QList<QByteArray> payloads;
+        QList<StoredPayload> payloads;
         payloads.reserve(rows->size());
         for (const SqlRow &row : *rows)
-            payloads.append(row.value(QStringLiteral("payload")).toBlob().value_or(QByteArray()));
+            payloads.append({row.value(QStringLiteral("id")).toUuid(),
+                             row.value(QStringLiteral("payload")).toBlob().value_or(QByteArray())});
         return payloads;
     });
     if (!payloads) return {};
     // Each payload is opened on its own, so a damaged row costs only that row.
     QList<OperationLog> logs;
     logs.reserve(payloads->size());
-    for (const QByteArray &payload : std::as_const(*payloads))
-        if (auto log = openLog(m_core->decrypt, payload)) logs.append(std::move(*log));
+    for (const StoredPayload &stored : std::as_const(*payloads))
+        if (auto log = openLog(m_core->decrypt, stored.payload, stored.rowID)) logs.append(std::move(*log));
     return logs;
 }
 

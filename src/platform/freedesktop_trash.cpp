@@ -1,5 +1,6 @@
 #include "platform/freedesktop_trash.h"
 
+#include "platform/exact_path_bytes.h"
 #include "platform/file_metadata.h"
 #include "platform/file_name.h"
 #include "platform/file_tree.h"
@@ -120,7 +121,9 @@ std::expected<QString, PlatformError> FreedesktopTrash::trashItem(const QString 
     const auto fail = [&](int code) {
         return std::unexpected(PlatformError::fromErrno(code, QStringLiteral("move to the Trash"), name));
     };
-    const QByteArray source = QFile::encodeName(absolute);
+    const std::optional<QByteArray> exact = exactPathBytes(absolute);
+    if (!exact) return fail(EINVAL);
+    const QByteArray &source = *exact;
 
     struct stat info {};
     if (lstat(source.constData(), &info) != 0) return fail(errno);

@@ -8,6 +8,7 @@
 #include "scanning/scan_skip_rules.h"
 
 #include <QFile>
+#include <QScopeGuard>
 
 using namespace zavik;
 
@@ -16,9 +17,9 @@ using namespace zavik;
 class FileScanner::Walk {
 public:
     Walk(const FileScanner &scanner, const MonitoredFolder &folder, qint64 limit, DirectorySnapshotCache *cache,
-         bool prune, const CancellationToken &cancel)
+         bool prune, const CancellationToken &cancel, QList<UndecodableNames> *undecodable = nullptr)
         : m_scanner(scanner), m_folder(folder), m_rootPath(standardizedPath(folder.url)), m_limit(limit),
-          m_cache(cache), m_prune(prune), m_cancel(cancel)
+          m_cache(cache), m_prune(prune), m_cancel(cancel), m_undecodable(undecodable)
     {
     }
 
@@ -71,7 +72,15 @@ private:
     // The paths of the subdirectories the walk enters, by item; empty for every other item. Starts
     // reading ahead the listings of those that will not be replayed.
     QList<QString> enteredSubdirectories(const QString &path, const QList<DirectoryItem> &items,
-                                         const ProjectContext &context);
+                                         const ProjectContext &context, qint64 &undecodable);
+    // The name as text, or nothing when decoding is lossy: every later step encodes the text again, so
+    // such an entry would be recorded under another item's path.
+    static std::optional<QString> exactName(const QByteArray &raw)
+    {
+        QString name = QFile::decodeName(raw);
+        if (name.contains(QChar::ReplacementCharacter) && QFile::encodeName(name) != raw) return std::nullopt;
+        return name;
+    }
     bool isReplayable(const QString &path, const ItemStatus &status) const;
     bool looksUpCreator(const ProjectContext &context, const QString &extension) const;
     qsizetype startCreatorLookup(const QString &path, const FileRecord &record);
@@ -87,6 +96,7 @@ private:
     DirectorySnapshotCache *const m_cache;
     const bool m_prune;
     const CancellationToken &m_cancel;
+    QList<UndecodableNames> *const m_undecodable;
     WalkMaps m_maps;
     QSet<std::pair<quint64, quint64>> m_visitedDirectories; // (device, inode): bind mounts cannot loop the walk
     QList<FileRecord> m_results;             // records are relocatable: the list grows by reallocating, not copying
@@ -98,9 +108,10 @@ private:
 };
 
 QList<FileRecord> FileScanner::scan(const MonitoredFolder &folder, qint64 limit, DirectorySnapshotCache *cache,
-                                    bool prune, const CancellationToken &cancel) const
+                                    bool prune, const CancellationToken &cancel,
+                                    QList<UndecodableNames> *undecodable) const
 {
-    return Walk(*this, folder, limit, cache, prune, cancel).run();
+    return Walk(*this, folder, limit, cache, prune, cancel, undecodable).run();
 }
 
 QList<FileRecord> FileScanner::records(const QList<QUrl> &urls, qint64 limit, const CancellationToken &cancel) const
@@ -166,12 +177,16 @@ void FileScanner::Walk::walkDirectory(const QString &path, std::optional<quint64
         path, {modifiedAt.value_or(QDateTime()), {}, marker}, version, m_cache && modifiedAt.has_value(), {}, {}};
     QList<DirectorySnapshotEntry> &entries = listing.snapshot.entries;
     entries.reserve(items->size());
+    qint64 undecodable = 0;
+    const auto noteUndecodable = qScopeGuard([&] {
+        if (undecodable > 0 && m_undecodable) m_undecodable->append({path, undecodable});
+    });
     KnownCreators known;
     if (!context.isInProject)
         if (CreatorMemory *memory = creatorMemory()) known.list = memory->creatorsOf(path);
     // Which subdirectories are entered is settled before the first of them is, so that the listings of
     // those that will not be replayed can be read meanwhile.
-    const QList<QString> entered = enteredSubdirectories(path, *items, context);
+    const QList<QString> entered = enteredSubdirectories(path, *items, context, undecodable);
     for (qsizetype index = 0; index < items->size(); ++index) {
         if (mustStop()) return;
         const DirectoryItem &item = items->at(index);
@@ -183,7 +198,12 @@ void FileScanner::Walk::walkDirectory(const QString &path, std::optional<quint64
             continue;
         }
         if (item.name.startsWith('.') || !item.status) continue;
-        QString name = QFile::decodeName(item.name);
+        std::optional<QString> decoded = exactName(item.name);
+        if (!decoded) {
+            if (item.status->type == ItemStatus::Type::regularFile) ++undecodable;
+            continue;
+        }
+        QString name = std::move(*decoded);
         QString itemPath = childPath(path, name);
         switch (item.status->type) {
         case ItemStatus::Type::regularFile: {
@@ -219,6 +239,8 @@ void FileScanner::Walk::walkDirectory(const QString &path, std::optional<quint64
         }
     }
     if (m_cancel.isCancelled()) return;
+    // A directory with entries the walk cannot name is listed afresh each time, so every scan counts them again.
+    if (undecodable > 0) listing.store = false;
     // Once lookups run, every listing waits for them: a walk cancelled during the lookups hands
     // nothing more to the cache.
     if (m_lookups)
@@ -228,13 +250,18 @@ void FileScanner::Walk::walkDirectory(const QString &path, std::optional<quint64
 }
 
 QList<QString> FileScanner::Walk::enteredSubdirectories(const QString &path, const QList<DirectoryItem> &items,
-                                                        const ProjectContext &context)
+                                                        const ProjectContext &context, qint64 &undecodable)
 {
     QList<QString> entered(items.size());
     for (qsizetype index = 0; index < items.size(); ++index) {
         const DirectoryItem &item = items.at(index);
         if (item.name.startsWith('.') || !item.status || item.status->type != ItemStatus::Type::directory) continue;
-        const QString name = QFile::decodeName(item.name);
+        const std::optional<QString> decoded = exactName(item.name);
+        if (!decoded) {
+            ++undecodable;
+            continue;
+        }
+        const QString &name = *decoded;
         QString itemPath = childPath(path, name);
         const QString lowerName = name.toLower();
         if (ScanSkipRules::isSkippedDirectoryName(lowerName) ||

@@ -4,6 +4,7 @@
 #include "model/file_record.h"
 #include "model/monitored_folder.h"
 #include "scanning/directory_snapshot_cache.h"
+#include "scanning/file_scanner.h"
 
 #include <QHash>
 #include <QList>
@@ -18,8 +19,12 @@ struct ScanResult {
     QList<FileRecord> files;                                   // one record per standardized path
     std::optional<QList<FileRecord>> contentIndexUpdatedFiles; // left absent by the scan
     QList<QUrl> contentIndexRemovedURLs;                       // left empty by the scan
+    QList<UndecodableNames> undecodableNames;                  // entries left out for their names, by folder
 
-    auto fields() const { return std::tie(folders, files, contentIndexUpdatedFiles, contentIndexRemovedURLs); }
+    auto fields() const
+    {
+        return std::tie(folders, files, contentIndexUpdatedFiles, contentIndexRemovedURLs, undecodableNames);
+    }
 };
 
 // Changes to add to a watched folder's summary.

@@ -61,10 +61,10 @@ private Q_SLOTS:
             QVERIFY2(others == 0 || others == 6, qPrintable(key)); // all eight languages, or English and Chinese only
             if (others == 0) ++twoLanguageRows;
         }
-        // 601 phrases of the views and services, and the two of the rule-health warning about negative days.
-        QCOMPARE(rows, 603);
+        // Every phrase the views and services use, and the rule-health warnings the analyser adds.
+        QCOMPARE(rows, 608);
         QCOMPARE(twoLanguageRows, 34);
-        QCOMPARE(formatKeys, 119);
+        QCOMPARE(formatKeys, 122);
     }
 
     void phraseSpotChecks_data()

@@ -5,12 +5,14 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 using namespace zavik;
 
@@ -273,6 +275,36 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(marker));
     }
 
+    void gitVariablesOfOurOwnEnvironmentChangeNothing_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QString>("value"); // relative to the other repository
+        QTest::newRow("repository") << QByteArray("GIT_DIR") << QStringLiteral(".git");
+        QTest::newRow("index") << QByteArray("GIT_INDEX_FILE") << QStringLiteral(".git/index");
+    }
+
+    void gitVariablesOfOurOwnEnvironmentChangeNothing()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QString, value);
+        QTemporaryDir temporary;
+        const QString repository = temporary.path() + "/repo";
+        const QString other = temporary.path() + "/other";
+        writeFile(repository + "/a.txt");
+        writeFile(other + "/b.txt");
+        for (const QString &root : {repository, other}) {
+            QVERIFY(runGit(root, {"init", "-q"}));
+            QVERIFY(runGit(root, {"add", "."}));
+            QVERIFY(runGit(root, {"commit", "-q", "-m", "first"}));
+        }
+
+        qputenv(name.constData(), QFile::encodeName(other + "/" + value));
+        const auto restore = qScopeGuard([&] { qunsetenv(name.constData()); });
+        const auto records = FileScanner().scan(folderAt(repository), FileScanner::unlimited, nullptr, false);
+        QCOMPARE(records.size(), 1);
+        QCOMPARE(records.first().projectContext.isGitTracked, std::optional(true));
+    }
+
     void gitFailuresAreRememberedForTheWalk()
     {
         QTemporaryDir temporary;
@@ -365,6 +397,38 @@ private Q_SLOTS:
         QCOMPARE(cache.version(root + "/a/b"), 1u);
         QCOMPARE(cache.version(root + "/a/b/c"), 1u);
         QCOMPARE(cache.version(root + "/a"), 0u);
+    }
+
+    void leavesOutNamesThatDoNotSurviveDecoding()
+    {
+        QTemporaryDir temporary;
+        const QByteArray root = QFile::encodeName(temporary.path());
+        const auto create = [&](const QByteArray &name, qsizetype size) {
+            const int fd = ::open((root + '/' + name).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+            QVERIFY(fd >= 0);
+            QCOMPARE(::write(fd, QByteArray(size, 'x').constData(), size_t(size)), ssize_t(size));
+            ::close(fd);
+        };
+        // Latin-1 "café" decodes to the same text as the UTF-8 replacement character spelled out, which
+        // is a valid name of its own and must keep its own record.
+        create("caf\xe9.txt", 100);
+        create("caf\xef\xbf\xbd.txt", 10);
+        QCOMPARE(::mkdir((root + "/bad\xff").constData(), 0700), 0);
+        create("bad\xff/inner.txt", 1);
+        create("ok.txt", 2);
+
+        DirectorySnapshotCache cache;
+        const FileScanner scanner;
+        for (int walk = 0; walk < 2; ++walk) {
+            QList<UndecodableNames> undecodable;
+            const auto found = byRelativePath(
+                scanner.scan(folderAt(temporary.path()), FileScanner::unlimited, &cache, true, {}, &undecodable),
+                temporary.path());
+            QCOMPARE(found.keys(), QStringList({QStringLiteral("caf\uFFFD.txt"), QStringLiteral("ok.txt")}));
+            QCOMPARE(found.value(QStringLiteral("caf\uFFFD.txt")).byteSize, 10);
+            // Listed afresh on the second walk too, so the count does not vanish behind the cache.
+            QCOMPARE(undecodable, QList<UndecodableNames>({{temporary.path(), 2}}));
+        }
     }
 
     void limitsAndCancellation()
