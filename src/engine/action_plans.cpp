@@ -1,3 +1,4 @@
+#include "engine/action_kind_groups.h"
 #include "engine/plan_paths.h"
 #include "engine/rule_engine.h"
 
@@ -14,20 +15,6 @@ namespace {
 
 const QString projectBlockPhrase = QStringLiteral("已跳过 · 位于项目内");
 const QString escapeBlockPhrase = QStringLiteral("目的地逃出监控文件夹，已阻止执行");
-
-bool isRelocating(RuleActionKind kind)
-{
-    switch (kind) {
-    case RuleActionKind::moveToFolder:
-    case RuleActionKind::archiveToFolder:
-    case RuleActionKind::renameWithDate:
-    case RuleActionKind::renameWithTemplate:
-    case RuleActionKind::moveToTrash:
-        return true;
-    default:
-        return false;
-    }
-}
 
 bool isProjectGated(RuleActionKind kind)
 {

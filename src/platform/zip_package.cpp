@@ -40,6 +40,21 @@ QStringList ZipPackage::memberNames() const
     return names;
 }
 
+QList<ZipMemberEntry> ZipPackage::members() const
+{
+    QList<ZipMemberEntry> entries;
+    const zip_int64_t count = zip_get_num_entries(m_archive->handle, 0);
+    for (zip_int64_t index = 0; index < count; ++index) {
+        zip_stat_t status;
+        zip_stat_init(&status);
+        if (zip_stat_index(m_archive->handle, static_cast<zip_uint64_t>(index), ZIP_FL_ENC_GUESS, &status) != 0 ||
+            !(status.valid & ZIP_STAT_NAME) || !(status.valid & ZIP_STAT_SIZE))
+            continue;
+        entries.append({QString::fromUtf8(status.name), qint64(status.size)});
+    }
+    return entries;
+}
+
 std::optional<ZipMemberText> ZipPackage::readMatching(const QString &pattern, qint64 maximumBytes) const
 {
     ZipMemberText result;

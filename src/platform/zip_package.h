@@ -11,6 +11,11 @@ namespace zavik {
 
 enum class ZipPackageError { cannotOpen };
 
+struct ZipMemberEntry {
+    QString name;
+    qint64 byteSize = 0; // inflated
+};
+
 struct ZipMemberText {
     QByteArray bytes;
     bool truncated = false; // the members held more than the byte limit
@@ -27,6 +32,8 @@ public:
     ~ZipPackage();
 
     QStringList memberNames() const;
+    // Every member with its inflated size, in the package's own order; a member that cannot be read is left out.
+    QList<ZipMemberEntry> members() const;
 
     // Every member whose name matches the shell wildcard `pattern` ('*' also across '/'), in the
     // package's own order, concatenated and cut at `maximumBytes` inflated bytes. Nothing when no member

@@ -10,9 +10,10 @@ using namespace zavik;
 namespace ScanReconciler {
 
 ScanResult scanFolders(const QList<MonitoredFolder> &folders, DirectorySnapshotCache *cache, bool prune,
-                       const CancellationToken &cancel, const Clock &now)
+                       const CancellationToken &cancel, const Clock &now, const FileScanner *scanner)
 {
-    const FileScanner scanner;
+    const FileScanner standard;
+    if (!scanner) scanner = &standard;
     ScanResult result;
     QList<FileRecord> records;
     QStringList walkedRoots;
@@ -26,7 +27,7 @@ ScanResult scanFolders(const QList<MonitoredFolder> &folders, DirectorySnapshotC
             continue;
         }
         QList<FileRecord> found =
-            scanner.scan(folder, FileScanner::unlimited, cache, prune, cancel, &result.undecodableNames);
+            scanner->scan(folder, FileScanner::unlimited, cache, prune, cancel, &result.undecodableNames);
         if (cancel.isCancelled()) {
             result.files = std::move(records);
             return result;

@@ -11,6 +11,8 @@
 
 #include <optional>
 
+class FileScanner;
+
 // What a scan of the watched folders yields.
 struct ScanResult {
     QList<MonitoredFolder> folders;                            // every folder handed in, in order
@@ -38,8 +40,10 @@ namespace ScanReconciler {
 
 using Clock = std::function<QDateTime()>;
 
+// `scanner` defaults to one with the process's git runner and source-application cache.
 ScanResult scanFolders(const QList<MonitoredFolder> &folders, DirectorySnapshotCache *cache, bool prune,
-                       const zavik::CancellationToken &cancel = {}, const Clock &now = {});
+                       const zavik::CancellationToken &cancel = {}, const Clock &now = {},
+                       const FileScanner *scanner = nullptr);
 // One record per standardized path; the innermost watched folder's record wins.
 QList<FileRecord> uniqueFileRecords(const QList<FileRecord> &records);
 QHash<QString, FileRecord> fileRecordsByNormalizedPath(const QList<FileRecord> &records);

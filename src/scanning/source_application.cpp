@@ -2,7 +2,6 @@
 
 #include "model/zavik_localizer.h"
 #include "platform/directory_listing.h"
-#include "platform/pdf_creator.h"
 
 #include <QFile>
 #include <QStringMatcher>
@@ -55,13 +54,13 @@ std::optional<QString> trimmedNonEmpty(const std::optional<QString> &candidate)
 
 namespace SourceApplication {
 
-std::optional<QString> sourceApplication(const QString &path)
+std::optional<QString> sourceApplication(const QString &path, const PdfReader &readPdf)
 {
     // The size only gates the PDF lookup, so only a PDF needs it read.
     qint64 size = 0;
     if (hasPdfExtension(path))
         if (const auto status = zavik::itemStatus(QFile::encodeName(path), true)) size = status->byteSize;
-    const std::optional<QString> candidates[] = {spotlightCreator(path), pdfCreator(path, size),
+    const std::optional<QString> candidates[] = {spotlightCreator(path), pdfCreator(path, size, readPdf),
                                                  filenameSourceHint(path)};
     for (const auto &candidate : candidates)
         if (auto value = trimmedNonEmpty(candidate)) return value;
@@ -73,10 +72,10 @@ std::optional<QString> spotlightCreator(const QString &)
     return std::nullopt;
 }
 
-std::optional<QString> pdfCreator(const QString &path, qint64 byteSize)
+std::optional<QString> pdfCreator(const QString &path, qint64 byteSize, const PdfReader &readPdf)
 {
-    if (!hasPdfExtension(path) || byteSize > pdfByteLimit) return std::nullopt;
-    return zavik::pdfCreatorOrProducer(path);
+    if (!hasPdfExtension(path) || byteSize > pdfByteLimit || !zavik::hasPdfHeader(path)) return std::nullopt;
+    return readPdf(path);
 }
 
 std::optional<QString> filenameSourceHint(const QString &path)
@@ -100,7 +99,10 @@ std::optional<QString> filenameSourceHint(const QString &path)
 
 } // namespace SourceApplication
 
-SourceApplicationCache::SourceApplicationCache(Lookup lookup) : m_lookup(std::move(lookup)) {}
+SourceApplicationCache::SourceApplicationCache(Lookup lookup) : m_lookup(std::move(lookup))
+{
+    if (!m_lookup) m_lookup = [](const QString &path) { return SourceApplication::sourceApplication(path); };
+}
 
 SourceApplicationCache &SourceApplicationCache::shared()
 {

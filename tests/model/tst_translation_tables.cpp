@@ -7,6 +7,8 @@
 using namespace zavik;
 
 Q_DECLARE_METATYPE(ZavikLanguage)
+// Declared before any test column names it: a later declaration is a redefinition in optimised builds.
+Q_DECLARE_METATYPE(PhraseRow)
 
 namespace {
 
@@ -60,7 +62,7 @@ private Q_SLOTS:
             if (others == 0) ++twoLanguageRows;
         }
         // Every phrase the views and services use, and the rule-health warnings the analyser adds.
-        QCOMPARE(rows, 607);
+        QCOMPARE(rows, 608);
         QCOMPARE(twoLanguageRows, 34);
         QCOMPARE(formatKeys, 122);
     }
@@ -198,8 +200,6 @@ private Q_SLOTS:
         QVERIFY2(defects.contains(QStringLiteral("history: no fr text")), qPrintable(joined(defects)));
     }
 };
-
-Q_DECLARE_METATYPE(PhraseRow)
 
 QTEST_GUILESS_MAIN(TestTranslationTables)
 #include "tst_translation_tables.moc"

@@ -83,6 +83,7 @@ private Q_SLOTS:
               state->isBackgroundAutomationRunning, state->sidebarOverFullscreen})
             QVERIFY(value);
         QVERIFY(!state->launchScanOnStart && !state->keepAliveAfterDockQuit && !state->sidebarEnabled);
+        QVERIFY(!state->backgroundRulePermissionsRepaired);
         QCOMPARE(state->scheduledScanInterval, ScheduledScanInterval::off);
         QCOMPARE(state->appLanguage, ZavikLanguage::system);
         QVERIFY(state->folderMonitorEventIDs.isEmpty());
@@ -178,7 +179,7 @@ private Q_SLOTS:
 
         // Keys sorted at the top level (and so, QJsonObject being sorted, at every depth).
         const QJsonObject object = writtenObject(state);
-        QCOMPARE(object.size(), 26);
+        QCOMPARE(object.size(), 27);
         qsizetype last = -1;
         for (const QString &key : object.keys()) {
             const qsizetype at = json.indexOf('"' + key.toUtf8() + "\":");

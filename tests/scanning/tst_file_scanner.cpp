@@ -1,4 +1,6 @@
 #include "scanning/file_scanner.h"
+#include "scanning/scan_workers.h"
+#include "support_documents.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,6 +66,33 @@ struct FailingGit {
         return std::nullopt;
     }
 };
+
+// Counts the documents handed to the PDF library; may cancel a walk from inside its first lookup.
+struct CountingPdfReader {
+    std::shared_ptr<std::atomic_int> reads = std::make_shared<std::atomic_int>(0);
+    std::optional<CancellationToken> cancelOnRead;
+
+    std::optional<QString> operator()(const QString &path) const
+    {
+        ++*reads;
+        if (cancelOnRead) cancelOnRead->cancel();
+        return pdfCreatorOrProducer(path);
+    }
+    // What a fresh process would have: no answers remembered yet.
+    std::unique_ptr<SourceApplicationCache> freshAnswers() const
+    {
+        return std::make_unique<SourceApplicationCache>(
+            [reader = *this](const QString &path) { return SourceApplication::sourceApplication(path, reader); });
+    }
+};
+
+QMap<QString, std::optional<QString>> sourceApplications(const QList<FileRecord> &records, const QString &root)
+{
+    QMap<QString, std::optional<QString>> answers;
+    for (const auto &[path, record] : byRelativePath(records, root).asKeyValueRange())
+        answers.insert(path, record.sourceApplication);
+    return answers;
+}
 
 } // namespace
 
@@ -418,6 +447,76 @@ private Q_SLOTS:
         QVERIFY(!cache.snapshot(temporary.path()));
         QCOMPARE(scanner.scan(folderAt(temporary.path()), FileScanner::unlimited, &cache, true).size(), 10);
         QVERIFY(cache.snapshot(temporary.path()));
+    }
+
+    // A document is opened once per version of it: not again on a replay, nor on a full walk with
+    // the snapshots dropped, nor in a process that starts from the remembered answers.
+    void creatorsAreReadOncePerFileVersion()
+    {
+        QTemporaryDir temporary;
+        const QString root = temporary.path();
+        QMap<QString, std::optional<QString>> expected;
+        for (int i = 0; i < 6; ++i) {
+            const QString name = QStringLiteral("docs/report-%1.pdf").arg(i);
+            writeFile(root + "/" + name, TestDocuments::pdfWithInfo("/Creator (Writer " + QByteArray::number(i) + ")"));
+            expected.insert(name, QStringLiteral("Writer %1").arg(i));
+        }
+        writeFile(root + "/top.pdf", TestDocuments::pdfWithInfo("/Producer (Engine)"));
+        writeFile(root + "/docs/cut-short.pdf", QByteArray("PK\x03\x04 partial download"));
+        writeFile(root + "/docs/empty.pdf", QByteArray());
+        expected.insert("top.pdf", QStringLiteral("Engine"));
+        expected.insert("docs/cut-short.pdf", std::nullopt);
+        expected.insert("docs/empty.pdf", std::nullopt);
+        setModified(root, 1'600'000'000);
+        setModified(root + "/docs", 1'600'000'000);
+
+        const CountingPdfReader reader;
+        const auto answers = reader.freshAnswers();
+        const FileScanner scanner(GitTrackedFiles{}, answers.get());
+        const MonitoredFolder folder = folderAt(root);
+        DirectorySnapshotCache cache;
+        QCOMPARE(sourceApplications(scanner.scan(folder, FileScanner::unlimited, &cache, true), root), expected);
+        QCOMPARE(*reader.reads, 7);
+        QCOMPARE(sourceApplications(scanner.scan(folder, FileScanner::unlimited, &cache, true), root), expected);
+        QCOMPARE(sourceApplications(scanner.scan(folder, FileScanner::unlimited, &cache, false), root), expected);
+        QCOMPARE(*reader.reads, 7);
+
+        // A later process: no snapshots, no answers in memory, only what was handed over.
+        const auto later = reader.freshAnswers();
+        const FileScanner laterScanner(GitTrackedFiles{}, later.get());
+        DirectorySnapshotCache fresh;
+        fresh.creators().hydrate(cache.creators().takeChanged());
+        QCOMPARE(sourceApplications(laterScanner.scan(folder, FileScanner::unlimited, &fresh, true), root), expected);
+        QCOMPARE(*reader.reads, 7);
+
+        // A new modification time is a new version of the document.
+        writeFile(root + "/docs/report-0.pdf", TestDocuments::pdfWithInfo("/Creator (Writer 0)"));
+        setModified(root + "/docs/report-0.pdf", 1'600'000'500);
+        setModified(root + "/docs", 1'600'000'500);
+        QCOMPARE(sourceApplications(laterScanner.scan(folder, FileScanner::unlimited, &fresh, true), root), expected);
+        QCOMPARE(*reader.reads, 8);
+        QCOMPARE(fresh.creators().takeChanged().size(), 1);
+    }
+
+    void cancellationDuringLookupsPublishesNothing()
+    {
+        QTemporaryDir temporary;
+        const QString root = temporary.path();
+        for (int i = 0; i < 40; ++i)
+            writeFile(root + QStringLiteral("/d%1.pdf").arg(i), TestDocuments::pdfWithInfo("/Creator (Writer)"));
+        writeFile(root + "/notes.txt");
+        CountingPdfReader reader;
+        const CancellationToken cancel;
+        reader.cancelOnRead = cancel;
+        const auto answers = reader.freshAnswers();
+        DirectorySnapshotCache cache;
+        FileScanner(GitTrackedFiles{}, answers.get())
+            .scan(folderAt(root), FileScanner::unlimited, &cache, true, cancel);
+        // Only the lookups already under way finish; none is started afterwards.
+        QVERIFY2(*reader.reads <= scanWorkerCount(), qPrintable(QString::number(*reader.reads)));
+        QVERIFY(!cache.snapshot(root));
+        QVERIFY(cache.takeDirtyPaths().isEmpty());
+        QVERIFY(cache.creators().takeChanged().isEmpty());
     }
 
     void recordsForChosenItems()
