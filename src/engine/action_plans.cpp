@@ -2,6 +2,7 @@
 #include "engine/plan_paths.h"
 #include "engine/rule_engine.h"
 
+#include "model/path_components.h"
 #include "model/standardized_path.h"
 #include "model/zavik_localizer.h"
 
@@ -51,8 +52,8 @@ QUrl trashFolder()
 void advance(FileRecord &working, const QUrl &destination)
 {
     working.url = destination;
-    working.name = lastPathComponent(destination);
-    working.fileExtension = pathExtension(working.name);
+    working.name = zavik::lastPathComponent(zavik::urlPath(destination));
+    working.fileExtension = zavik::pathExtension(working.name);
     working.folderURL = parentFolder(destination);
 }
 
@@ -146,7 +147,7 @@ OrganizationPlan RuleEngine::plan(const FileRecord &file, const OrganizationRule
     case RuleActionKind::compressToArchive:
         plan.destinationURL =
             appendingPath(resolvedDestinationFolder(actionValue, file.folderURL, defaultFolder(actionKind)),
-                          deletingPathExtension(lastPathComponent(file.url)) + QStringLiteral(".zip"));
+                          zavik::splitFileName(zavik::urlPath(file.url)).base + QStringLiteral(".zip"));
         break;
     case RuleActionKind::moveToTrash:
         plan.destinationURL = appendingPath(trashFolder(), file.name);

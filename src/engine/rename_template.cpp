@@ -1,5 +1,7 @@
 #include "engine/plan_paths.h"
 #include "engine/rule_engine.h"
+#include "model/path_components.h"
+#include "model/standardized_path.h"
 
 using namespace zavik::engine;
 
@@ -50,7 +52,7 @@ bool isFileName(const QString &name)
 
 QUrl RuleEngine::renamedURL(const FileRecord &file, const QString &templateText)
 {
-    const QString base = deletingPathExtension(lastPathComponent(file.url));
+    const QString base = zavik::splitFileName(zavik::urlPath(file.url)).base;
     QString trimmed = templateText.trimmed();
     if (trimmed.isEmpty()) trimmed = defaultTemplate;
     const QString date = formattedDate(file.modifiedAt);

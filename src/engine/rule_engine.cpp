@@ -4,6 +4,7 @@
 #include "engine/plan_paths.h"
 #include "engine/rule_pattern.h"
 #include "model/canonical_text.h"
+#include "model/path_components.h"
 #include "model/standardized_path.h"
 
 using zavik::engine::foldedText;
@@ -200,11 +201,7 @@ FileEvaluationContext RuleEngine::evaluationContext(const FileRecord &file) cons
 {
     FileEvaluationContext context;
     context.standardizedPath = pathKey(file.url);
-    const qsizetype slash = context.standardizedPath.lastIndexOf(QLatin1Char('/'));
-    if (slash > 0)
-        context.parentDirectoryPath = context.standardizedPath.left(slash);
-    else if (slash == 0)
-        context.parentDirectoryPath = QStringLiteral("/");
+    context.parentDirectoryPath = zavik::parentPath(context.standardizedPath);
     context.monitoredFolderPath = pathKey(file.folderURL);
 
     context.composedName = zavik::canonicalText(file.name);

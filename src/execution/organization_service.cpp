@@ -3,6 +3,7 @@
 #include "engine/plan_conflict_detector.h"
 #include "engine/plan_paths.h"
 #include "engine/rule_engine.h"
+#include "model/path_components.h"
 #include "model/standardized_path.h"
 #include "model/zavik_localizer.h"
 #include "platform/exact_path_bytes.h"
@@ -20,13 +21,12 @@ namespace {
 
 QString lastComponent(const QUrl &url)
 {
-    const QString path = standardizedPath(url);
-    return path == QLatin1String("/") ? path : QFileInfo(path).fileName();
+    return zavik::displayedName(standardizedPath(url));
 }
 
 QString parentPath(const QUrl &url)
 {
-    return QFileInfo(standardizedPath(url)).path();
+    return zavik::parentPath(standardizedPath(url));
 }
 
 bool isMoveKind(RuleActionKind kind)
@@ -41,11 +41,9 @@ bool isSameLocation(const QUrl &a, const QUrl &b)
     const QString first = standardizedPath(a);
     const QString second = standardizedPath(b);
     if (first == second) return true;
-    const QFileInfo firstInfo(first);
-    const QFileInfo secondInfo(second);
-    if (firstInfo.fileName() != secondInfo.fileName()) return false;
-    const QString firstFolder = QFileInfo(firstInfo.path()).canonicalFilePath();
-    return !firstFolder.isEmpty() && firstFolder == QFileInfo(secondInfo.path()).canonicalFilePath();
+    if (zavik::lastPathComponent(first) != zavik::lastPathComponent(second)) return false;
+    const QString firstFolder = QFileInfo(zavik::parentPath(first)).canonicalFilePath();
+    return !firstFolder.isEmpty() && firstFolder == QFileInfo(zavik::parentPath(second)).canonicalFilePath();
 }
 
 // A path whose bytes would name another item than its text does, or stop short at U+0000, is refused.

@@ -2,15 +2,14 @@
 
 #include "engine/rule_engine.h"
 #include "execution/organization_service.h"
+#include "model/path_components.h"
 #include "model/standardized_path.h"
-
-#include <QFileInfo>
 
 namespace {
 
 QString lastComponent(const QUrl &url)
 {
-    return QFileInfo(zavik::standardizedPath(url)).fileName();
+    return zavik::displayedName(zavik::standardizedPath(url));
 }
 
 } // namespace

@@ -1,12 +1,12 @@
 #include "platform/file_manager.h"
 
+#include "model/path_components.h"
 #include "platform/exact_path_bytes.h"
 #include "platform/file_tags.h"
 #include "platform/freedesktop_trash.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -16,15 +16,9 @@ namespace zavik {
 
 namespace {
 
-QString nameOf(const QString &path)
-{
-    const QString name = QFileInfo(QDir::cleanPath(path)).fileName();
-    return name.isEmpty() ? path : name;
-}
-
 PlatformError failure(int error, const char *operation, const QString &path)
 {
-    return PlatformError::fromErrno(error, QString::fromLatin1(operation), nameOf(path));
+    return PlatformError::fromErrno(error, QString::fromLatin1(operation), displayedName(QDir::cleanPath(path)));
 }
 
 std::expected<void, PlatformError> result(int error, const char *operation, const QString &path)
@@ -84,7 +78,7 @@ int FileManager::moveAcrossDevices(const QByteArray &source, const QByteArray &d
     if (lstat(source.constData(), &info) != 0) return errno;
     struct stat existing {};
     if (lstat(destination.constData(), &existing) == 0) return EEXIST; // fail before copying anything
-    const QByteArray partial = filetree::partialName(filetree::parentOf(destination));
+    const QByteArray partial = filetree::partialName(parentPath(destination));
     int error = filetree::copyTree(source, partial, itemFault(Step::copyItem));
     if (error == 0) error = filetree::renameWithoutReplacing(partial, destination);
     if (error != 0) {
@@ -109,7 +103,7 @@ std::expected<void, PlatformError> FileManager::copyItem(const QString &source, 
     if (!to) return std::unexpected(to.error());
     struct stat existing {};
     if (lstat(to->constData(), &existing) == 0) return result(EEXIST, "copy", source);
-    const QByteArray partial = filetree::partialName(filetree::parentOf(*to));
+    const QByteArray partial = filetree::partialName(parentPath(*to));
     int error = filetree::copyTree(*from, partial, itemFault(Step::copyItem));
     if (error == 0) error = filetree::renameWithoutReplacing(partial, *to);
     if (error != 0) filetree::removeTree(partial);

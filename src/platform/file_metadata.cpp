@@ -1,6 +1,6 @@
 #include "platform/file_metadata.h"
 
-#include "platform/file_tree.h"
+#include "model/path_components.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,7 +27,7 @@ std::optional<quint64> volumeIdentity(const QString &path)
         struct stat info {};
         if (lstat(current.constData(), &info) == 0) return quint64(info.st_dev);
         if (current == "/") return std::nullopt;
-        current = filetree::parentOf(current);
+        current = parentPath(current);
     }
 }
 
@@ -38,7 +38,7 @@ std::optional<QString> mountPoint(const QString &path)
     if (lstat(current.constData(), &info) != 0) return std::nullopt;
     const dev_t device = info.st_dev;
     while (current != "/") {
-        const QByteArray parent = filetree::parentOf(current);
+        const QByteArray parent = parentPath(current);
         struct stat parentInfo {};
         if (stat(parent.constData(), &parentInfo) != 0 || parentInfo.st_dev != device) break;
         current = parent;

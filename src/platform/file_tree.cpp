@@ -1,5 +1,6 @@
-#include <functional>
 #include "platform/file_tree.h"
+
+#include "model/path_components.h"
 
 #include <QList>
 #include <QUuid>
@@ -22,15 +23,6 @@ namespace {
 int errnoOr(int fallback)
 {
     return errno != 0 ? errno : fallback;
-}
-
-// The last component of a path, trailing slashes aside ("/a/b/" → "b", "/" → "").
-QByteArray lastComponentOf(const QByteArray &path)
-{
-    QByteArray trimmed = path;
-    while (trimmed.endsWith('/'))
-        trimmed.chop(1);
-    return trimmed.mid(trimmed.lastIndexOf('/') + 1);
 }
 
 QByteArray join(const QByteArray &folder, const char *name)
@@ -125,13 +117,13 @@ struct WalkStart {
 WalkStart walkStart(const QByteArray &path)
 {
     WalkStart start;
-    start.name = lastComponentOf(path);
+    start.name = lastPathComponent(path);
     // "." and ".." name a folder by its place in another, never an item that can be walked on its own.
     if (start.name.isEmpty() || start.name == "." || start.name == "..") {
         start.error = EINVAL;
         return start;
     }
-    start.folder.fd = open(parentOf(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    start.folder.fd = open(parentPath(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (start.folder.fd < 0) start.error = errno;
     return start;
 }
@@ -254,9 +246,9 @@ ResolvedPath resolvedLeadingPart(const QByteArray &path)
             free(real);
             return resolved;
         }
-        const QByteArray parent = parentOf(leading);
+        const QByteArray parent = parentPath(leading);
         if (parent == leading) return resolved;
-        resolved.rest.prepend(lastComponentOf(leading));
+        resolved.rest.prepend(lastPathComponent(leading));
         leading = parent;
     }
 }
@@ -326,17 +318,6 @@ QByteArray realLocation(const QByteArray &path)
 QByteArray partialName(const QByteArray &folder, const char *suffix)
 {
     return join(folder, ".zavik-partial-") + QUuid::createUuid().toByteArray(QUuid::WithoutBraces) + suffix;
-}
-
-QByteArray parentOf(const QByteArray &path)
-{
-    QByteArray trimmed = path;
-    while (trimmed.size() > 1 && trimmed.endsWith('/'))
-        trimmed.chop(1);
-    const qsizetype slash = trimmed.lastIndexOf('/');
-    if (slash < 0) return ".";
-    if (slash == 0) return "/";
-    return trimmed.left(slash);
 }
 
 } // namespace zavik::filetree

@@ -39,7 +39,4 @@ QByteArray realLocation(const QByteArray &path);
 // A hidden name in `folder` for work in progress, unlikely to be taken.
 QByteArray partialName(const QByteArray &folder, const char *suffix = "");
 
-// The folder part of a path ("/a/b" → "/a", "b" → ".").
-QByteArray parentOf(const QByteArray &path);
-
 } // namespace zavik::filetree

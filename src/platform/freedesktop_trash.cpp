@@ -1,5 +1,6 @@
 #include "platform/freedesktop_trash.h"
 
+#include "model/path_components.h"
 #include "platform/exact_path_bytes.h"
 #include "platform/file_metadata.h"
 #include "platform/file_name.h"
@@ -133,7 +134,7 @@ std::expected<QString, PlatformError> FreedesktopTrash::trashItem(const QString 
     const std::optional<quint64> homeDevice = volumeIdentity(m_homeTrash);
     if (homeDevice && *homeDevice == quint64(info.st_dev)) {
         trash = QFile::encodeName(m_homeTrash);
-        if (const int error = filetree::createDirectories(filetree::parentOf(trash))) return fail(error);
+        if (const int error = filetree::createDirectories(parentPath(trash))) return fail(error);
         if (const int error = ensureTrashLayout(trash)) return fail(error);
     } else {
         const std::optional<QString> top = mountPoint(absolute);
