@@ -59,10 +59,11 @@ private Q_SLOTS:
             QVERIFY2(others == 0 || others == 6, qPrintable(key)); // all eight languages, or English and Chinese only
             if (others == 0) ++twoLanguageRows;
         }
-        // 601 phrases of the views and services, and the two of the rule-health warning about negative days.
-        QCOMPARE(rows, 603);
+        // 601 phrases of the views and services, the two of the rule-health warning about negative days, and the
+        // eleven failures of the updater.
+        QCOMPARE(rows, 614);
         QCOMPARE(twoLanguageRows, 34);
-        QCOMPARE(formatKeys, 119);
+        QCOMPARE(formatKeys, 122);
     }
 
     void phraseSpotChecks_data()
