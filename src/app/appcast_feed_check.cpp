@@ -3,7 +3,8 @@
 void fetchNewestAppcastUpdate(QNetworkAccessManager &network, const UpdateConfiguration &configuration,
                               QObject *context, std::function<void(AppcastFeedResult)> done)
 {
-    if (configuration.feedUrl.isEmpty() || !configuration.feedUrl.isValid()) {
+    // A build that could not install what it finds does not advertise it either.
+    if (!configuration.canCheck()) {
         done(std::nullopt);
         return;
     }

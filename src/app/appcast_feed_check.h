@@ -12,6 +12,6 @@ class QObject;
 
 using AppcastFeedResult = std::expected<std::optional<ZavikAppcastUpdateCandidate>, UpdateError>;
 
-// The newest release the configured feed offers, for the update badge. No feed configured: no candidate, no error.
+// The newest release the configured feed offers, for the update badge. No feed or key: no candidate, no error.
 void fetchNewestAppcastUpdate(QNetworkAccessManager &network, const UpdateConfiguration &configuration,
                               QObject *context, std::function<void(AppcastFeedResult)> done);

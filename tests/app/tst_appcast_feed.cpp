@@ -129,9 +129,8 @@ private Q_SLOTS:
         LoopbackHttpServer server;
         if (answers) server.answer(QStringLiteral("/feed.xml"), {status, body});
         QNetworkAccessManager network;
-        UpdateConfiguration configuration;
-        configuration.feedUrl = server.url(QStringLiteral("/feed.xml"));
-        configuration.transfer = {std::chrono::milliseconds(300), true};
+        UpdateConfiguration configuration{server.url(QStringLiteral("/feed.xml")), QByteArray(32, 'k'), 0, {},
+                                          {std::chrono::milliseconds(300), true}};
 
         std::optional<AppcastFeedResult> result;
         fetchNewestAppcastUpdate(network, configuration, this, [&](AppcastFeedResult r) { result = std::move(r); });
@@ -146,21 +145,25 @@ private Q_SLOTS:
         }
     }
 
-    void refusesPlainHttpOutsideTests()
+    void refusesPlainHttpAndUnconfiguredFeeds()
     {
         LoopbackHttpServer server;
         QNetworkAccessManager network;
-        UpdateConfiguration configuration;
-        configuration.feedUrl = server.url(QStringLiteral("/feed.xml"));
+        UpdateConfiguration configuration{server.url(QStringLiteral("/feed.xml")), QByteArray(32, 'k'), 0, {}, {}};
         std::optional<AppcastFeedResult> result;
         fetchNewestAppcastUpdate(network, configuration, this, [&](AppcastFeedResult r) { result = std::move(r); });
         QVERIFY(result && !result->has_value());
         QCOMPARE(result->error().kind, UpdateError::Kind::insecureAddress);
         QCOMPARE(server.requestCount(QStringLiteral("/feed.xml")), 0);
 
-        configuration.feedUrl = QUrl();
-        fetchNewestAppcastUpdate(network, configuration, this, [&](AppcastFeedResult r) { result = std::move(r); });
-        QVERIFY(result && result->has_value() && !result->value());
+        // Without a feed or a key nothing is advertised, and nothing is asked.
+        for (const UpdateConfiguration &unusable : {UpdateConfiguration{QUrl(), configuration.publicKey, 0, {}, {}},
+                                                    UpdateConfiguration{configuration.feedUrl, {}, 0, {}, {}}}) {
+            result.reset();
+            fetchNewestAppcastUpdate(network, unusable, this, [&](AppcastFeedResult r) { result = std::move(r); });
+            QVERIFY(result && result->has_value() && !result->value());
+        }
+        QCOMPARE(server.requestCount(QStringLiteral("/feed.xml")), 0);
     }
 };
 

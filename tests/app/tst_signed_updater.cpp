@@ -183,6 +183,21 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("zavik")});
     }
 
+    void acceptedUpdateIsPutInPlaceAtQuit()
+    {
+        Fixture f;
+        f.offer(21, newProgram, newProgram, newProgram.size(), 1'000'000);
+        QSignalSpy finished(f.updater.get(), &Updater::updateCycleFinished);
+        f.updater->setAutomaticallyDownloadsUpdates(true);
+        f.updater->checkForUpdatesInBackground();
+        QTRY_COMPARE(finished.size(), 1);
+        f.updater->installStagedUpdateAtQuit();
+        QCOMPARE(f.installed(), newProgram);
+        QCOMPARE(modeOf(f.executable), mode_t(0755));
+        QCOMPARE(f.started, QStringList()); // quitting, not restarting
+        QCOMPARE(f.staged(), QStringList());
+    }
+
     void olderOrEqualBuildIsNoUpdate()
     {
         Fixture f;

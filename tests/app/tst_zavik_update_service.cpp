@@ -255,9 +255,8 @@ private Q_SLOTS:
                                 + "</version><shortVersionString>1.1</shortVersionString></item></rss>";
         server.answer(QStringLiteral("/feed.xml"), {status, status == 304 ? QByteArray() : body});
         QNetworkAccessManager network;
-        UpdateConfiguration configuration;
-        configuration.feedUrl = server.url(QStringLiteral("/feed.xml"));
-        configuration.transfer.allowsLoopbackHttp = true;
+        UpdateConfiguration configuration{server.url(QStringLiteral("/feed.xml")), QByteArray(32, 'k'), 0, {},
+                                          {std::chrono::milliseconds(2000), true}};
         Fixture f([&](QObject *context, std::function<void(AppcastFeedResult)> done) {
             fetchNewestAppcastUpdate(network, configuration, context, std::move(done));
         });
