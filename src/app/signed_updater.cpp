@@ -22,8 +22,8 @@ void deleteLaterDownload(UpdateDownload *download)
 SignedUpdaterEnvironment SignedUpdaterEnvironment::standard(std::function<ZavikLanguage()> language)
 {
     SignedUpdaterEnvironment environment;
-    environment.cacheFolder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
-                              + QStringLiteral("/Zavik/Updates");
+    environment.cacheFolder =
+        QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/Zavik/Updates");
     environment.executablePath = QCoreApplication::applicationFilePath();
     environment.arguments = QCoreApplication::arguments().mid(1);
     environment.mayReplace = mayReplaceExecutable;
@@ -111,9 +111,9 @@ void SignedUpdater::download(const UpdateItem &item)
     Q_EMIT willDownloadUpdate(item);
     const std::expected<QString, UpdateError> folder = updateCacheFolder(m_environment.cacheFolder);
     if (!folder) return downloaded(item, std::unexpected(folder.error()));
-    m_download.reset(new UpdateDownload(m_network, item.enclosure, *folder, m_environment.sizeLimit,
-                                        m_configuration.transfer,
-                                        [this, item](UpdateDownload::Result result) { downloaded(item, std::move(result)); }));
+    m_download.reset(
+        new UpdateDownload(m_network, item.enclosure, *folder, m_environment.sizeLimit, m_configuration.transfer,
+                           [this, item](UpdateDownload::Result result) { downloaded(item, std::move(result)); }));
 }
 
 void SignedUpdater::downloaded(const UpdateItem &item, std::expected<QString, UpdateError> result)
@@ -135,7 +135,8 @@ void SignedUpdater::downloaded(const UpdateItem &item, std::expected<QString, Up
     Q_EMIT didExtractUpdate(item);
     m_stagedPath = *result;
     bool accepted = false;
-    Q_EMIT installOnQuitOffered(item, [this] { installAndRestart(); }, &accepted);
+    Q_EMIT installOnQuitOffered(
+        item, [this] { installAndRestart(); }, &accepted);
     m_installAtQuit = accepted;
     if (!accepted) discardStagedUpdate();
     finishCycle(std::nullopt);
@@ -161,8 +162,7 @@ void SignedUpdater::installAndRestart()
 void SignedUpdater::installStagedUpdateAtQuit()
 {
     if (!m_installAtQuit || m_stagedPath.isEmpty()) return;
-    if (replaceExecutable(m_stagedPath, m_environment.executablePath, m_environment.mayReplace))
-        discardStagedUpdate();
+    if (replaceExecutable(m_stagedPath, m_environment.executablePath, m_environment.mayReplace)) discardStagedUpdate();
 }
 
 void SignedUpdater::discardStagedUpdate()

@@ -70,6 +70,6 @@ private:
     bool m_automaticallyDownloads = false;
     bool m_inCycle = false;
     std::unique_ptr<UpdateDownload, void (*)(UpdateDownload *)> m_download;
-    QString m_stagedPath;       // verified, waiting to be installed
+    QString m_stagedPath; // verified, waiting to be installed
     bool m_installAtQuit = false;
 };

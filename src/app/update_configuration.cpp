@@ -14,8 +14,8 @@ UpdateConfiguration UpdateConfiguration::fromBuildInfo()
 {
     UpdateConfiguration configuration;
     configuration.feedUrl = QUrl(QString::fromUtf8(zavik::buildInfo::updateFeedUrl), QUrl::StrictMode);
-    configuration.publicKey = QByteArray::fromBase64(QByteArray(zavik::buildInfo::updatePublicKey),
-                                                     QByteArray::AbortOnBase64DecodingErrors);
+    configuration.publicKey =
+        QByteArray::fromBase64(QByteArray(zavik::buildInfo::updatePublicKey), QByteArray::AbortOnBase64DecodingErrors);
     // An unreadable build number counts as 0, so any released build is newer.
     configuration.currentBuildNumber = appcastInteger(QString::fromUtf8(zavik::buildInfo::buildNumber)).value_or(0);
     configuration.shortVersion = QString::fromUtf8(zavik::buildInfo::shortVersion);

@@ -17,21 +17,32 @@ std::expected<QString, UpdateError> updateCacheFolder(const QString &path)
     return path;
 }
 
-UpdateDownload::UpdateDownload(QNetworkAccessManager &network, const AppcastEnclosure &enclosure,
-                               const QString &folder, qint64 sizeLimit, const UpdateTransferSettings &settings,
+UpdateDownload::UpdateDownload(QNetworkAccessManager &network, const AppcastEnclosure &enclosure, const QString &folder,
+                               qint64 sizeLimit, const UpdateTransferSettings &settings,
                                std::function<void(Result)> done, QObject *parent)
     : QObject(parent), m_enclosure(enclosure), m_sizeLimit(sizeLimit), m_settings(settings), m_done(std::move(done))
 {
     if (!isPermittedUpdateAddress(enclosure.url, settings)) {
-        QMetaObject::invokeMethod(this, [this] { fail({UpdateError::Kind::insecureAddress, m_enclosure.url.toDisplayString()}); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                fail({UpdateError::Kind::insecureAddress, m_enclosure.url.toDisplayString()});
+            },
+            Qt::QueuedConnection);
         return;
     }
-    m_path = QDir(folder).filePath(QStringLiteral("zavik-%1.download").arg(QUuid::createUuid().toString(QUuid::WithoutBraces)));
-    const int fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    m_path = QDir(folder).filePath(
+        QStringLiteral("zavik-%1.download").arg(QUuid::createUuid().toString(QUuid::WithoutBraces)));
+    const int fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          S_IRUSR | S_IWUSR);
     if (fd < 0 || !m_file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
         if (fd >= 0) ::close(fd);
-        QMetaObject::invokeMethod(this, [this] { fail({UpdateError::Kind::cannotStore, m_path}); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                fail({UpdateError::Kind::cannotStore, m_path});
+            },
+            Qt::QueuedConnection);
         return;
     }
     m_reply = network.get(updateRequest(enclosure.url, settings));

@@ -25,7 +25,8 @@ std::expected<void, UpdateError> replaceExecutable(const QString &staged, const 
 
     QFile source(staged);
     if (!source.open(QIODevice::ReadOnly)) return std::unexpected(UpdateError{UpdateError::Kind::cannotStore, staged});
-    const int fd = ::open(nativeTemporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    const int fd =
+        ::open(nativeTemporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (fd < 0) {
         const UpdateError::Kind kind = (errno == EACCES || errno == EPERM || errno == EROFS)
                                            ? UpdateError::Kind::notPermitted

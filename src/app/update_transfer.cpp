@@ -31,14 +31,19 @@ std::optional<UpdateError> updateTransferError(QNetworkReply &reply, const Updat
     if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299))
         return UpdateError{Kind::badServerResponse, address};
     switch (reply.error()) {
-    case QNetworkReply::NoError: return std::nullopt;
+    case QNetworkReply::NoError:
+        return std::nullopt;
     // The transfer time-out aborts the reply.
     case QNetworkReply::OperationCanceledError:
-    case QNetworkReply::TimeoutError: return UpdateError{Kind::timedOut, address};
-    case QNetworkReply::InsecureRedirectError: return UpdateError{Kind::insecureAddress, address};
-    default: break;
+    case QNetworkReply::TimeoutError:
+        return UpdateError{Kind::timedOut, address};
+    case QNetworkReply::InsecureRedirectError:
+        return UpdateError{Kind::insecureAddress, address};
+    default:
+        break;
     }
-    return status.isValid() ? UpdateError{Kind::badServerResponse, address} : UpdateError{Kind::transportFailed, address};
+    return status.isValid() ? UpdateError{Kind::badServerResponse, address}
+                            : UpdateError{Kind::transportFailed, address};
 }
 
 void fetchUpdateFeed(QNetworkAccessManager &network, const QUrl &feed, const UpdateTransferSettings &settings,

@@ -29,7 +29,8 @@ ZavikAppcastUpdateParser::parse(const QByteArray &data)
     return *release ? std::optional((*release)->candidate) : std::nullopt;
 }
 
-std::expected<std::optional<AppcastRelease>, UpdateError> ZavikAppcastUpdateParser::parseReleases(const QByteArray &data)
+std::expected<std::optional<AppcastRelease>, UpdateError>
+ZavikAppcastUpdateParser::parseReleases(const QByteArray &data)
 {
     return ZavikAppcastUpdateParser(true).run(data);
 }
@@ -49,7 +50,8 @@ std::expected<std::optional<AppcastRelease>, UpdateError> ZavikAppcastUpdatePars
         case QXmlStreamReader::EndElement:
             elementEnded(normalizedElementName(reader.name(), reader.qualifiedName()));
             break;
-        default: break;
+        default:
+            break;
         }
     }
     if (reader.hasError()) return std::unexpected(UpdateError{UpdateError::Kind::cannotParseResponse, {}});
@@ -67,8 +69,8 @@ void ZavikAppcastUpdateParser::elementStarted(const QString &name, const QXmlStr
     } else if (m_readsEnclosures && m_isInsideItem && name == u"enclosure") {
         const QUrl url(attributes.value(QLatin1String("url")).toString().trimmed(), QUrl::StrictMode);
         const std::optional<qint64> length = appcastInteger(attributes.value(QLatin1String("length")).trimmed());
-        const QByteArray signature = QByteArray::fromBase64(attributes.value(QLatin1String("signature")).trimmed().toLatin1(),
-                                                            QByteArray::AbortOnBase64DecodingErrors);
+        const QByteArray signature = QByteArray::fromBase64(
+            attributes.value(QLatin1String("signature")).trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         if (url.isValid() && length && *length > 0 && !signature.isEmpty())
             m_itemEnclosure = AppcastEnclosure{url, *length, signature};
     }

@@ -30,15 +30,21 @@ void ZavikUpdateService::connectUpdater()
     connect(updater, &Updater::downloadRequested, this, &ZavikUpdateService::downloadVisibleUpdateInBackground);
     // The panel's notices are acted on after they have returned, on a later turn of the event loop.
     connect(updater, &Updater::willShowUpdate, this, [this](const UpdateItem &item) {
-        QMetaObject::invokeMethod(this, [this, version = item.displayVersion] {
-            assign(m_availableVersion, std::optional(version), &ZavikUpdateService::availableVersionChanged);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, version = item.displayVersion] {
+                assign(m_availableVersion, std::optional(version), &ZavikUpdateService::availableVersionChanged);
+            },
+            Qt::QueuedConnection);
     });
     connect(updater, &Updater::userAttendedToUpdate, this, [this] {
-        QMetaObject::invokeMethod(this, [this] {
-            if (!m_isDownloadingUpdate && !m_isUpdateReadyToInstall)
-                assign(m_availableVersion, std::optional<QString>(), &ZavikUpdateService::availableVersionChanged);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!m_isDownloadingUpdate && !m_isUpdateReadyToInstall)
+                    assign(m_availableVersion, std::optional<QString>(), &ZavikUpdateService::availableVersionChanged);
+            },
+            Qt::QueuedConnection);
     });
     connect(updater, &Updater::updateSessionWillEnd, this, [this] {
         QMetaObject::invokeMethod(this, &ZavikUpdateService::updateSessionWillEnd, Qt::QueuedConnection);

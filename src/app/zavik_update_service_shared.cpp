@@ -21,6 +21,8 @@ ZavikUpdateService &ZavikUpdateService::shared()
             ::fetchNewestAppcastUpdate(*network, configuration, context, std::move(done));
         },
         configuration.currentBuildNumber, language,
-        [](std::chrono::milliseconds delay, std::function<void()> work) { QTimer::singleShot(delay, std::move(work)); }});
+        [](std::chrono::milliseconds delay, std::function<void()> work) {
+            QTimer::singleShot(delay, std::move(work));
+        }});
     return *service;
 }

@@ -34,8 +34,7 @@ bool verifyFileSignature(const QString &path, const QByteArray &signature, const
     if (!hashFile(path, state)) return false;
     QByteArray copy = signature; // final_verify takes a mutable pointer
     return crypto_sign_final_verify(&state, reinterpret_cast<unsigned char *>(copy.data()),
-                                    reinterpret_cast<const unsigned char *>(publicKey.constData()))
-           == 0;
+                                    reinterpret_cast<const unsigned char *>(publicKey.constData())) == 0;
 }
 
 UpdateSigningKeys generateUpdateSigningKeys()
@@ -54,8 +53,7 @@ std::optional<QByteArray> signFile(const QString &path, const QByteArray &secret
     if (!hashFile(path, state)) return std::nullopt;
     QByteArray signature(crypto_sign_BYTES, '\0');
     if (crypto_sign_final_create(&state, reinterpret_cast<unsigned char *>(signature.data()), nullptr,
-                                 reinterpret_cast<const unsigned char *>(secretKey.constData()))
-        != 0)
+                                 reinterpret_cast<const unsigned char *>(secretKey.constData())) != 0)
         return std::nullopt;
     return signature;
 }

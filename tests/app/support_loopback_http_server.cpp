@@ -12,15 +12,14 @@ LoopbackHttpServer::LoopbackHttpServer()
                 buffer->append(socket->readAll());
                 if (!buffer->contains("\r\n\r\n")) return;
                 const QList<QByteArray> requestLine = buffer->left(buffer->indexOf("\r\n")).split(' ');
-                const QString path = requestLine.value(1).isEmpty() ? QStringLiteral("/")
-                                                                    : QString::fromLatin1(requestLine.value(1));
+                const QString path =
+                    requestLine.value(1).isEmpty() ? QStringLiteral("/") : QString::fromLatin1(requestLine.value(1));
                 buffer->clear();
                 ++m_requests[path];
                 const auto found = m_answers.constFind(path);
                 if (found == m_answers.constEnd()) return; // silent: the client's time-out has to end it
-                socket->write("HTTP/1.1 " + QByteArray::number(found->status) + " Canned\r\nContent-Length: "
-                              + QByteArray::number(found->body.size()) + "\r\nConnection: close\r\n\r\n"
-                              + found->body);
+                socket->write("HTTP/1.1 " + QByteArray::number(found->status) + " Canned\r\nContent-Length: " +
+                              QByteArray::number(found->body.size()) + "\r\nConnection: close\r\n\r\n" + found->body);
                 socket->disconnectFromHost();
             });
             connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);

@@ -11,8 +11,8 @@ namespace {
 
 QByteArray feed(const QByteArray &items)
 {
-    return "<?xml version=\"1.0\"?>\n<rss xmlns:x=\"urn:x\"><channel><title>Zavik 9</title>" + items
-           + "</channel></rss>";
+    return "<?xml version=\"1.0\"?>\n<rss xmlns:x=\"urn:x\"><channel><title>Zavik 9</title>" + items +
+           "</channel></rss>";
 }
 
 Candidate candidate(const QString &version, qint64 build)
@@ -43,13 +43,12 @@ private Q_SLOTS:
         QTest::newRow("version attribute ignored")
             << feed("<item version=\"900\"><version>8</version></item><item><enclosure version=\"901\"/></item>")
             << candidate("8", 8);
-        QTest::newRow("title outside items ignored") << feed("<item><version>3</version></item>")
-                                                     << candidate("3", 3);
+        QTest::newRow("title outside items ignored") << feed("<item><version>3</version></item>") << candidate("3", 3);
         QTest::newRow("empty short version falls back to title")
             << feed("<item><title>Version 2</title><version>2</version><shortVersionString/></item>")
             << candidate("Version 2", 2);
-        QTest::newRow("neither falls back to build") << feed("<item><version>205</version></item>")
-                                                     << candidate("205", 205);
+        QTest::newRow("neither falls back to build")
+            << feed("<item><version>205</version></item>") << candidate("205", 205);
         QTest::newRow("equal builds keep the first")
             << feed("<item><version>9</version><shortVersionString>first</shortVersionString></item>"
                     "<item><version>4</version></item>"
@@ -85,11 +84,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("normalized");
-        QTest::newRow("plain") << "version" << "version";
-        QTest::newRow("prefixed") << "x:version" << "version";
-        QTest::newRow("nested") << "a:b:c" << "c";
-        QTest::newRow("trailing colon") << "version:" << "version";
-        QTest::newRow("lone colon") << ":" << ":";
+        QTest::newRow("plain") << "version"
+                               << "version";
+        QTest::newRow("prefixed") << "x:version"
+                                  << "version";
+        QTest::newRow("nested") << "a:b:c"
+                                << "c";
+        QTest::newRow("trailing colon") << "version:"
+                                        << "version";
+        QTest::newRow("lone colon") << ":"
+                                    << ":";
     }
 
     void normalizesElementNames()
@@ -129,7 +133,10 @@ private Q_SLOTS:
         LoopbackHttpServer server;
         if (answers) server.answer(QStringLiteral("/feed.xml"), {status, body});
         QNetworkAccessManager network;
-        UpdateConfiguration configuration{server.url(QStringLiteral("/feed.xml")), QByteArray(32, 'k'), 0, {},
+        UpdateConfiguration configuration{server.url(QStringLiteral("/feed.xml")),
+                                          QByteArray(32, 'k'),
+                                          0,
+                                          {},
                                           {std::chrono::milliseconds(300), true}};
 
         std::optional<AppcastFeedResult> result;

@@ -47,13 +47,16 @@ struct Fixture {
         const QByteArray signature = zavik::signFile(release, keys.secretKey).value().toBase64();
         server.answer(QStringLiteral("/zavik"), {200, served});
         server.answer(QStringLiteral("/feed.xml"),
-                      {200, "<rss><channel><item><title>Zavik</title><version>" + QByteArray::number(build)
-                                + "</version><shortVersionString>2.1</shortVersionString><enclosure url=\""
-                                + server.url(QStringLiteral("/zavik")).toEncoded() + "\" length=\""
-                                + QByteArray::number(declaredLength) + "\" signature=\"" + signature
-                                + "\"/></item></channel></rss>"});
+                      {200, "<rss><channel><item><title>Zavik</title><version>" + QByteArray::number(build) +
+                                "</version><shortVersionString>2.1</shortVersionString><enclosure url=\"" +
+                                server.url(QStringLiteral("/zavik")).toEncoded() + "\" length=\"" +
+                                QByteArray::number(declaredLength) + "\" signature=\"" + signature +
+                                "\"/></item></channel></rss>"});
 
-        UpdateConfiguration configuration{server.url(QStringLiteral("/feed.xml")), keys.publicKey, 20, QStringLiteral("2.0"),
+        UpdateConfiguration configuration{server.url(QStringLiteral("/feed.xml")),
+                                          keys.publicKey,
+                                          20,
+                                          QStringLiteral("2.0"),
                                           {std::chrono::milliseconds(2000), true}};
         SignedUpdaterEnvironment environment;
         environment.cacheFolder = cache;
@@ -112,16 +115,16 @@ private Q_SLOTS:
         flipped[10] = char(flipped[10] ^ 0x01);
         const int none = -1;
         QTest::newRow("good") << 21ll << newProgram << length << 1'000'000ll << true << none << none;
-        QTest::newRow("one flipped byte") << 21ll << flipped << length << 1'000'000ll << true
-                                          << int(UpdateError::Kind::badSignature) << none;
+        QTest::newRow("one flipped byte")
+            << 21ll << flipped << length << 1'000'000ll << true << int(UpdateError::Kind::badSignature) << none;
         QTest::newRow("shorter than declared") << 21ll << newProgram.left(length - 1) << length << 1'000'000ll << true
                                                << int(UpdateError::Kind::lengthMismatch) << none;
         QTest::newRow("longer than declared") << 21ll << newProgram + "x" << length << 1'000'000ll << true
                                               << int(UpdateError::Kind::lengthMismatch) << none;
         QTest::newRow("over the limit") << 21ll << newProgram << length << 8ll << true
                                         << int(UpdateError::Kind::tooLarge) << none;
-        QTest::newRow("not allowed to replace") << 21ll << newProgram << length << 1'000'000ll << false << none
-                                                << int(UpdateError::Kind::notPermitted);
+        QTest::newRow("not allowed to replace")
+            << 21ll << newProgram << length << 1'000'000ll << false << none << int(UpdateError::Kind::notPermitted);
     }
 
     void checksDownloadsVerifiesAndInstalls()

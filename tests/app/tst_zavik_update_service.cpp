@@ -40,12 +40,12 @@ struct Fixture {
     explicit Fixture(std::function<void(QObject *, std::function<void(AppcastFeedResult)>)> fetch = {})
     {
         if (!fetch) fetch = [this](QObject *, std::function<void(AppcastFeedResult)> done) { pendingFeeds << done; };
-        service = std::make_unique<ZavikUpdateService>(ZavikUpdateServiceDependencies{
-            &updater, std::move(fetch), 10, [] { return ZavikLanguage::english; },
-            [this](std::chrono::milliseconds delay, std::function<void()> work) {
-                QCOMPARE(delay, std::chrono::milliseconds(1500));
-                scheduled << std::move(work);
-            }});
+        service = std::make_unique<ZavikUpdateService>(
+            ZavikUpdateServiceDependencies{&updater, std::move(fetch), 10, [] { return ZavikLanguage::english; },
+                                           [this](std::chrono::milliseconds delay, std::function<void()> work) {
+                                               QCOMPARE(delay, std::chrono::milliseconds(1500));
+                                               scheduled << std::move(work);
+                                           }});
     }
 
     void advertise() { Q_EMIT updater.foundValidUpdate(updater.item); }
@@ -85,7 +85,7 @@ private Q_SLOTS:
 
         f.service->downloadVisibleUpdateInBackground(); // a second tap while the retry is pending
         QCOMPARE(f.scheduled.size(), 1);
-        f.scheduled.takeFirst()();                      // the retry finds the updater still busy
+        f.scheduled.takeFirst()(); // the retry finds the updater still busy
         QVERIFY(f.scheduled.isEmpty());
         QCOMPARE(f.updater.backgroundChecks, 0);
 
@@ -162,7 +162,8 @@ private Q_SLOTS:
         f.updater.automaticDownloads = !before; // put back once, not again
         Q_EMIT f.updater.updateCycleFinished(std::nullopt);
         QCOMPARE(f.updater.automaticDownloads, !before);
-        if (ending == u"failed" || ending == u"aborted") QCOMPARE(f.status(), error.localizedDescription(ZavikLanguage::english));
+        if (ending == u"failed" || ending == u"aborted")
+            QCOMPARE(f.status(), error.localizedDescription(ZavikLanguage::english));
         if (ending != u"no update") QCOMPARE(f.service->availableVersion(), std::optional(QStringLiteral("2.0")));
     }
 
@@ -233,13 +234,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("version");
         QTest::addColumn<QString>("message");
 
-        const QString badResponse = UpdateError{UpdateError::Kind::badServerResponse, {}}.localizedDescription(ZavikLanguage::english);
-        QTest::newRow("newer") << 200 << 11 << "" << "1.1" << "New version 1.1 available";
-        QTest::newRow("404 shown") << 404 << 11 << "" << "" << badResponse;
-        QTest::newRow("304 shown") << 304 << 11 << "" << "" << badResponse;
-        QTest::newRow("404 while advertised") << 404 << 11 << "advertised" << "2.0" << "New version 2.0 available";
-        QTest::newRow("equal clears") << 200 << 10 << "advertised" << "" << "New version 2.0 available";
-        QTest::newRow("equal while downloading") << 200 << 10 << "downloading" << "2.0" << "Downloading update...";
+        const QString badResponse =
+            UpdateError{UpdateError::Kind::badServerResponse, {}}.localizedDescription(ZavikLanguage::english);
+        QTest::newRow("newer") << 200 << 11 << ""
+                               << "1.1"
+                               << "New version 1.1 available";
+        QTest::newRow("404 shown") << 404 << 11 << ""
+                                   << "" << badResponse;
+        QTest::newRow("304 shown") << 304 << 11 << ""
+                                   << "" << badResponse;
+        QTest::newRow("404 while advertised") << 404 << 11 << "advertised"
+                                              << "2.0"
+                                              << "New version 2.0 available";
+        QTest::newRow("equal clears") << 200 << 10 << "advertised"
+                                      << ""
+                                      << "New version 2.0 available";
+        QTest::newRow("equal while downloading") << 200 << 10 << "downloading"
+                                                 << "2.0"
+                                                 << "Downloading update...";
     }
 
     void feedComparison()
@@ -251,11 +263,14 @@ private Q_SLOTS:
         QFETCH(QString, message);
 
         LoopbackHttpServer server;
-        const QByteArray body = "<rss><item><version>" + QByteArray::number(build)
-                                + "</version><shortVersionString>1.1</shortVersionString></item></rss>";
+        const QByteArray body = "<rss><item><version>" + QByteArray::number(build) +
+                                "</version><shortVersionString>1.1</shortVersionString></item></rss>";
         server.answer(QStringLiteral("/feed.xml"), {status, status == 304 ? QByteArray() : body});
         QNetworkAccessManager network;
-        UpdateConfiguration configuration{server.url(QStringLiteral("/feed.xml")), QByteArray(32, 'k'), 0, {},
+        UpdateConfiguration configuration{server.url(QStringLiteral("/feed.xml")),
+                                          QByteArray(32, 'k'),
+                                          0,
+                                          {},
                                           {std::chrono::milliseconds(2000), true}};
         Fixture f([&](QObject *context, std::function<void(AppcastFeedResult)> done) {
             fetchNewestAppcastUpdate(network, configuration, context, std::move(done));

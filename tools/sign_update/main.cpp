@@ -1,6 +1,7 @@
 // Signs release files for the updater.
-//   sign_update generate-keys SECRET-KEY-FILE   writes a new secret key (0600, never overwritten), prints the public key
-//   sign_update sign SECRET-KEY-FILE FILE       prints the feed enclosure's length and signature attributes for FILE
+//   sign_update generate-keys SECRET-KEY-FILE   writes a new secret key (0600, never overwritten), prints the public
+//   key sign_update sign SECRET-KEY-FILE FILE       prints the feed enclosure's length and signature attributes for
+//   FILE
 // The public key is what a release is built with (ZAVIK_UPDATE_PUBLIC_KEY).
 
 #include "platform/update_signature.h"
@@ -48,7 +49,8 @@ int sign(const QString &secretKeyFile, const QString &path)
         QTextStream(stderr) << "sign_update: cannot sign " << path << " with that key\n";
         return 1;
     }
-    QTextStream(stdout) << "length=\"" << QFileInfo(path).size() << "\" signature=\"" << signature->toBase64() << "\"\n";
+    QTextStream(stdout) << "length=\"" << QFileInfo(path).size() << "\" signature=\"" << signature->toBase64()
+                        << "\"\n";
     return 0;
 }
 
