@@ -62,9 +62,9 @@ private Q_SLOTS:
             if (others == 0) ++twoLanguageRows;
         }
         // Every phrase the views and services use, and the rule-health warnings the analyser adds.
-        QCOMPARE(rows, 608);
+        QCOMPARE(rows, 619);
         QCOMPARE(twoLanguageRows, 34);
-        QCOMPARE(formatKeys, 122);
+        QCOMPARE(formatKeys, 125);
     }
 
     void phraseSpotChecks_data()
