@@ -1,5 +1,6 @@
 #include "scanning/source_application.h"
 
+#include "model/path_components.h"
 #include "model/zavik_localizer.h"
 #include "platform/directory_listing.h"
 
@@ -27,19 +28,9 @@ constexpr std::array screenshotHints{
     ScreenshotHint{u"截屏", u"系统截图", true},
 };
 
-// The last path component without its last extension.
-QStringView baseName(QStringView path)
-{
-    const QStringView name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot > 0 ? name.left(dot) : name;
-}
-
 bool hasPdfExtension(const QString &path)
 {
-    const QStringView name = QStringView(path).mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot > 0 && name.mid(dot + 1).compare(u"pdf", Qt::CaseInsensitive) == 0;
+    return zavik::pathExtension(path).compare(u"pdf", Qt::CaseInsensitive) == 0;
 }
 
 std::optional<QString> trimmedNonEmpty(const std::optional<QString> &candidate)
@@ -87,7 +78,7 @@ std::optional<QString> filenameSourceHint(const QString &path)
             built[i] = QStringMatcher(QStringView(screenshotHints[i].text), Qt::CaseInsensitive);
         return built;
     }();
-    const QStringView base = baseName(path);
+    const QString base = zavik::splitFileName(path).base;
     for (std::size_t i = 0; i < screenshotHints.size(); ++i) {
         const ScreenshotHint &hint = screenshotHints[i];
         if (matchers[i].indexIn(base) < 0) continue;
