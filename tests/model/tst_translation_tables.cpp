@@ -60,7 +60,7 @@ private Q_SLOTS:
             if (others == 0) ++twoLanguageRows;
         }
         // Every phrase the views and services use, and the rule-health warnings the analyser adds.
-        QCOMPARE(rows, 607);
+        QCOMPARE(rows, 608);
         QCOMPARE(twoLanguageRows, 34);
         QCOMPARE(formatKeys, 122);
     }
