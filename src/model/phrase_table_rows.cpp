@@ -5577,6 +5577,15 @@ constexpr PhraseRow rows[] = {
      u"Die neue Version konnte nicht gestartet werden: %@",
      u"Impossibile avviare la nuova versione: %@",
      u"No se pudo iniciar la nueva versión: %@"},
+    {u"无法监视“%@”中的所有文件夹：已达到系统的文件监视上限（fs.inotify.max_user_watches）。在下次扫描前，这些文件夹中的变化不会被发现。要提高上限，请运行“sudo sysctl fs.inotify.max_user_watches=524288”，并把同样的设置写入 /etc/sysctl.d/ 中的一个文件。",
+     u"Zavik cannot watch every folder in “%@”: the system limit for watched folders (fs.inotify.max_user_watches) has been reached. Changes in those folders are found only by the next scan. To raise the limit, run “sudo sysctl fs.inotify.max_user_watches=524288” and put the same setting in a file in /etc/sysctl.d/.",
+     u"无法监视“%@”中的所有文件夹：已达到系统的文件监视上限（fs.inotify.max_user_watches）。在下次扫描前，这些文件夹中的变化不会被发现。要提高上限，请运行“sudo sysctl fs.inotify.max_user_watches=524288”，并把同样的设置写入 /etc/sysctl.d/ 中的一个文件。",
+     u"「%@」内のすべてのフォルダを監視できません。システムのファイル監視の上限（fs.inotify.max_user_watches）に達しました。これらのフォルダの変更は次回のスキャンまで検出されません。上限を上げるには「sudo sysctl fs.inotify.max_user_watches=524288」を実行し、同じ設定を /etc/sysctl.d/ 内のファイルに書き込んでください。",
+     u"“%@”의 모든 폴더를 감시할 수 없습니다. 시스템의 파일 감시 한도(fs.inotify.max_user_watches)에 도달했습니다. 이 폴더들의 변경 사항은 다음 스캔에서만 발견됩니다. 한도를 높이려면 “sudo sysctl fs.inotify.max_user_watches=524288”을 실행하고 같은 설정을 /etc/sysctl.d/의 파일에 추가하십시오.",
+     u"Zavik ne peut pas surveiller tous les dossiers de « %@ » : la limite du système pour les dossiers surveillés (fs.inotify.max_user_watches) est atteinte. Les changements dans ces dossiers ne seront trouvés qu’à la prochaine analyse. Pour relever la limite, exécutez « sudo sysctl fs.inotify.max_user_watches=524288 » et placez le même réglage dans un fichier de /etc/sysctl.d/.",
+     u"Zavik kann nicht alle Ordner in „%@“ überwachen: Die Systemgrenze für überwachte Ordner (fs.inotify.max_user_watches) ist erreicht. Änderungen in diesen Ordnern werden erst beim nächsten Scan gefunden. Um die Grenze zu erhöhen, führe „sudo sysctl fs.inotify.max_user_watches=524288“ aus und trage dieselbe Einstellung in eine Datei in /etc/sysctl.d/ ein.",
+     u"Zavik non può monitorare tutte le cartelle in “%@”: è stato raggiunto il limite di sistema per le cartelle monitorate (fs.inotify.max_user_watches). Le modifiche in quelle cartelle verranno trovate solo alla prossima scansione. Per aumentare il limite, esegui “sudo sysctl fs.inotify.max_user_watches=524288” e aggiungi la stessa impostazione a un file in /etc/sysctl.d/.",
+     u"Zavik no puede vigilar todas las carpetas de “%@”: se ha alcanzado el límite del sistema para carpetas vigiladas (fs.inotify.max_user_watches). Los cambios en esas carpetas solo se encontrarán en el próximo análisis. Para aumentar el límite, ejecuta “sudo sysctl fs.inotify.max_user_watches=524288” y añade el mismo ajuste a un archivo de /etc/sysctl.d/."},
 };
 // clang-format on
 } // namespace

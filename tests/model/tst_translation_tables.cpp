@@ -62,7 +62,7 @@ private Q_SLOTS:
             if (others == 0) ++twoLanguageRows;
         }
         // Every phrase the views and services use, and the rule-health warnings the analyser adds.
-        QCOMPARE(rows, 619);
+        QCOMPARE(rows, 620);
         QCOMPARE(twoLanguageRows, 34);
         QCOMPARE(formatKeys, 125);
     }
