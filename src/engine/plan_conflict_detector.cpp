@@ -3,6 +3,7 @@
 #include "engine/action_kind_groups.h"
 #include "engine/plan_paths.h"
 #include "engine/plan_projection.h"
+#include "model/path_components.h"
 #include "model/standardized_path.h"
 #include "model/zavik_localizer.h"
 #include "platform/file_name.h"
@@ -105,7 +106,7 @@ QString PlanConflictDetector::Conflict::localizedDetail(Strategy strategy, Zavik
     if (strategy == Strategy::skip)
         return ZavikLocalizer::phrase(QStringLiteral("目标已存在，已跳过 %@"), language, {fileName});
     return ZavikLocalizer::phrase(QStringLiteral("目标已存在，执行前已自动改名为 %@"), language,
-                                  {zavik::engine::lastPathComponent(resolvedDestination)});
+                                  {zavik::lastPathComponent(zavik::urlPath(resolvedDestination))});
 }
 
 QHash<QUuid, PlanConflictDetector::Conflict> PlanConflictDetector::indexByPlanID(const QList<Conflict> &conflicts)

@@ -1,6 +1,7 @@
 #include "engine/plan_projection.h"
 
 #include "engine/plan_paths.h"
+#include "model/path_components.h"
 #include "model/standardized_path.h"
 
 #include <algorithm>
@@ -22,9 +23,9 @@ QUrl rebasedDestination(const OrganizationPlan &plan, const QUrl &source, const 
     case RuleActionKind::renameWithDate:
     case RuleActionKind::renameWithTemplate:
         // The planned name was worked out from the original file and stays as it is.
-        return appendingPath(parentFolder(source), lastPathComponent(plan.destinationURL));
+        return appendingPath(parentFolder(source), zavik::lastPathComponent(zavik::urlPath(plan.destinationURL)));
     case RuleActionKind::compressToArchive:
-        return appendingPath(parentFolder(plan.destinationURL), deletingPathExtension(name) + QStringLiteral(".zip"));
+        return appendingPath(parentFolder(plan.destinationURL), zavik::splitFileName(name).base + QStringLiteral(".zip"));
     default:
         return source;
     }
@@ -48,11 +49,11 @@ OrganizationPlan rebased(const OrganizationPlan &plan, const QUrl &source)
     const QUrl standardized = zavik::standardizedFileURL(source);
     if (zavik::standardizedFileURL(plan.sourceURL) == standardized) return plan;
     OrganizationPlan result = plan;
-    const QString name = lastPathComponent(standardized);
+    const QString name = zavik::lastPathComponent(zavik::urlPath(standardized));
     result.sourceURL = standardized;
     result.file.url = standardized;
     result.file.name = name;
-    result.file.fileExtension = pathExtension(name).toLower();
+    result.file.fileExtension = zavik::pathExtension(name).toLower();
     result.destinationURL = rebasedDestination(plan, standardized, name);
     return result;
 }

@@ -4,6 +4,7 @@
 #include "engine/engine_text.h"
 #include "engine/local_tag_name.h"
 #include "engine/plan_paths.h"
+#include "model/path_components.h"
 #include "model/standardized_path.h"
 #include "platform/directory_listing.h"
 #include "platform/zip_package.h"
@@ -38,7 +39,7 @@ bool holdsArchive(const OrganizationPlan &plan)
     const auto package = zavik::ZipPackage::open(zavik::urlPath(plan.destinationURL));
     if (!package) return false;
     const QList<zavik::ZipMemberEntry> members = package->members();
-    return members.size() == 1 && members.first().name == zavik::engine::lastPathComponent(plan.sourceURL) &&
+    return members.size() == 1 && members.first().name == zavik::lastPathComponent(zavik::urlPath(plan.sourceURL)) &&
            members.first().byteSize == plan.file.byteSize;
 }
 
