@@ -1,9 +1,9 @@
 #include "cleanup/duplicate_detector.h"
 
 #include "model/case_set.h"
+#include "model/path_components.h"
 #include "model/standardized_path.h"
 #include "platform/exact_path_bytes.h"
-#include "platform/file_name.h"
 
 #include <sodium.h>
 

@@ -1,6 +1,6 @@
 #include "cleanup/duplicate_detector.h"
 
-#include "platform/file_name.h"
+#include "model/path_components.h"
 
 #include <QCryptographicHash>
 #include <QDir>
