@@ -10,10 +10,13 @@ target_precompile_headers(zavik_pch PUBLIC
     <QtCore/QString> <QtCore/QList> <QtCore/QHash> <QtCore/QJsonObject> <QtCore/QJsonArray>
     <QtCore/QJsonValue> <QtCore/QDateTime> <QtCore/QUuid> <QtCore/QUrl> <expected> <optional> <functional>)
 
-# zavik_library(<folder> [LINKS <targets...>])
+# zavik_library(<folder> [LINKS <targets...>] [EXCLUDE <file names...>])
 function(zavik_library folder)
-    cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "LINKS;EXCLUDE" ${ARGN})
     file(GLOB _sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+    foreach(_excluded IN LISTS ARG_EXCLUDE)
+        list(REMOVE_ITEM _sources "${CMAKE_CURRENT_SOURCE_DIR}/${_excluded}")
+    endforeach()
     set(_target zavik_${folder})
     add_library(${_target} STATIC ${_sources})
     target_include_directories(${_target} PUBLIC "${PROJECT_SOURCE_DIR}/src")

@@ -1,167 +1,215 @@
-// Scan speed against a plain readdir + lstat walk of the same tree, measured in one run (best of three rounds):
-//   (a) the floor, (b) a full scan into file records, (c) a second scan replayed from the snapshot cache.
-// Usage: bench_scan [directory count, default 10000] [files per directory, default 10]
+// Scan speed on a tree shaped like a Downloads/Documents mix, against the raw readdir + statx walk of the
+// same tree, every figure measured in the same run (best of three rounds):
+//   (a) the readdir + statx floor;
+//   (b) a first full scan in a fresh process state (no snapshots, no remembered creators);
+//   (c) a replay of (b) from its snapshot cache;
+//   (d) a second full scan with a fresh snapshot cache but the creator lookups remembered by (b).
+// ZAVIK_BENCH_FILES sets the number of files (default 100000); ZAVIK_BENCH_TREE names a folder that
+// keeps the generated tree for later runs (made there when it does not exist yet).
 
+#include "platform/pdf_creator.h"
+#include "scanning/file_scanner.h"
 #include "scanning/scan_reconciler.h"
 #include "support_documents.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <dirent.h>
-#include <sys/resource.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
-const QByteArray smallPdf = TestDocuments::pdfWithInfo("/Creator (Bench Writer)");
+constexpr qint64 defaultFiles = 100'000;
+constexpr double maxFullOverFloor = 2.5;
+constexpr double maxReplayOverFull = 0.3;
+constexpr double maxSecondOverFloor = 2.0;
 
-bool git(const QString &directory, const QStringList &arguments)
+double peakMegabytesTarget(qint64 files)
 {
-    QProcess process;
-    process.setWorkingDirectory(directory);
-    process.start("/usr/bin/git",
-                  QStringList{"-c", "user.name=Bench", "-c", "user.email=bench@example.invalid"} + arguments);
-    return process.waitForFinished(120'000) && process.exitCode() == 0;
+    return files > 200'000 ? 1000.0 : 200.0;
 }
 
-// 100 top folders, each with (directories / 100 - 1) subfolders; `perDirectory` files in each folder.
-// Three top folders are git repositories and a few dozen files are PDFs.
-void generateTree(const QString &root, int directories, int filesPerDirectory)
+bool writeBytes(const std::string &path, const QByteArray &bytes, qint64 size = -1)
 {
-    const char *const extensions[] = {"txt", "jpg", "png", "md", "mp3", "zip", "docx", "heic", "csv", "mov"};
-    const int tops = 100;
-    const int subfolders = directories / tops - 1;
-    int counter = 0;
-    for (int t = 0; t < tops; ++t) {
-        const QString top = QStringLiteral("%1/folder-%2").arg(root).arg(t);
-        for (int s = -1; s < subfolders; ++s) {
-            const QString directory = s < 0 ? top : QStringLiteral("%1/sub-%2").arg(top).arg(s);
-            QDir().mkpath(directory);
-            for (int f = 0; f < filesPerDirectory; ++f, ++counter) {
-                const bool pdf = counter % 2500 == 0;
-                const QString name = QStringLiteral("%1 file-%2.%3")
-                                         .arg(counter % 97 == 0 ? "Screenshot" : "Document")
-                                         .arg(counter)
-                                         .arg(pdf ? "pdf" : extensions[counter % 10]);
-                TestDocuments::writeFile(directory + "/" + name, pdf ? smallPdf : QByteArray::number(counter));
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (descriptor < 0) return false;
+    bool written = ::write(descriptor, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    if (size > bytes.size()) written = written && ::ftruncate(descriptor, size) == 0; // sparse: no disk spent
+    ::close(descriptor);
+    return written;
+}
+
+// Folders nest six to a parent, about 25 files each. 12 % of the files are named .pdf: seven in ten of
+// those are no document at all (empty or cut-short downloads, saved error pages, misnamed archives), the
+// rest small real PDFs; 18 % are .jpg; the rest other documents, archives and media, one in 500 a few MiB.
+void generateTree(const QString &root, qint64 files)
+{
+    const qint64 directories = std::max<qint64>(1, files / 25);
+    std::vector<std::string> paths(static_cast<std::size_t>(directories));
+    paths[0] = QFile::encodeName(root).toStdString();
+    ::mkdir(paths[0].c_str(), 0755);
+    for (qint64 d = 1; d < directories; ++d) {
+        paths[size_t(d)] = paths[size_t((d - 1) / 6)] + "/Folder " + std::to_string(d);
+        ::mkdir(paths[size_t(d)].c_str(), 0755);
+    }
+    QList<QByteArray> documents;
+    for (int i = 0; i < 10; ++i)
+        documents.append(TestDocuments::pdfWithInfo("/Creator (Writer " + QByteArray::number(i) + ")"));
+    const QByteArray errorPage = "<!DOCTYPE html><html><head><title>404 Not Found</title></head><body></body></html>";
+    const QByteArray archive = QByteArray("PK\x03\x04\x14\x00\x00\x00", 8) + QByteArray(600, 'z');
+    const QByteArray jpeg = QByteArray("\xff\xd8\xff\xe0\x00\x10JFIF", 10) + QByteArray(2000, 'j');
+    const char *const others[] = {"docx", "xlsx", "txt", "md",   "zip",  "mp3",
+                                  "mp4",  "png",  "csv", "epub", "pptx", "mov"};
+    QRandomGenerator random(20'240'301);
+    for (qint64 k = 0; k < files; ++k) {
+        const std::string &directory = paths[size_t(random.bounded(directories))];
+        const int kind = int(random.bounded(1000));
+        std::string name = (kind % 41 == 0 ? "Screenshot " : "Document ") + std::to_string(k);
+        if (kind < 120) {
+            const int which = kind % 10;
+            if (which < 3) {
+                writeBytes(directory + "/" + name + ".pdf", documents.at(kind % documents.size()));
+            } else {
+                const QByteArray &junk = which < 5 ? QByteArray() : which < 7 ? errorPage : archive;
+                writeBytes(directory + "/" + name + ".pdf", junk);
             }
-        }
-        if (t % 40 == 7) {
-            TestDocuments::writeFile(top + "/package.json", "{}");
-            git(top, {"init", "-q"});
-            git(top, {"add", "."});
-            git(top, {"commit", "-q", "-m", "tree"});
+        } else if (kind < 300) {
+            writeBytes(directory + "/" + name + ".jpg", jpeg);
+        } else {
+            const char *extension = others[kind % std::size(others)];
+            writeBytes(directory + "/" + name + "." + extension, QByteArray::number(k),
+                       kind == 999 || kind == 998 ? (1 + k % 4) * 1024 * 1024 : -1);
         }
     }
 }
 
+// What any walk of the tree has to pay: one getdents pass per directory and one statx per entry.
 qint64 floorWalk(const std::string &path)
 {
     DIR *directory = ::opendir(path.c_str());
     if (!directory) return 0;
+    const int descriptor = ::dirfd(directory);
     qint64 files = 0;
     while (const dirent *entry = ::readdir(directory)) {
         if (entry->d_name[0] == '.') continue;
-        const std::string child = path + "/" + entry->d_name;
-        struct stat status;
-        if (::lstat(child.c_str(), &status) != 0) continue;
-        if (S_ISDIR(status.st_mode))
-            files += floorWalk(child);
-        else if (S_ISREG(status.st_mode))
+        struct statx status;
+        if (::statx(descriptor, entry->d_name, AT_SYMLINK_NOFOLLOW,
+                    STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME | STATX_INO, &status) != 0)
+            continue;
+        if (S_ISDIR(status.stx_mode))
+            files += floorWalk(path + "/" + entry->d_name);
+        else if (S_ISREG(status.stx_mode))
             ++files;
     }
     ::closedir(directory);
     return files;
 }
 
-double cpuMs()
-{
-    rusage usage;
-    ::getrusage(RUSAGE_SELF, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-}
-
-qint64 peakMemoryKiB()
+double peakMegabytes()
 {
     QFile status("/proc/self/status");
     if (!status.open(QIODevice::ReadOnly)) return -1;
     for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toLongLong();
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
     return -1;
 }
+
+struct Timed {
+    double ms = 1e12;
+    qint64 count = 0;
+    void keep(const QElapsedTimer &timer, qint64 found)
+    {
+        ms = std::min(ms, timer.nsecsElapsed() / 1e6);
+        count = found;
+    }
+};
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
-    const int directories = argc > 1 ? std::atoi(argv[1]) : 10'000;
-    const int filesPerDirectory = argc > 2 ? std::atoi(argv[2]) : 10;
-    // ZAVIK_BENCH_TREE names a tree kept from an earlier run (made there when it does not exist yet).
+    const qint64 files = qEnvironmentVariableIsSet("ZAVIK_BENCH_FILES")
+                             ? qEnvironmentVariable("ZAVIK_BENCH_FILES").toLongLong()
+                             : defaultFiles;
     QTemporaryDir temporary;
     const QString kept = qEnvironmentVariable("ZAVIK_BENCH_TREE");
     const QString root = kept.isEmpty() ? temporary.path() + "/tree" : kept;
-    QElapsedTimer timer;
-    timer.start();
     if (!QFileInfo::exists(root)) {
-        generateTree(root, directories, filesPerDirectory);
-        std::printf("tree: %d directories, %d files each, generated in %.1f s\n", directories, filesPerDirectory,
-                    timer.elapsed() / 1000.0);
+        QElapsedTimer timer;
+        timer.start();
+        generateTree(root, files);
+        std::printf("tree: %lld files generated in %.1f s\n", files, timer.elapsed() / 1000.0);
     }
 
     const std::string rootBytes = QFile::encodeName(root).toStdString();
     floorWalk(rootBytes); // warm the kernel's caches for every measurement alike
-    // Start-up costs paid once per process (the PDF library's global tables, the git binary) are no
-    // part of a scan's speed: one scan of a small tree pays them before anything is timed.
-    const QString small = temporary.path() + "/warm-up";
-    generateTree(small, 200, 2);
-    const QList<MonitoredFolder> smallFolders{MonitoredFolder::transient(QUrl::fromLocalFile(small))};
-    ScanReconciler::scanFolders(smallFolders, nullptr, true);
+    // The PDF library's global tables are built once per process, before anything is timed.
+    const QString warmUp = temporary.path() + "/warm-up.pdf";
+    TestDocuments::writeFile(warmUp, TestDocuments::pdfWithInfo("/Creator (Warm-up)"));
+    zavik::pdfCreatorOrProducer(warmUp);
 
-    // Each time is the best of three rounds, which keeps one disturbance of the machine out of the ratios.
     const QList<MonitoredFolder> folders{MonitoredFolder::transient(QUrl::fromLocalFile(root))};
-    double floorMs = 1e12, fullMs = 1e12, replayMs = 1e12, fullCpuMs = 1e12, firstFullMs = 0;
-    qint64 floorFiles = 0, fullRecords = 0, replayedRecords = 0, cacheBytes = 0;
+    Timed floor, full, replay, second;
+    qint64 withCreator = 0;
     for (int round = 0; round < 3; ++round) {
         QElapsedTimer timer;
         timer.start();
-        floorFiles = floorWalk(rootBytes);
-        floorMs = std::min(floorMs, timer.nsecsElapsed() / 1e6);
+        floor.keep(timer, floorWalk(rootBytes));
 
-        DirectorySnapshotCache cache;
-        timer.restart();
-        const double cpuBefore = cpuMs();
-        const ScanResult full = ScanReconciler::scanFolders(folders, &cache, true);
-        fullMs = std::min(fullMs, timer.nsecsElapsed() / 1e6);
-        if (round == 0) firstFullMs = timer.nsecsElapsed() / 1e6;
-        fullCpuMs = std::min(fullCpuMs, cpuMs() - cpuBefore);
-        fullRecords = full.files.size();
+        // Every scan gets the answers a fresh process would have: none but those handed over. What a
+        // process would no longer hold is dropped before the next step, so the peak is one process's.
+        QList<CreatorMemory::Directory> handedOver;
+        {
+            SourceApplicationCache answers;
+            const FileScanner scanner(GitTrackedFiles{}, &answers);
+            DirectorySnapshotCache cache;
+            timer.restart();
+            const ScanResult first = ScanReconciler::scanFolders(folders, &cache, true, {}, {}, &scanner);
+            full.keep(timer, first.files.size());
+            withCreator = std::count_if(first.files.cbegin(), first.files.cend(),
+                                        [](const FileRecord &record) { return record.sourceApplication.has_value(); });
+            timer.restart();
+            // The published list stays until the replayed one is complete.
+            const ScanResult replayed = ScanReconciler::scanFolders(folders, &cache, true, {}, {}, &scanner);
+            replay.keep(timer, replayed.files.size());
+            handedOver = cache.creators().takeChanged();
+        }
 
+        SourceApplicationCache secondAnswers;
+        const FileScanner secondScanner(GitTrackedFiles{}, &secondAnswers);
+        DirectorySnapshotCache fresh;
+        fresh.creators().hydrate(handedOver);
         timer.restart();
-        const ScanResult replayed = ScanReconciler::scanFolders(folders, &cache, true);
-        replayMs = std::min(replayMs, timer.nsecsElapsed() / 1e6);
-        replayedRecords = replayed.files.size();
-        cacheBytes = cache.approximateBytes();
+        second.keep(timer, ScanReconciler::scanFolders(folders, &fresh, true, {}, {}, &secondScanner).files.size());
     }
 
-    std::printf("(a) readdir + lstat floor: %9.1f ms  (%lld files)\n", floorMs, floorFiles);
-    std::printf("(b) full scan:             %9.1f ms  (%lld records, %.1f ms of processor time)\n", fullMs, fullRecords,
-                fullCpuMs);
-    // The first round also pays for growing the heap; later rounds reuse what the previous one freed.
-    std::printf("    first round of (b), the heap still growing: %.1f ms (%.2f of a)\n", firstFullMs,
-                firstFullMs / floorMs);
-    std::printf("(c) replayed scan:         %9.1f ms  (%lld records)\n", replayMs, replayedRecords);
-    std::printf("b/a = %.2f (target <= 2.5)   c/b = %.2f (target <= 0.3)\n", fullMs / floorMs, replayMs / fullMs);
-    std::printf("snapshot cache estimate: %.1f MB; peak memory: %.1f MB\n", cacheBytes / 1e6, peakMemoryKiB() / 1024.0);
+    const double peak = peakMegabytes();
+    const double fullOverFloor = full.ms / floor.ms;
+    const double replayOverFull = replay.ms / full.ms;
+    const double secondOverFloor = second.ms / floor.ms;
+    std::printf("(a) readdir + statx floor:  %9.1f ms  (%lld files)\n", floor.ms, floor.count);
+    std::printf("(b) first full scan:        %9.1f ms  (%lld records, %lld with a source application)\n", full.ms,
+                full.count, withCreator);
+    std::printf("(c) replay:                 %9.1f ms  (%lld records)\n", replay.ms, replay.count);
+    std::printf("(d) second full scan:       %9.1f ms  (%lld records)\n", second.ms, second.count);
+    std::printf("peak memory: %.1f MB (target <= %.0f MB)\n", peak, peakMegabytesTarget(files));
+    const bool met = fullOverFloor <= maxFullOverFloor && replayOverFull <= maxReplayOverFull &&
+                     secondOverFloor <= maxSecondOverFloor && peak <= peakMegabytesTarget(files);
+    std::printf("scan of %lld files: b/a %.2f, c/b %.3f, d/a %.2f, peak %.0f MB (target b/a <= %.1f, c/b <= %.1f, "
+                "d/a <= %.1f, peak <= %.0f MB): %s\n",
+                files, fullOverFloor, replayOverFull, secondOverFloor, peak, maxFullOverFloor, maxReplayOverFull,
+                maxSecondOverFloor, peakMegabytesTarget(files), met ? "met" : "missed");
     return 0;
 }

@@ -1,6 +1,8 @@
+#include "engine/action_kind_groups.h"
 #include "engine/plan_paths.h"
 #include "engine/rule_engine.h"
 
+#include "model/path_components.h"
 #include "model/standardized_path.h"
 #include "model/zavik_localizer.h"
 
@@ -14,20 +16,6 @@ namespace {
 
 const QString projectBlockPhrase = QStringLiteral("已跳过 · 位于项目内");
 const QString escapeBlockPhrase = QStringLiteral("目的地逃出监控文件夹，已阻止执行");
-
-bool isRelocating(RuleActionKind kind)
-{
-    switch (kind) {
-    case RuleActionKind::moveToFolder:
-    case RuleActionKind::archiveToFolder:
-    case RuleActionKind::renameWithDate:
-    case RuleActionKind::renameWithTemplate:
-    case RuleActionKind::moveToTrash:
-        return true;
-    default:
-        return false;
-    }
-}
 
 bool isProjectGated(RuleActionKind kind)
 {
@@ -64,8 +52,8 @@ QUrl trashFolder()
 void advance(FileRecord &working, const QUrl &destination)
 {
     working.url = destination;
-    working.name = lastPathComponent(destination);
-    working.fileExtension = pathExtension(working.name);
+    working.name = zavik::lastPathComponent(zavik::urlPath(destination));
+    working.fileExtension = zavik::pathExtension(working.name);
     working.folderURL = parentFolder(destination);
 }
 
@@ -94,6 +82,11 @@ QList<RuleActionStep> RuleEngine::actionPipeline(const OrganizationRule &rule)
     return steps;
 }
 
+QString RuleEngine::destinationEscapeReason()
+{
+    return escapeBlockPhrase;
+}
+
 QString RuleEngine::defaultFolder(RuleActionKind kind) const
 {
     if (kind == RuleActionKind::archiveToFolder) return ZavikLocalizer::phrase(QStringLiteral("归档"), m_language);
@@ -116,6 +109,8 @@ QUrl RuleEngine::resolvedDestinationFolder(const QString &configuredValue, const
 
 DestinationConfinement RuleEngine::destinationConfinement(const QString &configuredValue, const QUrl &sourceFolder)
 {
+    // The system ends a path at a NUL: the folder that would really be reached is not the one tested.
+    if (configuredValue.contains(QChar(0))) return DestinationConfinement::escapesSourceFolder;
     const QString trimmed = configuredValue.trimmed();
     const QString source = pathKey(sourceFolder);
     const QString folder = pathKey(resolvedDestinationFolder(trimmed, sourceFolder, QString()));
@@ -152,7 +147,7 @@ OrganizationPlan RuleEngine::plan(const FileRecord &file, const OrganizationRule
     case RuleActionKind::compressToArchive:
         plan.destinationURL =
             appendingPath(resolvedDestinationFolder(actionValue, file.folderURL, defaultFolder(actionKind)),
-                          deletingPathExtension(lastPathComponent(file.url)) + QStringLiteral(".zip"));
+                          zavik::splitFileName(zavik::urlPath(file.url)).base + QStringLiteral(".zip"));
         break;
     case RuleActionKind::moveToTrash:
         plan.destinationURL = appendingPath(trashFolder(), file.name);
@@ -183,6 +178,9 @@ OrganizationPlan RuleEngine::plan(const FileRecord &file, const OrganizationRule
             break;
         }
     }
+    // A NUL, from a rename template or anywhere else, cuts the path short of what the plan shows.
+    if (zavik::urlPath(plan.sourceURL).contains(QChar(0)) || zavik::urlPath(plan.destinationURL).contains(QChar(0)))
+        plan.executionBlockReason = ZavikLocalizer::phrase(escapeBlockPhrase, m_language);
     return plan;
 }
 

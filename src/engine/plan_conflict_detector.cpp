@@ -1,10 +1,36 @@
 #include "engine/plan_conflict_detector.h"
 
+#include "engine/action_kind_groups.h"
+#include "engine/plan_paths.h"
+#include "engine/plan_projection.h"
+#include "model/path_components.h"
 #include "model/standardized_path.h"
+#include "model/zavik_localizer.h"
 #include "platform/file_name.h"
 
 #include <QFileInfo>
 #include <QUuid>
+
+namespace {
+
+// Where the file is once the plan has run: kinds that copy or act in place leave it at its source.
+QUrl locationAfter(const OrganizationPlan &plan)
+{
+    return zavik::standardizedFileURL(zavik::engine::isRelocating(plan.actionKind) ? plan.destinationURL
+                                                                                   : plan.sourceURL);
+}
+
+QString reservationKey(const QUrl &url)
+{
+    return zavik::standardizedPath(url);
+}
+
+bool isTaken(const QUrl &url, const QSet<QString> &reservedPaths, const PlanConflictDetector::PathExists &pathExists)
+{
+    return pathExists(zavik::urlPath(url)) || reservedPaths.contains(reservationKey(url));
+}
+
+} // namespace
 
 QUrl PlanConflictDetector::firstAvailableDestination(const QUrl &url, const QSet<QString> &reservedPaths,
                                                      const PathExists &pathExists)
@@ -23,4 +49,85 @@ QUrl PlanConflictDetector::firstAvailableDestination(const QUrl &url, const QSet
     }
     return QUrl::fromLocalFile(
         inFolder(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QLatin1Char('-') + name));
+}
+
+QUrl PlanConflictDetector::availableDestination(const QUrl &url, const QSet<QString> &reservedPaths,
+                                                const PathExists &pathExists)
+{
+    return isTaken(url, reservedPaths, pathExists) ? firstAvailableDestination(url, reservedPaths, pathExists) : url;
+}
+
+QList<PlanConflictDetector::Outcome> PlanConflictDetector::resolve(const QList<OrganizationPlan> &plans,
+                                                                   Strategy strategy, const PathExists &pathExists)
+{
+    QSet<QString> reserved;
+    QHash<QUuid, QUrl> projected; // by file record identifier
+    QList<Outcome> outcomes;
+    outcomes.reserve(plans.size());
+    for (const OrganizationPlan &original : plans) {
+        const auto place = projected.constFind(original.file.id);
+        Outcome outcome{PlanProjection::rebased(original, place != projected.cend() ? *place : original.sourceURL),
+                        std::nullopt, false};
+        OrganizationPlan &plan = outcome.plan;
+        if (zavik::engine::isFilePlacing(plan.actionKind)) {
+            const bool onDisk = pathExists(zavik::urlPath(plan.destinationURL));
+            if (onDisk || reserved.contains(reservationKey(plan.destinationURL))) {
+                outcome.conflict = Conflict{
+                    plan.id, plan.file.name, plan.destinationURL,
+                    firstAvailableDestination(plan.destinationURL, reserved, pathExists),
+                    onDisk ? ConflictKind::destinationExistsOnDisk : ConflictKind::reservedByEarlierPlan};
+            }
+            if (outcome.conflict && strategy == Strategy::skip) {
+                // A skipped plan claims nothing and leaves its file where it was.
+                outcome.isSkipped = true;
+                outcomes.append(std::move(outcome));
+                continue;
+            }
+            if (outcome.conflict) plan.destinationURL = outcome.conflict->resolvedDestination;
+            reserved.insert(reservationKey(plan.destinationURL));
+        }
+        projected.insert(plan.file.id, locationAfter(plan));
+        outcomes.append(std::move(outcome));
+    }
+    return outcomes;
+}
+
+QList<PlanConflictDetector::Conflict> PlanConflictDetector::conflicts(const QList<OrganizationPlan> &plans,
+                                                                      Strategy strategy, const PathExists &pathExists)
+{
+    QList<Conflict> result;
+    for (const Outcome &outcome : resolve(plans, strategy, pathExists))
+        if (outcome.conflict) result.append(*outcome.conflict);
+    return result;
+}
+
+QString PlanConflictDetector::Conflict::localizedDetail(Strategy strategy, ZavikLanguage language) const
+{
+    if (strategy == Strategy::skip)
+        return ZavikLocalizer::phrase(QStringLiteral("目标已存在，已跳过 %@"), language, {fileName});
+    return ZavikLocalizer::phrase(QStringLiteral("目标已存在，执行前已自动改名为 %@"), language,
+                                  {zavik::lastPathComponent(zavik::urlPath(resolvedDestination))});
+}
+
+QHash<QUuid, PlanConflictDetector::Conflict> PlanConflictDetector::indexByPlanID(const QList<Conflict> &conflicts)
+{
+    QHash<QUuid, Conflict> index;
+    for (const Conflict &conflict : conflicts)
+        if (!index.contains(conflict.planID)) index.insert(conflict.planID, conflict);
+    return index;
+}
+
+QString PlanConflictDetector::conflictCheckToken(Strategy strategy, const QList<QUuid> &planIDs)
+{
+    const size_t seed = QHashSeed::globalSeed();
+    // Unsigned arithmetic: the sum wraps around by definition.
+    quint64 sum = 0;
+    quint64 exclusive = 0;
+    for (const QUuid &id : planIDs) {
+        const quint64 hash = qHash(id, seed);
+        sum += hash;
+        exclusive ^= hash;
+    }
+    const qint64 strategyHash = qint64(quint64(qHash(zavik::rawValue(strategy), seed)));
+    return QStringLiteral("%1|%2|%3").arg(strategyHash).arg(sum).arg(exclusive);
 }

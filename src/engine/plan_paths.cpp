@@ -1,6 +1,7 @@
 #include "engine/plan_paths.h"
 
 #include "model/canonical_text.h"
+#include "model/path_components.h"
 #include "model/standardized_path.h"
 
 namespace zavik::engine {
@@ -55,43 +56,9 @@ QUrl appendingPath(const QUrl &folder, const QString &relative)
     return QUrl::fromLocalFile(path + relative);
 }
 
-QString lastPathComponent(const QUrl &url)
-{
-    QString path = urlPath(url);
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    return path.section(QLatin1Char('/'), -1);
-}
-
 QUrl parentFolder(const QUrl &url)
 {
-    QString path = urlPath(url);
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return QUrl::fromLocalFile(slash <= 0 ? QStringLiteral("/") : path.left(slash));
-}
-
-namespace {
-
-qsizetype extensionDot(const QString &name)
-{
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot <= 0 || dot == name.size() - 1 ? -1 : dot;
-}
-
-} // namespace
-
-QString pathExtension(const QString &name)
-{
-    const qsizetype dot = extensionDot(name);
-    return dot < 0 ? QString() : name.mid(dot + 1);
-}
-
-QString deletingPathExtension(const QString &name)
-{
-    const qsizetype dot = extensionDot(name);
-    return dot < 0 ? name : name.left(dot);
+    return QUrl::fromLocalFile(parentPath(urlPath(url)));
 }
 
 } // namespace zavik::engine

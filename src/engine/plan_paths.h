@@ -26,11 +26,6 @@ QString relativeFolderValue(const QString &value);
 
 // `folder` extended by `relative` (which may hold inner "/").
 QUrl appendingPath(const QUrl &folder, const QString &relative);
-QString lastPathComponent(const QUrl &url);
 QUrl parentFolder(const QUrl &url);
-// The text after the last "." of a name; none for a name without one, a leading-dot-only name or a
-// trailing dot.
-QString pathExtension(const QString &name);
-QString deletingPathExtension(const QString &name);
 
 } // namespace zavik::engine

@@ -1,5 +1,7 @@
 #include "engine/plan_paths.h"
 #include "engine/rule_engine.h"
+#include "model/path_components.h"
+#include "model/standardized_path.h"
 
 using namespace zavik::engine;
 
@@ -41,11 +43,16 @@ QString substitutedTokens(const QString &templateText, const QString &date, cons
     return result;
 }
 
+bool isFileName(const QString &name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..");
+}
+
 } // namespace
 
 QUrl RuleEngine::renamedURL(const FileRecord &file, const QString &templateText)
 {
-    const QString base = deletingPathExtension(lastPathComponent(file.url));
+    const QString base = zavik::splitFileName(zavik::urlPath(file.url)).base;
     QString trimmed = templateText.trimmed();
     if (trimmed.isEmpty()) trimmed = defaultTemplate;
     const QString date = formattedDate(file.modifiedAt);
@@ -54,8 +61,9 @@ QUrl RuleEngine::renamedURL(const FileRecord &file, const QString &templateText)
 
     QString name = substitutedTokens(trimmed, date, base, file.fileExtension, zavik::rawValue(file.category));
     name.replace(QLatin1Char('/'), QLatin1Char('-'));
-    if (name.isEmpty()) name = base;
-    if (name.isEmpty()) name = file.name;
+    // "." and ".." name the folder and its parent, not a file: like an empty result, they fall back.
+    if (!isFileName(name)) name = base;
+    if (!isFileName(name)) name = file.name;
     if (!file.fileExtension.isEmpty() && !name.toLower().endsWith(QLatin1Char('.') + file.fileExtension.toLower()))
         name += QLatin1Char('.') + file.fileExtension;
     return appendingPath(file.folderURL, name);

@@ -2,7 +2,9 @@
 
 #include "engine/engine_text.h"
 #include "engine/plan_paths.h"
+#include "engine/rule_pattern.h"
 #include "model/canonical_text.h"
+#include "model/path_components.h"
 #include "model/standardized_path.h"
 
 using zavik::engine::foldedText;
@@ -123,13 +125,13 @@ QStringList RuleEngine::exclusionValues(ExclusionKind kind, const QString &rawVa
 
 RuleEngine::CompiledCondition RuleEngine::compileCondition(const RuleCondition &condition) const
 {
-    CompiledCondition compiled{condition, conditionValues(condition.kind, condition.value), {}, {}, {}, 0};
+    CompiledCondition compiled{condition, conditionValues(condition.kind, condition.value), {}, {}, {}, {}, 0};
     if (condition.kind == RuleConditionKind::nameMatchesRegex) {
         for (const QString &pattern : std::as_const(compiled.values)) {
-            QRegularExpression expression(pattern, QRegularExpression::CaseInsensitiveOption);
+            QRegularExpression expression = zavik::engine::compiledRulePattern(pattern);
             if (!expression.isValid()) continue; // left out silently; the health check points it out
-            expression.optimize();
             compiled.regularExpressions.append(std::move(expression));
+            compiled.patterns.append(pattern);
         }
     } else if (isNumericKind(condition.kind)) {
         if (!compiled.values.isEmpty()) compiled.number = zavik::engine::plainNumber(compiled.values.constFirst());
@@ -199,11 +201,7 @@ FileEvaluationContext RuleEngine::evaluationContext(const FileRecord &file) cons
 {
     FileEvaluationContext context;
     context.standardizedPath = pathKey(file.url);
-    const qsizetype slash = context.standardizedPath.lastIndexOf(QLatin1Char('/'));
-    if (slash > 0)
-        context.parentDirectoryPath = context.standardizedPath.left(slash);
-    else if (slash == 0)
-        context.parentDirectoryPath = QStringLiteral("/");
+    context.parentDirectoryPath = zavik::parentPath(context.standardizedPath);
     context.monitoredFolderPath = pathKey(file.folderURL);
 
     context.composedName = zavik::canonicalText(file.name);

@@ -63,6 +63,7 @@ public:
         RuleCondition condition;
         QStringList values;
         QList<QRegularExpression> regularExpressions; // only for name patterns; invalid ones left out
+        QStringList patterns;                         // the values behind `regularExpressions`, in order
         QStringList foldedValues;                     // the values as the matcher compares them
         std::optional<double> number;                 // the first value, for the size and day kinds
         quint8 categoryMask = 0;                      // categories named by a category condition
@@ -124,6 +125,8 @@ public:
                           const QString &actionValue) const;
     static QUrl renamedURL(const FileRecord &file, const QString &templateText);
     static DestinationConfinement destinationConfinement(const QString &configuredValue, const QUrl &sourceFolder);
+    // The source phrase a plan whose destination escapes its folder is blocked with.
+    static QString destinationEscapeReason();
     // The folder a configured value names: absolute, or relative to `base`, or `defaultFolder` under it.
     static QUrl resolvedDestinationFolder(const QString &configuredValue, const QUrl &base,
                                           const QString &defaultFolder);

@@ -2,9 +2,8 @@
 
 #include "engine/engine_text.h"
 #include "engine/plan_paths.h"
+#include "engine/rule_pattern.h"
 #include "model/zavik_localizer.h"
-
-#include <QRegularExpression>
 
 namespace {
 
@@ -24,6 +23,21 @@ bool isAutomation(RuleActionKind kind)
 QString fromUtf8(const char *text)
 {
     return QString::fromUtf8(text);
+}
+
+// One compiled pattern of a rule, tried on every counted name until it first gives up on one.
+struct PatternProbe {
+    qsizetype position; // of the rule in the list
+    const QRegularExpression *expression;
+    QString pattern;
+    bool gaveUp = false;
+};
+
+void addProbes(QList<PatternProbe> &probes, qsizetype position, const QList<RuleEngine::CompiledCondition> &conditions)
+{
+    for (const RuleEngine::CompiledCondition &condition : conditions)
+        for (qsizetype i = 0; i < condition.regularExpressions.size(); ++i)
+            probes.append(PatternProbe{position, &condition.regularExpressions.at(i), condition.patterns.at(i)});
 }
 
 } // namespace
@@ -77,8 +91,7 @@ QList<RuleHealthIssue> RuleHealthAnalyzer::structuralIssues(const OrganizationRu
         if (condition.kind == RuleConditionKind::nameMatchesRegex) {
             QStringList invalid;
             for (const QString &pattern : RuleEngine::conditionValues(condition.kind, value))
-                if (!QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption).isValid())
-                    invalid.append(pattern);
+                if (!zavik::engine::compiledRulePattern(pattern).isValid()) invalid.append(pattern);
             if (!invalid.isEmpty())
                 add(translated("正则表达式无效"),
                     formatted("无法解析：%@。这些值不会命中文件。", {invalid.mid(0, 3).join(QChar(0x3001))}),
@@ -87,8 +100,8 @@ QList<RuleHealthIssue> RuleHealthAnalyzer::structuralIssues(const OrganizationRu
             const std::optional<double> number = zavik::engine::plainNumber(value);
             if (!number)
                 warn(formatted("%@ 需要数字", {kindName}), "请输入纯数字，例如 30 或 500。", "number");
-            else if (isDayKind(condition.kind) && *number < 0)
-                // A negative age has no cutoff in the past: such a condition can never match.
+            else if (isDayKind(condition.kind) && !(*number >= 0))
+                // A negative age, or nan, has no cutoff in the past: such a condition can never match.
                 warn(formatted("%@ 不能为负数", {kindName}), "负数天数永远不会命中文件，请输入 0 或更大的数字。",
                      "number");
         }
@@ -153,6 +166,13 @@ QList<RuleHealthReport> RuleHealthAnalyzer::analyze(const QList<OrganizationRule
             Counted{i, engine.prepare(rules.at(i)), QSet<QString>(destinations.cbegin(), destinations.cend())});
     }
 
+    QList<PatternProbe> probes; // built once `enabled` no longer moves
+    for (const Counted &rule : std::as_const(enabled)) {
+        addProbes(probes, rule.position, rule.prepared.compiled.conditions);
+        for (const RuleEngine::CompiledConditionGroup &group : rule.prepared.compiled.conditionGroups)
+            addProbes(probes, rule.position, group.conditions);
+    }
+
     QList<qint64> matched(rules.size(), 0);
     QList<qint64> effective(rules.size(), 0);
     QList<qint64> intercepted(rules.size(), 0);
@@ -160,6 +180,10 @@ QList<RuleHealthReport> RuleHealthAnalyzer::analyze(const QList<OrganizationRule
         if (cancellation.isCancelled()) return {};
         const FileEvaluationContext context = engine.evaluationContext(file);
         if (engine.matches(file, context, globalExclusions)) continue;
+        for (PatternProbe &probe : probes)
+            if (!probe.gaveUp)
+                probe.gaveUp = zavik::engine::rulePatternMatch(*probe.expression, context.composedName) ==
+                               zavik::engine::PatternMatch::limitReached;
         bool claimed = false;
         for (const Counted &rule : std::as_const(enabled)) {
             const RuleEngine::CompiledRule &compiled = rule.prepared.compiled;
@@ -199,6 +223,14 @@ QList<RuleHealthReport> RuleHealthAnalyzer::analyze(const QList<OrganizationRule
                 add(translated("存在优先级拦截"),
                     formatted("有 %d 个文件命中更高优先级的停止规则，当前规则不会处理这些文件。", {intercepted.at(i)}),
                     "arrow.up.arrow.down.circle", Severity::warning);
+            QStringList gaveUp;
+            for (const PatternProbe &probe : std::as_const(probes))
+                if (probe.position == i && probe.gaveUp) gaveUp.append(probe.pattern);
+            if (!gaveUp.isEmpty())
+                add(translated("正则表达式过于复杂"),
+                    formatted("匹配时超出计算上限：%@。受影响的文件按未命中处理，取反的条件也不成立。",
+                              {gaveUp.mid(0, 3).join(QChar(0x3001))}),
+                    "hourglass", Severity::warning);
         }
         const QString name = rule.name.trimmed().isEmpty() ? translated("未命名规则") : rule.name;
         reports.append(RuleHealthReport{rule.id, name, rule.isEnabled, matched.at(i), effective.at(i),

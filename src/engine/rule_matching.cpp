@@ -1,8 +1,12 @@
 #include "engine/rule_engine.h"
 
+#include "engine/rule_pattern.h"
 #include "model/standardized_path.h"
 
 #include <cmath>
+
+using zavik::engine::PatternMatch;
+using zavik::engine::rulePatternMatch;
 
 namespace {
 
@@ -48,10 +52,17 @@ RuleEngine::Verdict RuleEngine::conditionVerdict(const FileRecord &file, const F
         return hit(anyValue(values, [&](QStringView v) { return QStringView(context.foldedName).startsWith(v); }));
     case Kind::nameEndsWith:
         return hit(anyValue(values, [&](QStringView v) { return QStringView(context.foldedName).endsWith(v); }));
-    case Kind::nameMatchesRegex:
-        for (const QRegularExpression &expression : condition.regularExpressions)
-            if (expression.match(context.composedName).hasMatch()) return Verdict::hit;
-        return Verdict::miss;
+    case Kind::nameMatchesRegex: {
+        // A pattern that gave up on this name says nothing about it, so neither the condition nor its
+        // negation holds, unless another pattern matches.
+        bool gaveUp = false;
+        for (const QRegularExpression &expression : condition.regularExpressions) {
+            const PatternMatch match = rulePatternMatch(expression, context.composedName);
+            if (match == PatternMatch::hit) return Verdict::hit;
+            gaveUp = gaveUp || match == PatternMatch::limitReached;
+        }
+        return gaveUp ? Verdict::undecidable : Verdict::miss;
+    }
     case Kind::category:
         return hit(condition.categoryMask & (1u << zavik::casePosition(file.category)));
     case Kind::sourceApplication:

@@ -4,27 +4,22 @@
 
 #include "model/standardized_path.h"
 #include "platform/child_process.h"
+#include "platform/grapheme_text.h"
+#include "platform/text_decoding.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QStringDecoder>
-#include <QTextBoundaryFinder>
 
-#include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
 const QString shortcutDisplayName = QStringLiteral("快捷指令");
 
-// Bytes read back per character of the output limit: room for multi-byte and combined characters
-// without ever loading a runaway script's whole output.
+// Output bytes kept per character of the output limit: room for multi-byte and combined characters
+// without ever holding a runaway script's whole output.
 constexpr qint64 outputBytesPerCharacter = 16;
 
 QStringList environmentKeys()
@@ -56,54 +51,11 @@ std::chrono::milliseconds milliseconds(double seconds)
     return std::chrono::milliseconds(qint64(qMax(0.0, seconds) * 1000.0));
 }
 
-// The private folder for run output: the session's runtime folder, else the temporary folder.
-QString outputFolder()
+// The kept output as text: a multi-byte sequence cut off at the limit is dropped, and output that is
+// not UTF-8 reads as no output at all.
+QString decodedOutput(QByteArray bytes, bool truncated)
 {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (QDir::isAbsolutePath(runtime) && QFileInfo(runtime).isDir()) return runtime;
-    return QDir::tempPath();
-}
-
-// The first `count` user-perceived characters.
-QString firstCharacters(const QString &text, int count)
-{
-    if (count <= 0) return QString();
-    if (text.size() <= count) return text;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int seen = 0;
-    for (qsizetype at = finder.toNextBoundary(); at != -1; at = finder.toNextBoundary()) {
-        if (++seen == count) return text.left(at);
-    }
-    return text;
-}
-
-// Drops a multi-byte sequence cut off at the end of a bounded read.
-void dropIncompleteTail(QByteArray &bytes)
-{
-    for (qsizetype back = 1; back <= 4 && back <= bytes.size(); ++back) {
-        const uchar byte = uchar(bytes.at(bytes.size() - back));
-        if ((byte & 0xC0) == 0x80) continue; // a continuation byte: keep looking for the lead byte
-        const qsizetype needed = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
-        if (needed > back) bytes.chop(back);
-        return;
-    }
-}
-
-// At most `limit` bytes from the start of the output; invalid UTF-8 reads as no output at all.
-QString readOutput(int fd, qint64 limit)
-{
-    struct stat info {};
-    const qint64 size = fstat(fd, &info) == 0 ? qint64(info.st_size) : 0;
-    QByteArray bytes(qMin(size, limit), '\0');
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = pread(fd, bytes.data() + done, size_t(bytes.size() - done), done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += n;
-    }
-    bytes.truncate(done);
-    if (size > done) dropIncompleteTail(bytes);
+    if (truncated) bytes.chop(zavik::unfinishedUtf8Tail(bytes));
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     const QString text = decoder.decode(bytes);
     return decoder.hasError() ? QString() : text;
@@ -127,23 +79,19 @@ ScriptLaunch OrganizationService::scriptLaunch(RuleActionKind actionKind, const 
 {
     const QString path = zavik::urlPath(fileURL);
     const QFileInfo file(path);
-    const QString prefix = actionKind == RuleActionKind::runShellScript ? QStringLiteral("ZavikShellScript")
-                                                                        : QStringLiteral("ZavikScript");
     switch (actionKind) {
     case RuleActionKind::runAppleScript:
         return {scriptDisplayName(actionKind),
                 QStringLiteral("/usr/bin/osascript"),
-                {QStringLiteral("-e"), script, path, file.fileName(), file.path()},
-                QStringLiteral("ZavikAppleScript")};
+                {QStringLiteral("-e"), script, path, file.fileName(), file.path()}};
     case RuleActionKind::runJavaScriptAutomation:
         return {scriptDisplayName(actionKind),
                 QStringLiteral("/usr/bin/osascript"),
                 {QStringLiteral("-l"), QStringLiteral("JavaScript"), QStringLiteral("-e"), script, path,
-                 file.fileName(), file.path()},
-                QStringLiteral("ZavikJXAScript")};
+                 file.fileName(), file.path()}};
     default:
         // The shell gets no positional arguments: scripts find the file through the environment.
-        return {scriptDisplayName(actionKind), QStringLiteral("/bin/zsh"), {QStringLiteral("-c"), script}, prefix};
+        return {scriptDisplayName(actionKind), QStringLiteral("/bin/zsh"), {QStringLiteral("-c"), script}};
     }
 }
 
@@ -159,7 +107,7 @@ OrganizationService::runAutomationScript(const QString &script, RuleActionKind a
     environment.insert(QStringLiteral("ZAVIK_FILE_NAME"), QFileInfo(path).fileName());
     environment.insert(QStringLiteral("ZAVIK_FILE_DIR"), QFileInfo(path).path());
 
-    auto run = runProcess(launch.executable, launch.arguments, environment, launch.logPrefix, launch.displayName);
+    auto run = runProcess(launch.executable, launch.arguments, environment, launch.displayName);
     if (!run) return std::unexpected(OrganizationFailure(run.error()));
     if (run->terminationStatus != 0 || run->metadata.timedOut)
         return std::unexpected(OrganizationFailure(
@@ -178,7 +126,7 @@ OrganizationResult<AutomationRunResult> OrganizationService::runShortcut(const Q
 
     auto run = runProcess(QStringLiteral("/usr/bin/shortcuts"),
                           {QStringLiteral("run"), trimmed, QStringLiteral("--input-path"), zavik::urlPath(fileURL)},
-                          environment, QStringLiteral("ZavikShortcut"), shortcutDisplayName);
+                          environment, shortcutDisplayName);
     if (!run) return std::unexpected(OrganizationFailure(run.error()));
     if (run->terminationStatus != 0 || run->metadata.timedOut)
         return std::unexpected(OrganizationFailure(OrganizationServiceError::automationScriptFailed(
@@ -188,28 +136,16 @@ OrganizationResult<AutomationRunResult> OrganizationService::runShortcut(const Q
 
 std::expected<AutomationRunResult, PlatformError>
 OrganizationService::runProcess(const QString &executable, const QStringList &arguments,
-                                const QMap<QString, QString> &environment, const QString &outputLogPrefix,
-                                const QString &displayName) const
+                                const QMap<QString, QString> &environment, const QString &displayName) const
 {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point started = Clock::now();
 
-    // Only this process may read what the script prints; the name is fresh, so nothing is reused.
-    const QString outputName = outputLogPrefix + QLatin1Char('-') +
-                               QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".log");
-    const QByteArray outputPath = QFile::encodeName(outputFolder() + QLatin1Char('/') + outputName);
-    const int fd = open(outputPath.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) return std::unexpected(PlatformError::fromErrno(errno, QStringLiteral("create"), outputName));
-    const auto discardOutput = [&] {
-        close(fd);
-        unlink(outputPath.constData());
-    };
-
-    auto child = zavik::ChildProcess::start(executable, arguments, environment, fd);
-    if (!child) {
-        discardOutput();
-        return std::unexpected(child.error());
-    }
+    // Output travels through a pipe and only its first bytes are kept: nothing a script prints is
+    // written anywhere, however long it goes on.
+    const qint64 outputLimit = qint64(qMax(1, maximumAutomationOutputCharacters)) * outputBytesPerCharacter;
+    auto child = zavik::ChildProcess::start(executable, arguments, environment, outputLimit);
+    if (!child) return std::unexpected(child.error());
 
     bool timedOut = false;
     if (!child->waitForExit(milliseconds(automationTimeout))) {
@@ -222,12 +158,11 @@ OrganizationService::runProcess(const QString &executable, const QStringList &ar
     }
 
     const QString output =
-        firstCharacters(readOutput(fd, qMax(1, maximumAutomationOutputCharacters) * outputBytesPerCharacter).trimmed(),
-                        maximumAutomationOutputCharacters);
+        zavik::graphemePrefix(decodedOutput(child->output(), child->outputTruncated()).trimmed(),
+                              maximumAutomationOutputCharacters);
     const double duration = std::chrono::duration<double>(Clock::now() - started).count();
     // Still running after the kill (stuck in the kernel): no status to read; it is reaped later.
     const qint32 status = child->reap() ? child->exitStatus() : -1;
-    discardOutput();
 
     return AutomationRunResult{
         status, output,

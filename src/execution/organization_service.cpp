@@ -1,8 +1,12 @@
 #include "execution/organization_service.h"
 
 #include "engine/plan_conflict_detector.h"
+#include "engine/plan_paths.h"
+#include "engine/rule_engine.h"
+#include "model/path_components.h"
 #include "model/standardized_path.h"
 #include "model/zavik_localizer.h"
+#include "platform/exact_path_bytes.h"
 #include "platform/zip_archive.h"
 
 #include <QDir>
@@ -17,13 +21,12 @@ namespace {
 
 QString lastComponent(const QUrl &url)
 {
-    const QString path = standardizedPath(url);
-    return path == QLatin1String("/") ? path : QFileInfo(path).fileName();
+    return zavik::displayedName(standardizedPath(url));
 }
 
 QString parentPath(const QUrl &url)
 {
-    return QFileInfo(standardizedPath(url)).path();
+    return zavik::parentPath(standardizedPath(url));
 }
 
 bool isMoveKind(RuleActionKind kind)
@@ -38,11 +41,16 @@ bool isSameLocation(const QUrl &a, const QUrl &b)
     const QString first = standardizedPath(a);
     const QString second = standardizedPath(b);
     if (first == second) return true;
-    const QFileInfo firstInfo(first);
-    const QFileInfo secondInfo(second);
-    if (firstInfo.fileName() != secondInfo.fileName()) return false;
-    const QString firstFolder = QFileInfo(firstInfo.path()).canonicalFilePath();
-    return !firstFolder.isEmpty() && firstFolder == QFileInfo(secondInfo.path()).canonicalFilePath();
+    if (zavik::lastPathComponent(first) != zavik::lastPathComponent(second)) return false;
+    const QString firstFolder = QFileInfo(zavik::parentPath(first)).canonicalFilePath();
+    return !firstFolder.isEmpty() && firstFolder == QFileInfo(zavik::parentPath(second)).canonicalFilePath();
+}
+
+// A path whose bytes would name another item than its text does, or stop short at U+0000, is refused.
+OrganizationResult<void> exactPath(const QUrl &url)
+{
+    if (zavik::exactPathBytes(urlPath(url))) return {};
+    return std::unexpected(OrganizationFailure(OrganizationServiceError::inexactPath(url)));
 }
 
 template <typename T> OrganizationResult<void> passOn(const std::expected<T, PlatformError> &result)
@@ -61,8 +69,27 @@ QUrl OrganizationService::uniqueDestination(const QUrl &url, const QSet<QString>
         url, reservedPaths, [this](const QString &candidate) { return fileManager.fileExists(candidate); });
 }
 
+OrganizationResult<void> OrganizationService::confineDestination(const OrganizationPlan &plan) const
+{
+    const QUrl sourceFolder = zavik::engine::parentFolder(plan.sourceURL);
+    const QString plannedFolder = urlPath(zavik::engine::parentFolder(plan.destinationURL));
+    const auto isWithin = [](const QString &folder, const QString &source) {
+        return RuleEngine::destinationConfinement(folder, QUrl::fromLocalFile(source)) ==
+               DestinationConfinement::withinSourceFolder;
+    };
+    // A folder named outside on purpose is left to execution preparation, which knows the run's origin.
+    if (!isWithin(plannedFolder, urlPath(sourceFolder))) return {};
+    const std::optional<QString> realFolder = fileManager.realLocation(plannedFolder);
+    const std::optional<QString> realSource = fileManager.realLocation(urlPath(sourceFolder));
+    if (realFolder && realSource && isWithin(*realFolder, *realSource)) return {};
+    return std::unexpected(
+        OrganizationFailure(OrganizationServiceError::destinationEscapesFolder(plan.destinationURL)));
+}
+
 OrganizationResult<QUrl> OrganizationService::transfer(const OrganizationPlan &plan) const
 {
+    if (auto exact = exactPath(plan.destinationURL); !exact) return std::unexpected(exact.error());
+    if (auto confined = confineDestination(plan); !confined) return std::unexpected(confined.error());
     if (auto created = fileManager.createDirectory(parentPath(plan.destinationURL)); !created)
         return std::unexpected(OrganizationFailure(created.error()));
     // A move onto its own place is already done; a numbered search would rename the file instead.
@@ -94,6 +121,10 @@ OrganizationResult<OperationLog> OrganizationService::apply(const OrganizationPl
     QUrl destination;
     bool canUndo = true;
     std::optional<AutomationExecutionMetadata> metadata;
+    // Every kind but the local tag hands the path to the system or to a program.
+    if (plan.actionKind != RuleActionKind::assignLocalTag) {
+        if (auto exact = exactPath(plan.sourceURL); !exact) return std::unexpected(exact.error());
+    }
 
     switch (plan.actionKind) {
     case RuleActionKind::moveToFolder:
@@ -143,29 +174,12 @@ OrganizationResult<OperationLog> OrganizationService::apply(const OrganizationPl
     }
     }
 
-    OperationLog log;
-    log.id = QUuid::createUuid();
-    log.createdAt = QDateTime::currentDateTimeUtc();
-    log.sourceURL = plan.sourceURL;
+    OperationLog log = zavik::execution::planOperationLog(plan, executionBatchID);
     log.destinationURL = destination;
     log.summary = summary(plan, destination);
     log.canUndo = canUndo;
-    log.canRedo = false;
     log.snapshotID = snapshotID;
-    log.executionBatchID = executionBatchID;
-    if (plan.rule) {
-        log.ruleID = plan.rule->id;
-        log.ruleName = plan.rule->name;
-    }
-    log.actionKind = plan.actionKind;
-    log.actionValue = plan.actionValue ? plan.actionValue
-                      : plan.rule      ? std::optional<QString>(plan.rule->actionValue)
-                                       : std::nullopt;
-    log.executionOrigin = OperationExecutionOrigin::manual;
     log.automationMetadata = metadata;
-    log.byteSize = plan.file.byteSize;
-    log.outcome = OperationLogOutcome::completed;
-    log.errorMessage = std::nullopt;
     return log;
 }
 
@@ -180,6 +194,9 @@ OrganizationResult<void> OrganizationService::trashItemIfPossible(const QUrl &ur
 
 OrganizationResult<void> OrganizationService::createZipArchive(const QUrl &sourceURL, const QUrl &destinationURL) const
 {
+    for (const QUrl &url : {sourceURL, destinationURL}) {
+        if (auto exact = exactPath(url); !exact) return exact;
+    }
     auto created = zavik::createZipArchive(urlPath(sourceURL), urlPath(destinationURL));
     if (!created)
         return std::unexpected(
@@ -192,6 +209,8 @@ OrganizationResult<void> OrganizationService::updateFinderTag(const std::optiona
 {
     const QString name = tagName.value_or(QString()).trimmed();
     if (name.isEmpty()) return {};
+    if (adding && name.contains(QLatin1Char(',')))
+        return std::unexpected(OrganizationFailure(OrganizationServiceError::tagNameContainsComma(name)));
     const QString path = urlPath(url);
     // A list that could not be read is not an empty one: writing would wipe the file's other tags.
     auto read = fileManager.tagNames(path);

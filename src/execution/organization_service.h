@@ -1,5 +1,6 @@
 #pragma once
 
+#include "execution/organization_batch.h"
 #include "execution/organization_service_error.h"
 #include "model/operation_log.h"
 #include "model/organization_plan.h"
@@ -14,6 +15,7 @@
 #include <QVariantList>
 
 #include <expected>
+#include <functional>
 #include <optional>
 
 // The outcome of one script or Shortcut run.
@@ -30,9 +32,8 @@ struct ScriptLaunch {
     QString displayName; // stored untranslated
     QString executable;
     QStringList arguments;
-    QString logPrefix;
 
-    auto fields() const { return std::tie(displayName, executable, arguments, logPrefix); }
+    auto fields() const { return std::tie(displayName, executable, arguments); }
 };
 
 template <typename T> using OrganizationResult = std::expected<T, OrganizationFailure>;
@@ -46,9 +47,28 @@ struct OrganizationService {
     // A stopped run gets this long between the terminate request and the kill, and this long after it.
     double automationTerminationGrace = 2.0;
     double automationKillWait = 1.0;
+    // Told, on the worker's thread, each time a batch split by volume has recorded a plan's failure (by its
+    // position); lets a caller follow a run that stops.
+    std::function<void(qsizetype position)> batchFailureRecorded;
 
     OrganizationResult<OperationLog> apply(const OrganizationPlan &plan, std::optional<QUuid> snapshotID = {},
                                            std::optional<QUuid> executionBatchID = {}) const;
+
+    // In list order; the first failure ends the run and is returned alone.
+    OrganizationResult<QList<OperationLog>> apply(const QList<OrganizationPlan> &plans,
+                                                  std::optional<QUuid> snapshotID = {},
+                                                  std::optional<QUuid> executionBatchID = {}) const;
+    // Never fails: one log per plan in list order. Independent transfers run split by volume, the
+    // same-volume ones in order on one worker beside at most max(concurrency, 1) cross-volume ones; any
+    // other list runs in order. After a failure the plans not yet started get skipped logs. Blocks the
+    // calling thread until every worker has stopped.
+    OrganizationBatchApplyResult applyWithVolumeStrategy(const QList<OrganizationPlan> &plans,
+                                                         std::optional<QUuid> snapshotID,
+                                                         std::optional<QUuid> executionBatchID,
+                                                         int crossVolumeConcurrency) const;
+    // The volume (where its mount is attached) of the nearest existing ancestor of the URL, the URL itself
+    // included; none when that volume cannot be read.
+    std::optional<QUrl> volumeURL(const QUrl &forExistingAncestorOf) const;
 
     // The URL itself when nothing is there and it is not reserved, else the first free numbered name.
     QUrl uniqueDestination(const QUrl &url, const QSet<QString> &reservedPaths) const;
@@ -68,10 +88,17 @@ struct OrganizationService {
     static ScriptLaunch scriptLaunch(RuleActionKind actionKind, const QString &script, const QUrl &fileURL);
     std::expected<AutomationRunResult, PlatformError>
     runProcess(const QString &executable, const QStringList &arguments, const QMap<QString, QString> &environment,
-               const QString &outputLogPrefix, const QString &displayName) const;
+               const QString &displayName) const;
     // PATH, HOME, TMPDIR, USER, LOGNAME, SHELL, LANG and LC_ALL as the process had them at first use.
     static const QMap<QString, QString> &baseScriptEnvironment();
 
 private:
+    OrganizationBatchApplyResult applyPartitionedByVolume(const QList<OrganizationPlan> &plans,
+                                                          std::optional<QUuid> snapshotID,
+                                                          std::optional<QUuid> executionBatchID,
+                                                          int crossVolumeConcurrency) const;
     OrganizationResult<QUrl> transfer(const OrganizationPlan &plan) const;
+    // A destination planned inside its file's folder must still lie there with links followed, checked on
+    // the real path of the part of it that exists; the escape is refused as the plan would have been.
+    OrganizationResult<void> confineDestination(const OrganizationPlan &plan) const;
 };

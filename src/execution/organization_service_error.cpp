@@ -1,15 +1,15 @@
 #include "execution/organization_service_error.h"
 
+#include "engine/rule_engine.h"
 #include "execution/organization_service.h"
+#include "model/path_components.h"
 #include "model/standardized_path.h"
-
-#include <QFileInfo>
 
 namespace {
 
 QString lastComponent(const QUrl &url)
 {
-    return QFileInfo(zavik::standardizedPath(url)).fileName();
+    return zavik::displayedName(zavik::standardizedPath(url));
 }
 
 } // namespace
@@ -36,6 +36,21 @@ OrganizationServiceError OrganizationServiceError::automationScriptFailed(const 
     return {Kind::automationScriptFailed, {}, {}, displayName, status, output};
 }
 
+OrganizationServiceError OrganizationServiceError::inexactPath(const QUrl &url)
+{
+    return {Kind::inexactPath, url, {}, {}, std::nullopt, {}};
+}
+
+OrganizationServiceError OrganizationServiceError::destinationEscapesFolder(const QUrl &destination)
+{
+    return {Kind::destinationEscapesFolder, destination, {}, {}, std::nullopt, {}};
+}
+
+OrganizationServiceError OrganizationServiceError::tagNameContainsComma(const QString &tagName)
+{
+    return {Kind::tagNameContainsComma, {}, tagName, {}, std::nullopt, {}};
+}
+
 QString OrganizationServiceError::localizedDescription() const
 {
     switch (kind) {
@@ -53,6 +68,13 @@ QString OrganizationServiceError::localizedDescription() const
         return OrganizationService::localizedFormat(QStringLiteral("%@执行失败：%@"),
                                                     {OrganizationService::localizedFormat(displayName, {}), detail});
     }
+    case Kind::inexactPath:
+        return OrganizationService::localizedFormat(QStringLiteral("路径中含有无法按原样使用的字符：%@"),
+                                                    {lastComponent(url)});
+    case Kind::destinationEscapesFolder:
+        return OrganizationService::localizedFormat(RuleEngine::destinationEscapeReason(), {});
+    case Kind::tagNameContainsComma:
+        return OrganizationService::localizedFormat(QStringLiteral("Finder 标签名称不能包含逗号：%@"), {message});
     }
     return {};
 }

@@ -10,11 +10,19 @@
 
 // The errors the file-operation service raises itself.
 struct OrganizationServiceError {
-    enum class Kind { sourceFileMissing, organizedFileMissing, archiveCreationFailed, automationScriptFailed };
+    enum class Kind {
+        sourceFileMissing,
+        organizedFileMissing,
+        archiveCreationFailed,
+        automationScriptFailed,
+        inexactPath,              // the path's text names no item exactly (U+0000, unencodable text)
+        destinationEscapesFolder, // once links are followed, the destination leaves the file's folder
+        tagNameContainsComma,     // the tag list on disk has no way to hold a comma inside a name
+    };
 
     Kind kind = Kind::sourceFileMissing;
-    QUrl url;                                // the missing item, or the archive
-    QString message;                         // archiveCreationFailed
+    QUrl url;                                // the missing or refused item, or the archive
+    QString message;                         // archiveCreationFailed; tagNameContainsComma: the tag name
     QString displayName;                     // automationScriptFailed: the run's display name
     std::optional<qint32> terminationStatus; // automationScriptFailed
     QString output;                          // automationScriptFailed
@@ -26,6 +34,9 @@ struct OrganizationServiceError {
     static OrganizationServiceError archiveCreationFailed(const QUrl &archive, const QString &message);
     static OrganizationServiceError automationScriptFailed(const QString &displayName, std::optional<qint32> status,
                                                            const QString &output);
+    static OrganizationServiceError inexactPath(const QUrl &url);
+    static OrganizationServiceError destinationEscapesFolder(const QUrl &destination);
+    static OrganizationServiceError tagNameContainsComma(const QString &tagName);
 
     // In the system's language, built when asked.
     QString localizedDescription() const;

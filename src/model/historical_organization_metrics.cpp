@@ -1,5 +1,6 @@
 #include "model/historical_organization_metrics.h"
 
+#include "model/path_components.h"
 #include "model/trash_record.h"
 #include "model/zavik_localizer.h"
 
@@ -36,13 +37,9 @@ const std::array<TypeGroup, 6> &typeGroups()
     return groups;
 }
 
-// The text after the last dot of the last path component; a hidden name's leading dot starts no extension.
 QString pathExtension(const QUrl &url)
 {
-    const QString path = zavik::standardizedPath(url);
-    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot <= 0 ? QString() : name.mid(dot + 1);
+    return zavik::pathExtension(zavik::standardizedPath(url));
 }
 
 bool isFolderLikeItem(const OperationLog &log)

@@ -4,6 +4,8 @@
 #include <QJsonParseError>
 #include <QTimeZone>
 
+#include <algorithm>
+
 namespace zavik {
 
 QString DecodeError::description() const
@@ -86,9 +88,30 @@ std::optional<QUuid> uuidFromText(const QString &text)
 // missing file date falls in ISO year 0000. That year is leap like 0004, so it is shifted there and back.
 static constexpr qint64 secondsFromYear0To4 = 1461LL * 24 * 60 * 60;
 
+// A stored date names an instant with a four-digit year in UTC (Qt counts ISO year 0000 as -1). The
+// reader refuses anything outside, and the writer pins such an instant (or an invalid date) to the
+// nearer end, so every text it writes reads back.
+static const QDateTime &earliestStoredDate()
+{
+    static const QDateTime earliest(QDate(-1, 1, 1), QTime(0, 0), Qt::UTC);
+    return earliest;
+}
+
+static const QDateTime &latestStoredDate()
+{
+    static const QDateTime latest(QDate(9999, 12, 31), QTime(23, 59, 59, 999), Qt::UTC);
+    return latest;
+}
+
+static bool isStoredDateRange(const QDateTime &utc)
+{
+    return utc >= earliestStoredDate() && utc <= latestStoredDate();
+}
+
 QString isoDateText(const QDateTime &date)
 {
-    const QDateTime utc = date.toUTC();
+    QDateTime utc = date.isValid() ? date.toUTC() : earliestStoredDate();
+    utc = std::clamp(utc, earliestStoredDate(), latestStoredDate());
     if (utc.date().year() == -1) {
         const QString shifted = utc.addSecs(secondsFromYear0To4).toString(Qt::ISODate);
         return QStringLiteral("0000") + shifted.mid(4);
@@ -96,18 +119,24 @@ QString isoDateText(const QDateTime &date)
     return utc.toString(Qt::ISODate);
 }
 
-std::optional<QDateTime> dateFromIsoText(const QString &text)
+static std::optional<QDateTime> parsedIsoDate(const QString &text)
 {
     if (text.startsWith(QLatin1String("0000-"))) {
-        const auto shifted = dateFromIsoText(QStringLiteral("0004") + text.mid(4));
-        if (!shifted)
-            return std::nullopt;
+        const auto shifted = parsedIsoDate(QStringLiteral("0004") + text.mid(4));
+        if (!shifted) return std::nullopt;
         return shifted->addSecs(-secondsFromYear0To4);
     }
     QDateTime date = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!date.isValid() || date.timeSpec() == Qt::LocalTime)
         return std::nullopt; // an internet date-time always carries its offset
     return date.toUTC();
+}
+
+std::optional<QDateTime> dateFromIsoText(const QString &text)
+{
+    auto date = parsedIsoDate(text);
+    if (!date || !isStoredDateRange(*date)) return std::nullopt; // an offset can push a date past the range
+    return date;
 }
 
 Decoded<QUuid> JsonCoding<QUuid>::decode(const QJsonValue &json)

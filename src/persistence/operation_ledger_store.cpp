@@ -63,14 +63,23 @@ Persisted<void> markLegacyImportApplied(SqliteConnection &db, const QDateTime &n
                       {OperationLedgerStore::legacyImportMarker(), SqlValue::date(now)});
 }
 
-std::optional<OperationLog> openLog(const OperationLedgerStore::Seal &decrypt, const QByteArray &payload)
+// A sealed payload copied over another row still opens, so the log must also be the one the row is
+// keyed by; otherwise one log would show twice and the row's own would be gone unnoticed.
+std::optional<OperationLog> openLog(const OperationLedgerStore::Seal &decrypt, const QByteArray &payload,
+                                    const std::optional<QUuid> &rowID)
 {
+    if (!rowID) return std::nullopt;
     const auto plain = decrypt(payload);
     if (!plain) return std::nullopt;
     auto log = decodeRecord<OperationLog>(*plain, QStringLiteral("OperationLog"));
-    if (!log) return std::nullopt;
+    if (!log || log->id != *rowID) return std::nullopt;
     return std::move(*log);
 }
+
+struct StoredPayload {
+    std::optional<QUuid> rowID;
+    QByteArray payload;
+};
 
 SerialWorker &appendQueue()
 {
@@ -155,15 +164,31 @@ Persisted<std::shared_ptr<DatabaseQueue>> OperationLedgerStore::openDatabase(con
 
 void OperationLedgerStore::appendAsynchronously(const OperationLog &log, ErrorHandler onError)
 {
-    const auto report = [onError](const PersistenceError &error) {
-        if (onError) onError(error);
+    appendAsynchronously(QList<OperationLog>{log}, std::move(onError));
+}
+
+void OperationLedgerStore::appendAsynchronously(const QList<OperationLog> &logs, ErrorHandler onError)
+{
+    const auto report = [onError](const PersistenceError &error, qsizetype times) {
+        for (qsizetype i = 0; onError && i < times; ++i) onError(error);
     };
-    auto payload = m_core->encrypt(jsonBytes(log.toJson()));
-    if (!payload) return report(payload.error());
-    appendQueue().post([core = m_core, row = LogRow::fromLog(log, std::move(*payload)), report] {
-        if (!core->dbQueue) return report(core->setupError.value_or(unavailableError()));
-        if (auto written = core->dbQueue->write([&](SqliteConnection &db) { return row.save(db); }); !written)
-            report(written.error());
+    QList<LogRow> rows;
+    rows.reserve(logs.size());
+    // A log that cannot be sealed is reported at once; the others are still written.
+    for (const OperationLog &log : logs) {
+        auto payload = m_core->encrypt(jsonBytes(log.toJson()));
+        if (!payload) report(payload.error(), 1);
+        else rows.append(LogRow::fromLog(log, std::move(*payload)));
+    }
+    if (rows.isEmpty()) return;
+    appendQueue().post([core = m_core, rows = std::move(rows), report] {
+        if (!core->dbQueue) return report(core->setupError.value_or(unavailableError()), rows.size());
+        auto written = core->dbQueue->write([&](SqliteConnection &db) -> Persisted<void> {
+            for (const LogRow &row : rows)
+                if (auto saved = row.save(db); !saved) return saved;
+            return {};
+        });
+        if (!written) report(written.error(), rows.size());
     });
 }
 
@@ -176,23 +201,24 @@ QList<OperationLog> OperationLedgerStore::loadLogs()
 {
     importLegacyFileLedgerIfNeeded();
     if (!m_core->dbQueue) return {};
-    auto payloads = m_core->dbQueue->read([](SqliteConnection &db) -> Persisted<QList<QByteArray>> {
+    auto payloads = m_core->dbQueue->read([](SqliteConnection &db) -> Persisted<QList<StoredPayload>> {
         auto rows =
             db.fetchAll(QStringLiteral("SELECT * FROM operation_logs\nORDER BY createdAt DESC, id DESC\nLIMIT ?"),
                         {qint64(loadLimit)});
         if (!rows) return std::unexpected(rows.error());
-        QList<QByteArray> payloads;
+        QList<StoredPayload> payloads;
         payloads.reserve(rows->size());
         for (const SqlRow &row : *rows)
-            payloads.append(row.value(QStringLiteral("payload")).toBlob().value_or(QByteArray()));
+            payloads.append({row.value(QStringLiteral("id")).toUuid(),
+                             row.value(QStringLiteral("payload")).toBlob().value_or(QByteArray())});
         return payloads;
     });
     if (!payloads) return {};
     // Each payload is opened on its own, so a damaged row costs only that row.
     QList<OperationLog> logs;
     logs.reserve(payloads->size());
-    for (const QByteArray &payload : std::as_const(*payloads))
-        if (auto log = openLog(m_core->decrypt, payload)) logs.append(std::move(*log));
+    for (const StoredPayload &stored : std::as_const(*payloads))
+        if (auto log = openLog(m_core->decrypt, stored.payload, stored.rowID)) logs.append(std::move(*log));
     return logs;
 }
 

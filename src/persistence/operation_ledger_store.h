@@ -28,6 +28,8 @@ public:
     // Returns at once; `onError` (callable from any thread) hears of a sealing failure on this thread and of
     // a write failure on the append queue. Nothing reports success.
     void appendAsynchronously(const OperationLog &log, ErrorHandler onError = {});
+    // The logs of one call, written together in one transaction; `onError` hears once per log not written.
+    void appendAsynchronously(const QList<OperationLog> &logs, ErrorHandler onError = {});
     // Returns once every append queued before the call has finished, failed ones included.
     void waitForPendingAppends();
 

@@ -107,6 +107,7 @@ QJsonObject PersistedAppState::toJson() const
                              .set(QStringLiteral("sidebarOverFullscreen"), sidebarOverFullscreen)
                              .object();
     object.insert(QStringLiteral("logStateOverrides"), OverrideMapCoding::encode(logStateOverrides));
+    object.insert(QStringLiteral("backgroundRulePermissionsRepaired"), backgroundRulePermissionsRepaired);
     return object;
 }
 
@@ -146,6 +147,7 @@ Decoded<PersistedAppState> PersistedAppState::fromJson(const QJsonObject &object
     reader.optional(QStringLiteral("sidebarVerticalRatio"), state.sidebarVerticalRatio);
     reader.optional(QStringLiteral("sidebarScreenNumber"), state.sidebarScreenNumber);
     reader.optional(QStringLiteral("sidebarOverFullscreen"), state.sidebarOverFullscreen);
+    reader.optional(QStringLiteral("backgroundRulePermissionsRepaired"), state.backgroundRulePermissionsRepaired);
     return reader.finish(std::move(state));
 }
 

@@ -55,6 +55,9 @@ struct PersistedAppState {
     double sidebarVerticalRatio = 0.5;
     std::optional<qint64> sidebarScreenNumber;
     bool sidebarOverFullscreen = true;
+    // Absent from files written before the low-risk rules' background switch was repaired once; every
+    // save writes true, so the repair never again overrides the user's switch.
+    bool backgroundRulePermissionsRepaired = false;
 
     auto fields() const
     {
@@ -63,7 +66,7 @@ struct PersistedAppState {
                         scheduledScanInterval, appLanguage, keepMenuBarItemVisible, launchAtLogin, skipIntroPage,
                         isBackgroundAutomationRunning, keepAliveAfterDockQuit, folderMonitorEventIDs, cleanupPolicy,
                         ruleSyncConfiguration, logStateOverrides, sidebarEnabled, sidebarDockSide, sidebarVerticalRatio,
-                        sidebarScreenNumber, sidebarOverFullscreen);
+                        sidebarScreenNumber, sidebarOverFullscreen, backgroundRulePermissionsRepaired);
     }
 
     // A ratio that is not a number becomes 0.5, and any ratio is kept within [0, 1], so a save never

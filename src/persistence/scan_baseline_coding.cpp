@@ -131,3 +131,21 @@ Decoded<SnapshotPayload> SnapshotPayload::decode(const QByteArray &bytes)
     failure.record = record;
     return std::unexpected(failure);
 }
+
+QByteArray CreatorPayload::encoded() const
+{
+    return jsonBytes(
+        RecordWriter().set(QStringLiteral("path"), path).set(QStringLiteral("creators"), creators).object());
+}
+
+Decoded<CreatorPayload> CreatorPayload::decode(const QByteArray &bytes)
+{
+    const QString record = QStringLiteral("CreatorPayload");
+    auto object = jsonObjectFromBytes(bytes, record);
+    if (!object) return std::unexpected(object.error());
+    RecordReader reader(*object, record);
+    CreatorPayload payload;
+    reader.required(QStringLiteral("path"), payload.path);
+    reader.required(QStringLiteral("creators"), payload.creators);
+    return reader.finish(std::move(payload));
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/directory_snapshot.h"
+#include "model/remembered_creator.h"
 
 // The JSON form sealed into each scan-baseline row. Unlike the state file, every date here is a JSON
 // number: seconds since 1 January 2001 00:00:00 UTC. Keys are written sorted.
@@ -29,4 +30,15 @@ struct SnapshotPayload {
     QByteArray encoded() const;
     // `path` and `entries` are required; a missing `hasProjectMarker` reads as false.
     static zavik::Decoded<SnapshotPayload> decode(const QByteArray &bytes);
+};
+
+// The payload of one row of remembered creator lookups: the directory's path and what its files answered.
+struct CreatorPayload {
+    QString path;
+    QList<RememberedCreator> creators;
+
+    auto fields() const { return std::tie(path, creators); }
+
+    QByteArray encoded() const;
+    static zavik::Decoded<CreatorPayload> decode(const QByteArray &bytes);
 };

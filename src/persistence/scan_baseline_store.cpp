@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QSet>
 
+#include <algorithm>
+
 using namespace zavik;
 
 namespace {
@@ -52,6 +54,12 @@ Persisted<void> pruneChildren(SqliteConnection &db, const QByteArray &pathKey, c
                              {pathKey});
     if (!pruned) return pruned;
     return db.execute(QStringLiteral("DELETE FROM temp.scan_listed_children"));
+}
+
+bool isInsideRoots(const QString &path, const QStringList &roots)
+{
+    return std::any_of(roots.cbegin(), roots.cend(),
+                       [&](const QString &root) { return path == root || path.startsWith(root + QLatin1Char('/')); });
 }
 
 // One write queue for the whole process, shared by every instance, so a wait covers every queued write.
@@ -124,6 +132,15 @@ QList<DatabaseMigration> ScanBaselineStore::migrations()
                                         finalTable, QStringLiteral("DROP TABLE scan_snapshots_millis"), parentIndex})
                  if (auto done = db.execute(sql); !done) return done;
              return {};
+         }},
+        // What each directory's files answered to the creator lookup, sealed like the listings.
+        {QStringLiteral("scan-remembered-creators"),
+         [](SqliteConnection &db) -> Persisted<void> {
+             return db.execute(QStringLiteral("CREATE TABLE scan_creators (\n"
+                                              "    \"pathKey\" BLOB PRIMARY KEY,\n"
+                                              "    \"payload\" BLOB NOT NULL,\n"
+                                              "    \"updatedAt\" DATETIME NOT NULL\n"
+                                              ")"));
          }},
     };
 }
@@ -221,36 +238,75 @@ QList<ScanBaselineStore::LoadedSnapshot> ScanBaselineStore::loadSnapshots(const 
             stale.append(row.pathKey);
             continue;
         }
-        const bool inside =
-            std::any_of(monitoredRootPaths.cbegin(), monitoredRootPaths.cend(), [&](const QString &root) {
-                return payload->path == root || payload->path.startsWith(root + QLatin1Char('/'));
-            });
-        if (!inside) {
+        if (!isInsideRoots(payload->path, monitoredRootPaths)) {
             stale.append(row.pathKey);
             continue;
         }
         kept.append({payload->path, DirectorySnapshot{*mtime, payload->entries, payload->hasProjectMarker}});
     }
-
-    if (!stale.isEmpty())
-        (void)m_core->dbQueue->write([&](SqliteConnection &db) -> Persisted<void> {
-            for (const QByteArray &key : stale)
-                if (auto deleted = db.execute(QStringLiteral("DELETE FROM scan_snapshots WHERE pathKey = ?"), {key});
-                    !deleted)
-                    return deleted;
-            return {};
-        });
+    deleteRows(QStringLiteral("scan_snapshots"), stale);
     return kept;
 }
 
-void ScanBaselineStore::persist(const QList<DirectoryChange> &changes)
+QList<ScanBaselineStore::DirectoryCreators> ScanBaselineStore::loadCreators(const QStringList &monitoredRootPaths)
 {
-    persist(*m_core, changes);
+    if (!m_core->dbQueue) return {};
+    auto rows = m_core->dbQueue->read([](SqliteConnection &db) -> Persisted<QList<std::pair<QByteArray, QByteArray>>> {
+        auto fetched = db.fetchAll(QStringLiteral("SELECT pathKey, payload FROM scan_creators"));
+        if (!fetched) return std::unexpected(fetched.error());
+        QList<std::pair<QByteArray, QByteArray>> rows;
+        rows.reserve(fetched->size());
+        for (const SqlRow &row : *fetched) {
+            const auto pathKey = row.value(QStringLiteral("pathKey")).toBlob();
+            const auto payload = row.value(QStringLiteral("payload")).toBlob();
+            if (!pathKey || !payload)
+                return std::unexpected(PersistenceError::coding(QStringLiteral("scan_creators: unreadable row")));
+            rows.append({*pathKey, *payload});
+        }
+        return rows;
+    });
+    if (!rows) return {};
+
+    QList<DirectoryCreators> kept;
+    QList<QByteArray> stale;
+    for (const auto &[pathKey, sealed] : *rows) {
+        const auto opened = m_core->decrypt(sealed);
+        if (!opened) {
+            if (opened.error().kind != PersistenceError::Kind::key) stale.append(pathKey);
+            continue;
+        }
+        auto payload = CreatorPayload::decode(*opened);
+        if (!payload || !isInsideRoots(payload->path, monitoredRootPaths)) {
+            stale.append(pathKey);
+            continue;
+        }
+        kept.append({std::move(payload->path), std::move(payload->creators)});
+    }
+    deleteRows(QStringLiteral("scan_creators"), stale);
+    return kept;
 }
 
-void ScanBaselineStore::persist(const Core &core, const QList<DirectoryChange> &changes)
+void ScanBaselineStore::deleteRows(const QString &table, const QList<QByteArray> &pathKeys) const
 {
-    if (!core.dbQueue || changes.isEmpty()) return;
+    if (pathKeys.isEmpty()) return;
+    (void)m_core->dbQueue->write([&](SqliteConnection &db) -> Persisted<void> {
+        for (const QByteArray &key : pathKeys)
+            if (auto deleted = db.execute(QStringLiteral("DELETE FROM %1 WHERE pathKey = ?").arg(table), {key});
+                !deleted)
+                return deleted;
+        return {};
+    });
+}
+
+void ScanBaselineStore::persist(const QList<DirectoryChange> &changes, const QList<DirectoryCreators> &creators)
+{
+    persist(*m_core, changes, creators);
+}
+
+void ScanBaselineStore::persist(const Core &core, const QList<DirectoryChange> &changes,
+                                const QList<DirectoryCreators> &creators)
+{
+    if (!core.dbQueue || (changes.isEmpty() && creators.isEmpty())) return;
 
     QList<SnapshotRow> rows;
     QList<QByteArray> removals;
@@ -276,6 +332,19 @@ void ScanBaselineStore::persist(const Core &core, const QList<DirectoryChange> &
                 if (auto key = core.hmac(entry.subdirectory)) childKeys.append(*key);
         children.insert(*pathKey, childKeys);
     }
+    QList<std::pair<QByteArray, QByteArray>> creatorRows; // (path key, sealed payload)
+    QList<QByteArray> forgottenCreators = removals;
+    for (const auto &[path, remembered] : creators) {
+        const auto pathKey = core.hmac(path);
+        if (!pathKey) return;
+        if (remembered.isEmpty()) {
+            forgottenCreators.append(*pathKey);
+            continue;
+        }
+        const auto payload = core.encrypt(CreatorPayload{path, remembered}.encoded());
+        if (!payload) return;
+        creatorRows.append({*pathKey, *payload});
+    }
 
     (void)core.dbQueue->write([&](SqliteConnection &db) -> Persisted<void> {
         for (const SnapshotRow &row : rows) {
@@ -293,14 +362,28 @@ void ScanBaselineStore::persist(const Core &core, const QList<DirectoryChange> &
             if (auto deleted = db.execute(QStringLiteral("DELETE FROM scan_snapshots WHERE pathKey = ?"), {key});
                 !deleted)
                 return deleted;
+        for (const auto &[pathKey, payload] : creatorRows)
+            if (auto saved =
+                    db.execute(QStringLiteral("INSERT INTO scan_creators (pathKey, payload, updatedAt) "
+                                              "VALUES (?, ?, ?)\n"
+                                              "ON CONFLICT (pathKey) DO UPDATE SET payload = excluded.payload, "
+                                              "updatedAt = excluded.updatedAt"),
+                               {pathKey, payload, SqlValue::date(now)});
+                !saved)
+                return saved;
+        for (const QByteArray &key : forgottenCreators)
+            if (auto deleted = db.execute(QStringLiteral("DELETE FROM scan_creators WHERE pathKey = ?"), {key});
+                !deleted)
+                return deleted;
         return {};
     });
 }
 
-void ScanBaselineStore::persistAsynchronously(const QList<DirectoryChange> &changes)
+void ScanBaselineStore::persistAsynchronously(const QList<DirectoryChange> &changes,
+                                              const QList<DirectoryCreators> &creators)
 {
-    if (changes.isEmpty() || !m_core->dbQueue) return;
-    writeQueue().post([core = m_core, changes] { persist(*core, changes); });
+    if ((changes.isEmpty() && creators.isEmpty()) || !m_core->dbQueue) return;
+    writeQueue().post([core = m_core, changes, creators] { persist(*core, changes, creators); });
 }
 
 void ScanBaselineStore::waitForPendingWrites()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/directory_snapshot.h"
+#include "model/remembered_creator.h"
 #include "persistence/database_queue.h"
 
 #include <utility>
@@ -15,6 +16,7 @@ public:
     using PathKey = std::function<zavik::Persisted<QByteArray>(const QString &)>;
     using DirectoryChange = std::pair<QString, std::optional<DirectorySnapshot>>; // none: the directory is gone
     using LoadedSnapshot = std::pair<QString, DirectorySnapshot>;
+    using DirectoryCreators = std::pair<QString, QList<RememberedCreator>>; // an empty list: forget them
 
     // The data directory's "ScanIndex", sealed under the local key, paths keyed with the authentication key.
     ScanBaselineStore();
@@ -32,13 +34,16 @@ public:
     // The stored listings of the given roots and their descendants. Rows outside the roots, and rows that
     // no longer open or decode, are deleted.
     QList<LoadedSnapshot> loadSnapshots(const QStringList &monitoredRootPaths);
+    // The remembered creator lookups of the given roots and their descendants, dropped the same way.
+    QList<DirectoryCreators> loadCreators(const QStringList &monitoredRootPaths);
 
     // Saves the listings and prunes the rows of subdirectories they no longer name; removes the rows of
-    // directories that are gone. All of it in one transaction, or nothing when any listing cannot be
-    // encoded, keyed or sealed.
-    void persist(const QList<DirectoryChange> &changes);
+    // directories that are gone, with their creators. Saves the creators of each directory given (kept
+    // apart from the listings: they are never dropped to fit a budget). All of it in one transaction,
+    // or nothing when any listing cannot be encoded, keyed or sealed.
+    void persist(const QList<DirectoryChange> &changes, const QList<DirectoryCreators> &creators = {});
     // Queues `persist` on the write queue; the queued work keeps what it needs alive.
-    void persistAsynchronously(const QList<DirectoryChange> &changes);
+    void persistAsynchronously(const QList<DirectoryChange> &changes, const QList<DirectoryCreators> &creators = {});
     void waitForPendingWrites();
 
     static QString databaseFileName() { return QStringLiteral("baseline.sqlite"); }
@@ -55,7 +60,9 @@ private:
         PathKey hmac;
         std::shared_ptr<zavik::DatabaseQueue> dbQueue;
     };
-    static void persist(const Core &core, const QList<DirectoryChange> &changes);
+    static void persist(const Core &core, const QList<DirectoryChange> &changes,
+                        const QList<DirectoryCreators> &creators);
+    void deleteRows(const QString &table, const QList<QByteArray> &pathKeys) const;
 
     std::shared_ptr<const Core> m_core;
 };

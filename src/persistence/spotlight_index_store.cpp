@@ -1,7 +1,8 @@
 #include "persistence/spotlight_index_store.h"
 
+#include "platform/private_file.h"
+
 #include <QDir>
-#include <QFile>
 #include <QStandardPaths>
 
 using namespace zavik;
@@ -48,10 +49,8 @@ QString SpotlightIndexStore::defaultDirectory()
 
 Persisted<std::unique_ptr<SpotlightIndexStore>> SpotlightIndexStore::open(const QString &directory)
 {
-    if (!QDir().mkpath(directory))
-        return std::unexpected(
-            PersistenceError::fileSystem(u"The folder “%1” could not be created."_s.arg(QDir(directory).dirName())));
-    QFile::setPermissions(directory, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (auto made = PrivateFiles::ensureDirectory(directory); !made)
+        return std::unexpected(PersistenceError::fileSystem(made.error().description()));
     auto dbQueue =
         DatabaseQueue::open(QDir(directory).filePath(databaseFileName()), migrations(), u"zavik.spotlight"_s);
     if (!dbQueue) return std::unexpected(dbQueue.error());

@@ -66,6 +66,11 @@ StateResult<void> SealedStateFile::write(const QByteArray &json) const
     return {};
 }
 
+bool SealedStateFile::exists() const
+{
+    return QFileInfo::exists(m_encryptedStatePath) || QFileInfo::exists(m_legacyStatePath);
+}
+
 StateResult<void> SealedStateFile::removeLegacy() const
 {
     QFile legacy(m_legacyStatePath);

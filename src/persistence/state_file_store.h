@@ -24,8 +24,9 @@ struct StateEncodeError {
     QString description() const { return detail; }
 };
 
-// Saves are refused after a load that failed, so the state on disk (readable again once the keyring is
-// unlocked, say) is not replaced by the defaults the application fell back to.
+// A save over a state file that this instance has not read is refused: after a failed load, or by an
+// instance that never loaded, the state on disk (readable again once the keyring is unlocked, say) would
+// otherwise be replaced by defaults.
 struct StateNotLoadedError {
     bool operator==(const StateNotLoadedError &) const = default;
     QString description() const;
@@ -70,6 +71,8 @@ public:
     StateResult<void> removeLegacy() const;
     // Renames the sealed file to "state.zavik.unreadable-<UTC time>" when it exists.
     StateResult<void> moveSealedFileAside() const;
+    // The sealed file or the legacy one is there.
+    bool exists() const;
 
 private:
     QString m_directory;
@@ -107,16 +110,17 @@ public:
     const QString &encryptedStatePath() const { return m_core->file.encryptedStatePath(); }
     const QString &legacyStatePath() const { return m_core->file.legacyStatePath(); }
 
-    // nullopt: no state exists yet. Moves a plain legacy file into the sealed one on the way. A failure
-    // sets the not-loaded latch; a later successful load clears it.
+    // nullopt: no state exists yet. Moves a plain legacy file into the sealed one on the way. Saves may
+    // replace the file only after a successful load (or a start afresh); a failed load refuses them
+    // until a later load succeeds.
     StateResult<std::optional<State>> load(bool allowKeychainInteraction)
     {
         auto loaded = m_core->load(allowKeychainInteraction);
-        m_core->notLoaded = !loaded.has_value();
+        m_core->claim = loaded ? Claim::owned : Claim::refused;
         return loaded;
     }
 
-    // Writes at once on the caller's thread.
+    // Writes at once on the caller's thread. Refused over a file this instance has not read.
     StateResult<void> save(const State &state) { return m_core->save(state); }
 
     // Returns at once; the state is written on the save queue, which then calls `completion` there.
@@ -148,15 +152,20 @@ public:
         m_queue->sync([&] {
             result = m_core->file.moveSealedFileAside();
             if (!result) return;
-            m_core->notLoaded = false;
+            m_core->claim = Claim::owned;
             result = m_core->write(state);
         });
         return result;
     }
 
-    bool isStateNotLoaded() const { return m_core->notLoaded; }
+    // A load failed and neither a later load nor a start afresh has cleared it.
+    bool isStateNotLoaded() const { return m_core->claim == Claim::refused; }
 
 private:
+    // Whether this instance may replace the state on disk: `none` until it loads, starts afresh or
+    // writes where no file was; `owned` after that; `refused` after a failed load.
+    enum class Claim { none, owned, refused };
+
     struct PendingSave {
         State state;
         Completion completion;
@@ -164,7 +173,7 @@ private:
 
     struct Core {
         SealedStateFile file;
-        std::atomic<bool> notLoaded = false;
+        std::atomic<Claim> claim = Claim::none;
         // Touched only on the save queue.
         std::optional<PendingSave> pendingSave;
         bool isWritingState = false;
@@ -183,8 +192,13 @@ private:
 
         StateResult<void> save(const State &state)
         {
-            if (notLoaded) return std::unexpected(AppStateStoreError{StateNotLoadedError{}});
-            return write(state);
+            const Claim current = claim;
+            if (current == Claim::refused || (current == Claim::none && file.exists()))
+                return std::unexpected(AppStateStoreError{StateNotLoadedError{}});
+            auto written = write(state);
+            Claim unclaimed = Claim::none; // the file is now this instance's own, unless a load just ruled
+            if (written) claim.compare_exchange_strong(unclaimed, Claim::owned);
+            return written;
         }
 
         StateResult<std::optional<State>> load(bool allow)

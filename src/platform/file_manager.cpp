@@ -1,12 +1,12 @@
 #include "platform/file_manager.h"
 
+#include "model/path_components.h"
+#include "platform/exact_path_bytes.h"
 #include "platform/file_tags.h"
-#include "platform/file_tree.h"
 #include "platform/freedesktop_trash.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -16,38 +16,58 @@ namespace zavik {
 
 namespace {
 
-QString nameOf(const QString &path)
+PlatformError failure(int error, const char *operation, const QString &path)
 {
-    const QString name = QFileInfo(QDir::cleanPath(path)).fileName();
-    return name.isEmpty() ? path : name;
+    return PlatformError::fromErrno(error, QString::fromLatin1(operation), displayedName(QDir::cleanPath(path)));
 }
 
 std::expected<void, PlatformError> result(int error, const char *operation, const QString &path)
 {
     if (error == 0) return {};
-    return std::unexpected(PlatformError::fromErrno(error, QString::fromLatin1(operation), nameOf(path)));
+    return std::unexpected(failure(error, operation, path));
+}
+
+// The bytes of one path, or the EINVAL failure of `operation` for a path they would not name exactly.
+std::expected<QByteArray, PlatformError> bytesOf(const QString &path, const char *operation)
+{
+    if (std::optional<QByteArray> bytes = exactPathBytes(path)) return *std::move(bytes);
+    return std::unexpected(failure(EINVAL, operation, path));
 }
 
 } // namespace
 
 bool FileManager::fileExists(const QString &path) const
 {
+    const std::optional<QByteArray> bytes = exactPathBytes(path);
     struct stat info {};
-    return !path.isEmpty() && lstat(QFile::encodeName(path).constData(), &info) == 0;
+    return bytes && !bytes->isEmpty() && lstat(bytes->constData(), &info) == 0;
 }
 
 std::expected<void, PlatformError> FileManager::createDirectory(const QString &path) const
 {
-    return result(filetree::createDirectories(QFile::encodeName(path)), "create the folder", path);
+    const auto bytes = bytesOf(path, "create the folder");
+    if (!bytes) return std::unexpected(bytes.error());
+    return result(filetree::createDirectories(*bytes), "create the folder", path);
+}
+
+std::optional<QString> FileManager::realLocation(const QString &path) const
+{
+    const std::optional<QByteArray> bytes = exactPathBytes(path);
+    if (!bytes) return std::nullopt;
+    const QByteArray real = filetree::realLocation(*bytes);
+    if (real.isEmpty()) return std::nullopt;
+    return QFile::decodeName(real);
 }
 
 std::expected<void, PlatformError> FileManager::moveItem(const QString &source, const QString &destination) const
 {
-    const QByteArray from = QFile::encodeName(source);
-    const QByteArray to = QFile::encodeName(destination);
+    const auto from = bytesOf(source, "move");
+    if (!from) return std::unexpected(from.error());
+    const auto to = bytesOf(destination, "move");
+    if (!to) return std::unexpected(to.error());
     int error = fault(Step::rename, source);
-    if (error == 0) error = filetree::renameWithoutReplacing(from, to);
-    if (error == EXDEV) error = moveAcrossDevices(from, to);
+    if (error == 0) error = filetree::renameWithoutReplacing(*from, *to);
+    if (error == EXDEV) error = moveAcrossDevices(*from, *to);
     if (error == 0) dropTrashInfo(source);
     return result(error, "move", source);
 }
@@ -58,16 +78,15 @@ int FileManager::moveAcrossDevices(const QByteArray &source, const QByteArray &d
     if (lstat(source.constData(), &info) != 0) return errno;
     struct stat existing {};
     if (lstat(destination.constData(), &existing) == 0) return EEXIST; // fail before copying anything
-    const QByteArray partial = filetree::partialName(filetree::parentOf(destination));
-    const auto copyFault = [this](const QByteArray &item) { return fault(Step::copyItem, QFile::decodeName(item)); };
-    int error = filetree::copyTree(source, partial, copyFault);
+    const QByteArray partial = filetree::partialName(parentPath(destination));
+    int error = filetree::copyTree(source, partial, itemFault(Step::copyItem));
     if (error == 0) error = filetree::renameWithoutReplacing(partial, destination);
     if (error != 0) {
         filetree::removeTree(partial); // the source was not touched
         return error;
     }
-    if (S_ISDIR(info.st_mode))
-        return filetree::removeTree(source); // the complete copy stays even if this stops half-way
+    // The complete copy stays even if this stops half-way.
+    if (S_ISDIR(info.st_mode)) return filetree::removeTree(source, itemFault(Step::removeItem));
     if (unlink(source.constData()) != 0) {
         const int unlinkError = errno;
         filetree::removeTree(destination); // the source is whole: leave things as they were
@@ -78,21 +97,24 @@ int FileManager::moveAcrossDevices(const QByteArray &source, const QByteArray &d
 
 std::expected<void, PlatformError> FileManager::copyItem(const QString &source, const QString &destination) const
 {
-    const QByteArray from = QFile::encodeName(source);
-    const QByteArray to = QFile::encodeName(destination);
+    const auto from = bytesOf(source, "copy");
+    if (!from) return std::unexpected(from.error());
+    const auto to = bytesOf(destination, "copy");
+    if (!to) return std::unexpected(to.error());
     struct stat existing {};
-    if (lstat(to.constData(), &existing) == 0) return result(EEXIST, "copy", source);
-    const QByteArray partial = filetree::partialName(filetree::parentOf(to));
-    const auto copyFault = [this](const QByteArray &item) { return fault(Step::copyItem, QFile::decodeName(item)); };
-    int error = filetree::copyTree(from, partial, copyFault);
-    if (error == 0) error = filetree::renameWithoutReplacing(partial, to);
+    if (lstat(to->constData(), &existing) == 0) return result(EEXIST, "copy", source);
+    const QByteArray partial = filetree::partialName(parentPath(*to));
+    int error = filetree::copyTree(*from, partial, itemFault(Step::copyItem));
+    if (error == 0) error = filetree::renameWithoutReplacing(partial, *to);
     if (error != 0) filetree::removeTree(partial);
     return result(error, "copy", source);
 }
 
 std::expected<void, PlatformError> FileManager::removeItem(const QString &path) const
 {
-    const int error = filetree::removeTree(QFile::encodeName(path));
+    const auto bytes = bytesOf(path, "remove");
+    if (!bytes) return std::unexpected(bytes.error());
+    const int error = filetree::removeTree(*bytes, itemFault(Step::removeItem));
     if (error == 0) dropTrashInfo(path);
     return result(error, "remove", path);
 }
@@ -104,20 +126,27 @@ std::expected<QString, PlatformError> FileManager::trashItem(const QString &path
 
 std::expected<QStringList, PlatformError> FileManager::tagNames(const QString &path) const
 {
-    if (const int error = fault(Step::readTags, path))
-        return std::unexpected(PlatformError::fromErrno(error, QStringLiteral("read the tags of"), nameOf(path)));
-    auto tags = filetags::read(QFile::encodeName(path));
-    if (!tags)
-        return std::unexpected(
-            PlatformError::fromErrno(tags.error(), QStringLiteral("read the tags of"), nameOf(path)));
+    const auto bytes = bytesOf(path, "read the tags of");
+    if (!bytes) return std::unexpected(bytes.error());
+    if (const int error = fault(Step::readTags, path)) return std::unexpected(failure(error, "read the tags of", path));
+    auto tags = filetags::read(*bytes);
+    if (!tags) return std::unexpected(failure(tags.error(), "read the tags of", path));
     return *tags;
 }
 
 std::expected<void, PlatformError> FileManager::setTagNames(const QString &path, const QStringList &tags) const
 {
+    const auto bytes = bytesOf(path, "write the tags of");
+    if (!bytes) return std::unexpected(bytes.error());
     int error = fault(Step::writeTags, path);
-    if (error == 0) error = filetags::write(QFile::encodeName(path), tags);
+    if (error == 0) error = filetags::write(*bytes, tags);
     return result(error, "write the tags of", path);
+}
+
+filetree::ItemFault FileManager::itemFault(Step step) const
+{
+    if (!m_faults) return {};
+    return [this, step](const QByteArray &item) { return fault(step, QFile::decodeName(item)); };
 }
 
 void FileManager::dropTrashInfo(const QString &formerTrashPath) const

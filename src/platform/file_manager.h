@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/file_tree.h"
 #include "platform/platform_error.h"
 
 #include <QString>
@@ -7,18 +8,22 @@
 
 #include <expected>
 #include <functional>
+#include <optional>
 
 namespace zavik {
 
 // The file operations the organiser performs on a user's items. Nothing here ever replaces an existing
 // item: a move or copy onto a taken name fails with EEXIST, and a move between file systems copies
 // to a hidden name beside the destination, puts it in place, and only then removes the source.
+// A path holding U+0000 or text the file system cannot hold exactly is refused with EINVAL, never
+// shortened or altered into another item's name.
 // A value type; copies share nothing but the fault hook.
 class FileManager {
 public:
-    enum class Step { rename, copyItem, readTags, writeTags };
+    enum class Step { rename, copyItem, removeItem, readTags, writeTags };
     // Asked before each step with the item concerned; a non-zero errno makes the step fail as if the
-    // system had answered so (EXDEV for a rename forces the cross-device path).
+    // system had answered so (EXDEV for a rename forces the cross-device path). A copy or removal asks
+    // for every item of a folder once its type is known, before opening or removing it.
     using FaultHook = std::function<int(Step step, const QString &path)>;
 
     FileManager() = default;
@@ -27,7 +32,11 @@ public:
     // True for anything at the path, including a dangling symbolic link.
     bool fileExists(const QString &path) const;
 
+    // With intermediate folders; a folder that already exists is no failure.
     std::expected<void, PlatformError> createDirectory(const QString &path) const;
+    // The real path (links resolved) of the longest leading part of `path` that exists, followed by the
+    // rest as written; none when the path cannot be encoded exactly or nothing of it resolves.
+    std::optional<QString> realLocation(const QString &path) const;
     std::expected<void, PlatformError> moveItem(const QString &source, const QString &destination) const;
     std::expected<void, PlatformError> copyItem(const QString &source, const QString &destination) const;
     // Removes an item permanently (a folder with its contents).
@@ -41,6 +50,8 @@ public:
 
 private:
     int fault(Step step, const QString &path) const { return m_faults ? m_faults(step, path) : 0; }
+    // The walk's hook for one step, or none without a fault hook.
+    filetree::ItemFault itemFault(Step step) const;
     int moveAcrossDevices(const QByteArray &source, const QByteArray &destination) const;
     // A trashed item that leaves the Trash takes its .trashinfo file with it.
     void dropTrashInfo(const QString &formerTrashPath) const;

@@ -1,6 +1,6 @@
 #include "platform/file_metadata.h"
 
-#include "platform/file_tree.h"
+#include "model/path_components.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,7 +27,7 @@ std::optional<quint64> volumeIdentity(const QString &path)
         struct stat info {};
         if (lstat(current.constData(), &info) == 0) return quint64(info.st_dev);
         if (current == "/") return std::nullopt;
-        current = filetree::parentOf(current);
+        current = parentPath(current);
     }
 }
 
@@ -38,12 +38,53 @@ std::optional<QString> mountPoint(const QString &path)
     if (lstat(current.constData(), &info) != 0) return std::nullopt;
     const dev_t device = info.st_dev;
     while (current != "/") {
-        const QByteArray parent = filetree::parentOf(current);
+        const QByteArray parent = parentPath(current);
         struct stat parentInfo {};
         if (stat(parent.constData(), &parentInfo) != 0 || parentInfo.st_dev != device) break;
         current = parent;
     }
     return QFile::decodeName(current);
+}
+
+namespace {
+
+// Mount points in mountinfo write space, tab, line feed and backslash as three octal digits.
+QByteArray unescapeMountField(const QByteArray &field)
+{
+    QByteArray out;
+    out.reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size()) {
+            bool ok = false;
+            const int code = field.mid(i + 1, 3).toInt(&ok, 8);
+            if (ok && code < 256) {
+                out.append(char(code));
+                i += 3;
+                continue;
+            }
+        }
+        out.append(field[i]);
+    }
+    return out;
+}
+
+} // namespace
+
+std::optional<QString> mountedVolume(const QString &path)
+{
+    struct statx info {};
+    if (statx(AT_FDCWD, absoluteBytes(path).constData(), AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &info) != 0)
+        return std::nullopt;
+    if (!(info.stx_mask & STATX_MNT_ID)) return std::nullopt;
+    QFile table(QStringLiteral("/proc/self/mountinfo"));
+    if (!table.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray wanted = QByteArray::number(quint64(info.stx_mnt_id));
+    // Each line: mount id, parent id, major:minor, root, mount point, then options.
+    for (const QByteArray &line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() >= 5 && fields[0] == wanted) return QFile::decodeName(unescapeMountField(fields[4]));
+    }
+    return std::nullopt;
 }
 
 std::optional<QDateTime> birthTime(const QString &path)

@@ -1,13 +1,8 @@
 #include "platform/file_name.h"
 
-namespace zavik {
+#include "model/path_components.h"
 
-FileNameParts splitFileName(const QString &name)
-{
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot <= 0 || dot == name.size() - 1) return {name, QString()};
-    return {name.left(dot), name.mid(dot + 1)};
-}
+namespace zavik {
 
 QString numberedFileName(const QString &name, int number)
 {

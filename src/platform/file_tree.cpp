@@ -1,9 +1,12 @@
-#include <functional>
 #include "platform/file_tree.h"
 
+#include "model/path_components.h"
+
+#include <QList>
 #include <QUuid>
 
 #include <cerrno>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -87,12 +90,62 @@ struct FdCloser {
     }
 };
 
-int copyFile(const QByteArray &from, const QByteArray &to, const struct stat &info)
+using Folder = std::unique_ptr<DIR, int (*)(DIR *)>;
+
+// The folder `name` of the folder open as `at`; a link or anything else there fails with ENOTDIR (ELOOP on
+// some file systems).
+Folder openFolder(int at, const char *name)
 {
-    FdCloser in{open(from.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW)};
+    const int fd = openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return Folder(nullptr, closedir);
+    DIR *dir = fdopendir(fd);
+    if (!dir) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+    }
+    return Folder(dir, closedir);
+}
+
+// The folder a walk starts from, opened as named, and the last component of `path` inside it.
+struct WalkStart {
+    FdCloser folder;
+    QByteArray name;
+    int error = 0;
+};
+
+WalkStart walkStart(const QByteArray &path)
+{
+    WalkStart start;
+    start.name = lastPathComponent(path);
+    // "." and ".." name a folder by its place in another, never an item that can be walked on its own.
+    if (start.name.isEmpty() || start.name == "." || start.name == "..") {
+        start.error = EINVAL;
+        return start;
+    }
+    start.folder.fd = open(parentPath(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (start.folder.fd < 0) start.error = errno;
+    return start;
+}
+
+// Calls `visit` for every entry of the folder but "." and "..", stopping at the first error (an errno value).
+int forEachChild(DIR *folder, const std::function<int(const char *)> &visit)
+{
+    for (;;) {
+        errno = 0;
+        const dirent *entry = readdir(folder);
+        if (!entry) return errno;
+        if (qstrcmp(entry->d_name, ".") == 0 || qstrcmp(entry->d_name, "..") == 0) continue;
+        if (const int error = visit(entry->d_name)) return error;
+    }
+}
+
+int copyFile(int fromFolder, const char *fromName, int toFolder, const char *toName, const struct stat &info)
+{
+    FdCloser in{openat(fromFolder, fromName, O_RDONLY | O_CLOEXEC | O_NOFOLLOW)};
     if (in.fd < 0) return errno;
     // Private until complete; the source's mode is applied last.
-    FdCloser out{open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)};
+    FdCloser out{openat(toFolder, toName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)};
     if (out.fd < 0) return errno;
     if (const int error = copyBytes(in.fd, out.fd)) return error;
     copyUserAttributes(in.fd, out.fd);
@@ -104,44 +157,100 @@ int copyFile(const QByteArray &from, const QByteArray &to, const struct stat &in
     return close(fd) == 0 ? 0 : errno; // a failed close can mean lost data on network file systems
 }
 
-// Calls `visit` for every entry of the folder but "." and "..", stopping at the first error (an errno value);
-// the folder is closed before returning so a caller can remove it.
-int forEachChild(const QByteArray &folder, const std::function<int(const char *)> &visit)
-{
-    std::unique_ptr<DIR, int (*)(DIR *)> dir(opendir(folder.constData()), closedir);
-    if (!dir) return errno;
-    for (;;) {
-        errno = 0;
-        const dirent *entry = readdir(dir.get());
-        if (!entry) return errno;
-        if (qstrcmp(entry->d_name, ".") == 0 || qstrcmp(entry->d_name, "..") == 0) continue;
-        if (const int error = visit(entry->d_name)) return error;
-    }
-}
+int copyEntry(int fromFolder, const char *fromName, int toFolder, const char *toName, const QByteArray &fromPath,
+              const ItemFault &fault);
 
-int copyFolder(const QByteArray &from, const QByteArray &to, const struct stat &info, const CopyFault &fault)
+int copyFolder(int fromFolder, const char *fromName, int toFolder, const char *toName, const QByteArray &fromPath,
+               const struct stat &info, const ItemFault &fault)
 {
-    if (mkdir(to.constData(), 0700) != 0) return errno;
-    if (const int error = forEachChild(from, [&](const char *name) { return copyTree(join(from, name), join(to, name), fault); }))
+    const Folder in = openFolder(fromFolder, fromName);
+    if (!in) return errno;
+    if (mkdirat(toFolder, toName, 0700) != 0) return errno;
+    const Folder out = openFolder(toFolder, toName);
+    if (!out) return errno;
+    const int inFd = dirfd(in.get());
+    const int outFd = dirfd(out.get());
+    if (const int error = forEachChild(in.get(), [&](const char *name) {
+            return copyEntry(inFd, name, outFd, name, join(fromPath, name), fault);
+        }))
         return error;
-    FdCloser in{open(from.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-    FdCloser out{open(to.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-    if (in.fd >= 0 && out.fd >= 0) copyUserAttributes(in.fd, out.fd);
-    if (chmod(to.constData(), info.st_mode & 07777) != 0) return errno;
+    copyUserAttributes(inFd, outFd);
+    if (fchmod(outFd, info.st_mode & 07777) != 0) return errno;
     const struct timespec times[2] = {info.st_atim, info.st_mtim};
-    return utimensat(AT_FDCWD, to.constData(), times, 0) == 0 ? 0 : errno;
+    return futimens(outFd, times) == 0 ? 0 : errno;
 }
 
-int copyLink(const QByteArray &from, const QByteArray &to, const struct stat &info)
+int copyLink(int fromFolder, const char *fromName, int toFolder, const char *toName, const struct stat &info)
 {
     QByteArray target(info.st_size > 0 ? info.st_size + 1 : 4096, '\0');
-    const ssize_t n = readlink(from.constData(), target.data(), target.size());
+    const ssize_t n = readlinkat(fromFolder, fromName, target.data(), target.size());
     if (n < 0) return errno;
     target.truncate(n);
-    if (symlink(target.constData(), to.constData()) != 0) return errno;
+    if (symlinkat(target.constData(), toFolder, toName) != 0) return errno;
     const struct timespec times[2] = {info.st_atim, info.st_mtim};
-    utimensat(AT_FDCWD, to.constData(), times, AT_SYMLINK_NOFOLLOW);
+    utimensat(toFolder, toName, times, AT_SYMLINK_NOFOLLOW);
     return 0;
+}
+
+int copyEntry(int fromFolder, const char *fromName, int toFolder, const char *toName, const QByteArray &fromPath,
+              const ItemFault &fault)
+{
+    struct stat info {};
+    if (fstatat(fromFolder, fromName, &info, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+    if (fault) {
+        if (const int error = fault(fromPath)) return error;
+    }
+    if (S_ISREG(info.st_mode)) return copyFile(fromFolder, fromName, toFolder, toName, info);
+    if (S_ISDIR(info.st_mode)) return copyFolder(fromFolder, fromName, toFolder, toName, fromPath, info, fault);
+    if (S_ISLNK(info.st_mode)) return copyLink(fromFolder, fromName, toFolder, toName, info);
+    if (S_ISFIFO(info.st_mode)) return mkfifoat(toFolder, toName, info.st_mode & 07777) == 0 ? 0 : errno;
+    return EOPNOTSUPP; // devices and sockets are not documents
+}
+
+int removeEntry(int folder, const char *name, const QByteArray &path, const ItemFault &fault)
+{
+    struct stat info {};
+    if (fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+    if (fault) {
+        if (const int error = fault(path)) return error;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        const Folder inner = openFolder(folder, name);
+        if (inner) {
+            const int innerFd = dirfd(inner.get());
+            if (const int error = forEachChild(inner.get(), [&](const char *child) {
+                    return removeEntry(innerFd, child, join(path, child), fault);
+                }))
+                return error;
+            return unlinkat(folder, name, AT_REMOVEDIR) == 0 ? 0 : errnoOr(EIO);
+        }
+        // No longer a folder: whatever was put in its place is removed itself, never what it points at.
+        if (errno != ELOOP && errno != ENOTDIR) return errno;
+    }
+    return unlinkat(folder, name, 0) == 0 ? 0 : errno;
+}
+
+// The longest leading part of a path that resolves, as its real path, and the components after it.
+struct ResolvedPath {
+    QByteArray real; // empty when nothing resolves
+    QList<QByteArray> rest;
+};
+
+ResolvedPath resolvedLeadingPart(const QByteArray &path)
+{
+    ResolvedPath resolved;
+    QByteArray leading = path.isEmpty() ? QByteArray(".") : path;
+    for (;;) {
+        if (char *real = realpath(leading.constData(), nullptr)) {
+            resolved.real = real;
+            free(real);
+            return resolved;
+        }
+        const QByteArray parent = parentPath(leading);
+        if (parent == leading) return resolved;
+        resolved.rest.prepend(lastPathComponent(leading));
+        leading = parent;
+    }
 }
 
 } // namespace
@@ -165,61 +274,50 @@ int renameWithoutReplacing(const QByteArray &from, const QByteArray &to)
     return rename(from.constData(), to.constData()) == 0 ? 0 : errno;
 }
 
-int copyTree(const QByteArray &from, const QByteArray &to, const CopyFault &fault)
+int copyTree(const QByteArray &from, const QByteArray &to, const ItemFault &fault)
 {
-    struct stat info {};
-    if (lstat(from.constData(), &info) != 0) return errno;
-    if (fault) {
-        if (const int error = fault(from)) return error;
-    }
-    if (S_ISREG(info.st_mode)) return copyFile(from, to, info);
-    if (S_ISDIR(info.st_mode)) return copyFolder(from, to, info, fault);
-    if (S_ISLNK(info.st_mode)) return copyLink(from, to, info);
-    if (S_ISFIFO(info.st_mode)) return mkfifo(to.constData(), info.st_mode & 07777) == 0 ? 0 : errno;
-    return EOPNOTSUPP; // devices and sockets are not documents
+    const WalkStart source = walkStart(from);
+    if (source.error != 0) return source.error;
+    const WalkStart target = walkStart(to);
+    if (target.error != 0) return target.error;
+    return copyEntry(source.folder.fd, source.name.constData(), target.folder.fd, target.name.constData(), from,
+                     fault);
 }
 
-int removeTree(const QByteArray &path)
+int removeTree(const QByteArray &path, const ItemFault &fault)
 {
-    struct stat info {};
-    if (lstat(path.constData(), &info) != 0) return errno;
-    if (!S_ISDIR(info.st_mode)) return unlink(path.constData()) == 0 ? 0 : errno;
-    if (const int error = forEachChild(path, [&](const char *name) { return removeTree(join(path, name)); }))
-        return error;
-    return rmdir(path.constData()) == 0 ? 0 : errnoOr(EIO);
+    const WalkStart start = walkStart(path);
+    if (start.error != 0) return start.error;
+    return removeEntry(start.folder.fd, start.name.constData(), path, fault);
 }
 
 int createDirectories(const QByteArray &path, unsigned mode)
 {
     if (path.isEmpty()) return ENOENT;
-    struct stat info {};
-    if (stat(path.constData(), &info) == 0) return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
-    QByteArray current = path.startsWith('/') ? QByteArray("/") : QByteArray();
-    for (const QByteArray &part : path.split('/')) {
+    const ResolvedPath resolved = resolvedLeadingPart(path);
+    if (resolved.real.isEmpty()) return ENOENT;
+    FdCloser folder{open(resolved.real.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+    if (folder.fd < 0) return errno;
+    for (const QByteArray &part : resolved.rest) {
         if (part.isEmpty()) continue;
-        current = current.isEmpty() ? part : join(current, part.constData());
-        if (mkdir(current.constData(), mode) == 0) continue;
-        if (errno != EEXIST) return errno;
-        if (stat(current.constData(), &info) != 0) return errno;
-        if (!S_ISDIR(info.st_mode)) return ENOTDIR;
+        if (mkdirat(folder.fd, part.constData(), mode) != 0 && errno != EEXIST) return errno;
+        FdCloser next{openat(folder.fd, part.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+        if (next.fd < 0) return errno;
+        std::swap(folder.fd, next.fd);
     }
     return 0;
+}
+
+QByteArray realLocation(const QByteArray &path)
+{
+    const ResolvedPath resolved = resolvedLeadingPart(path);
+    if (resolved.real.isEmpty() || resolved.rest.isEmpty()) return resolved.real;
+    return join(resolved.real, resolved.rest.join('/').constData());
 }
 
 QByteArray partialName(const QByteArray &folder, const char *suffix)
 {
     return join(folder, ".zavik-partial-") + QUuid::createUuid().toByteArray(QUuid::WithoutBraces) + suffix;
-}
-
-QByteArray parentOf(const QByteArray &path)
-{
-    QByteArray trimmed = path;
-    while (trimmed.size() > 1 && trimmed.endsWith('/'))
-        trimmed.chop(1);
-    const qsizetype slash = trimmed.lastIndexOf('/');
-    if (slash < 0) return ".";
-    if (slash == 0) return "/";
-    return trimmed.left(slash);
 }
 
 } // namespace zavik::filetree

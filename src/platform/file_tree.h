@@ -9,27 +9,34 @@
 
 namespace zavik::filetree {
 
-// Called with each source item before it is copied; a non-zero errno makes that item's copy fail.
-using CopyFault = std::function<int(const QByteArray &sourcePath)>;
+// Called with each item of a walk once its type is known and before it is opened, copied or removed; a
+// non-zero errno makes that item fail.
+using ItemFault = std::function<int(const QByteArray &path)>;
 
 // rename(2) that fails with EEXIST instead of replacing; on file systems without RENAME_NOREPLACE a
 // file is hard-linked into place (atomic) and a folder renamed after checking the name is free.
 int renameWithoutReplacing(const QByteArray &from, const QByteArray &to);
 
 // Copies a file, folder (recursively), symbolic link or FIFO to `to`, which must not exist, keeping
-// permission bits, access and modification times and `user.*` extended attributes.
-int copyTree(const QByteArray &from, const QByteArray &to, const CopyFault &fault = {});
+// permission bits, access and modification times and `user.*` extended attributes. Below the two named
+// folders every step is relative to its folder's descriptor and follows no link, so an inner folder
+// swapped for a link fails the copy (ENOTDIR) instead of copying whatever the link points at.
+int copyTree(const QByteArray &from, const QByteArray &to, const ItemFault &fault = {});
 
-// Removes an item and, for a folder, everything below it; symbolic links are removed, not followed.
-int removeTree(const QByteArray &path);
+// Removes an item and, for a folder, everything below it; symbolic links are removed, not followed, even
+// one swapped in for a folder while the removal runs.
+int removeTree(const QByteArray &path, const ItemFault &fault = {});
 
-// mkdir -p; an existing folder (or a link to one) is fine.
+// mkdir -p. The part of the path that exists is taken as it resolves (an existing folder or a link to one
+// is fine); each missing folder is made relative to its parent's descriptor and opened without following
+// links, so a link put in its place is refused (ENOTDIR) rather than followed.
 int createDirectories(const QByteArray &path, unsigned mode = 0777);
+
+// The real path (links resolved) of the longest leading part of `path` that exists, followed by the rest
+// as written; empty when not even the first component can be resolved.
+QByteArray realLocation(const QByteArray &path);
 
 // A hidden name in `folder` for work in progress, unlikely to be taken.
 QByteArray partialName(const QByteArray &folder, const char *suffix = "");
-
-// The folder part of a path ("/a/b" → "/a", "b" → ".").
-QByteArray parentOf(const QByteArray &path);
 
 } // namespace zavik::filetree

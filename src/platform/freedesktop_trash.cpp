@@ -1,5 +1,7 @@
 #include "platform/freedesktop_trash.h"
 
+#include "model/path_components.h"
+#include "platform/exact_path_bytes.h"
 #include "platform/file_metadata.h"
 #include "platform/file_name.h"
 #include "platform/file_tree.h"
@@ -120,7 +122,9 @@ std::expected<QString, PlatformError> FreedesktopTrash::trashItem(const QString 
     const auto fail = [&](int code) {
         return std::unexpected(PlatformError::fromErrno(code, QStringLiteral("move to the Trash"), name));
     };
-    const QByteArray source = QFile::encodeName(absolute);
+    const std::optional<QByteArray> exact = exactPathBytes(absolute);
+    if (!exact) return fail(EINVAL);
+    const QByteArray &source = *exact;
 
     struct stat info {};
     if (lstat(source.constData(), &info) != 0) return fail(errno);
@@ -130,7 +134,7 @@ std::expected<QString, PlatformError> FreedesktopTrash::trashItem(const QString 
     const std::optional<quint64> homeDevice = volumeIdentity(m_homeTrash);
     if (homeDevice && *homeDevice == quint64(info.st_dev)) {
         trash = QFile::encodeName(m_homeTrash);
-        if (const int error = filetree::createDirectories(filetree::parentOf(trash))) return fail(error);
+        if (const int error = filetree::createDirectories(parentPath(trash))) return fail(error);
         if (const int error = ensureTrashLayout(trash)) return fail(error);
     } else {
         const std::optional<QString> top = mountPoint(absolute);

@@ -5,6 +5,9 @@
 
 #include <QFile>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <memory>
 #include <mutex>
@@ -26,6 +29,18 @@ std::optional<QString> pdfCreatorOrProducer(const QString &path)
         return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
     }
     return std::nullopt;
+}
+
+bool hasPdfHeader(const QString &path)
+{
+    static constexpr char header[] = "%PDF-";
+    constexpr std::size_t length = sizeof header - 1;
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (descriptor < 0) return false;
+    char bytes[length];
+    const ssize_t read = ::pread(descriptor, bytes, length, 0);
+    ::close(descriptor);
+    return read == ssize_t(length) && std::equal(bytes, bytes + length, header);
 }
 
 } // namespace zavik

@@ -1,9 +1,12 @@
 #include "platform/private_file.h"
 
-#include <QDir>
+#include "platform/file_tree.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include <cstring>
 
 namespace zavik {
 
@@ -23,8 +26,11 @@ FileError errorFor(const QString &path, const QString &operation, const QString 
 
 std::expected<void, FileError> ensureDirectory(const QString &path)
 {
-    if (!QDir().mkpath(path))
-        return std::unexpected(errorFor(path, QStringLiteral("create the folder"), QStringLiteral("mkdir failed")));
+    // Every missing folder on the way is made owner-only as it is created, the data folder above a
+    // store's own included; tightening only the last one would leave the others open until then.
+    if (const int error = filetree::createDirectories(QFile::encodeName(path), 0700))
+        return std::unexpected(
+            errorFor(path, QStringLiteral("create the folder"), QString::fromLocal8Bit(strerror(error))));
     if (!QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
         return std::unexpected(errorFor(path, QStringLiteral("protect the folder"), QStringLiteral("chmod failed")));
     return {};

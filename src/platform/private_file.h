@@ -22,7 +22,8 @@ struct FileError {
 // old content or the new, never a part.
 namespace PrivateFiles {
 
-// Creates `path` with any missing parents and restricts the folder itself to its owner.
+// Creates `path` with any missing parents, each owner-only from the start, and restricts the folder
+// itself to its owner.
 std::expected<void, FileError> ensureDirectory(const QString &path);
 
 // Writes `bytes` to `path` through a temporary file in the same folder that replaces it when complete;

@@ -14,19 +14,6 @@ std::optional<QString> decodeStrictly(QStringConverter::Encoding encoding, QByte
     return text;
 }
 
-// Bytes of a UTF-8 sequence the cut left unfinished at the end, 0 when the last sequence is whole.
-qsizetype unfinishedUtf8Tail(QByteArrayView bytes)
-{
-    const qsizetype size = bytes.size();
-    for (qsizetype back = 1; back <= 3 && back <= size; ++back) {
-        const auto byte = static_cast<unsigned char>(bytes.at(size - back));
-        if ((byte & 0xC0) == 0x80) continue; // continuation byte: keep looking for the lead byte
-        const qsizetype needed = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
-        return needed > back ? back : 0;
-    }
-    return 0;
-}
-
 std::optional<QString> decodeUtf16(QByteArrayView bytes)
 {
     if (bytes.size() % 2 != 0) return std::nullopt;
@@ -42,6 +29,18 @@ std::optional<QString> decodeUtf16(QByteArrayView bytes)
 }
 
 } // namespace
+
+qsizetype unfinishedUtf8Tail(QByteArrayView bytes)
+{
+    const qsizetype size = bytes.size();
+    for (qsizetype back = 1; back <= 3 && back <= size; ++back) {
+        const auto byte = static_cast<unsigned char>(bytes.at(size - back));
+        if ((byte & 0xC0) == 0x80) continue; // continuation byte: keep looking for the lead byte
+        const qsizetype needed = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+        return needed > back ? back : 0;
+    }
+    return 0;
+}
 
 QString decodeText(const QByteArray &bytes, bool truncated)
 {

@@ -1,8 +1,5 @@
 #include "platform/text_recognizer.h"
 
-#include <QFile>
-
-#include <leptonica/allheaders.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
@@ -30,25 +27,32 @@ constexpr std::array<std::pair<const char *, const char *>, 9> languageCodes{{
     {"es-ES", "spa"},
 }};
 
-void silenceLeptonica()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { setMsgSeverity(L_SEVERITY_NONE); });
-}
+// What the recogniser asks about between words: the caller's cancellation and the time limits.
+struct StopConditions {
+    const CancellationToken *cancel = nullptr;
+    Deadline own;
+    const std::optional<Deadline> *notAfter = nullptr;
+    bool timedOut = false;
 
-bool shouldCancel(void *token, int)
-{
-    return static_cast<const CancellationToken *>(token)->isCancelled();
-}
-
-struct PixDeleter {
-    void operator()(PIX *pix) const { pixDestroy(&pix); }
+    bool shouldStop()
+    {
+        if (cancel->isCancelled()) return true;
+        if (own.hasPassed() || (*notAfter && (*notAfter)->hasPassed())) timedOut = true;
+        return timedOut;
+    }
 };
-using PixPointer = std::unique_ptr<PIX, PixDeleter>;
+
+bool shouldCancel(void *conditions, int)
+{
+    return static_cast<StopConditions *>(conditions)->shouldStop();
+}
 
 } // namespace
 
-TextRecognizer::TextRecognizer(std::chrono::milliseconds timeLimit) : m_timeLimit(timeLimit) {}
+TextRecognizer::TextRecognizer(std::chrono::milliseconds timeLimit, Deadline::Clock clock)
+    : m_timeLimit(timeLimit), m_clock(std::move(clock))
+{
+}
 
 TextRecognizer::~TextRecognizer()
 {
@@ -102,19 +106,22 @@ bool TextRecognizer::ensureStarted()
     return true;
 }
 
-std::optional<QString> TextRecognizer::recognize(const GrayRaster &raster, const zavik::CancellationToken &cancel)
+std::optional<QString> TextRecognizer::recognize(const GrayRaster &raster, const zavik::CancellationToken &cancel,
+                                                 const std::optional<Deadline> &notAfter)
 {
     if (cancel.isCancelled() || raster.isEmpty() || !ensureStarted()) return std::nullopt;
+    StopConditions stop{&cancel, Deadline(m_timeLimit, m_clock), &notAfter};
     m_api->SetImage(reinterpret_cast<const unsigned char *>(raster.pixels.constData()), raster.width, raster.height, 1,
                     raster.width);
     m_api->SetSourceResolution(raster.resolution > 0 ? raster.resolution : 96);
 
+    // The recogniser asks before each word, so a page full of text stops at the limit instead of
+    // running on for many times as long.
     tesseract::ETEXT_DESC monitor;
     monitor.cancel = &shouldCancel;
-    monitor.cancel_this = const_cast<CancellationToken *>(&cancel);
-    monitor.set_deadline_msecs(static_cast<int32_t>(m_timeLimit.count()));
+    monitor.cancel_this = &stop;
     const int status = m_api->Recognize(&monitor);
-    if (status != 0 || cancel.isCancelled() || monitor.deadline_exceeded()) {
+    if (status != 0 || cancel.isCancelled() || stop.timedOut) {
         m_api->Clear();
         return std::nullopt;
     }
@@ -133,38 +140,6 @@ std::optional<QString> TextRecognizer::recognize(const GrayRaster &raster, const
     const QString joined = lines.join(u' ').trimmed();
     if (joined.isEmpty()) return std::nullopt;
     return joined;
-}
-
-std::optional<GrayRaster> loadGrayRaster(const QString &path, qint64 maximumPixels)
-{
-    silenceLeptonica();
-    const QByteArray name = QFile::encodeName(path);
-    l_int32 format = 0, width = 0, height = 0, bitsPerSample = 0, samplesPerPixel = 0, hasColormap = 0;
-    // The header tells the decoded size, so a small file that decodes to gigabytes is refused unread.
-    if (pixReadHeader(name.constData(), &format, &width, &height, &bitsPerSample, &samplesPerPixel, &hasColormap) != 0)
-        return std::nullopt;
-    if (width <= 0 || height <= 0 || qint64(width) * height > maximumPixels) return std::nullopt;
-    PixPointer pix(pixRead(name.constData()));
-    if (!pix) return std::nullopt;
-    if (pixGetDepth(pix.get()) == 32 && pixGetSpp(pix.get()) == 4)
-        pix.reset(pixAlphaBlendUniform(pix.get(), 0xffffff00));
-    if (!pix) return std::nullopt;
-    PixPointer gray(pixConvertTo8(pix.get(), 0));
-    if (!gray) return std::nullopt;
-    GrayRaster raster;
-    raster.width = static_cast<int>(pixGetWidth(gray.get()));
-    raster.height = static_cast<int>(pixGetHeight(gray.get()));
-    raster.resolution = pixGetXRes(gray.get());
-    raster.pixels.resize(qsizetype(raster.width) * raster.height);
-    const l_uint32 *data = pixGetData(gray.get());
-    const l_int32 wordsPerLine = pixGetWpl(gray.get());
-    for (int y = 0; y < raster.height; ++y) {
-        const l_uint32 *line = data + qsizetype(y) * wordsPerLine;
-        char *target = raster.pixels.data() + qsizetype(y) * raster.width;
-        for (int x = 0; x < raster.width; ++x)
-            target[x] = static_cast<char>(GET_DATA_BYTE(line, x));
-    }
-    return raster;
 }
 
 } // namespace zavik

@@ -6,6 +6,8 @@
 #include <QStringList>
 
 #include "model/cancellation_token.h"
+#include "platform/deadline.h"
+
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -24,7 +26,7 @@ class TextRecognizer {
 public:
     static constexpr std::chrono::milliseconds defaultTimeLimit{60'000};
 
-    explicit TextRecognizer(std::chrono::milliseconds timeLimit = defaultTimeLimit);
+    explicit TextRecognizer(std::chrono::milliseconds timeLimit = defaultTimeLimit, Deadline::Clock clock = {});
     ~TextRecognizer();
     TextRecognizer(const TextRecognizer &) = delete;
     TextRecognizer &operator=(const TextRecognizer &) = delete;
@@ -36,20 +38,18 @@ public:
     void setLanguages(const QStringList &identifiers);
 
     // Each recognised line in reading order, joined with one space and trimmed; nothing when the
-    // recognition fails, finds no text, is cancelled or runs past the time limit.
-    std::optional<QString> recognize(const GrayRaster &raster, const zavik::CancellationToken &cancel = {});
+    // recognition fails, finds no text, is cancelled, or runs past the time limit or `notAfter`.
+    std::optional<QString> recognize(const GrayRaster &raster, const zavik::CancellationToken &cancel = {},
+                                     const std::optional<Deadline> &notAfter = {});
 
 private:
     bool ensureStarted();
 
     std::chrono::milliseconds m_timeLimit;
+    Deadline::Clock m_clock;
     QStringList m_languages;
     std::unique_ptr<tesseract::TessBaseAPI> m_api;
     bool m_startFailed = false;
 };
-
-// Decodes an image file into a grey raster, transparent areas on white. Nothing when the file cannot be
-// decoded or holds more than `maximumPixels` pixels (checked from the header, before decoding).
-std::optional<GrayRaster> loadGrayRaster(const QString &path, qint64 maximumPixels);
 
 } // namespace zavik

@@ -7,7 +7,7 @@
 namespace zavik {
 
 ToolRunner::ToolRunner(std::chrono::milliseconds timeLimit, Clock clock)
-    : m_timeLimit(timeLimit), m_clock(clock ? std::move(clock) : Clock([] { return std::chrono::steady_clock::now(); }))
+    : m_timeLimit(timeLimit), m_clock(std::move(clock))
 {
 }
 
@@ -25,7 +25,7 @@ std::expected<ToolOutput, ToolRunError> ToolRunner::run(const QString &executabl
     process.start(QIODevice::ReadOnly);
     if (!process.waitForStarted()) return std::unexpected(ToolRunError::launchFailed);
 
-    const auto deadline = m_clock() + m_timeLimit;
+    const Deadline deadline(m_timeLimit, m_clock);
     const auto stopTool = [&process] {
         process.kill();
         process.waitForFinished();
@@ -57,7 +57,7 @@ std::expected<ToolOutput, ToolRunError> ToolRunner::run(const QString &executabl
             stopTool();
             return std::unexpected(ToolRunError::cancelled);
         }
-        if (m_clock() >= deadline) {
+        if (deadline.hasPassed()) {
             stopTool();
             return std::unexpected(ToolRunError::timedOut);
         }

@@ -5,6 +5,8 @@
 #include <QStringList>
 
 #include "model/cancellation_token.h"
+#include "platform/deadline.h"
+
 #include <chrono>
 #include <expected>
 #include <functional>
@@ -24,7 +26,7 @@ struct ToolOutput {
 // sends a converter into a loop cannot hold up the caller.
 class ToolRunner {
 public:
-    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    using Clock = Deadline::Clock;
 
     static constexpr std::chrono::milliseconds defaultTimeLimit{30'000};
     static constexpr std::chrono::milliseconds pollInterval{20};

@@ -1,5 +1,6 @@
 #include "platform/zip_archive.h"
 
+#include "model/path_components.h"
 #include "platform/file_tree.h"
 
 #include <QDir>
@@ -110,7 +111,7 @@ std::expected<void, QString> createZipArchive(const QString &sourcePath, const Q
     if (lstat(source.constData(), &info) != 0) return std::unexpected(systemMessage(source, errno));
     if (lstat(destination.constData(), &info) == 0) return std::unexpected(systemMessage(destination, EEXIST));
 
-    const QByteArray partial = filetree::partialName(filetree::parentOf(destination), ".zip");
+    const QByteArray partial = filetree::partialName(parentPath(destination), ".zip");
     int openError = 0;
     zip_t *archive = zip_open(partial.constData(), ZIP_CREATE | ZIP_EXCL, &openError);
     if (!archive) {

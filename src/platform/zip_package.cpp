@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <fnmatch.h>
 #include <zip.h>
 
 namespace zavik {
@@ -37,6 +38,21 @@ QStringList ZipPackage::memberNames() const
         if (const char *name = zip_get_name(m_archive->handle, static_cast<zip_uint64_t>(index), ZIP_FL_ENC_GUESS))
             names.append(QString::fromUtf8(name));
     return names;
+}
+
+QList<ZipMemberEntry> ZipPackage::members() const
+{
+    QList<ZipMemberEntry> entries;
+    const zip_int64_t count = zip_get_num_entries(m_archive->handle, 0);
+    for (zip_int64_t index = 0; index < count; ++index) {
+        zip_stat_t status;
+        zip_stat_init(&status);
+        if (zip_stat_index(m_archive->handle, static_cast<zip_uint64_t>(index), ZIP_FL_ENC_GUESS, &status) != 0 ||
+            !(status.valid & ZIP_STAT_NAME) || !(status.valid & ZIP_STAT_SIZE))
+            continue;
+        entries.append({QString::fromUtf8(status.name), qint64(status.size)});
+    }
+    return entries;
 }
 
 std::optional<ZipMemberText> ZipPackage::readMatching(const QString &pattern, qint64 maximumBytes) const
@@ -87,25 +103,8 @@ std::optional<ZipMemberText> ZipPackage::readMatching(const QString &pattern, qi
 
 bool matchesMemberPattern(const QString &name, const QString &pattern)
 {
-    // Iterative glob with single-star backtracking; '*' also crosses '/', as unzip's default does.
-    qsizetype n = 0, p = 0, starPattern = -1, starName = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && (pattern.at(p) == u'?' || pattern.at(p) == name.at(n))) {
-            ++n;
-            ++p;
-        } else if (p < pattern.size() && pattern.at(p) == u'*') {
-            starPattern = p++;
-            starName = n;
-        } else if (starPattern >= 0) {
-            p = starPattern + 1;
-            n = ++starName;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern.at(p) == u'*')
-        ++p;
-    return p == pattern.size();
+    // No FNM_PATHNAME: '*' also crosses '/', as unzip's default does.
+    return fnmatch(pattern.toUtf8().constData(), name.toUtf8().constData(), 0) == 0;
 }
 
 } // namespace zavik

@@ -11,6 +11,11 @@ namespace zavik {
 
 enum class ZipPackageError { cannotOpen };
 
+struct ZipMemberEntry {
+    QString name;
+    qint64 byteSize = 0; // inflated
+};
+
 struct ZipMemberText {
     QByteArray bytes;
     bool truncated = false; // the members held more than the byte limit
@@ -27,8 +32,10 @@ public:
     ~ZipPackage();
 
     QStringList memberNames() const;
+    // Every member with its inflated size, in the package's own order; a member that cannot be read is left out.
+    QList<ZipMemberEntry> members() const;
 
-    // Every member whose name matches the wildcard `pattern` ('*' any run, '?' one character), in the
+    // Every member whose name matches the shell wildcard `pattern` ('*' also across '/'), in the
     // package's own order, concatenated and cut at `maximumBytes` inflated bytes. Nothing when no member
     // matches or a matching member cannot be read.
     std::optional<ZipMemberText> readMatching(const QString &pattern, qint64 maximumBytes) const;
@@ -39,7 +46,7 @@ private:
     std::unique_ptr<Archive> m_archive;
 };
 
-// unzip-style wildcard match of a whole member name.
+// Shell wildcard match of a whole member name, '*' crossing '/' as unzip's does.
 bool matchesMemberPattern(const QString &name, const QString &pattern);
 
 } // namespace zavik

@@ -22,7 +22,8 @@ class TextRecognizer;
 // Turns file contents into plain text for content conditions and search excerpts: at most 16,000
 // characters per file and 16,000,000 per run. Plain text is decoded here, PDFs and images go through
 // poppler and tesseract, Office packages are read from the ZIP in memory, rich text and Word files
-// through converters whose output is read from a pipe with a byte and a time limit.
+// through converters whose output is read from a pipe with a byte and a time limit. A PDF has the
+// converters' time limit too, images a bounded decoded size, and each recognition its own time limit.
 class ContentSearchIndexer {
 public:
     struct Options {
@@ -33,9 +34,10 @@ public:
     struct Tools {
         QString wordConverter = QStringLiteral("/usr/bin/catdoc");
         QString richTextConverter = QStringLiteral("/usr/bin/unrtf");
+        // How long one converter run, or the reading of one PDF, may take.
         std::chrono::milliseconds toolTimeLimit = zavik::ToolRunner::defaultTimeLimit;
-        zavik::ToolRunner::Clock clock;
-        std::chrono::milliseconds recognitionTimeLimit{60'000};
+        zavik::Deadline::Clock clock;
+        std::chrono::milliseconds recognitionTimeLimit{60'000}; // for one image or page
     };
 
     static constexpr qint64 maximumTextFileSize = 2'097'152;
@@ -48,7 +50,6 @@ public:
     static constexpr qsizetype maximumCharactersPerFile = 16'000;
     static constexpr qsizetype totalCharacterBudget = 16'000'000;
     static constexpr qint64 maximumToolOutputBytes = 64'000;
-    static constexpr qint64 maximumImagePixels = 100'000'000; // decoded size limit of one image
     static constexpr double maximumRenderedPageSide = 1'800;
 
     static const QSet<QString> textExtensions;
@@ -82,9 +83,11 @@ public:
 private:
     std::optional<QString> extractPDFText(const QString &path, Options options,
                                           const zavik::CancellationToken &cancel) const;
-    static QString embeddedText(const zavik::PdfDocument &document, const zavik::CancellationToken &cancel);
+    static QString embeddedText(const zavik::PdfDocument &document, const zavik::CancellationToken &cancel,
+                                const zavik::Deadline &deadline);
     std::optional<QString> extractScannedPDFText(const zavik::PdfDocument &document,
-                                                 const zavik::CancellationToken &cancel) const;
+                                                 const zavik::CancellationToken &cancel,
+                                                 const zavik::Deadline &deadline) const;
     std::optional<QString> extractImageText(const QString &path, const zavik::CancellationToken &cancel) const;
     static void configureRecognitionLanguages(zavik::TextRecognizer &recognizer);
     std::optional<QString> extractOfficeText(const QString &path, const QString &extension,

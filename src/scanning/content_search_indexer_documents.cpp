@@ -53,25 +53,29 @@ std::optional<QString> ContentSearchIndexer::extractPDFText(const QString &path,
 {
     const auto document = PdfDocument::open(path);
     if (!document) return std::nullopt;
-    const QString embedded = embeddedText(*document, cancel).trimmed();
+    // A damaged or enormous document could keep poppler busy for minutes; past the limit we stop
+    // between pages and keep what was read.
+    const Deadline deadline(m_tools.toolTimeLimit, m_tools.clock);
+    const QString embedded = embeddedText(*document, cancel, deadline).trimmed();
     if (graphemeCount(embedded) >= minimumPDFTextCharactersBeforeOCR) return embedded;
     if (!options.allowsOCR) {
         if (!embedded.isEmpty()) return embedded;
         return extractMetadataText(path, u"pdf"_s);
     }
-    const QString recognized = extractScannedPDFText(*document, cancel).value_or(QString());
+    const QString recognized = extractScannedPDFText(*document, cancel, deadline).value_or(QString());
     const QString joined = joinedNonEmpty({embedded, recognized});
     if (joined.isEmpty()) return std::nullopt;
     return joined;
 }
 
-QString ContentSearchIndexer::embeddedText(const PdfDocument &document, const zavik::CancellationToken &cancel)
+QString ContentSearchIndexer::embeddedText(const PdfDocument &document, const zavik::CancellationToken &cancel,
+                                           const Deadline &deadline)
 {
     QString gathered;
     qsizetype gatheredCount = 0;
     const int pages = document.pageCount();
     for (int index = 0; index < pages; ++index) {
-        if (cancel.isCancelled() || gatheredCount > maximumCharactersPerFile - 1) break;
+        if (cancel.isCancelled() || gatheredCount > maximumCharactersPerFile - 1 || deadline.hasPassed()) break;
         const std::optional<QString> text = document.pageText(index);
         if (!text || text->isEmpty()) continue;
         if (!gathered.isEmpty()) {
@@ -86,21 +90,23 @@ QString ContentSearchIndexer::embeddedText(const PdfDocument &document, const za
 }
 
 std::optional<QString> ContentSearchIndexer::extractScannedPDFText(const PdfDocument &document,
-                                                                   const zavik::CancellationToken &cancel) const
+                                                                   const zavik::CancellationToken &cancel,
+                                                                   const Deadline &deadline) const
 {
     const int limit = std::min(document.pageCount(), maximumPDFOCRPages);
     if (limit <= 0) return std::nullopt;
-    TextRecognizer recognizer(m_tools.recognitionTimeLimit);
+    TextRecognizer recognizer(m_tools.recognitionTimeLimit, m_tools.clock);
     configureRecognitionLanguages(recognizer);
     QStringList results;
     for (int index = 0; index < limit; ++index) {
         if (cancel.isCancelled()) return std::nullopt; // a cancelled recognition keeps none of its pages
+        if (deadline.hasPassed()) break;
         const std::optional<QSizeF> box = document.mediaBox(index);
         if (!box || box->width() <= 0 || box->height() <= 0) continue;
         const double scale = std::min(maximumRenderedPageSide / std::max(box->width(), box->height()), 2.0);
         const std::optional<GrayRaster> raster = document.renderPage(index, scale);
         if (!raster) continue;
-        if (auto text = recognizer.recognize(*raster, cancel)) results.append(*text);
+        if (auto text = recognizer.recognize(*raster, cancel, deadline)) results.append(*text);
     }
     if (cancel.isCancelled()) return std::nullopt;
     const QString joined = results.join(u' ').trimmed();
@@ -111,9 +117,9 @@ std::optional<QString> ContentSearchIndexer::extractScannedPDFText(const PdfDocu
 std::optional<QString> ContentSearchIndexer::extractImageText(const QString &path,
                                                               const zavik::CancellationToken &cancel) const
 {
-    const std::optional<GrayRaster> raster = loadGrayRaster(path, maximumImagePixels);
+    const std::optional<GrayRaster> raster = loadGrayRaster(path);
     if (!raster) return std::nullopt;
-    TextRecognizer recognizer(m_tools.recognitionTimeLimit);
+    TextRecognizer recognizer(m_tools.recognitionTimeLimit, m_tools.clock);
     configureRecognitionLanguages(recognizer);
     return recognizer.recognize(*raster, cancel);
 }

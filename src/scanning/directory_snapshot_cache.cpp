@@ -175,9 +175,10 @@ void DirectorySnapshotCache::dropFromMemory(const QString &path)
     if (it == m_storage.end()) return;
     m_approximateBytes -= approximateSize(*it);
     m_storage.erase(it);
-    // Freeing memory must not lose a pending deletion: the baseline row would come back at the next
-    // launch with sizes and dates that no longer hold. A pending write may go; the row keeps its older
-    // modification date, so it will not be replayed for the changed directory.
-    const auto dirty = m_dirty.constFind(path);
-    if (dirty != m_dirty.constEnd() && dirty->has_value()) m_dirty.erase(dirty);
+    // Freeing memory must not let a stale baseline row come back at the next launch with sizes and dates
+    // that no longer hold: a pending write turns into a pending deletion (the stored row may predate it
+    // with the same modification date, as when only a file's content changed), and a pending deletion
+    // stays.
+    const auto dirty = m_dirty.find(path);
+    if (dirty != m_dirty.end()) dirty->reset();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/directory_snapshot.h"
+#include "scanning/creator_memory.h"
 
 #include <QHash>
 #include <QList>
@@ -44,6 +45,10 @@ public:
     qint64 approximateBytes() const;
     static qint64 approximateSize(const Snapshot &snapshot);
 
+    // The creator lookups of the listed directories, which outlive the listings the budget drops.
+    CreatorMemory &creators() { return m_creators; }
+    const CreatorMemory &creators() const { return m_creators; }
+
 private:
     void evict(qint64 bytesToFree);
     void dropFromMemory(const QString &path);
@@ -55,4 +60,5 @@ private:
     bool m_didHydrate = false;
     qint64 m_approximateBytes = 0;
     const qint64 m_byteBudget;
+    CreatorMemory m_creators;
 };

@@ -15,6 +15,15 @@
 #include <limits>
 #include <optional>
 
+// Entries of one directory that a walk left out because their names are not valid in the file-name
+// encoding: a path made from the decoded text would name another file, or none.
+struct UndecodableNames {
+    QString folderPath;
+    qint64 count = 0;
+
+    auto fields() const { return std::tie(folderPath, count); }
+};
+
 // Turns watched folders, or single items, into file records: walks directories (replaying unchanged
 // ones from the snapshot cache), applies the skip rules, and fills each record's category, project
 // context, git status, tags and source application. Keeps nothing between calls; copies are
@@ -38,9 +47,11 @@ public:
     explicit FileScanner(GitRunner git = GitTrackedFiles{},
                          SourceApplicationCache *sourceApplications = &SourceApplicationCache::shared());
 
-    // The records of one watched folder in walk order (depth first, listing order).
+    // The records of one watched folder in walk order (depth first, listing order). Entries left out
+    // for their names are added to `undecodable` when one is given.
     QList<FileRecord> scan(const MonitoredFolder &folder, qint64 limit, DirectorySnapshotCache *cache, bool prune,
-                           const zavik::CancellationToken &cancel = {}) const;
+                           const zavik::CancellationToken &cancel = {},
+                           QList<UndecodableNames> *undecodable = nullptr) const;
     // Records for chosen items in the given order: directories walked without the cache, files judged
     // with their parent directory as the scan root.
     QList<FileRecord> records(const QList<QUrl> &urls, qint64 limit, const zavik::CancellationToken &cancel = {}) const;

@@ -1,5 +1,6 @@
 #include "scanning/file_scanner.h"
 
+#include "model/path_components.h"
 #include "model/standardized_path.h"
 #include "platform/directory_listing.h"
 #include "platform/file_tags.h"
@@ -34,25 +35,6 @@ QUuid freshRecordID()
 QDateTime dateFromNanoseconds(qint64 nanoseconds)
 {
     return QDateTime::fromMSecsSinceEpoch(nanoseconds / 1'000'000, Qt::UTC);
-}
-
-QStringView lastComponent(QStringView path)
-{
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
-QString extensionOf(QStringView name)
-{
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot <= 0) return {};
-    return name.mid(dot + 1).toString().toLower();
-}
-
-QString parentPath(const QString &path)
-{
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    if (slash < 0) return path;
-    return slash == 0 ? QStringLiteral("/") : path.left(slash);
 }
 
 QString childPath(const QString &directory, const QString &name)
@@ -96,7 +78,7 @@ QStringList FileScanner::ancestorDirectoryPaths(const QString &from, const QStri
         if (!isPathUnder(current, through)) break;
         collected.append(current);
         if (current == through) break;
-        const QString up = parentPath(current);
+        const QString up = zavik::parentPath(current);
         if (up == current) break;
         current = up;
     }
@@ -214,16 +196,16 @@ std::optional<FileRecord> FileScanner::record(const QUrl &url, const QUrl &folde
     const QByteArray bytePath = QFile::encodeName(path);
     const auto status = itemStatus(bytePath);
     if (!status || status->type != ItemStatus::Type::regularFile) return std::nullopt;
-    const QString extension = extensionOf(lastComponent(path));
+    const QString extension = zavik::pathExtension(path).toLower();
     WalkMaps maps;
-    const ProjectContext context = projectContext(parentPath(path), standardizedPath(folderURL), maps);
+    const ProjectContext context = projectContext(zavik::parentPath(path), standardizedPath(folderURL), maps);
     if (context.isBuildArtifact) return std::nullopt;
     if (context.isInProject ? ScanSkipRules::isSkippedGeneratedFileExtension(extension)
                             : ScanSkipRules::isSkippedFileExtension(extension))
         return std::nullopt;
     const std::optional<bool> isGitTracked =
         includeGitStatus ? gitTrackedFileStatus(path, context.projectRootPath, maps) : std::nullopt;
-    FoundFile file{path, lastComponent(path).toString(), extension, *status,
+    FoundFile file{path, zavik::lastPathComponent(path), extension, *status,
                    filetags::read(bytePath).value_or(QStringList())};
     FileRecord result = makeRecord(std::move(file), folderURL, context, isGitTracked, includeSourceApplication);
     result.url = url; // the caller's URL as given
@@ -232,7 +214,7 @@ std::optional<FileRecord> FileScanner::record(const QUrl &url, const QUrl &folde
 
 std::optional<QDateTime> FileScanner::sourceDirectoryCreatedAt(const QUrl &url)
 {
-    const QString directory = parentPath(standardizedPath(standardizedFileURL(url)));
+    const QString directory = zavik::parentPath(standardizedPath(standardizedFileURL(url)));
     const auto status = itemStatus(QFile::encodeName(directory), true);
     if (!status || !status->createdNanoseconds) return std::nullopt;
     return dateFromNanoseconds(*status->createdNanoseconds);

@@ -3,9 +3,12 @@
 #include "model/standardized_path.h"
 #include "platform/directory_listing.h"
 #include "platform/file_tags.h"
+#include "scanning/creator_lookups.h"
+#include "scanning/listing_read_ahead.h"
 #include "scanning/scan_skip_rules.h"
 
 #include <QFile>
+#include <QScopeGuard>
 
 using namespace zavik;
 
@@ -14,15 +17,16 @@ using namespace zavik;
 class FileScanner::Walk {
 public:
     Walk(const FileScanner &scanner, const MonitoredFolder &folder, qint64 limit, DirectorySnapshotCache *cache,
-         bool prune, const CancellationToken &cancel)
+         bool prune, const CancellationToken &cancel, QList<UndecodableNames> *undecodable = nullptr)
         : m_scanner(scanner), m_folder(folder), m_rootPath(standardizedPath(folder.url)), m_limit(limit),
-          m_cache(cache), m_prune(prune), m_cancel(cancel)
+          m_cache(cache), m_prune(prune), m_cancel(cancel), m_undecodable(undecodable)
     {
     }
 
     QList<FileRecord> run() &&
     {
         if (!m_rootPath.isEmpty()) walkDirectory(m_rootPath, std::nullopt);
+        joinCreatorLookups();
         return std::move(m_results);
     }
 
@@ -41,6 +45,50 @@ private:
     void replay(const QString &path, const DirectorySnapshotCache::Snapshot &snapshot, quint64 device);
     static bool hasProjectMarker(const QByteArray &bytePath, const QList<DirectoryItem> &items);
 
+    // A listed directory kept back until the walk's creator lookups have their answers.
+    struct UnfinishedListing {
+        struct Lookup {
+            qsizetype entry;   // index into the snapshot's entries
+            qsizetype creator; // index into `creators`
+            qsizetype ticket;
+        };
+        QString path;
+        DirectorySnapshotCache::Snapshot snapshot;
+        quint64 version = 0;
+        bool store = false; // whether the listing goes to the cache once complete
+        QList<RememberedCreator> creators;
+        QList<Lookup> lookups;
+    };
+    // The creators the directory's files had when it was last listed, by file name.
+    struct KnownCreators {
+        QList<RememberedCreator> list;
+        QHash<QStringView, qsizetype> byName;
+        const RememberedCreator *find(const QString &name, const ItemStatus &status);
+    };
+    static QDateTime dateOf(const ItemStatus &status)
+    {
+        return QDateTime::fromMSecsSinceEpoch(status.modifiedNanoseconds / 1'000'000, Qt::UTC);
+    }
+    // The paths of the subdirectories the walk enters, by item; empty for every other item. Starts
+    // reading ahead the listings of those that will not be replayed.
+    QList<QString> enteredSubdirectories(const QString &path, const QList<DirectoryItem> &items,
+                                         const ProjectContext &context, qint64 &undecodable);
+    // The name as text, or nothing when decoding is lossy: every later step encodes the text again, so
+    // such an entry would be recorded under another item's path.
+    static std::optional<QString> exactName(const QByteArray &raw)
+    {
+        QString name = QFile::decodeName(raw);
+        if (name.contains(QChar::ReplacementCharacter) && QFile::encodeName(name) != raw) return std::nullopt;
+        return name;
+    }
+    bool isReplayable(const QString &path, const ItemStatus &status) const;
+    bool looksUpCreator(const ProjectContext &context, const QString &extension) const;
+    qsizetype startCreatorLookup(const QString &path, const FileRecord &record);
+    void finishListing(UnfinishedListing listing);
+    void joinCreatorLookups();
+
+    CreatorMemory *creatorMemory() const { return m_cache ? &m_cache->creators() : nullptr; }
+
     const FileScanner &m_scanner;
     const MonitoredFolder &m_folder;
     const QString m_rootPath;
@@ -48,15 +96,22 @@ private:
     DirectorySnapshotCache *const m_cache;
     const bool m_prune;
     const CancellationToken &m_cancel;
+    QList<UndecodableNames> *const m_undecodable;
     WalkMaps m_maps;
     QSet<std::pair<quint64, quint64>> m_visitedDirectories; // (device, inode): bind mounts cannot loop the walk
-    QList<FileRecord> m_results; // records are relocatable: the list grows by reallocating, not copying
+    QList<FileRecord> m_results;             // records are relocatable: the list grows by reallocating, not copying
+    std::optional<CreatorLookups> m_lookups; // started with the first lookup the walk needs
+    QList<std::pair<qsizetype, qsizetype>> m_lookedUp; // (index into m_results, ticket)
+    QList<UnfinishedListing> m_unfinished;
+    ListingReadAhead m_readAhead{filetags::attributeName};
+    QHash<QString, quint64> m_requestedVersions; // by directory path, for listings read ahead
 };
 
 QList<FileRecord> FileScanner::scan(const MonitoredFolder &folder, qint64 limit, DirectorySnapshotCache *cache,
-                                    bool prune, const CancellationToken &cancel) const
+                                    bool prune, const CancellationToken &cancel,
+                                    QList<UndecodableNames> *undecodable) const
 {
-    return Walk(*this, folder, limit, cache, prune, cancel).run();
+    return Walk(*this, folder, limit, cache, prune, cancel, undecodable).run();
 }
 
 QList<FileRecord> FileScanner::records(const QList<QUrl> &urls, qint64 limit, const CancellationToken &cancel) const
@@ -92,7 +147,7 @@ void FileScanner::Walk::walkDirectory(const QString &path, std::optional<quint64
         m_visitedDirectories.insert({status->device, status->inode});
         // Crossing into another file system is rare; only then ask whether it is a kernel one.
         if ((isRoot || status->device != *parentDevice) && isPseudoFileSystem(bytePath)) return;
-        modifiedAt = QDateTime::fromMSecsSinceEpoch(status->modifiedNanoseconds / 1'000'000, Qt::UTC);
+        modifiedAt = dateOf(*status);
     }
     const quint64 device = status ? status->device : parentDevice.value_or(0);
 
@@ -102,36 +157,55 @@ void FileScanner::Walk::walkDirectory(const QString &path, std::optional<quint64
         return;
     }
 
-    const auto items = listDirectory(bytePath, isRoot, false, filetags::attributeName);
+    // A listing read ahead counts from the version read when it was asked for.
+    const auto requestedVersion = m_requestedVersions.constFind(path);
+    quint64 version = requestedVersion != m_requestedVersions.constEnd() ? *requestedVersion
+                      : m_cache                                          ? m_cache->version(path)
+                                                                         : 0;
+    const auto items =
+        isRoot ? listDirectory(bytePath, true, false, filetags::attributeName) : m_readAhead.take(bytePath);
     if (!items) return;
     const bool marker = hasProjectMarker(bytePath, *items);
-    if (m_cache && previous && previous->hasProjectMarker != marker) m_cache->invalidateDescendants(path);
+    if (m_cache && previous && previous->hasProjectMarker != marker) {
+        m_cache->invalidateDescendants(path);
+        version = m_cache->version(path);
+    }
     if (!m_maps.rootFlags.contains(path)) m_maps.rootFlags.insert(path, marker);
-    const quint64 version = m_cache ? m_cache->version(path) : 0;
     const ProjectContext context = m_scanner.projectContext(path, m_rootPath, m_maps);
 
-    QList<DirectorySnapshotEntry> entries;
+    UnfinishedListing listing{
+        path, {modifiedAt.value_or(QDateTime()), {}, marker}, version, m_cache && modifiedAt.has_value(), {}, {}};
+    QList<DirectorySnapshotEntry> &entries = listing.snapshot.entries;
     entries.reserve(items->size());
-    for (const DirectoryItem &item : *items) {
+    qint64 undecodable = 0;
+    const auto noteUndecodable = qScopeGuard([&] {
+        if (undecodable > 0 && m_undecodable) m_undecodable->append({path, undecodable});
+    });
+    KnownCreators known;
+    if (!context.isInProject)
+        if (CreatorMemory *memory = creatorMemory()) known.list = memory->creatorsOf(path);
+    // Which subdirectories are entered is settled before the first of them is, so that the listings of
+    // those that will not be replayed can be read meanwhile.
+    const QList<QString> entered = enteredSubdirectories(path, *items, context, undecodable);
+    for (qsizetype index = 0; index < items->size(); ++index) {
         if (mustStop()) return;
+        const DirectoryItem &item = items->at(index);
+        if (item.status && item.status->type == ItemStatus::Type::directory) {
+            if (entered.at(index).isEmpty()) continue;
+            entries.append(DirectorySnapshotEntry::subdirectoryEntry(entered.at(index)));
+            walkDirectory(entered.at(index), item.status->device, item.status);
+            if (mustStop()) return;
+            continue;
+        }
         if (item.name.startsWith('.') || !item.status) continue;
-        QString name = QFile::decodeName(item.name);
+        std::optional<QString> decoded = exactName(item.name);
+        if (!decoded) {
+            if (item.status->type == ItemStatus::Type::regularFile) ++undecodable;
+            continue;
+        }
+        QString name = std::move(*decoded);
         QString itemPath = childPath(path, name);
         switch (item.status->type) {
-        case ItemStatus::Type::directory: {
-            const QString lowerName = name.toLower();
-            if (ScanSkipRules::isSkippedDirectoryName(lowerName) ||
-                ScanSkipRules::hasSkippedPathFragment(itemPath.toLower()) ||
-                ScanSkipRules::isPackageDirectoryName(lowerName))
-                continue;
-            // Below a project root the subdirectory inherits that root; otherwise it can at most be a
-            // root itself, and a root is never a build artefact.
-            if (context.isInProject && isInsideBuildArtifact(itemPath, *context.projectRootPath)) continue;
-            entries.append(DirectorySnapshotEntry::subdirectoryEntry(itemPath));
-            walkDirectory(itemPath, item.status->device, item.status);
-            if (mustStop()) return;
-            break;
-        }
         case ItemStatus::Type::regularFile: {
             const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
             QString extension = dot > 0 ? name.mid(dot + 1).toLower() : QString();
@@ -141,9 +215,21 @@ void FileScanner::Walk::walkDirectory(const QString &path, std::optional<quint64
                 continue;
             const std::optional<bool> isGitTracked =
                 m_scanner.gitTrackedFileStatus(itemPath, context.projectRootPath, m_maps, m_cancel);
+            const bool looksUp = looksUpCreator(context, extension);
+            const QString lookupPath = looksUp ? itemPath : QString();
             FileScanner::FoundFile file{std::move(itemPath), std::move(name), std::move(extension), *item.status,
                                         filetags::decode(item.fileAttribute)};
-            FileRecord record = m_scanner.makeRecord(std::move(file), m_folder.url, context, isGitTracked, true);
+            FileRecord record = m_scanner.makeRecord(std::move(file), m_folder.url, context, isGitTracked, !looksUp);
+            if (looksUp) {
+                RememberedCreator creator{record.name, item.status->byteSize,
+                                          item.status->modifiedNanoseconds / 1'000'000, std::nullopt};
+                if (const RememberedCreator *before = known.find(record.name, *item.status))
+                    record.sourceApplication = creator.sourceApplication = before->sourceApplication;
+                else
+                    listing.lookups.append(
+                        {entries.size(), listing.creators.size(), startCreatorLookup(lookupPath, record)});
+                listing.creators.append(std::move(creator));
+            }
             entries.append(DirectorySnapshotEntry::fileEntry(record));
             m_results.append(std::move(record));
             break;
@@ -152,8 +238,115 @@ void FileScanner::Walk::walkDirectory(const QString &path, std::optional<quint64
             break; // symbolic links, sockets, devices
         }
     }
-    if (!m_cancel.isCancelled() && m_cache && modifiedAt)
-        m_cache->store({*modifiedAt, std::move(entries), marker}, path, version);
+    if (m_cancel.isCancelled()) return;
+    // A directory with entries the walk cannot name is listed afresh each time, so every scan counts them again.
+    if (undecodable > 0) listing.store = false;
+    // Once lookups run, every listing waits for them: a walk cancelled during the lookups hands
+    // nothing more to the cache.
+    if (m_lookups)
+        m_unfinished.append(std::move(listing));
+    else
+        finishListing(std::move(listing));
+}
+
+QList<QString> FileScanner::Walk::enteredSubdirectories(const QString &path, const QList<DirectoryItem> &items,
+                                                        const ProjectContext &context, qint64 &undecodable)
+{
+    QList<QString> entered(items.size());
+    for (qsizetype index = 0; index < items.size(); ++index) {
+        const DirectoryItem &item = items.at(index);
+        if (item.name.startsWith('.') || !item.status || item.status->type != ItemStatus::Type::directory) continue;
+        const std::optional<QString> decoded = exactName(item.name);
+        if (!decoded) {
+            ++undecodable;
+            continue;
+        }
+        const QString &name = *decoded;
+        QString itemPath = childPath(path, name);
+        const QString lowerName = name.toLower();
+        if (ScanSkipRules::isSkippedDirectoryName(lowerName) ||
+            ScanSkipRules::hasSkippedPathFragment(itemPath.toLower()) ||
+            ScanSkipRules::isPackageDirectoryName(lowerName))
+            continue;
+        // Below a project root the subdirectory inherits that root; otherwise it can at most be a root
+        // itself, and a root is never a build artefact.
+        if (context.isInProject && isInsideBuildArtifact(itemPath, *context.projectRootPath)) continue;
+        if (!isReplayable(itemPath, *item.status)) {
+            m_requestedVersions.insert(itemPath, m_cache ? m_cache->version(itemPath) : 0);
+            m_readAhead.request(QFile::encodeName(itemPath));
+        }
+        entered[index] = std::move(itemPath);
+    }
+    return entered;
+}
+
+bool FileScanner::Walk::isReplayable(const QString &path, const ItemStatus &status) const
+{
+    if (!m_prune || !m_cache) return false;
+    const auto snapshot = m_cache->snapshot(path);
+    return snapshot && snapshot->mtime == dateOf(status);
+}
+
+bool FileScanner::Walk::looksUpCreator(const ProjectContext &context, const QString &extension) const
+{
+    // Only a PDF's answer needs its content read; every other file's comes from its name on the spot.
+    return !context.isInProject && m_scanner.m_sourceApplications && extension == u"pdf";
+}
+
+qsizetype FileScanner::Walk::startCreatorLookup(const QString &path, const FileRecord &record)
+{
+    if (!m_lookups) {
+        SourceApplicationCache *const answers = m_scanner.m_sourceApplications;
+        m_lookups.emplace(
+            [answers](const QString &path, const QDateTime &modifiedAt, qint64 byteSize) {
+                return answers->cachedSourceApplication(path, modifiedAt, byteSize);
+            },
+            m_cancel);
+    }
+    const qsizetype ticket = m_lookups->add(path, record.modifiedAt, record.byteSize);
+    m_lookedUp.append({m_results.size(), ticket});
+    return ticket;
+}
+
+void FileScanner::Walk::finishListing(UnfinishedListing listing)
+{
+    if (!listing.store) return;
+    if (CreatorMemory *memory = creatorMemory()) memory->remember(listing.path, std::move(listing.creators));
+    m_cache->store(listing.snapshot, listing.path, listing.version);
+}
+
+void FileScanner::Walk::joinCreatorLookups()
+{
+    if (!m_lookups) return;
+    // A cancelled walk publishes nothing it has not already handed over.
+    if (!m_lookups->finish()) return;
+    for (const auto &[result, ticket] : std::as_const(m_lookedUp))
+        m_results[result].sourceApplication = m_lookups->answer(ticket);
+    for (UnfinishedListing &listing : m_unfinished) {
+        for (const UnfinishedListing::Lookup &lookup : std::as_const(listing.lookups)) {
+            const std::optional<QString> &answer = m_lookups->answer(lookup.ticket);
+            listing.snapshot.entries[lookup.entry].file->sourceApplication = answer;
+            listing.creators[lookup.creator].sourceApplication = answer;
+        }
+        finishListing(std::move(listing));
+    }
+}
+
+const RememberedCreator *FileScanner::Walk::KnownCreators::find(const QString &name, const ItemStatus &status)
+{
+    if (list.isEmpty()) return nullptr;
+    if (byName.isEmpty()) {
+        byName.reserve(list.size());
+        for (qsizetype i = 0; i < list.size(); ++i)
+            byName.insert(list.at(i).name, i);
+    }
+    const auto it = byName.constFind(QStringView(name));
+    if (it == byName.constEnd()) return nullptr;
+    const RememberedCreator &creator = list.at(*it);
+    // The answer holds while the file keeps its size and date; a changed file is asked again.
+    const bool unchanged =
+        creator.byteSize == status.byteSize && creator.modifiedAtMilliseconds == status.modifiedNanoseconds / 1'000'000;
+    return unchanged ? &creator : nullptr;
 }
 
 void FileScanner::Walk::replay(const QString &path, const DirectorySnapshotCache::Snapshot &snapshot, quint64 device)

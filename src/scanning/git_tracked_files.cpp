@@ -13,7 +13,11 @@ std::optional<QSet<QString>> GitTrackedFiles::operator()(const QString &rootPath
     git.setArguments({QStringLiteral("-c"), QStringLiteral("core.fsmonitor=false"),
                       QStringLiteral("--no-optional-locks"), QStringLiteral("-C"), rootPath, QStringLiteral("ls-files"),
                       QStringLiteral("-z")});
+    // Our own environment may come from a shell inside some other repository: GIT_DIR, GIT_INDEX_FILE,
+    // GIT_CONFIG_* and the like would make git answer for that repository, or run what its settings name.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString &name : environment.keys())
+        if (name.startsWith(QLatin1String("GIT_"))) environment.remove(name);
     environment.insert(QStringLiteral("GIT_PAGER"), QStringLiteral("cat"));
     environment.insert(QStringLiteral("GIT_TERMINAL_PROMPT"), QStringLiteral("0"));
     environment.insert(QStringLiteral("GIT_OPTIONAL_LOCKS"), QStringLiteral("0"));

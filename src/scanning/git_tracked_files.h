@@ -10,8 +10,9 @@
 
 // Lists the files git tracks in a repository, as paths relative to its root with "/" separators.
 // The repository is outside input: git runs from an argument list (no shell) with its file-system
-// monitor hook, optional locks, pager and prompts switched off, so no setting in the repository's
-// own configuration can make this run a program.
+// monitor hook, optional locks, pager and prompts switched off and no GIT_* variable of our own
+// environment passed on, so no setting in the repository's configuration or ours can make this run a
+// program or answer for another repository.
 struct GitTrackedFiles {
     QString executable = QStringLiteral("/usr/bin/git");
     std::chrono::milliseconds finishLimit{2000}; // for git to exit

@@ -10,9 +10,10 @@ using namespace zavik;
 namespace ScanReconciler {
 
 ScanResult scanFolders(const QList<MonitoredFolder> &folders, DirectorySnapshotCache *cache, bool prune,
-                       const CancellationToken &cancel, const Clock &now)
+                       const CancellationToken &cancel, const Clock &now, const FileScanner *scanner)
 {
-    const FileScanner scanner;
+    const FileScanner standard;
+    if (!scanner) scanner = &standard;
     ScanResult result;
     QList<FileRecord> records;
     QStringList walkedRoots;
@@ -25,7 +26,8 @@ ScanResult scanFolders(const QList<MonitoredFolder> &folders, DirectorySnapshotC
             result.folders.append(folder);
             continue;
         }
-        QList<FileRecord> found = scanner.scan(folder, FileScanner::unlimited, cache, prune, cancel);
+        QList<FileRecord> found =
+            scanner->scan(folder, FileScanner::unlimited, cache, prune, cancel, &result.undecodableNames);
         if (cancel.isCancelled()) {
             result.files = std::move(records);
             return result;
@@ -50,6 +52,15 @@ ScanResult scanFolders(const QList<MonitoredFolder> &folders, DirectorySnapshotC
             overlapping =
                 isPathUnder(walkedRoots.at(i), walkedRoots.at(j)) || isPathUnder(walkedRoots.at(j), walkedRoots.at(i));
     result.files = overlapping ? uniqueFileRecords(records) : std::move(records);
+    if (overlapping) {
+        // A folder walked from two watched folders is reported once.
+        QSet<QString> seen;
+        result.undecodableNames.removeIf([&](const UndecodableNames &names) {
+            const bool repeated = seen.contains(names.folderPath);
+            seen.insert(names.folderPath);
+            return repeated;
+        });
+    }
     return result;
 }
 

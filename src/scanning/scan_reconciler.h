@@ -4,11 +4,14 @@
 #include "model/file_record.h"
 #include "model/monitored_folder.h"
 #include "scanning/directory_snapshot_cache.h"
+#include "scanning/file_scanner.h"
 
 #include <QHash>
 #include <QList>
 
 #include <optional>
+
+class FileScanner;
 
 // What a scan of the watched folders yields.
 struct ScanResult {
@@ -16,8 +19,12 @@ struct ScanResult {
     QList<FileRecord> files;                                   // one record per standardized path
     std::optional<QList<FileRecord>> contentIndexUpdatedFiles; // left absent by the scan
     QList<QUrl> contentIndexRemovedURLs;                       // left empty by the scan
+    QList<UndecodableNames> undecodableNames;                  // entries left out for their names, by folder
 
-    auto fields() const { return std::tie(folders, files, contentIndexUpdatedFiles, contentIndexRemovedURLs); }
+    auto fields() const
+    {
+        return std::tie(folders, files, contentIndexUpdatedFiles, contentIndexRemovedURLs, undecodableNames);
+    }
 };
 
 // Changes to add to a watched folder's summary.
@@ -33,8 +40,10 @@ namespace ScanReconciler {
 
 using Clock = std::function<QDateTime()>;
 
+// `scanner` defaults to one with the process's git runner and source-application cache.
 ScanResult scanFolders(const QList<MonitoredFolder> &folders, DirectorySnapshotCache *cache, bool prune,
-                       const zavik::CancellationToken &cancel = {}, const Clock &now = {});
+                       const zavik::CancellationToken &cancel = {}, const Clock &now = {},
+                       const FileScanner *scanner = nullptr);
 // One record per standardized path; the innermost watched folder's record wins.
 QList<FileRecord> uniqueFileRecords(const QList<FileRecord> &records);
 QHash<QString, FileRecord> fileRecordsByNormalizedPath(const QList<FileRecord> &records);

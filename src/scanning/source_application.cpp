@@ -1,8 +1,8 @@
 #include "scanning/source_application.h"
 
+#include "model/path_components.h"
 #include "model/zavik_localizer.h"
 #include "platform/directory_listing.h"
-#include "platform/pdf_creator.h"
 
 #include <QFile>
 #include <QStringMatcher>
@@ -28,19 +28,9 @@ constexpr std::array screenshotHints{
     ScreenshotHint{u"截屏", u"系统截图", true},
 };
 
-// The last path component without its last extension.
-QStringView baseName(QStringView path)
-{
-    const QStringView name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot > 0 ? name.left(dot) : name;
-}
-
 bool hasPdfExtension(const QString &path)
 {
-    const QStringView name = QStringView(path).mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot > 0 && name.mid(dot + 1).compare(u"pdf", Qt::CaseInsensitive) == 0;
+    return zavik::pathExtension(path).compare(u"pdf", Qt::CaseInsensitive) == 0;
 }
 
 std::optional<QString> trimmedNonEmpty(const std::optional<QString> &candidate)
@@ -55,13 +45,13 @@ std::optional<QString> trimmedNonEmpty(const std::optional<QString> &candidate)
 
 namespace SourceApplication {
 
-std::optional<QString> sourceApplication(const QString &path)
+std::optional<QString> sourceApplication(const QString &path, const PdfReader &readPdf)
 {
     // The size only gates the PDF lookup, so only a PDF needs it read.
     qint64 size = 0;
     if (hasPdfExtension(path))
         if (const auto status = zavik::itemStatus(QFile::encodeName(path), true)) size = status->byteSize;
-    const std::optional<QString> candidates[] = {spotlightCreator(path), pdfCreator(path, size),
+    const std::optional<QString> candidates[] = {spotlightCreator(path), pdfCreator(path, size, readPdf),
                                                  filenameSourceHint(path)};
     for (const auto &candidate : candidates)
         if (auto value = trimmedNonEmpty(candidate)) return value;
@@ -73,10 +63,10 @@ std::optional<QString> spotlightCreator(const QString &)
     return std::nullopt;
 }
 
-std::optional<QString> pdfCreator(const QString &path, qint64 byteSize)
+std::optional<QString> pdfCreator(const QString &path, qint64 byteSize, const PdfReader &readPdf)
 {
-    if (!hasPdfExtension(path) || byteSize > pdfByteLimit) return std::nullopt;
-    return zavik::pdfCreatorOrProducer(path);
+    if (!hasPdfExtension(path) || byteSize > pdfByteLimit || !zavik::hasPdfHeader(path)) return std::nullopt;
+    return readPdf(path);
 }
 
 std::optional<QString> filenameSourceHint(const QString &path)
@@ -88,7 +78,7 @@ std::optional<QString> filenameSourceHint(const QString &path)
             built[i] = QStringMatcher(QStringView(screenshotHints[i].text), Qt::CaseInsensitive);
         return built;
     }();
-    const QStringView base = baseName(path);
+    const QString base = zavik::splitFileName(path).base;
     for (std::size_t i = 0; i < screenshotHints.size(); ++i) {
         const ScreenshotHint &hint = screenshotHints[i];
         if (matchers[i].indexIn(base) < 0) continue;
@@ -100,7 +90,10 @@ std::optional<QString> filenameSourceHint(const QString &path)
 
 } // namespace SourceApplication
 
-SourceApplicationCache::SourceApplicationCache(Lookup lookup) : m_lookup(std::move(lookup)) {}
+SourceApplicationCache::SourceApplicationCache(Lookup lookup) : m_lookup(std::move(lookup))
+{
+    if (!m_lookup) m_lookup = [](const QString &path) { return SourceApplication::sourceApplication(path); };
+}
 
 SourceApplicationCache &SourceApplicationCache::shared()
 {

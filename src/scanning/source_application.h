@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/pdf_creator.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QMutex>
@@ -14,11 +16,16 @@
 // naming habits of screenshot tools, in that precedence.
 namespace SourceApplication {
 
-// Trimmed, first non-empty of the three candidates; `byteSize` gates the PDF lookup.
-std::optional<QString> sourceApplication(const QString &path);
+// Reads a PDF's Creator or Producer entry; only files that begin like a PDF are handed to it.
+using PdfReader = std::function<std::optional<QString>(const QString &path)>;
+
+// Trimmed, first non-empty of the three candidates.
+std::optional<QString> sourceApplication(const QString &path, const PdfReader &readPdf = &zavik::pdfCreatorOrProducer);
 // Desktop Linux keeps no creator metadata for files, so this candidate is always absent.
 std::optional<QString> spotlightCreator(const QString &path);
-std::optional<QString> pdfCreator(const QString &path, qint64 byteSize);
+// `byteSize` gates the lookup.
+std::optional<QString> pdfCreator(const QString &path, qint64 byteSize,
+                                  const PdfReader &readPdf = &zavik::pdfCreatorOrProducer);
 std::optional<QString> filenameSourceHint(const QString &path);
 
 inline constexpr qint64 pdfByteLimit = 20'000'000;
@@ -35,7 +42,8 @@ public:
     static constexpr qsizetype capacity = 20'000;
     static constexpr qsizetype trimCount = 10'000;
 
-    explicit SourceApplicationCache(Lookup lookup = &SourceApplication::sourceApplication);
+    // Without `lookup`, `SourceApplication::sourceApplication` with the PDF library.
+    explicit SourceApplicationCache(Lookup lookup = {});
     SourceApplicationCache(const SourceApplicationCache &) = delete;
     SourceApplicationCache &operator=(const SourceApplicationCache &) = delete;
 

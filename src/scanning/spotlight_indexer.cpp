@@ -80,20 +80,6 @@ QString SpotlightIndexer::localizedPhraseFormat(const QString &phrase, const QVa
     return ZavikLocalizer::phrase(phrase, ZavikLanguage::system, arguments);
 }
 
-QHash<QUrl, QStringList> SpotlightIndexer::tagNamesByURL(const QList<ZavikTag> &tags,
-                                                         const QList<FileTagAssignment> &assignments)
-{
-    QHash<QUuid, QString> names;
-    for (const ZavikTag &tag : tags)
-        names.insert(tag.id, tag.name);
-    QHash<QUrl, QStringList> result;
-    for (const FileTagAssignment &assignment : assignments) {
-        QStringList &list = result[standardizedFileURL(assignment.fileURL)];
-        if (const auto name = names.constFind(assignment.tagID); name != names.cend()) list.append(*name);
-    }
-    return result;
-}
-
 QString SpotlightIndexer::contentType(const QString &fileExtension)
 {
     const QMimeDatabase database;

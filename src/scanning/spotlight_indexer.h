@@ -31,11 +31,6 @@ struct SpotlightIndexer {
     // A source phrase translated for the system's language and filled in with its locale.
     static QString localizedPhraseFormat(const QString &phrase, const QVariantList &arguments);
 
-    // The names of our own tags on each file (by standardized URL), in assignment order; assignments
-    // of deleted tags are dropped, so such a file keeps an empty list.
-    static QHash<QUrl, QStringList> tagNamesByURL(const QList<ZavikTag> &tags,
-                                                  const QList<FileTagAssignment> &assignments);
-
     // The MIME type registered for an extension, or generic data when there is none.
     static QString contentType(const QString &fileExtension);
 

@@ -1,6 +1,6 @@
 #include "store/zavik_store.h"
 
-#include "model/standardized_path.h"
+#include "model/tag_names_by_url.h"
 
 #include <QRegularExpression>
 
@@ -9,21 +9,7 @@ using namespace zavik;
 QHash<QUrl, QStringList> ZavikStore::ruleTagNamesByURL() const
 {
     verifyStoreThread("ruleTagNamesByURL");
-    QHash<QUuid, QString> namesByID;
-    namesByID.reserve(m_tags.size());
-    for (const ZavikTag &tag : m_tags) {
-        verifyStoreThread("ruleTagNamesByURL");
-        // Identifiers are unique; were they not, the first tag would win.
-        if (!namesByID.contains(tag.id)) namesByID.insert(tag.id, tag.name);
-    }
-    QHash<QUrl, QStringList> namesByURL;
-    for (const FileTagAssignment &assignment : m_fileTagAssignments) {
-        verifyStoreThread("ruleTagNamesByURL");
-        QStringList &names = namesByURL[standardizedFileURL(assignment.fileURL)];
-        const auto name = namesByID.constFind(assignment.tagID);
-        if (name != namesByID.cend()) names.append(*name); // a deleted tag leaves its file's list as it is
-    }
-    return namesByURL;
+    return zavik::tagNamesByURL(m_fileTagAssignments, m_tags);
 }
 
 bool ZavikStore::ruleNeedsContentSearch(const OrganizationRule &rule)

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <mutex>
@@ -37,7 +38,11 @@ ZavikSecureStorage makeSecureStorage(const ZavikStoreDependencies &dependencies)
 ZavikStore &ZavikStore::shared()
 {
     // Built on first use and never released: services hold work that must not outlive it.
-    static ZavikStore *const store = new ZavikStore(ZavikStoreDependencies());
+    static ZavikStore *const store = [] {
+        auto *built = new ZavikStore(ZavikStoreDependencies());
+        built->startUp();
+        return built;
+    }();
     return *store;
 }
 
@@ -46,6 +51,8 @@ ZavikStore::ZavikStore(ZavikStoreDependencies dependencies, QObject *parent)
       m_lastKeepAliveStatusRefreshAt(QDate(1, 1, 1), QTime(0, 0), Qt::UTC)
 {
     if (!m_dependencies.now) m_dependencies.now = [] { return QDateTime::currentDateTimeUtc(); };
+    if (!m_dependencies.makeTimer) m_dependencies.makeTimer = &StoreTimer::make;
+    m_operationStateSaveTimer = m_dependencies.makeTimer();
     m_scanner = std::make_unique<FileScanner>();
     m_directorySnapshotCache = std::make_unique<DirectorySnapshotCache>(DirectorySnapshotCache::defaultByteBudget);
     m_secureStorage = makeSecureStorage(m_dependencies);
@@ -72,7 +79,11 @@ ZavikStore::ZavikStore(ZavikStoreDependencies dependencies, QObject *parent)
     makeListModels();
 }
 
-ZavikStore::~ZavikStore() = default;
+ZavikStore::~ZavikStore()
+{
+    // The reconciliation reads the ledgers this store owns; its tail is dropped with the store.
+    m_ledgerReconciliationWork.waitForFinished();
+}
 
 void ZavikStore::setThreadViolationHandler(ThreadViolationHandler handler)
 {
@@ -112,10 +123,13 @@ void ZavikStore::verifyThread(const QThread *expected, const char *operation)
 QList<MonitoredFolder> ZavikStore::defaultFolders()
 {
     QList<MonitoredFolder> folders;
-    const QDir home(QDir::homePath());
-    for (const QString &name : {QStringLiteral("Downloads"), QStringLiteral("Desktop"), QStringLiteral("Documents")}) {
-        const QString path = home.filePath(name);
-        if (!QFileInfo(path).isDir()) continue;
+    const QString home = QDir::cleanPath(QDir::homePath());
+    // The user-dirs settings give their own (often translated) names; a folder the user deleted is set
+    // to the home folder itself, which must not fall under background rules as a whole.
+    for (const auto location :
+         {QStandardPaths::DownloadLocation, QStandardPaths::DesktopLocation, QStandardPaths::DocumentsLocation}) {
+        const QString path = QDir::cleanPath(QStandardPaths::writableLocation(location));
+        if (path.isEmpty() || path == home || !QFileInfo(path).isDir()) continue;
         MonitoredFolder folder;
         folder.url = QUrl::fromLocalFile(path);
         folders.append(folder);

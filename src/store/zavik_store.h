@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/rule_engine.h"
 #include "execution/organization_service.h"
 #include "model/app_residual_record.h"
 #include "model/app_sweep_review_state.h"
@@ -16,6 +17,7 @@
 #include "model/organization_plan.h"
 #include "model/organization_rule.h"
 #include "model/project_cache_record.h"
+#include "model/rule_health_report.h"
 #include "model/rule_execution_session.h"
 #include "model/rule_sync_configuration.h"
 #include "model/rule_sync_status.h"
@@ -38,8 +40,10 @@
 #include "scanning/spotlight_indexer.h"
 #include "store/record_list_model.h"
 #include "store/store_task.h"
+#include "store/store_worker_pool.h"
 #include "store/zavik_store_dependencies.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -187,10 +191,26 @@ public:
         HistoricalOrganizationMetrics metrics;
     };
 
-    // The plans built for one refresh signature, reused while the inputs hash the same.
+    // The plans built for one refresh signature, reused while the inputs hash the same. They are kept as
+    // built, before the satisfaction filter, because that filter reads the disk, which no signature covers.
     struct PlanRefreshCacheEntry {
         quint64 signature = 0;
         QList<OrganizationPlan> plans;
+        // The first moment a file crosses a day-count threshold of an enabled rule; from then on the
+        // same inputs no longer give the same plans.
+        std::optional<QDateTime> rebuildAfter;
+    };
+
+    // What plan building reads, copied on the GUI thread for work elsewhere; never stored.
+    struct PlanRefreshSnapshot {
+        QList<FileRecord> files;
+        QList<OrganizationRule> rules;
+        QList<ExclusionRule> exclusions;
+        ContentSearchIndex contentSearchIndex;
+        QSet<QUrl> duplicateFileURLs;
+        QList<ZavikTag> tags;
+        QList<FileTagAssignment> fileTagAssignments;
+        ZavikLanguage language = ZavikLanguage::system;
     };
 
     // Called instead of the debug assertion when the store is used off its thread; for tests.
@@ -211,12 +231,80 @@ public:
 
     static void setThreadViolationHandler(ThreadViolationHandler handler);
 
+    // Start-up: loads and applies the saved state, then brings every service up; once, after construction.
+    void startUp();
+    // The way out after a state file that could not be read, on the user's word: that file is kept aside
+    // under a dated name and the current state is written in its place. False when that failed.
+    bool startAfresh();
+
+    // State persistence
+    PersistedAppState persistedState() const;
+    void saveState();
+    // saveState once the changes of an execution have been quiet for a moment.
+    void scheduleOperationStateSave();
+    void refreshLocalEncryptionAccessStatus(bool allowKeychainInteraction);
+    // Blocks until every write already asked for is on disk; for the last moments of the process.
+    void prepareForTermination();
+
+    // Applying a loaded state and the launch repairs; the Bool ones answer whether they changed anything.
+    void applyPersistedState(const PersistedAppState &state, bool &shouldPersistInitialState);
+    void reconcileLedgerAfterLaunch();
+    void mergeRecoveredLogs(const QList<OperationLog> &recovered,
+                            const QMap<QUuid, OperationLogStateOverride> &overrides);
+    bool repairBackgroundRulePermissionsIfNeeded();
+    bool migrateLegacyScreenshotPipelineFinderTagIfNeeded();
+    bool migrateLegacyScreenshotArchiveKeywordsIfNeeded();
+    // Opening a batch tells the launch reconciliation that this run, not an earlier one, has it running.
+    void noteOperationBatchOpened(const QUuid &batchID);
+    // Cutting the redo history also cuts it in the overrides, so the next launch does not bring it back.
+    void cutRedoInLogStateOverrides();
+
+    // Operations whose owners fill them in later; until then they do nothing.
+    bool removeICloudFoldersIfNeeded();
+    bool recordPendingRuleSyncChanges();
+    void scheduleRuleSync();
+    void updateRuleSyncMonitoring();
+    void flushRuleExecutionItemStatuses();
+    void createFolderMonitor();
+    void updateScheduledScanTimer();
+    void retireKeepAliveLaunchAgent();
+    void refreshKeepAliveStatus(bool force);
+    void configureLaunchAtLoginOnLaunch();
+    void refreshLaunchAtLoginStatus();
+    void refreshFullDiskAccessStatus();
+    void updateFolderMonitoring();
+    void startDryRunScanCacheWarmup();
+    void startAppSweepTrashMonitoring();
+    void updateDiskImageAutoEjectMonitoring();
+    void refreshTrashRecordsNow(bool allowAutomaticPolicyExecution);
+
     // Queries
     QHash<QUrl, QStringList> ruleTagNamesByURL() const;
     static bool ruleNeedsContentSearch(const OrganizationRule &rule);
     static bool rulesNeedContentSearch(const QList<OrganizationRule> &rules);
-    // Downloads, Desktop and Documents of the home folder, those that exist, as new enabled folders.
+    // The user's Downloads, Desktop and Documents folders, those that exist and are not the home folder
+    // itself, as new enabled folders.
     static QList<MonitoredFolder> defaultFolders();
+    // Every file of every duplicate group.
+    QSet<QUrl> duplicateFileURLs() const;
+
+    // Planning
+    // Rebuilds `plans` 120 ms after the last of a burst of requests, off the GUI thread; unchanged inputs
+    // reuse the last build.
+    void refreshPlans();
+    PlanRefreshSnapshot planRefreshSnapshot() const;
+    // Meaningful only within one run of the program: the hash is seeded per process.
+    static quint64 planRefreshSignature(const PlanRefreshSnapshot &snapshot);
+    // One rule's plans with match explanations, not yet done; empty for an unknown rule or once cancelled.
+    static QList<OrganizationPlan> buildPlans(const QUuid &ruleID, const PlanRefreshSnapshot &snapshot,
+                                              const zavik::CancellationToken &cancellation = {},
+                                              const RuleEngine::Clock &now = {});
+    // An engine over the store's data, reading `contentSearchIndex` instead of the store's when given.
+    RuleEngine makeRuleEngine(const std::optional<ContentSearchIndex> &contentSearchIndex = std::nullopt) const;
+    QFuture<QList<RuleHealthReport>> inspectRuleHealth() const;
+    // The log's own size, else the size of what is at its destination now (0 when nothing readable is).
+    qint64 estimatedSavedBytes(const OperationLog &log);
+    void refreshProjectCacheRecords();
 
     // Domain data
     const QList<MonitoredFolder> &folders() const { return m_folders; }
@@ -477,6 +565,28 @@ private:
     static void verifyApplicationThread(const char *operation);
     static void verifyThread(const QThread *expected, const char *operation);
     void makeListModels();
+    // Planning: the debounced half of a refresh, and where background work runs.
+    void startPlanRefresh(quint64 generation, const zavik::CancellationToken &cancellation);
+    void startProjectCacheRefresh(quint64 generation, const zavik::CancellationToken &cancellation,
+                                  const QList<MonitoredFolder> &folders);
+    void runLater(std::chrono::milliseconds delay, std::function<void()> action);
+    void runInBackground(std::function<void()> work);
+
+    // A running batch that the previous run left behind, with the outcome counts of its logs.
+    struct InterruptedBatchCandidate {
+        OperationBatchRecord batch;
+        OperationLogOutcomeCounts counts;
+    };
+    struct LedgerReconciliation {
+        QList<OperationLog> reconciledLogs;
+        QList<InterruptedBatchCandidate> candidates;
+    };
+    void finishLedgerReconciliation(LedgerReconciliation result);
+    void markBatchesInterrupted(const QList<InterruptedBatchCandidate> &candidates);
+    void applySaveOutcome(const std::optional<zavik::AppStateStoreError> &error);
+    void applyLoadOutcome(const zavik::StateResult<std::optional<PersistedAppState>> &loaded,
+                          bool &shouldPersistInitialState);
+    void observeRulesForRuleSync();
 
     ZavikStoreDependencies m_dependencies;
 
@@ -599,7 +709,9 @@ private:
     std::optional<StoreTask<>> m_undoToastTask;
     std::optional<StoreTask<>> m_monitorEventIDSaveTask;
     std::optional<StoreTask<>> m_folderMonitorRescanTask;
-    std::optional<StoreTask<>> m_operationStateSaveTask;
+    std::unique_ptr<StoreTimer> m_operationStateSaveTimer; // the debounced save
+    QFuture<void> m_ledgerReconciliationWork;              // waited for by the destructor
+    QSet<QUuid> m_operationBatchIDsOpenedThisRun;
     std::optional<StoreTask<>> m_removedFileUpdateTask;
     std::optional<StoreTask<>> m_cleanupPolicyEvaluationTask;
     std::optional<StoreTask<>> m_dryRunScanCacheRefreshTask;
@@ -638,6 +750,9 @@ private:
     RecordListModel<OrganizationRule> *m_rulesModel = nullptr;
     RecordListModel<TrashRecord> *m_trashRecordsModel = nullptr;
     RecordListModel<DuplicateFileGroup> *m_duplicateGroupsModel = nullptr;
+
+    // Last, so that it is destroyed first: its destructor waits for the work still running.
+    StoreWorkerPool m_workerPool;
 };
 
 // The name without the time suffix the Trash appends to a second item of the same name.

@@ -108,6 +108,15 @@ private Q_SLOTS:
         QTest::newRow("empty result falls back to the base") << "/w/Makefile"
                                                              << "{ext}"
                                                              << "/w/Makefile";
+        QTest::newRow("dot falls back to the base") << "/w/Makefile"
+                                                    << "."
+                                                    << "/w/Makefile";
+        QTest::newRow("dot-dot falls back to the base") << "/w/Makefile"
+                                                        << "{ext}.."
+                                                        << "/w/Makefile";
+        QTest::newRow("dot before the extension falls back") << "/w/a.pdf"
+                                                             << "."
+                                                             << "/w/a.pdf";
         QTest::newRow("inner dots of the base stay") << "/w/report.final.pdf"
                                                      << "{name}"
                                                      << "/w/report.final.pdf";
@@ -209,6 +218,10 @@ private Q_SLOTS:
         QTest::newRow("absolute inside") << "/w/Sorted" << C::withinSourceFolder;
         QTest::newRow("absolute outside") << "/home/u/Sorted" << C::absoluteOutsideSourceFolder;
         QTest::newRow("absolute sibling sharing a prefix") << "/w2" << C::absoluteOutsideSourceFolder;
+        // The system stops at a NUL, so the folder reached is not the one the text resolves to.
+        QTest::newRow("NUL, resolving inside")
+            << QStringLiteral("../.config/evil") + QChar(0) + QStringLiteral("/../../w/sub") << C::escapesSourceFolder;
+        QTest::newRow("NUL, absolute inside") << QStringLiteral("/w/sub") + QChar(0) << C::escapesSourceFolder;
     }
 
     void confinesDestinations()
@@ -235,6 +248,35 @@ private Q_SLOTS:
         QVERIFY(!plans.at(0).executionBlockReason);
         plans = plansFor(file, rule(RuleActionKind::moveToFolder, QStringLiteral("/w/Sorted")));
         QCOMPARE(plans.at(0).origin, OrganizationPlanOrigin::manual);
+    }
+
+    void blocksPathsWithNul_data()
+    {
+        QTest::addColumn<RuleActionKind>("kind");
+        QTest::addColumn<QString>("value");
+        const QString nul(QChar(0));
+        using K = RuleActionKind;
+        QTest::newRow("move") << K::moveToFolder << "../.config/autostart/evil.desktop" + nul + "/../../../w/sub";
+        QTest::newRow("archive") << K::archiveToFolder << "Old" + nul + "/x";
+        QTest::newRow("copy, absolute") << K::copyToFolder << "/w/sub" + nul;
+        QTest::newRow("compress") << K::compressToArchive << "Zips" + nul;
+        QTest::newRow("rename template") << K::renameWithTemplate << "keep" + nul + "{name}";
+    }
+
+    void blocksPathsWithNul()
+    {
+        QFETCH(RuleActionKind, kind);
+        QFETCH(QString, value);
+        const FileRecord file = record(QStringLiteral("/w/notes.txt"));
+        const auto plans =
+            plansFor(file, rule(kind, value, {step(RuleActionKind::renameWithTemplate, QStringLiteral("x-{name}"))}));
+        QCOMPARE(plans.size(), 2);
+        QCOMPARE(plans.at(0).executionBlockReason,
+                 std::optional<QString>(QStringLiteral("目的地逃出监控文件夹，已阻止执行")));
+        QCOMPARE(plans.at(0).origin, OrganizationPlanOrigin::manual);
+        // The blocked step leaves the file where it was for the next one.
+        QCOMPARE(plans.at(1).sourceURL, file.url);
+        QVERIFY(!plans.at(1).executionBlockReason);
     }
 
     void chainsSteps()

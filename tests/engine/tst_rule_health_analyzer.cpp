@@ -121,6 +121,30 @@ private Q_SLOTS:
         QVERIFY(analyzer().analyze({tagRule("A")}, pdfs(1), {}, token).isEmpty());
     }
 
+    void judgesPatternsOnEveryName()
+    {
+        const QList<FileRecord> files{record(QStringLiteral("报告.pdf")),
+                                      record(QString(40, QLatin1Char('a')) + QLatin1Char('!'))};
+        OrganizationRule unicode = tagRule("U", RuleConflictStrategy::continueMatching);
+        unicode.conditionKind = RuleConditionKind::nameMatchesRegex;
+        unicode.conditionValue = QStringLiteral(R"(^\w+\.pdf$)");
+        OrganizationRule runaway = tagRule("R");
+        runaway.conditionKind = RuleConditionKind::nameMatchesRegex;
+        runaway.conditionValue = QStringLiteral(R"((a+)+$；^(\w+\s?)*$)");
+        runaway.isConditionNegated = true;
+        const auto reports = analyzer().analyze({unicode, runaway}, files, {});
+        QCOMPARE(counts(reports.at(0)), (QList<qint64>{1, 1, 0}));
+        QVERIFY(reports.at(0).issues.isEmpty());
+        // Negated, the condition holds for the report alone: the name both patterns gave up on is
+        // matched neither way, and the rule says so.
+        QCOMPARE(counts(reports.at(1)), (QList<qint64>{1, 1, 0}));
+        QCOMPARE(titles(reports.at(1)), QStringList{"正则表达式过于复杂"});
+        QCOMPARE(reports.at(1).issues.at(0).detail,
+                 QStringLiteral(
+                     R"(匹配时超出计算上限：(a+)+$、^(\w+\s?)*$。受影响的文件按未命中处理，取反的条件也不成立。)"));
+        QCOMPARE(reports.at(1).issues.at(0).severity, RuleHealthSeverity::warning);
+    }
+
     void findsStructuralIssues_data()
     {
         QTest::addColumn<Edit>("edit");
@@ -149,6 +173,7 @@ private Q_SLOTS:
         QTest::newRow("blank duplicate check") << primary(K::isDuplicateFile, "") << QStringList{};
         QTest::newRow("negative size passes") << primary(K::largerThanMB, "-1") << QStringList{};
         QTest::newRow("negative age") << primary(K::createdBeforeDays, "-3") << QStringList{"超过创建天数 不能为负数"};
+        QTest::newRow("nan age") << primary(K::modifiedWithinDays, "NaN") << QStringList{"最近修改天数 不能为负数"};
         QTest::newRow("invalid patterns") << primary(K::nameMatchesRegex, "(a|[b;c)") << QStringList{"正则表达式无效"};
         QTest::newRow("valid pattern") << primary(K::nameMatchesRegex, "^a|b$") << QStringList{};
         QTest::newRow("blank condition in a group") << Edit([](OrganizationRule &r) {

@@ -199,6 +199,23 @@ private Q_SLOTS:
         row("pattern ignores case", K::nameMatchesRegex, QStringLiteral("^REPORT\\.PDF$"), true, false);
         row("pattern with a bar", K::nameMatchesRegex, QStringLiteral("^x|pdf$"), true, false);
         row("all patterns invalid", K::nameMatchesRegex, QStringLiteral("(a;[b"), false, true);
+        // Word, digit and space classes are Unicode's; a pattern that gives up on a name decides nothing,
+        // so neither it nor its negation holds, unless another of its patterns matches.
+        const QString runaway = QStringLiteral("/w/") + QString(40, QLatin1Char('a')) + QLatin1Char('!');
+        row("pattern: word class beyond ASCII", K::nameMatchesRegex, QStringLiteral(R"(^\w+\.pdf$)"), true, false,
+            QStringLiteral("/w/报告.pdf"));
+        row("pattern: digit class beyond ASCII", K::nameMatchesRegex, QStringLiteral(R"(^\d+\.txt$)"), true, false,
+            QStringLiteral("/w/١٢٣.txt"));
+        row("pattern gives up: nested repetition", K::nameMatchesRegex, QStringLiteral("(a+)+$"), false, false,
+            runaway);
+        row("pattern gives up: overlapping choice", K::nameMatchesRegex, QStringLiteral("(a|aa)+$"), false, false,
+            runaway);
+        row("pattern gives up: words and spaces", K::nameMatchesRegex, QStringLiteral(R"(^(\w+\s?)*$)"), false, false,
+            runaway);
+        row("pattern gives up despite its own bound", K::nameMatchesRegex,
+            QStringLiteral("(*LIMIT_MATCH=100000000)(a+)+$"), false, false, runaway);
+        row("pattern gives up, a later one hits", K::nameMatchesRegex, QStringLiteral("(a+)+$；!$"), true, false,
+            runaway);
         row("size: exactly one MB is not larger", K::largerThanMB, QStringLiteral("1"), false, true, report, 1048576);
         row("size: exactly one MB is not smaller", K::smallerThanMB, QStringLiteral("1"), false, true, report, 1048576);
         row("size: one byte more is larger", K::largerThanMB, QStringLiteral("1"), true, false, report, 1048577);

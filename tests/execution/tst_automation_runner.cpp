@@ -56,7 +56,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        // Every run removes its output file, whatever happened.
+        // Output is never stored, whatever happened.
         QCOMPARE(QDir(m_runtime.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
@@ -194,7 +194,7 @@ private Q_SLOTS:
         // Ends at once on the terminate request, with status 0.
         const auto run = quickService().runProcess(
             QStringLiteral("/bin/zsh"), {QStringLiteral("-c"), QStringLiteral("trap 'exit 0' TERM; sleep 30 & wait")},
-            {}, QStringLiteral("ZavikShellScript"), QStringLiteral("Shell 脚本"));
+            {}, QStringLiteral("Shell 脚本"));
         QVERIFY(run.has_value());
         QCOMPARE(run->terminationStatus, 0);
         QVERIFY(run->metadata.timedOut);
@@ -265,22 +265,17 @@ private Q_SLOTS:
         QTest::addColumn<RuleActionKind>("kind");
         QTest::addColumn<QString>("executable");
         QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<QString>("logPrefix");
         const QStringList file{QStringLiteral("/tmp/a/b.txt"), QStringLiteral("b.txt"), QStringLiteral("/tmp/a")};
         QTest::newRow("shell") << RuleActionKind::runShellScript << QStringLiteral("/bin/zsh")
-                               << QStringList{QStringLiteral("-c"), QStringLiteral("S")}
-                               << QStringLiteral("ZavikShellScript");
+                               << QStringList{QStringLiteral("-c"), QStringLiteral("S")};
         QTest::newRow("AppleScript") << RuleActionKind::runAppleScript << QStringLiteral("/usr/bin/osascript")
-                                     << QStringList{QStringLiteral("-e"), QStringLiteral("S")} + file
-                                     << QStringLiteral("ZavikAppleScript");
+                                     << QStringList{QStringLiteral("-e"), QStringLiteral("S")} + file;
         QTest::newRow("JavaScript") << RuleActionKind::runJavaScriptAutomation << QStringLiteral("/usr/bin/osascript")
                                     << QStringList{QStringLiteral("-l"), QStringLiteral("JavaScript"),
                                                    QStringLiteral("-e"), QStringLiteral("S")} +
-                                           file
-                                    << QStringLiteral("ZavikJXAScript");
+                                           file;
         QTest::newRow("other kind") << RuleActionKind::copyToFolder << QStringLiteral("/bin/zsh")
-                                    << QStringList{QStringLiteral("-c"), QStringLiteral("S")}
-                                    << QStringLiteral("ZavikScript");
+                                    << QStringList{QStringLiteral("-c"), QStringLiteral("S")};
     }
 
     void commandLines()
@@ -288,24 +283,48 @@ private Q_SLOTS:
         QFETCH(RuleActionKind, kind);
         QFETCH(QString, executable);
         QFETCH(QStringList, arguments);
-        QFETCH(QString, logPrefix);
         const ScriptLaunch launch =
             OrganizationService::scriptLaunch(kind, QStringLiteral("S"), fileURL(QStringLiteral("/tmp/a/b.txt")));
         QCOMPARE(launch.executable, executable);
         QCOMPARE(launch.arguments, arguments);
-        QCOMPARE(launch.logPrefix, logPrefix);
     }
 
-    void outputFileIsPrivateWhileRunning()
+    void endlessOutputKeepsTheCapAndWritesNothing_data()
     {
-        const auto run = OrganizationService().runAutomationScript(
-            QStringLiteral("stat -c '%a %n' /proc/self/fd/1(:A)"), RuleActionKind::runShellScript,
-            fileURL(QStringLiteral("/tmp/a.txt")));
-        QVERIFY(run.has_value());
-        const QStringList parts = run->output.split(QLatin1Char(' '));
-        QCOMPARE(parts.value(0), QStringLiteral("600"));
-        QVERIFY(parts.value(1).startsWith(m_runtime.path() + QStringLiteral("/ZavikShellScript-")));
-        QVERIFY(parts.value(1).endsWith(QStringLiteral(".log")));
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<bool>("timedOut");
+        QTest::addColumn<QString>("output");
+        // The script notes how much its standard output had taken in after a 20 MB burst.
+        QTest::newRow("a burst far past the cap")
+            << QStringLiteral("head -c 20000000 /dev/zero | tr '\\0' x; "
+                              "print -r -- $(stat -L -c %s /proc/$$/fd/1) > \"$ZAVIK_FILE_DIR/taken\"")
+            << false << QString(4000, QLatin1Char('x'));
+        QTest::newRow("printing until stopped")
+            << QStringLiteral("while :; do print -r -- xxxxxxxxx; done") << true
+            << QStringLiteral("xxxxxxxxx\n").repeated(400).left(4000);
+    }
+
+    void endlessOutputKeepsTheCapAndWritesNothing()
+    {
+        QFETCH(QString, script);
+        QFETCH(bool, timedOut);
+        QFETCH(QString, output);
+        QTemporaryDir dir;
+        const QString taken = dir.filePath(QStringLiteral("taken"));
+        // Long enough for a loaded machine to start the shell; the loop ends by the time-out.
+        OrganizationService service = quickService();
+        service.automationTimeout = timedOut ? 1.0 : 30.0;
+        const auto run = service.runAutomationScript(script, RuleActionKind::runShellScript,
+                                                     fileURL(dir.filePath(QStringLiteral("a.txt"))));
+        QVERIFY(run || run.error().serviceError());
+        const QString kept = run ? run->output : run.error().serviceError()->output;
+        QCOMPARE(kept, output);
+        QCOMPARE(!run.has_value(), timedOut);
+        if (!timedOut) {
+            QFile file(taken);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY2(file.readAll().trimmed().toLongLong() < 1'000'000, "the output was stored");
+        }
     }
 
 private:

@@ -2,6 +2,7 @@
 #include "model/standardized_path.h"
 #include "model/system_languages.h"
 #include "platform/file_name.h"
+#include "platform/support_tree.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -242,6 +243,99 @@ private Q_SLOTS:
         QVERIFY(compressed.error().localizedDescription().startsWith(QStringLiteral("无法创建压缩包 ghost.zip：")));
     }
 
+    void inexactPathsAreRefused_data()
+    {
+        QTest::addColumn<RuleActionKind>("kind");
+        QTest::addColumn<QString>("source"); // relative to the temporary folder
+        QTest::addColumn<QString>("planned");
+
+        // Encodes as the bytes of "caf\uFFFD.txt", the decoy's name.
+        const QString unencodable = QStringLiteral("in/caf") + QChar(0xD800) + QStringLiteral(".txt");
+        const QString nul = QStringLiteral("in/a.txt") + QChar(u'\0') + QStringLiteral("junk");
+        using K = RuleActionKind;
+        QTest::newRow("move of an unencodable name") << K::moveToFolder << unencodable << QStringLiteral("out/b.txt");
+        QTest::newRow("delete of a path with NUL") << K::deletePermanently << nul << nul;
+        QTest::newRow("move to a path with NUL")
+            << K::moveToFolder << QStringLiteral("in/a.txt") << QStringLiteral("out/a.txt") + QChar(u'\0');
+        QTest::newRow("copy to an unencodable name")
+            << K::copyToFolder << QStringLiteral("in/a.txt") << QStringLiteral("out/caf") + QChar(0xD800);
+    }
+
+    void inexactPathsAreRefused()
+    {
+        QFETCH(RuleActionKind, kind);
+        QFETCH(QString, source);
+        QFETCH(QString, planned);
+        writeFile(m_dir->filePath(QStringLiteral("in/a.txt")), "a");
+        writeFile(m_dir->filePath(QStringLiteral("in/caf\uFFFD.txt")), "decoy");
+        const QStringList before = support::listing(m_dir->path());
+
+        const auto log = OrganizationService().apply(plan(kind, m_dir->filePath(source), m_dir->filePath(planned)));
+        QVERIFY(!log.has_value());
+        QVERIFY(log.error().serviceError());
+        QCOMPARE(log.error().serviceError()->kind, OrganizationServiceError::Kind::inexactPath);
+        QVERIFY(log.error().localizedDescription().startsWith(QStringLiteral("路径中含有无法按原样使用的字符：")));
+        QCOMPARE(support::listing(m_dir->path()), before);
+    }
+
+    void destinationsThroughLinks_data()
+    {
+        QTest::addColumn<RuleActionKind>("kind");
+        QTest::addColumn<QString>("linkTarget"); // what W/PDF points at, relative to the temporary folder
+        QTest::addColumn<QString>("planned");    // relative to the temporary folder
+        QTest::addColumn<QString>("landed");     // where the file ends up; empty when the plan is refused
+
+        using K = RuleActionKind;
+        QTest::newRow("move into a link out") << K::moveToFolder << "outside"
+                                              << "W/PDF/a.pdf"
+                                              << "";
+        QTest::newRow("move into a new folder below a link out") << K::moveToFolder << "outside"
+                                                                 << "W/PDF/2026/a.pdf"
+                                                                 << "";
+        QTest::newRow("copy into a link out") << K::copyToFolder << "outside"
+                                              << "W/PDF/a.pdf"
+                                              << "";
+        QTest::newRow("compress into a link out") << K::compressToArchive << "outside"
+                                                  << "W/PDF/a.zip"
+                                                  << "";
+        QTest::newRow(".. after a link out") << K::archiveToFolder << "outside/deep"
+                                             << "W/PDF/../x/a.pdf"
+                                             << "";
+        QTest::newRow("a link to a folder inside") << K::moveToFolder << "W/Docs"
+                                                   << "W/PDF/a.pdf"
+                                                   << "W/Docs/a.pdf";
+        QTest::newRow("a folder named outside is left to the plan") << K::moveToFolder << "outside"
+                                                                    << "outside/x/a.pdf"
+                                                                    << "outside/x/a.pdf";
+    }
+
+    void destinationsThroughLinks()
+    {
+        QFETCH(RuleActionKind, kind);
+        QFETCH(QString, linkTarget);
+        QFETCH(QString, planned);
+        QFETCH(QString, landed);
+        const QString source = m_dir->filePath(QStringLiteral("W/a.pdf"));
+        writeFile(source, "pdf");
+        QDir().mkpath(m_dir->filePath(QStringLiteral("W/Docs")));
+        QDir().mkpath(m_dir->filePath(QStringLiteral("outside/deep")));
+        QDir().mkpath(m_dir->filePath(QStringLiteral("outside/x")));
+        QVERIFY(QFile::link(m_dir->filePath(linkTarget), m_dir->filePath(QStringLiteral("W/PDF"))));
+        const QStringList before = support::listing(m_dir->path());
+
+        const auto log = OrganizationService().apply(plan(kind, source, m_dir->filePath(planned)));
+        if (landed.isEmpty()) {
+            QVERIFY(!log.has_value());
+            QVERIFY(log.error().serviceError());
+            QCOMPARE(log.error().serviceError()->kind, OrganizationServiceError::Kind::destinationEscapesFolder);
+            QCOMPARE(log.error().localizedDescription(), QStringLiteral("目的地逃出监控文件夹，已阻止执行"));
+            QCOMPARE(support::listing(m_dir->path()), before);
+        } else {
+            QVERIFY2(log.has_value(), qPrintable(describe(log)));
+            QCOMPARE(support::readFile(m_dir->filePath(landed)), QByteArray("pdf"));
+        }
+    }
+
     void uniqueDestination_data()
     {
         QTest::addColumn<QString>("name");
@@ -295,21 +389,26 @@ private Q_SLOTS:
         QTest::addColumn<bool>("adding");
         QTest::addColumn<QStringList>("after");
         QTest::addColumn<bool>("written");
+        QTest::addColumn<QString>("refusal"); // the error's description; empty when the update succeeds
 
         const auto tag = [](const char *text) { return std::optional<QString>(QString::fromUtf8(text)); };
         QTest::newRow("add to an untagged file")
-            << QStringList() << tag(" Work\n") << true << QStringList{"Work"} << true;
+            << QStringList() << tag(" Work\n") << true << QStringList{"Work"} << true << QString();
         QTest::newRow("add after Red") << QStringList{"Red"} << tag("Work") << true << QStringList{"Red", "Work"}
-                                       << true;
+                                       << true << QString();
         QTest::newRow("Work on a file tagged work")
-            << QStringList{"work"} << tag("Work") << true << QStringList{"work"} << false;
-        QTest::newRow("blank name") << QStringList{"Red"} << tag("  ") << true << QStringList{"Red"} << false;
+            << QStringList{"work"} << tag("Work") << true << QStringList{"work"} << false << QString();
+        QTest::newRow("blank name") << QStringList{"Red"} << tag("  ") << true << QStringList{"Red"} << false
+                                    << QString();
         QTest::newRow("no name") << QStringList{"Red"} << std::optional<QString>() << true << QStringList{"Red"}
-                                 << false;
-        QTest::newRow("remove ignoring case")
-            << QStringList{"Red", "WORK", "Blue"} << tag("work") << false << QStringList{"Red", "Blue"} << true;
+                                 << false << QString();
+        QTest::newRow("a comma is refused, not split") << QStringList{"Red"} << tag(" Work,Home ") << true
+                                                       << QStringList{"Red"} << false
+                                                       << QStringLiteral("Finder 标签名称不能包含逗号：Work,Home");
+        QTest::newRow("remove ignoring case") << QStringList{"Red", "WORK", "Blue"} << tag("work") << false
+                                              << QStringList{"Red", "Blue"} << true << QString();
         QTest::newRow("remove an absent tag")
-            << QStringList{"Red"} << tag("Work") << false << QStringList{"Red"} << false;
+            << QStringList{"Red"} << tag("Work") << false << QStringList{"Red"} << false << QString();
     }
 
     void finderTags()
@@ -319,6 +418,7 @@ private Q_SLOTS:
         QFETCH(bool, adding);
         QFETCH(QStringList, after);
         QFETCH(bool, written);
+        QFETCH(QString, refusal);
         if (!userAttributesWork(m_dir->path()))
             QSKIP("the test folder's file system does not take user extended attributes");
         const QString file = m_dir->filePath(QStringLiteral("tagged.txt"));
@@ -334,7 +434,8 @@ private Q_SLOTS:
             writes += step == FileManager::Step::writeTags;
             return 0;
         });
-        QVERIFY(service.updateFinderTag(tag, QUrl::fromLocalFile(file), adding).has_value());
+        const auto updated = service.updateFinderTag(tag, QUrl::fromLocalFile(file), adding);
+        QCOMPARE(updated ? QString() : updated.error().localizedDescription(), refusal);
         QCOMPARE(xdgTags(file), after);
         QCOMPARE(writes > 0, written);
     }

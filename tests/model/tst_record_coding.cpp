@@ -98,6 +98,56 @@ private Q_SLOTS:
         QCOMPARE(*dateFromIsoText(QStringLiteral("2026-06-01T10:00:05Z")), local.addMSecs(-750));
     }
 
+    // Only four-digit years in UTC are stored; an offset must not carry a date past either end.
+    void readingKeepsToStoredYears_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("readBack"); // empty: refused
+        QTest::newRow("year 10000 in UTC") << "9999-12-31T23:59:59-14:00"
+                                           << "";
+        QTest::newRow("before year 0 in UTC") << "0000-01-01T00:00:00+14:00"
+                                              << "";
+        QTest::newRow("first instant") << "0000-01-01T00:00:00Z"
+                                       << "0000-01-01T00:00:00Z";
+        QTest::newRow("last instant") << "9999-12-31T23:59:59Z"
+                                      << "9999-12-31T23:59:59Z";
+        QTest::newRow("last day east of UTC") << "9999-12-31T23:59:59+14:00"
+                                              << "9999-12-31T09:59:59Z";
+        QTest::newRow("first day west of UTC") << "0000-01-01T00:00:00-14:00"
+                                               << "0000-01-01T14:00:00Z";
+    }
+    void readingKeepsToStoredYears()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, readBack);
+        const auto date = dateFromIsoText(text);
+        QCOMPARE(date.has_value(), !readBack.isEmpty());
+        if (date) QCOMPARE(isoDateText(*date), readBack);
+        const auto decoded = CodingSample::fromJson(
+            {{QStringLiteral("id"), uuidText(QUuid::createUuid())}, {QStringLiteral("seenAt"), text}});
+        QCOMPARE(decoded.has_value(), !readBack.isEmpty()); // the record is refused like any bad date
+    }
+
+    void writingKeepsToStoredYears_data()
+    {
+        QTest::addColumn<QDateTime>("date");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("year 10000") << QDateTime(QDate(10000, 1, 1), QTime(13, 59, 59), QTimeZone::utc())
+                                    << "9999-12-31T23:59:59Z";
+        QTest::newRow("before year 0") << QDateTime(QDate(-2, 12, 31), QTime(10, 0), QTimeZone::utc())
+                                       << "0000-01-01T00:00:00Z";
+        QTest::newRow("invalid") << QDateTime() << "0000-01-01T00:00:00Z";
+        QTest::newRow("distant past") << QDateTime(QDate(-1, 12, 30), QTime(0, 0), QTimeZone::utc())
+                                      << "0000-12-30T00:00:00Z";
+    }
+    void writingKeepsToStoredYears()
+    {
+        QFETCH(QDateTime, date);
+        QFETCH(QString, text);
+        QCOMPARE(isoDateText(date), text);
+        QVERIFY(dateFromIsoText(text)); // whatever is written reads back
+    }
+
     void documentBytes()
     {
         QCOMPARE(jsonBytes(QJsonObject{{QStringLiteral("b"), 1}, {QStringLiteral("a"), 2}}), QByteArray(R"({"a":2,"b":1})"));

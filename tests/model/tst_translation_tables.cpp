@@ -7,6 +7,8 @@
 using namespace zavik;
 
 Q_DECLARE_METATYPE(ZavikLanguage)
+// Declared before any test column names it: a later declaration is a redefinition in optimised builds.
+Q_DECLARE_METATYPE(PhraseRow)
 
 namespace {
 
@@ -59,11 +61,11 @@ private Q_SLOTS:
             QVERIFY2(others == 0 || others == 6, qPrintable(key)); // all eight languages, or English and Chinese only
             if (others == 0) ++twoLanguageRows;
         }
-        // 601 phrases of the views and services, the two of the rule-health warning about negative days and
-        // the 25 texts services hand out (errors, summaries, display names, metrics, starter rules and tags).
-        QCOMPARE(rows, 628);
+        // Every phrase the views and services use, the rule-health warnings the analyser adds and the texts
+        // services hand out.
+        QCOMPARE(rows, 645);
         QCOMPARE(twoLanguageRows, 34);
-        QCOMPARE(formatKeys, 127);
+        QCOMPARE(formatKeys, 133);
     }
 
     void phraseSpotChecks_data()
@@ -199,8 +201,6 @@ private Q_SLOTS:
         QVERIFY2(defects.contains(QStringLiteral("history: no fr text")), qPrintable(joined(defects)));
     }
 };
-
-Q_DECLARE_METATYPE(PhraseRow)
 
 QTEST_GUILESS_MAIN(TestTranslationTables)
 #include "tst_translation_tables.moc"

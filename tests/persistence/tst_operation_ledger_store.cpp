@@ -185,12 +185,24 @@ private Q_SLOTS:
             reported = error;
             ++calls;
         });
+        // A call's list is written as one: each of its logs is reported.
+        store.appendAsynchronously(QList<OperationLog>{makeLog(2), makeLog(3)},
+                                   [&](const PersistenceError &) { ++calls; });
         store.waitForPendingAppends();
-        QCOMPARE(calls.load(), 1);
+        QCOMPARE(calls.load(), 3);
         QCOMPARE(reported, *store.setupError());
         QVERIFY(store.loadLogs().isEmpty());
         QCOMPARE(store.outcomeCounts(QUuid::createUuid()), OperationLogOutcomeCounts());
         QCOMPARE(OperationLedgerStore::unavailableError().description(), QStringLiteral("操作日志账本不可用"));
+    }
+
+    void aListReachesTheLedgerWhole()
+    {
+        Fixture f;
+        const QList<OperationLog> logs{makeLog(1), makeLog(2), makeLog(3)};
+        f.store->appendAsynchronously(logs);
+        f.store->waitForPendingAppends();
+        QCOMPARE(f.store->loadLogs().size(), 3);
     }
 
     void sealingFailureIsReportedOnTheCallersThread()
@@ -227,15 +239,24 @@ private Q_SLOTS:
     void unopenableRowsAreSkippedAndKept()
     {
         Fixture f;
-        f.plant({makeLog(1), makeLog(3)});
+        const OperationLog first = makeLog(1);
+        const OperationLog overwritten = makeLog(5);
+        f.plant({first, makeLog(3), overwritten});
         f.plant({makeLog(2)}, 2); // another key
-        QVERIFY(f.raw()->write([](SqliteConnection &db) {
-            return db.execute(QStringLiteral("INSERT INTO operation_logs VALUES (?, '2026-12-13 09:00:04.000', NULL, "
-                                             "'', '', '', NULL, NULL, ?)"),
-                              {SqlValue::uuid(QUuid::createUuid()), QByteArray("box:\x01{\"id\":7}")});
+        QVERIFY(f.raw()->write([&](SqliteConnection &db) -> Persisted<void> {
+            if (auto done =
+                    db.execute(QStringLiteral("INSERT INTO operation_logs VALUES (?, '2026-12-13 09:00:04.000', NULL, "
+                                              "'', '', '', NULL, NULL, ?)"),
+                               {SqlValue::uuid(QUuid::createUuid()), QByteArray("box:\x01{\"id\":7}")});
+                !done)
+                return done;
+            // A sealed payload copied over another row: it opens, but it is not that row's log.
+            return db.execute(QStringLiteral("UPDATE operation_logs SET payload = "
+                                             "(SELECT payload FROM operation_logs WHERE id = ?) WHERE id = ?"),
+                              {SqlValue::uuid(first.id), SqlValue::uuid(overwritten.id)});
         }));
         QCOMPARE(summaries(f.store->loadLogs()), (QStringList{"移动 3", "移动 1"}));
-        QCOMPARE(f.rows(QStringLiteral("SELECT * FROM operation_logs")).size(), 4);
+        QCOMPARE(f.rows(QStringLiteral("SELECT * FROM operation_logs")).size(), 5);
 
         f.keys.makeUnavailable();
         QVERIFY(f.store->loadLogs().isEmpty());

@@ -83,6 +83,7 @@ private Q_SLOTS:
               state->isBackgroundAutomationRunning, state->sidebarOverFullscreen})
             QVERIFY(value);
         QVERIFY(!state->launchScanOnStart && !state->keepAliveAfterDockQuit && !state->sidebarEnabled);
+        QVERIFY(!state->backgroundRulePermissionsRepaired);
         QCOMPARE(state->scheduledScanInterval, ScheduledScanInterval::off);
         QCOMPARE(state->appLanguage, ZavikLanguage::system);
         QVERIFY(state->folderMonitorEventIDs.isEmpty());
@@ -151,6 +152,18 @@ private Q_SLOTS:
         QCOMPARE(read(written(PersistedAppState())), PersistedAppState());
     }
 
+    // A batch date no four-digit UTC year can name is saved as the nearest one, so the state still loads.
+    void batchDatesOutsideTheStoredYearsStillLoad()
+    {
+        PersistedAppState state = filledState();
+        state.operationBatches[0].createdAt = QDateTime(QDate(10000, 1, 1), QTime(13, 59, 59), Qt::UTC);
+        state.operationBatches[0].updatedAt = QDateTime();
+        const auto loaded = read(written(state));
+        QVERIFY2(loaded, qPrintable(loaded ? QString() : loaded.error().description()));
+        QCOMPARE(isoDateText(loaded->operationBatches[0].createdAt), QStringLiteral("9999-12-31T23:59:59Z"));
+        QCOMPARE(isoDateText(loaded->operationBatches[0].updatedAt), QStringLiteral("0000-01-01T00:00:00Z"));
+    }
+
     void writerFormat()
     {
         PersistedAppState state = filledState();
@@ -166,7 +179,7 @@ private Q_SLOTS:
 
         // Keys sorted at the top level (and so, QJsonObject being sorted, at every depth).
         const QJsonObject object = writtenObject(state);
-        QCOMPARE(object.size(), 26);
+        QCOMPARE(object.size(), 27);
         qsizetype last = -1;
         for (const QString &key : object.keys()) {
             const qsizetype at = json.indexOf('"' + key.toUtf8() + "\":");

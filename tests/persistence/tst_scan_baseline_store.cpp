@@ -98,7 +98,7 @@ private Q_SLOTS:
                                   "AND tbl_name = 'scan_snapshots'"))
                 .size(),
             1);
-        QCOMPARE(f.rows(QStringLiteral("SELECT * FROM %1").arg(DatabaseQueue::migrationsTable())).size(), 2);
+        QCOMPARE(f.rows(QStringLiteral("SELECT * FROM %1").arg(DatabaseQueue::migrationsTable())).size(), 3);
     }
 
     void millisecondTableIsRebuilt()
@@ -311,6 +311,28 @@ private Q_SLOTS:
             for (const SqlValue &value : row.values())
                 QVERIFY(!value.toBlob().value_or(QByteArray()).contains("/r/sub") ||
                         value.toBlob()->startsWith("box:"));
+    }
+
+    // Creators are kept apart from the listings: a listing that is saved, dropped or never written
+    // leaves them alone, a directory that is gone takes them along.
+    void rememberedCreatorsRoundTrip()
+    {
+        Fixture f;
+        const QList<RememberedCreator> top{{"a.pdf", 10, 1'700'000'000'123, "Writer"}, {"b.pdf", 0, 5, std::nullopt}};
+        const QList<RememberedCreator> sub{{"c.pdf", 7, 8, "Engine"}};
+        f.store->persist({}, {{"/r", top}, {"/r/sub", sub}, {"/r/gone", sub}, {"/elsewhere", sub}});
+        f.store->persist({{"/r", listing({"/r/sub"})}});
+        f.reopen();
+        using Loaded = QList<ScanBaselineStore::DirectoryCreators>;
+        Loaded loaded = f.store->loadCreators({"/r"});
+        std::sort(loaded.begin(), loaded.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        QCOMPARE(loaded, Loaded({{"/r", top}, {"/r/gone", sub}, {"/r/sub", sub}}));
+        QCOMPARE(f.rows(QStringLiteral("SELECT * FROM scan_creators")).size(), 3); // outside the roots: deleted
+        for (const SqlRow &row : f.rows(QStringLiteral("SELECT payload FROM scan_creators")))
+            QVERIFY(row.value(QStringLiteral("payload")).toBlob()->startsWith("box:")); // sealed
+
+        f.store->persist({{"/r/gone", std::nullopt}}, {{"/r/sub", {}}});
+        QCOMPARE(f.store->loadCreators({"/r"}), Loaded({{"/r", top}}));
     }
 
     void modificationTimeMatchesAFreshStat()

@@ -274,6 +274,45 @@ private Q_SLOTS:
         }
     }
 
+    // A second instance (or any that skipped its load) must not replace a state it has not read.
+    void saveWithoutLoadingKeepsTheFile_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("unreadable sealed file") << "state.zavik" << false;
+        QTest::newRow("readable sealed file") << "state.zavik" << true;
+        QTest::newRow("legacy file") << "state.json" << true;
+    }
+    void saveWithoutLoadingKeepsTheFile()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(bool, readable);
+        const QString path = m_directory + QLatin1Char('/') + fileName;
+        QByteArray content = R"({"text":"old"})";
+        if (fileName == QLatin1String("state.zavik"))
+            content = readable ? sealedNote(QStringLiteral("old"))
+                               : SealedBox::seal(content, *SymmetricKey::fromBytes(std::array<std::uint8_t, 32>{7}));
+        writeFile(path, content);
+
+        const auto queue = std::make_shared<ManualExecutor>();
+        const auto store = makeStore(queue);
+        QCOMPARE(store->save({QStringLiteral("defaults"), 0}).error(), AppStateStoreError{StateNotLoadedError{}});
+        std::optional<AppStateStoreError> reported;
+        store->scheduleSave({QStringLiteral("defaults"), 0},
+                            [&](std::optional<AppStateStoreError> error) { reported = error; });
+        queue->runAll();
+        QCOMPARE(reported, std::optional(AppStateStoreError{StateNotLoadedError{}}));
+        QCOMPARE(fileBytes(path), content);
+
+        // Once this instance has read the file, its saves replace it.
+        QCOMPARE(store->load(false).has_value(), readable);
+        QCOMPARE(store->save({QStringLiteral("new"), 2}).has_value(), readable);
+        if (readable)
+            QCOMPARE(onDisk(), std::optional(NoteState{QStringLiteral("new"), 2}));
+        else
+            QCOMPARE(fileBytes(path), content);
+    }
+
     void startAfreshSetsTheUnreadableFileAside()
     {
         const QByteArray unreadable =

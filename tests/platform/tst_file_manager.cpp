@@ -18,6 +18,7 @@ using support::writeFile;
 namespace {
 
 enum class Item { file, folder };
+enum class Operation { remove, moveFrom, moveTo, copyFrom, createFolder, trash };
 enum class Target { free, file, folder };
 
 // A file, or a folder holding a.txt, sub/b.txt, an empty folder and a relative link.
@@ -191,6 +192,102 @@ private Q_SLOTS:
         const auto blocked = files.createDirectory(m_dir.filePath(QStringLiteral("plain/sub")));
         QVERIFY(!blocked);
         QCOMPARE(blocked.error().code, ENOTDIR);
+    }
+
+    void inexactPathsAreRefused_data()
+    {
+        QTest::addColumn<Operation>("operation");
+        QTest::addColumn<QString>("path"); // relative to the temporary folder; the item the operation names
+
+        const QString nul = QStringLiteral("in/a.txt") + QChar(u'\0') + QStringLiteral("/../b.txt");
+        // Encodes as the bytes of "caf\uFFFD.txt", the decoy's name.
+        const QString unencodable = QStringLiteral("in/caf") + QChar(0xD800) + QStringLiteral(".txt");
+        QTest::newRow("remove, NUL") << Operation::remove << nul;
+        QTest::newRow("remove, unencodable") << Operation::remove << unencodable;
+        QTest::newRow("move from, unencodable") << Operation::moveFrom << unencodable;
+        QTest::newRow("move to, NUL") << Operation::moveTo << QStringLiteral("in/b.txt") + QChar(u'\0');
+        QTest::newRow("copy from, NUL") << Operation::copyFrom << nul;
+        QTest::newRow("create folder, NUL") << Operation::createFolder << QStringLiteral("in/new") + QChar(u'\0');
+        QTest::newRow("trash, unencodable") << Operation::trash << unencodable;
+    }
+
+    void inexactPathsAreRefused()
+    {
+        QFETCH(Operation, operation);
+        QFETCH(QString, path);
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("data"))));
+        writeFile(m_dir.filePath(QStringLiteral("in/a.txt")), "a");
+        writeFile(m_dir.filePath(QStringLiteral("in/caf\uFFFD.txt")), "decoy");
+        const QStringList before = listing(m_dir.path());
+
+        const FileManager files;
+        const QString named = m_dir.filePath(path);
+        const QString other = m_dir.filePath(QStringLiteral("out.txt"));
+        std::expected<void, PlatformError> done;
+        switch (operation) {
+        case Operation::remove: done = files.removeItem(named); break;
+        case Operation::moveFrom: done = files.moveItem(named, other); break;
+        case Operation::moveTo: done = files.moveItem(m_dir.filePath(QStringLiteral("in/a.txt")), named); break;
+        case Operation::copyFrom: done = files.copyItem(named, other); break;
+        case Operation::createFolder: done = files.createDirectory(named); break;
+        case Operation::trash:
+            if (const auto trashed = files.trashItem(named); !trashed) done = std::unexpected(trashed.error());
+            break;
+        }
+        QVERIFY(!done.has_value());
+        QCOMPARE(done.error().code, EINVAL);
+        QCOMPARE(listing(m_dir.path()), before);
+        QVERIFY(!files.fileExists(named));
+    }
+
+    void swappedFolderIsNotFollowed_data()
+    {
+        QTest::addColumn<Operation>("operation");
+        QTest::addColumn<int>("expectedError");
+        QTest::newRow("remove") << Operation::remove << 0;
+        QTest::newRow("copy") << Operation::copyFrom << ENOTDIR;
+        QTest::newRow("move across devices") << Operation::moveFrom << ENOTDIR;
+    }
+
+    // A folder of the tree is swapped for a link to an outside folder once the walk has found it to be a
+    // folder and before it goes in: nothing outside may be removed or copied in.
+    void swappedFolderIsNotFollowed()
+    {
+        QFETCH(Operation, operation);
+        QFETCH(int, expectedError);
+        const QString outside = m_dir.filePath(QStringLiteral("outside"));
+        writeFile(outside + QStringLiteral("/keep.txt"), "keep");
+        writeFile(outside + QStringLiteral("/inner/keep.txt"), "keep too");
+        const QString victim = m_dir.filePath(QStringLiteral("watched/victim"));
+        writeFile(victim + QStringLiteral("/a.txt"), "a");
+        writeFile(victim + QStringLiteral("/sub/b.txt"), "b");
+        const QString destination = m_dir.filePath(QStringLiteral("watched/copy"));
+        const QStringList outsideBefore = listing(outside);
+
+        const QString sub = victim + QStringLiteral("/sub");
+        bool swapped = false;
+        const FileManager files([&](FileManager::Step step, const QString &path) {
+            if (step == FileManager::Step::rename) return EXDEV;
+            if ((step == FileManager::Step::removeItem || step == FileManager::Step::copyItem) && path == sub &&
+                !swapped) {
+                swapped = QDir().rename(sub, m_dir.filePath(QStringLiteral("set-aside"))) && QFile::link(outside, sub);
+            }
+            return 0;
+        });
+        std::expected<void, PlatformError> done;
+        if (operation == Operation::remove)
+            done = files.removeItem(victim);
+        else if (operation == Operation::copyFrom)
+            done = files.copyItem(victim, destination);
+        else
+            done = files.moveItem(victim, destination);
+
+        QVERIFY(swapped);
+        QCOMPARE(listing(outside), outsideBefore);
+        QCOMPARE(done.has_value() ? 0 : done.error().code, expectedError);
+        QCOMPARE(files.fileExists(victim), expectedError != 0);
+        QVERIFY(!files.fileExists(destination));
+        QCOMPARE(partialLeftovers(m_dir.filePath(QStringLiteral("watched"))), QStringList());
     }
 
     void danglingLinkCountsAsExisting()

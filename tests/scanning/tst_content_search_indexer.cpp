@@ -22,6 +22,22 @@ FileRecord recordOfSize(const QString &extension, qint64 byteSize)
     return record;
 }
 
+// Stands still for the first `stillReadings` readings, then moves on an hour with every reading.
+zavik::Deadline::Clock clockMovingAfter(int stillReadings)
+{
+    return [readings = std::make_shared<int>(0), stillReadings] {
+        const int reading = ++*readings;
+        return std::chrono::steady_clock::time_point(std::chrono::hours(std::max(0, reading - stillReadings)));
+    };
+}
+
+ContentSearchIndexer indexerWithClock(zavik::Deadline::Clock clock)
+{
+    ContentSearchIndexer::Tools tools;
+    tools.clock = std::move(clock);
+    return ContentSearchIndexer(tools);
+}
+
 bool setOriginURL(const QString &path, const QByteArray &url)
 {
     return ::setxattr(QFile::encodeName(path).constData(), "user.xdg.origin.url", url.constData(),
@@ -56,6 +72,10 @@ private Q_SLOTS:
     void recognitionLanguages();
     void recognisesImageText();
     void recognisesScannedPdfPages();
+    void recognitionEndsAtItsTimeLimit_data();
+    void recognitionEndsAtItsTimeLimit();
+    void pdfStopsBetweenPagesAtItsTimeLimit_data();
+    void pdfStopsBetweenPagesAtItsTimeLimit();
 
 private:
     QString file(const QString &name, const QByteArray &bytes);
@@ -359,6 +379,44 @@ void TestContentSearchIndexer::recognisesScannedPdfPages()
     const std::optional<QString> text = extract(path, true);
     QVERIFY(text);
     QVERIFY2(text->startsWith(u"Scan 7 "_s) && text->contains(u"PAID IN FULL"), qPrintable(*text));
+}
+
+void TestContentSearchIndexer::recognitionEndsAtItsTimeLimit_data()
+{
+    QTest::addColumn<int>("stillReadings");
+    QTest::addColumn<bool>("recognised");
+    QTest::newRow("within the limit") << std::numeric_limits<int>::max() << true;
+    // The limit is set on the first reading; it has passed when the recogniser first asks.
+    QTest::newRow("limit passes while recognising") << 1 << false;
+}
+
+void TestContentSearchIndexer::recognitionEndsAtItsTimeLimit()
+{
+    QFETCH(int, stillReadings);
+    QFETCH(bool, recognised);
+    const QString path = m_dir->filePath(u"sign.png"_s);
+    QVERIFY(TestDocuments::textImage(u"INVOICE 2024 PAID"_s).save(path));
+    const std::optional<QString> text = extract(path, true, indexerWithClock(clockMovingAfter(stillReadings)));
+    QCOMPARE(text.has_value() && text->contains(u"INVOICE"), recognised);
+}
+
+void TestContentSearchIndexer::pdfStopsBetweenPagesAtItsTimeLimit_data()
+{
+    QTest::addColumn<int>("stillReadings");
+    QTest::addColumn<std::optional<QString>>("text");
+    QTest::newRow("within the limit") << std::numeric_limits<int>::max()
+                                      << std::optional(u"Alpha one Bravo two Charlie three"_s);
+    // Set on the first reading, still ahead before the first page, passed before the second.
+    QTest::newRow("limit passes after the first page") << 2 << std::optional(u"Alpha one"_s);
+}
+
+void TestContentSearchIndexer::pdfStopsBetweenPagesAtItsTimeLimit()
+{
+    QFETCH(int, stillReadings);
+    QFETCH(std::optional<QString>, text);
+    const QString path =
+        file(u"pages.pdf"_s, TestDocuments::pdf({{u"Alpha one"_s, {}}, {u"Bravo two"_s, {}}, {u"Charlie three"_s, {}}}));
+    QCOMPARE(extract(path, false, indexerWithClock(clockMovingAfter(stillReadings))), text);
 }
 
 QTEST_MAIN(TestContentSearchIndexer)

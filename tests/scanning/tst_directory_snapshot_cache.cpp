@@ -98,8 +98,43 @@ private Q_SLOTS:
         QCOMPARE(filling.approximateBytes(), 129);
         const auto pending = filling.takeDirtyPaths();
         QCOMPARE(dirtyKeys(pending, false), QStringList({"/r/e"}));
-        // Freeing memory keeps the pending deletions of baseline rows.
-        QCOMPARE(dirtyKeys(pending, true), QStringList({"/r/c", "/r/c/f"}));
+        // Freeing memory keeps the pending deletions, and a dropped write becomes one.
+        QCOMPARE(dirtyKeys(pending, true), QStringList({"/r/a", "/r/b", "/r/c", "/r/c/f", "/r/d"}));
+    }
+
+    // A file's content changed, so its directory was listed anew with the same modification date; that
+    // listing is then dropped for memory before it reaches the baseline. The next launch must not
+    // replay the baseline's older listing.
+    void droppedWriteLeavesNoStaleListingAfterRestart()
+    {
+        const Snapshot old{when, {Entry::subdirectoryEntry(QStringLiteral("/r/a/old"))}, false};
+        QMap<QString, Snapshot> baseline{{QStringLiteral("/r/a"), old}, {QStringLiteral("/r/b"), emptySnapshot()}};
+        const auto hydrated = [&](DirectorySnapshotCache &cache) {
+            QList<DirectorySnapshotCache::PathSnapshot> rows;
+            for (auto it = baseline.cbegin(); it != baseline.cend(); ++it)
+                rows.append({it.key(), it.value()});
+            cache.hydrate(rows);
+        };
+
+        DirectorySnapshotCache cache(1000);
+        hydrated(cache);
+        cache.invalidate({QUrl::fromLocalFile(QStringLiteral("/r/a/f.txt"))});
+        cache.store({when, {Entry::subdirectoryEntry(QStringLiteral("/r/a/new"))}, false}, QStringLiteral("/r/a"),
+                    cache.version(QStringLiteral("/r/a")));
+        cache.store(sized(900), QStringLiteral("/r/big"), 0); // over budget: only this one stays
+        QVERIFY(!cache.snapshot(QStringLiteral("/r/a")));
+        for (const auto &[path, snapshot] : cache.takeDirtyPaths()) { // what the baseline store does
+            if (snapshot)
+                baseline.insert(path, *snapshot);
+            else
+                baseline.remove(path);
+        }
+
+        DirectorySnapshotCache restarted(1000);
+        hydrated(restarted);
+        QCOMPARE(restarted.snapshot(QStringLiteral("/r/a")), std::nullopt);
+        QCOMPARE(restarted.snapshot(QStringLiteral("/r/b")), emptySnapshot()); // untouched rows stay
+        QCOMPARE(restarted.snapshot(QStringLiteral("/r/big")), sized(900));
     }
 
     void invalidation()

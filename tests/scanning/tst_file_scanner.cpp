@@ -1,14 +1,18 @@
 #include "scanning/file_scanner.h"
+#include "scanning/scan_workers.h"
+#include "support_documents.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 using namespace zavik;
 
@@ -62,6 +66,33 @@ struct FailingGit {
         return std::nullopt;
     }
 };
+
+// Counts the documents handed to the PDF library; may cancel a walk from inside its first lookup.
+struct CountingPdfReader {
+    std::shared_ptr<std::atomic_int> reads = std::make_shared<std::atomic_int>(0);
+    std::optional<CancellationToken> cancelOnRead;
+
+    std::optional<QString> operator()(const QString &path) const
+    {
+        ++*reads;
+        if (cancelOnRead) cancelOnRead->cancel();
+        return pdfCreatorOrProducer(path);
+    }
+    // What a fresh process would have: no answers remembered yet.
+    std::unique_ptr<SourceApplicationCache> freshAnswers() const
+    {
+        return std::make_unique<SourceApplicationCache>(
+            [reader = *this](const QString &path) { return SourceApplication::sourceApplication(path, reader); });
+    }
+};
+
+QMap<QString, std::optional<QString>> sourceApplications(const QList<FileRecord> &records, const QString &root)
+{
+    QMap<QString, std::optional<QString>> answers;
+    for (const auto &[path, record] : byRelativePath(records, root).asKeyValueRange())
+        answers.insert(path, record.sourceApplication);
+    return answers;
+}
 
 } // namespace
 
@@ -244,6 +275,36 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(marker));
     }
 
+    void gitVariablesOfOurOwnEnvironmentChangeNothing_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QString>("value"); // relative to the other repository
+        QTest::newRow("repository") << QByteArray("GIT_DIR") << QStringLiteral(".git");
+        QTest::newRow("index") << QByteArray("GIT_INDEX_FILE") << QStringLiteral(".git/index");
+    }
+
+    void gitVariablesOfOurOwnEnvironmentChangeNothing()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QString, value);
+        QTemporaryDir temporary;
+        const QString repository = temporary.path() + "/repo";
+        const QString other = temporary.path() + "/other";
+        writeFile(repository + "/a.txt");
+        writeFile(other + "/b.txt");
+        for (const QString &root : {repository, other}) {
+            QVERIFY(runGit(root, {"init", "-q"}));
+            QVERIFY(runGit(root, {"add", "."}));
+            QVERIFY(runGit(root, {"commit", "-q", "-m", "first"}));
+        }
+
+        qputenv(name.constData(), QFile::encodeName(other + "/" + value));
+        const auto restore = qScopeGuard([&] { qunsetenv(name.constData()); });
+        const auto records = FileScanner().scan(folderAt(repository), FileScanner::unlimited, nullptr, false);
+        QCOMPARE(records.size(), 1);
+        QCOMPARE(records.first().projectContext.isGitTracked, std::optional(true));
+    }
+
     void gitFailuresAreRememberedForTheWalk()
     {
         QTemporaryDir temporary;
@@ -338,6 +399,38 @@ private Q_SLOTS:
         QCOMPARE(cache.version(root + "/a"), 0u);
     }
 
+    void leavesOutNamesThatDoNotSurviveDecoding()
+    {
+        QTemporaryDir temporary;
+        const QByteArray root = QFile::encodeName(temporary.path());
+        const auto create = [&](const QByteArray &name, qsizetype size) {
+            const int fd = ::open((root + '/' + name).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+            QVERIFY(fd >= 0);
+            QCOMPARE(::write(fd, QByteArray(size, 'x').constData(), size_t(size)), ssize_t(size));
+            ::close(fd);
+        };
+        // Latin-1 "café" decodes to the same text as the UTF-8 replacement character spelled out, which
+        // is a valid name of its own and must keep its own record.
+        create("caf\xe9.txt", 100);
+        create("caf\xef\xbf\xbd.txt", 10);
+        QCOMPARE(::mkdir((root + "/bad\xff").constData(), 0700), 0);
+        create("bad\xff/inner.txt", 1);
+        create("ok.txt", 2);
+
+        DirectorySnapshotCache cache;
+        const FileScanner scanner;
+        for (int walk = 0; walk < 2; ++walk) {
+            QList<UndecodableNames> undecodable;
+            const auto found = byRelativePath(
+                scanner.scan(folderAt(temporary.path()), FileScanner::unlimited, &cache, true, {}, &undecodable),
+                temporary.path());
+            QCOMPARE(found.keys(), QStringList({QStringLiteral("caf\uFFFD.txt"), QStringLiteral("ok.txt")}));
+            QCOMPARE(found.value(QStringLiteral("caf\uFFFD.txt")).byteSize, 10);
+            // Listed afresh on the second walk too, so the count does not vanish behind the cache.
+            QCOMPARE(undecodable, QList<UndecodableNames>({{temporary.path(), 2}}));
+        }
+    }
+
     void limitsAndCancellation()
     {
         QTemporaryDir temporary;
@@ -354,6 +447,76 @@ private Q_SLOTS:
         QVERIFY(!cache.snapshot(temporary.path()));
         QCOMPARE(scanner.scan(folderAt(temporary.path()), FileScanner::unlimited, &cache, true).size(), 10);
         QVERIFY(cache.snapshot(temporary.path()));
+    }
+
+    // A document is opened once per version of it: not again on a replay, nor on a full walk with
+    // the snapshots dropped, nor in a process that starts from the remembered answers.
+    void creatorsAreReadOncePerFileVersion()
+    {
+        QTemporaryDir temporary;
+        const QString root = temporary.path();
+        QMap<QString, std::optional<QString>> expected;
+        for (int i = 0; i < 6; ++i) {
+            const QString name = QStringLiteral("docs/report-%1.pdf").arg(i);
+            writeFile(root + "/" + name, TestDocuments::pdfWithInfo("/Creator (Writer " + QByteArray::number(i) + ")"));
+            expected.insert(name, QStringLiteral("Writer %1").arg(i));
+        }
+        writeFile(root + "/top.pdf", TestDocuments::pdfWithInfo("/Producer (Engine)"));
+        writeFile(root + "/docs/cut-short.pdf", QByteArray("PK\x03\x04 partial download"));
+        writeFile(root + "/docs/empty.pdf", QByteArray());
+        expected.insert("top.pdf", QStringLiteral("Engine"));
+        expected.insert("docs/cut-short.pdf", std::nullopt);
+        expected.insert("docs/empty.pdf", std::nullopt);
+        setModified(root, 1'600'000'000);
+        setModified(root + "/docs", 1'600'000'000);
+
+        const CountingPdfReader reader;
+        const auto answers = reader.freshAnswers();
+        const FileScanner scanner(GitTrackedFiles{}, answers.get());
+        const MonitoredFolder folder = folderAt(root);
+        DirectorySnapshotCache cache;
+        QCOMPARE(sourceApplications(scanner.scan(folder, FileScanner::unlimited, &cache, true), root), expected);
+        QCOMPARE(*reader.reads, 7);
+        QCOMPARE(sourceApplications(scanner.scan(folder, FileScanner::unlimited, &cache, true), root), expected);
+        QCOMPARE(sourceApplications(scanner.scan(folder, FileScanner::unlimited, &cache, false), root), expected);
+        QCOMPARE(*reader.reads, 7);
+
+        // A later process: no snapshots, no answers in memory, only what was handed over.
+        const auto later = reader.freshAnswers();
+        const FileScanner laterScanner(GitTrackedFiles{}, later.get());
+        DirectorySnapshotCache fresh;
+        fresh.creators().hydrate(cache.creators().takeChanged());
+        QCOMPARE(sourceApplications(laterScanner.scan(folder, FileScanner::unlimited, &fresh, true), root), expected);
+        QCOMPARE(*reader.reads, 7);
+
+        // A new modification time is a new version of the document.
+        writeFile(root + "/docs/report-0.pdf", TestDocuments::pdfWithInfo("/Creator (Writer 0)"));
+        setModified(root + "/docs/report-0.pdf", 1'600'000'500);
+        setModified(root + "/docs", 1'600'000'500);
+        QCOMPARE(sourceApplications(laterScanner.scan(folder, FileScanner::unlimited, &fresh, true), root), expected);
+        QCOMPARE(*reader.reads, 8);
+        QCOMPARE(fresh.creators().takeChanged().size(), 1);
+    }
+
+    void cancellationDuringLookupsPublishesNothing()
+    {
+        QTemporaryDir temporary;
+        const QString root = temporary.path();
+        for (int i = 0; i < 40; ++i)
+            writeFile(root + QStringLiteral("/d%1.pdf").arg(i), TestDocuments::pdfWithInfo("/Creator (Writer)"));
+        writeFile(root + "/notes.txt");
+        CountingPdfReader reader;
+        const CancellationToken cancel;
+        reader.cancelOnRead = cancel;
+        const auto answers = reader.freshAnswers();
+        DirectorySnapshotCache cache;
+        FileScanner(GitTrackedFiles{}, answers.get())
+            .scan(folderAt(root), FileScanner::unlimited, &cache, true, cancel);
+        // Only the lookups already under way finish; none is started afterwards.
+        QVERIFY2(*reader.reads <= scanWorkerCount(), qPrintable(QString::number(*reader.reads)));
+        QVERIFY(!cache.snapshot(root));
+        QVERIFY(cache.takeDirtyPaths().isEmpty());
+        QVERIFY(cache.creators().takeChanged().isEmpty());
     }
 
     void recordsForChosenItems()

@@ -5,6 +5,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 using namespace zavik;
 
 namespace {
@@ -59,6 +62,10 @@ private Q_SLOTS:
         writeFile(w + "/a.txt", "aaa");
         writeFile(w + "/in/f.txt", "ff");
         writeFile(temporary.path() + "/empty/.hidden", "x");
+        // Not UTF-8: left out of the files and counted against its folder.
+        const int undecodable = ::open((QFile::encodeName(w) + "/in/caf\xe9").constData(), O_WRONLY | O_CREAT, 0600);
+        QVERIFY(undecodable >= 0);
+        ::close(undecodable);
         const QDateTime now = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
         const MonitoredFolder disabled = folder(temporary.path() + "/off", false);
         const QList<MonitoredFolder> folders{folder(w), folder(w + "/in"), disabled,
@@ -80,6 +87,7 @@ private Q_SLOTS:
         QCOMPARE(inner.folderURL, QUrl::fromLocalFile(w + "/in"));
         QVERIFY(!result.contentIndexUpdatedFiles);
         QVERIFY(result.contentIndexRemovedURLs.isEmpty());
+        QCOMPARE(result.undecodableNames, QList<UndecodableNames>({{w + "/in", 1}}));
 
         const ScanResult none = ScanReconciler::scanFolders({}, nullptr, false);
         QVERIFY(none.folders.isEmpty() && none.files.isEmpty() && !none.contentIndexUpdatedFiles);

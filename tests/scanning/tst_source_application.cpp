@@ -2,6 +2,7 @@
 #include "scanning/source_application.h"
 #include "support_documents.h"
 
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -63,6 +64,43 @@ private Q_SLOTS:
         // An empty Creator hides the Producer, so the name decides.
         QCOMPARE(SourceApplication::sourceApplication(emptyCreator),
                  ZavikLocalizer::phrase(QStringLiteral("系统截图"), ZavikLanguage::system));
+    }
+
+    // The library is handed only files that begin like a PDF; everything else is settled by five bytes.
+    void onlyDocumentsReachThePdfLibrary_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("reads");
+        QTest::addColumn<QString>("expected"); // empty: no answer
+        const QByteArray document = TestDocuments::pdfWithInfo("/Creator (Writer)");
+        QRandomGenerator random(7);
+        QByteArray noise(4096, Qt::Uninitialized);
+        random.fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
+        noise[0] = 'x';
+        QTest::newRow("document") << "a.pdf" << document << 1 << "Writer";
+        QTest::newRow("random bytes") << "b.pdf" << noise << 0 << "";
+        QTest::newRow("empty") << "c.pdf" << QByteArray() << 0 << "";
+        QTest::newRow("saved error page") << "d.pdf" << QByteArray("<!DOCTYPE html><p>404</p>") << 0 << "";
+        QTest::newRow("header only") << "e.pdf" << QByteArray("%PDF-") << 1 << "";
+        QTest::newRow("document under another name") << "f.txt" << document << 0 << "";
+    }
+
+    void onlyDocumentsReachThePdfLibrary()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(int, reads);
+        QFETCH(QString, expected);
+        QTemporaryDir directory;
+        const QString path = write(directory, name, content);
+        int calls = 0;
+        const auto reader = [&](const QString &document) {
+            ++calls;
+            return zavik::pdfCreatorOrProducer(document);
+        };
+        QCOMPARE(SourceApplication::sourceApplication(path, reader).value_or(QString()), expected);
+        QCOMPARE(calls, reads);
     }
 
     void cacheFollowsDateAndSize()

@@ -60,7 +60,6 @@ private Q_SLOTS:
     void excerpt();
     void contentTypes_data();
     void contentTypes();
-    void tagNames();
     void updateSendsBatches();
     void updateStopsAtAFailingBatch();
     void updateWritesNothingAfterAFailedDelete();
@@ -138,21 +137,6 @@ void TestSpotlightIndexer::contentTypes()
     QFETCH(QString, extension);
     QFETCH(QString, type);
     QCOMPARE(SpotlightIndexer::contentType(extension), type);
-}
-
-void TestSpotlightIndexer::tagNames()
-{
-    const ZavikTag work{QUuid::createUuid(), u"Work"_s, ZavikTagColor::blue};
-    const ZavikTag home{QUuid::createUuid(), u"Home"_s, ZavikTagColor::rose};
-    const QUrl a = QUrl::fromLocalFile(u"/d/a.txt"_s);
-    const QUrl b = QUrl::fromLocalFile(u"/d/b.txt"_s);
-    const QList<FileTagAssignment> assignments{{QUuid::createUuid(), QUrl(u"file:///d/./a.txt"_s), home.id},
-                                               {QUuid::createUuid(), a, work.id},
-                                               {QUuid::createUuid(), b, QUuid::createUuid()}};
-    const QHash<QUrl, QStringList> names = SpotlightIndexer::tagNamesByURL({work, home}, assignments);
-    QCOMPARE(names.value(a), (QStringList{u"Home"_s, u"Work"_s}));
-    QVERIFY(names.contains(b));
-    QVERIFY(names.value(b).isEmpty());
 }
 
 void TestSpotlightIndexer::updateSendsBatches()

@@ -1,30 +1,67 @@
 #pragma once
 
 #include "platform/memory_key_store.h"
+#include "platform/private_file.h"
+#include "store/support_manual_time.h"
 #include "store/zavik_store.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
-// A store on a temporary data directory and home folder (with Downloads and Documents but no Desktop),
-// an in-memory key store and a fixed clock.
+// A store on a temporary data directory and home folder (with Downloads and Documents but no Desktop, and
+// no user-dirs settings), an in-memory key store and a clock with timers that move only when told; `adjust`
+// may change the surroundings before the store is built.
 struct StoreFixture {
     QTemporaryDir root;
     std::shared_ptr<zavik::MemoryKeyStore> keys = std::make_shared<zavik::MemoryKeyStore>();
+    ManualTime time{QDateTime(QDate(2026, 3, 1), QTime(9, 30), Qt::UTC)};
     std::unique_ptr<ZavikStore> store;
+    std::function<void(ZavikStoreDependencies &)> adjustDependencies;
 
-    StoreFixture()
+    explicit StoreFixture(std::function<void(ZavikStoreDependencies &)> adjust = {})
+        : adjustDependencies(std::move(adjust))
     {
         const QDir home(root.filePath(QStringLiteral("home")));
         home.mkpath(QStringLiteral("Downloads"));
         home.mkpath(QStringLiteral("Documents"));
         qputenv("HOME", home.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", root.filePath(QStringLiteral("config")).toUtf8());
+        reopen();
+    }
+
+    QString dataPath(const QString &name = {}) const
+    {
+        return QDir(root.filePath(QStringLiteral("data"))).filePath(name);
+    }
+
+    // A new store on the same data directory and keys, as at the next launch; not yet started up.
+    ZavikStore &reopen()
+    {
+        store.reset();
         ZavikStoreDependencies dependencies;
         dependencies.dataDirectory = root.filePath(QStringLiteral("data"));
         dependencies.keyStore = keys;
-        dependencies.now = [] { return QDateTime(QDate(2026, 3, 1), QTime(9, 30), Qt::UTC); };
+        dependencies.now = time.clock();
+        dependencies.makeTimer = time.timers();
+        if (adjustDependencies) adjustDependencies(dependencies);
         store = std::make_unique<ZavikStore>(std::move(dependencies));
+        return *store;
+    }
+
+    // The bytes of a file, empty when there is none.
+    static QByteArray fileBytes(const QString &path)
+    {
+        return zavik::PrivateFiles::readAll(path).value_or(QByteArray());
+    }
+
+    // Lets every save handed over so far reach the disk and its outcome reach the store.
+    void settle()
+    {
+        store->stateStore().flushPendingSaves();
+        QCoreApplication::sendPostedEvents();
     }
 };

@@ -1,0 +1,171 @@
+// Plan refresh through the store: 100,000 records x 30 rules, 5,000 local tag assignments and a content index
+// of 16,000,000 characters. The store's timer and worker are driven by hand so that each part is timed on
+// its own: the worker of a full refresh and of a cache hit against bare RuleEngine::buildPlans on the same
+// inputs in the same run, and the GUI-thread time of a refresh from the snapshot to the model update.
+// Build in Release.
+
+#include "engine/plan_satisfaction.h"
+#include "engine_workload.h"
+#include "platform/memory_key_store.h"
+#include "store/zavik_store.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <random>
+#include <thread>
+
+namespace {
+
+constexpr int rounds = 5;
+constexpr int tagAssignmentCount = 5000;
+constexpr qsizetype contentCharacters = 16'000'000;
+constexpr qsizetype contentEntryCharacters = 1000;
+
+struct Scheduling {
+    QList<std::function<void()>> timers;
+    QList<std::function<void()>> workers;
+};
+
+double msSince(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// Local tags on every twentieth file, named as the workload's tag conditions and actions name them.
+void addTags(ZavikStore &store, const QList<FileRecord> &files)
+{
+    QList<ZavikTag> tags;
+    for (const char *name : {"Urgent", "Key", "Chat", "Fresh", "Tiny"})
+        tags.append({QUuid::createUuid(), QString::fromLatin1(name), ZavikTagColor::teal});
+    QList<FileTagAssignment> assignments;
+    for (int i = 0; i < tagAssignmentCount; ++i)
+        assignments.append({QUuid::createUuid(), files.at(i * 20 % files.size()).url, tags.at(i % tags.size()).id});
+    store.setTags(tags);
+    store.setFileTagAssignments(assignments);
+}
+
+ContentSearchIndex makeContentIndex(const QList<FileRecord> &files)
+{
+    std::mt19937 random(7);
+    ContentSearchIndex index;
+    const qsizetype entries = contentCharacters / contentEntryCharacters;
+    for (qsizetype i = 0; i < entries; ++i) {
+        QString text(contentEntryCharacters, Qt::Uninitialized);
+        for (QChar &c : text)
+            c = QLatin1Char(char('a' + random() % 26));
+        index.insert(files.at(i * 6 % files.size()).url, text);
+    }
+    return index;
+}
+
+struct RefreshTimes {
+    double worker = 0;
+    double gui = 0;
+};
+
+// One refresh with the worker on its own thread: the GUI thread's share is the request, the snapshot with
+// the worker's start, and the publication.
+RefreshTimes timedRefresh(ZavikStore &store, Scheduling &scheduling)
+{
+    RefreshTimes times;
+    QElapsedTimer timer;
+    timer.start();
+    store.refreshPlans();
+    for (const auto &fire : std::exchange(scheduling.timers, {}))
+        fire();
+    times.gui += msSince(timer);
+    const QList<std::function<void()>> work = std::exchange(scheduling.workers, {});
+    std::thread worker([&work, &times] {
+        QElapsedTimer clock;
+        clock.start();
+        for (const auto &job : work)
+            job();
+        times.worker = msSince(clock);
+    });
+    worker.join();
+    timer.restart();
+    QCoreApplication::sendPostedEvents();
+    times.gui += msSince(timer);
+    return times;
+}
+
+void report(const char *name, double figure, const char *unit, const char *bound, bool met)
+{
+    std::printf("%s: %.2f%s (target %s): %s\n", name, figure, unit, bound, met ? "met" : "missed");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir data;
+    Scheduling scheduling;
+    ZavikStoreDependencies dependencies;
+    dependencies.dataDirectory = data.path();
+    dependencies.keyStore = std::make_shared<zavik::MemoryKeyStore>();
+    dependencies.now = [] { return bench::workloadNow(); };
+    dependencies.runLater = [&scheduling](std::chrono::milliseconds, std::function<void()> action) {
+        scheduling.timers.append(std::move(action));
+    };
+    dependencies.runInBackground = [&scheduling](std::function<void()> work) {
+        scheduling.workers.append(std::move(work));
+    };
+    ZavikStore store(std::move(dependencies));
+
+    const QList<FileRecord> files = bench::makeFiles();
+    QList<OrganizationRule> rules = bench::makeRules();
+    store.setFiles(files);
+    store.setRules(rules);
+    store.setExclusions(bench::makeExclusions());
+    addTags(store, files);
+    store.setContentSearchIndex(makeContentIndex(files));
+
+    // Baseline: the engine alone over the same inputs, made once outside the timing.
+    const ZavikStore::PlanRefreshSnapshot snapshot = store.planRefreshSnapshot();
+    const RuleEngine engine(snapshot.contentSearchIndex,
+                            PlanSatisfaction::tagNamesByURL(snapshot.fileTagAssignments, snapshot.tags),
+                            snapshot.duplicateFileURLs, snapshot.language, [] { return bench::workloadNow(); });
+    double bareMs = 0;
+    qsizetype planCount = 0;
+    for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        const QList<OrganizationPlan> plans =
+            engine.buildPlans(snapshot.files, snapshot.rules, snapshot.exclusions, true, false);
+        const double ms = msSince(timer);
+        if (round == 0 || ms < bareMs) bareMs = ms;
+        planCount = plans.size();
+    }
+
+    // Best of the rounds for each kind of refresh; a full one follows a change of one rule's name.
+    RefreshTimes full{1e300, 1e300};
+    RefreshTimes hit{1e300, 1e300};
+    for (int round = 0; round < rounds; ++round) {
+        rules.first().name = QStringLiteral("Rule 1, round %1").arg(round);
+        store.setRules(rules);
+        const RefreshTimes built = timedRefresh(store, scheduling);
+        const RefreshTimes reused = timedRefresh(store, scheduling);
+        full = {std::min(full.worker, built.worker), std::min(full.gui, built.gui)};
+        hit = {std::min(hit.worker, reused.worker), std::min(hit.gui, reused.gui)};
+    }
+
+    std::printf("files %lld, rules %lld, plans built %lld, plans published %lld\n", static_cast<long long>(files.size()),
+                static_cast<long long>(rules.size()), static_cast<long long>(planCount),
+                static_cast<long long>(store.plans().size()));
+    std::printf("bare buildPlans %.1f ms; refresh worker: full %.1f ms, cache hit %.1f ms; GUI thread: full %.2f ms, "
+                "cache hit %.2f ms (best of %d)\n",
+                bareMs, full.worker, hit.worker, full.gui, hit.gui, rounds);
+    const double fullRatio = full.worker / bareMs;
+    const double hitRatio = hit.worker / bareMs;
+    report("full refresh worker / bare buildPlans", fullRatio, "x", "<= 1.3x", fullRatio <= 1.3);
+    report("cache hit worker / bare buildPlans", hitRatio, "x", "<= 0.2x", hitRatio <= 0.2);
+    report("GUI thread per full refresh", full.gui, " ms", "< 16 ms", full.gui < 16);
+    report("GUI thread per cache hit", hit.gui, " ms", "< 16 ms", hit.gui < 16);
+    const int met = int(fullRatio <= 1.3) + int(hitRatio <= 0.2) + int(full.gui < 16) + int(hit.gui < 16);
+    std::printf("plan_refresh: %d of 4 targets (target 4 of 4): %s\n", met, met == 4 ? "met" : "missed");
+    return 0;
+}

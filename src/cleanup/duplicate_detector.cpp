@@ -1,0 +1,215 @@
+#include "cleanup/duplicate_detector.h"
+
+#include "model/case_set.h"
+#include "model/path_components.h"
+#include "model/standardized_path.h"
+#include "platform/exact_path_bytes.h"
+
+#include <sodium.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+using zavik::CancellationToken;
+
+namespace {
+
+constexpr qint64 chunkBytes = 1'048'576;
+constexpr double largestSimilarSpread = 0.18;
+
+struct OpenFile {
+    int descriptor = -1;
+    ~OpenFile()
+    {
+        if (descriptor >= 0) ::close(descriptor); // a failed close loses nothing of a file only read
+    }
+};
+
+qint64 systemRead(int descriptor, char *buffer, qint64 capacity)
+{
+    for (;;) {
+        const ssize_t got = ::read(descriptor, buffer, static_cast<size_t>(capacity));
+        if (got >= 0 || errno != EINTR) return got;
+    }
+}
+
+// Keys in order of first appearance with their members in input order, so that equal-ranked groups come
+// out the same way on every run.
+template <typename Key, typename Value> struct OrderedBuckets {
+    QList<Key> order;
+    QHash<Key, QList<Value>> members;
+
+    void add(const Key &key, const Value &value)
+    {
+        auto found = members.find(key);
+        if (found == members.end()) {
+            order.append(key);
+            found = members.insert(key, {});
+        }
+        found->append(value);
+    }
+};
+
+} // namespace
+
+QRegularExpression DuplicateDetector::defaultSimilarNameExpression()
+{
+    // Unicode properties, so that white space and digits are those of every script (full-width digits too).
+    static const QRegularExpression expression(
+        QString::fromUtf8(R"([\s_\-.()\[\]{}]+|copy|副本|拷贝|final|最终|new|新版|old|旧版|\d{4}[-_ ]?\d{2}[-_ ]?\d{2}|\d+)"),
+        QRegularExpression::UseUnicodePropertiesOption);
+    return expression;
+}
+
+QList<DuplicateFileGroup> DuplicateDetector::findDuplicates(const QList<FileRecord> &records,
+                                                            const CancellationToken &cancel) const
+{
+    OrderedBuckets<qint64, qsizetype> sizes;
+    for (qsizetype index = 0; index < records.size(); ++index) {
+        if (cancel.isCancelled()) return {};
+        const qint64 size = records[index].byteSize;
+        if (size <= 0 || size > maxHashableBytes) continue;
+        sizes.add(size, index);
+    }
+
+    // A file reached through two links is one file: listing it twice would offer to remove the only copy.
+    QSet<FileIdentity> prefixHashed;
+    QSet<FileIdentity> fullyHashed;
+    OrderedBuckets<QString, qsizetype> contents;
+    for (const qint64 size : std::as_const(sizes.order)) {
+        const QList<qsizetype> &bucket = sizes.members[size];
+        if (bucket.size() < 2) continue;
+        OrderedBuckets<QString, qsizetype> prefixes;
+        for (const qsizetype index : bucket) {
+            if (cancel.isCancelled()) return {};
+            const std::optional<Digest> digest = hashedBytes(records[index].url, prefixHashByteCount, cancel);
+            if (!digest || prefixHashed.contains(digest->identity)) continue;
+            prefixHashed.insert(digest->identity);
+            prefixes.add(digest->hex, index);
+        }
+        for (const QString &prefix : std::as_const(prefixes.order)) {
+            const QList<qsizetype> &candidates = prefixes.members[prefix];
+            if (candidates.size() < 2) continue;
+            for (const qsizetype index : candidates) {
+                if (cancel.isCancelled()) return {};
+                const std::optional<Digest> digest = hashedBytes(records[index].url, std::nullopt, cancel);
+                if (!digest || fullyHashed.contains(digest->identity)) continue;
+                fullyHashed.insert(digest->identity);
+                contents.add(digest->hex, index);
+            }
+        }
+    }
+    if (cancel.isCancelled()) return {};
+
+    QList<DuplicateFileGroup> groups;
+    for (const QString &hex : std::as_const(contents.order)) {
+        QList<qsizetype> members = contents.members[hex];
+        if (members.size() < 2) continue;
+        std::ranges::sort(members); // a file that changed size since the scan may join from another bucket
+        DuplicateFileGroup group{hex, {}, records[members.first()].byteSize};
+        for (const qsizetype index : members)
+            group.files.append(records[index]);
+        groups.append(std::move(group));
+    }
+    DuplicateFileGroup::sort(groups);
+    return groups;
+}
+
+QList<SimilarFileGroup> DuplicateDetector::findSimilarCandidates(const QList<FileRecord> &records,
+                                                                 const QList<DuplicateFileGroup> &excluding,
+                                                                 const CancellationToken &cancel) const
+{
+    QSet<QString> excludedPaths;
+    for (const DuplicateFileGroup &group : excluding)
+        for (const FileRecord &file : group.files)
+            excludedPaths.insert(zavik::standardizedPath(file.url));
+
+    OrderedBuckets<QString, FileRecord> signatures;
+    for (const FileRecord &record : records) {
+        if (cancel.isCancelled()) return {};
+        if (record.byteSize <= 0 || excludedPaths.contains(zavik::standardizedPath(record.url))) continue;
+        signatures.add(similarSignature(record), record);
+    }
+
+    QList<SimilarFileGroup> groups;
+    for (const QString &signature : std::as_const(signatures.order)) {
+        if (cancel.isCancelled()) return {};
+        QList<FileRecord> files = signatures.members[signature];
+        if (files.size() < 2) continue;
+        std::ranges::stable_sort(files, std::greater{}, &FileRecord::byteSize);
+        const qint64 smallest = files.last().byteSize;
+        const qint64 largest = files.first().byteSize;
+        if (smallest <= 0) continue;
+        if (double(largest - smallest) / double(smallest) > largestSimilarSpread) continue;
+        const FileCategory category = files.first().category;
+        groups.append({signature, std::move(files), category});
+    }
+    SimilarFileGroup::sort(groups);
+    return groups;
+}
+
+QSet<QUrl> DuplicateDetector::duplicateURLsBesideKeepers(const QList<DuplicateFileGroup> &groups)
+{
+    QSet<QUrl> urls;
+    for (const DuplicateFileGroup &group : groups) {
+        qsizetype keeper = 0;
+        for (qsizetype index = 1; index < group.files.size(); ++index)
+            if (group.files[index].modifiedAt < group.files[keeper].modifiedAt) keeper = index;
+        for (qsizetype index = 0; index < group.files.size(); ++index)
+            if (index != keeper) urls.insert(group.files[index].url);
+    }
+    return urls;
+}
+
+std::optional<DuplicateDetector::Digest> DuplicateDetector::hashedBytes(const QUrl &url,
+                                                                        std::optional<qint64> byteLimit,
+                                                                        const CancellationToken &cancel) const
+{
+    if (cancel.isCancelled()) return std::nullopt;
+    const std::optional<QByteArray> path = zavik::exactPathBytes(zavik::urlPath(url));
+    if (!path) return std::nullopt;
+    // Non-blocking, so that a FIFO put where a file was opens at once and is then turned away as no
+    // regular file; no links followed, so that what is digested is what the record names.
+    OpenFile file{::open(path->constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+    if (file.descriptor < 0) return std::nullopt;
+    struct stat info {};
+    if (::fstat(file.descriptor, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    if (sodium_init() < 0) return std::nullopt;
+
+    crypto_hash_sha256_state state;
+    crypto_hash_sha256_init(&state);
+    std::vector<char> buffer(static_cast<size_t>(std::clamp<qint64>(byteLimit.value_or(chunkBytes), 0, chunkBytes)));
+    qint64 remaining = byteLimit.value_or(0);
+    // Until a read returns nothing: some file systems hand out less than asked before the end, and
+    // stopping at a short read would digest only a prefix and make different files look equal.
+    while (!byteLimit || remaining > 0) {
+        if (cancel.isCancelled()) return std::nullopt;
+        const qint64 wanted = byteLimit ? std::min(remaining, chunkBytes) : chunkBytes;
+        const qint64 got = readChunk ? readChunk(file.descriptor, buffer.data(), wanted)
+                                     : systemRead(file.descriptor, buffer.data(), wanted);
+        if (got < 0 || got > wanted) return std::nullopt;
+        if (got == 0) break;
+        crypto_hash_sha256_update(&state, reinterpret_cast<const unsigned char *>(buffer.data()),
+                                  static_cast<unsigned long long>(got));
+        if (byteLimit) remaining -= got;
+    }
+    std::array<unsigned char, crypto_hash_sha256_BYTES> digest;
+    crypto_hash_sha256_final(&state, digest.data());
+    std::array<char, crypto_hash_sha256_BYTES * 2 + 1> hex;
+    sodium_bin2hex(hex.data(), hex.size(), digest.data(), digest.size());
+    return Digest{QString::fromLatin1(hex.data()), {quint64(info.st_dev), quint64(info.st_ino)}};
+}
+
+QString DuplicateDetector::similarSignature(const FileRecord &record) const
+{
+    const QString lowered = zavik::splitFileName(record.url.fileName()).base.toLower();
+    QString name = lowered;
+    name.remove(similarNameExpression);
+    name = name.trimmed();
+    if (name.isEmpty()) name = lowered;
+    return zavik::rawValue(record.category) + QLatin1Char('|') + record.fileExtension + QLatin1Char('|') + name;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "model/rule_kinds.h"
+
+namespace zavik::engine {
+
+// Kinds after which the file is at the plan's destination: moves, archiving, both renames and the Trash.
+constexpr bool isRelocating(RuleActionKind kind)
+{
+    switch (kind) {
+    case RuleActionKind::moveToFolder:
+    case RuleActionKind::archiveToFolder:
+    case RuleActionKind::renameWithDate:
+    case RuleActionKind::renameWithTemplate:
+    case RuleActionKind::moveToTrash:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Kinds that put an item at their destination and so may find it taken: the first six.
+constexpr bool isFilePlacing(RuleActionKind kind)
+{
+    return kind <= RuleActionKind::compressToArchive;
+}
+
+} // namespace zavik::engine

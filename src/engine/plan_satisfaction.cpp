@@ -1,0 +1,123 @@
+#include "engine/plan_satisfaction.h"
+
+#include "engine/action_kind_groups.h"
+#include "engine/engine_text.h"
+#include "engine/local_tag_name.h"
+#include "engine/plan_paths.h"
+#include "model/path_components.h"
+#include "model/standardized_path.h"
+#include "platform/directory_listing.h"
+#include "platform/zip_package.h"
+
+#include <QFile>
+
+using zavik::engine::foldedText;
+
+namespace PlanSatisfaction {
+
+namespace {
+
+std::optional<zavik::ItemStatus> regularFileAt(const QUrl &url)
+{
+    auto status = zavik::itemStatus(QFile::encodeName(zavik::urlPath(url)));
+    if (!status || status->type != zavik::ItemStatus::Type::regularFile) return std::nullopt;
+    return status;
+}
+
+// A copy made by the organiser keeps the source's size and modification time.
+bool holdsCopy(const OrganizationPlan &plan)
+{
+    const auto status = regularFileAt(plan.destinationURL);
+    return status && status->byteSize == plan.file.byteSize &&
+           status->modifiedNanoseconds / 1'000'000 == plan.file.modifiedAt.toMSecsSinceEpoch();
+}
+
+// An archive made by the organiser holds the source under its own name and nothing else.
+bool holdsArchive(const OrganizationPlan &plan)
+{
+    if (!regularFileAt(plan.destinationURL)) return false;
+    const auto package = zavik::ZipPackage::open(zavik::urlPath(plan.destinationURL));
+    if (!package) return false;
+    const QList<zavik::ZipMemberEntry> members = package->members();
+    return members.size() == 1 && members.first().name == zavik::lastPathComponent(zavik::urlPath(plan.sourceURL)) &&
+           members.first().byteSize == plan.file.byteSize;
+}
+
+bool carriesFinderTag(const OrganizationPlan &plan)
+{
+    const QString wanted = foldedText(plan.actionValue.value_or(QString()).trimmed());
+    if (wanted.isEmpty()) return false;
+    for (const QString &tag : plan.file.finderTags)
+        if (foldedText(tag) == wanted) return true;
+    return false;
+}
+
+bool carriesLocalTag(const OrganizationPlan &plan, const PlanSatisfactionContext &context)
+{
+    const auto tagID = context.tagIDsByName.constFind(foldedText(zavik::engine::localTagName(plan, context.language)));
+    if (tagID == context.tagIDsByName.cend()) return false;
+    return context.assignmentKeys.contains({zavik::standardizedPath(plan.file.url), *tagID});
+}
+
+} // namespace
+
+PlanSatisfactionContext makeContext(const QList<ZavikTag> &tags, const QList<FileTagAssignment> &fileTagAssignments,
+                                    ZavikLanguage language)
+{
+    PlanSatisfactionContext context;
+    context.language = language;
+    for (const ZavikTag &tag : tags)
+        if (const QString key = foldedText(tag.name); !context.tagIDsByName.contains(key)) context.tagIDsByName.insert(key, tag.id);
+    context.assignmentKeys.reserve(fileTagAssignments.size());
+    for (const FileTagAssignment &assignment : fileTagAssignments)
+        context.assignmentKeys.insert({zavik::standardizedPath(assignment.fileURL), assignment.tagID});
+    return context;
+}
+
+bool isSatisfied(const OrganizationPlan &plan, const PlanSatisfactionContext &context)
+{
+    // The file is already where the plan would put it.
+    if (zavik::engine::isRelocating(plan.actionKind))
+        return zavik::standardizedPath(plan.sourceURL) == zavik::standardizedPath(plan.destinationURL);
+    switch (plan.actionKind) {
+    case RuleActionKind::copyToFolder:
+        return holdsCopy(plan);
+    case RuleActionKind::compressToArchive:
+        return holdsArchive(plan);
+    case RuleActionKind::assignFinderTag:
+        return carriesFinderTag(plan);
+    case RuleActionKind::assignLocalTag:
+        return carriesLocalTag(plan, context);
+    default: // deletions and scripts never count as done
+        return false;
+    }
+}
+
+QList<OrganizationPlan> filterUnsatisfied(const QList<OrganizationPlan> &plans, const PlanSatisfactionContext &context,
+                                          const zavik::CancellationToken &cancellation)
+{
+    QList<OrganizationPlan> kept;
+    kept.reserve(plans.size());
+    for (const OrganizationPlan &plan : plans) {
+        if (cancellation.isCancelled()) return {};
+        if (!isSatisfied(plan, context)) kept.append(plan);
+    }
+    // Nothing dropped: hand back the caller's list itself, which later comparisons recognise at once.
+    return kept.size() == plans.size() ? plans : kept;
+}
+
+QHash<QUrl, QStringList> tagNamesByURL(const QList<FileTagAssignment> &assignments, const QList<ZavikTag> &tags)
+{
+    QHash<QUuid, QString> namesByID;
+    namesByID.reserve(tags.size());
+    for (const ZavikTag &tag : tags)
+        if (!namesByID.contains(tag.id)) namesByID.insert(tag.id, tag.name);
+    QHash<QUrl, QStringList> namesByURL;
+    for (const FileTagAssignment &assignment : assignments) {
+        const auto name = namesByID.constFind(assignment.tagID);
+        if (name != namesByID.cend()) namesByURL[assignment.fileURL].append(*name);
+    }
+    return namesByURL;
+}
+
+} // namespace PlanSatisfaction

@@ -1,0 +1,53 @@
+#pragma once
+
+// Whether the effect of a plan already holds, so that nobody is offered (or runs again) work that is done.
+
+#include "model/cancellation_token.h"
+#include "model/canonical_text.h"
+#include "model/organization_plan.h"
+#include "model/zavik_language.h"
+#include "model/zavik_tag.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QUuid>
+
+// One local tag on one file, the file by its standardized path.
+struct FileTagAssignmentKey {
+    QString path;
+    QUuid tagID;
+
+    auto fields() const { return std::tie(path, tagID); }
+};
+
+// What the tag tests need, made once per plan list.
+struct PlanSatisfactionContext {
+    QHash<QString, QUuid> tagIDsByName; // by folded name; the first tag of a name wins
+    QSet<FileTagAssignmentKey> assignmentKeys;
+    ZavikLanguage language = ZavikLanguage::system; // names the tag of a plan without a value or rule
+};
+
+namespace PlanSatisfaction {
+
+PlanSatisfactionContext makeContext(const QList<ZavikTag> &tags, const QList<FileTagAssignment> &fileTagAssignments,
+                                    ZavikLanguage language);
+
+// Moves and renames: the file is already at its destination. A copy: a regular file of the source's size
+// and modification time is there. An archive: a ZIP whose only entry is the source, by name and size.
+// Tags: the file carries the tag already. Deletions and scripts never count as done. Anything else found
+// at a copy's or archive's destination is left to conflict resolution.
+bool isSatisfied(const OrganizationPlan &plan, const PlanSatisfactionContext &context);
+
+// The plans not yet done, in order; empty once `cancellation` is set (never a partial list).
+QList<OrganizationPlan> filterUnsatisfied(const QList<OrganizationPlan> &plans, const PlanSatisfactionContext &context,
+                                          const zavik::CancellationToken &cancellation = {});
+
+// The names of the local tags per file as the engine's tag conditions read them: keys as stored, names
+// in assignment order; assignments to a missing tag are left out.
+QHash<QUrl, QStringList> tagNamesByURL(const QList<FileTagAssignment> &assignments, const QList<ZavikTag> &tags);
+
+} // namespace PlanSatisfaction

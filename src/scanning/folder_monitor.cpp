@@ -1,0 +1,211 @@
+#include "scanning/folder_monitor.h"
+
+#include "model/standardized_path.h"
+#include "model/zavik_localizer.h"
+#include "platform/file_event_flags.h"
+
+#include <algorithm>
+
+Q_LOGGING_CATEGORY(lcFolderMonitor, "cc.vessam.zavik.FolderMonitor")
+
+using namespace zavik;
+
+namespace {
+
+constexpr quint32 rescanFlags = FileEventFlag::mustScanSubDirs | FileEventFlag::userDropped
+                                | FileEventFlag::kernelDropped | FileEventFlag::eventIdsWrapped
+                                | FileEventFlag::rootChanged;
+constexpr quint32 metadataFlags = FileEventFlag::itemInodeMetaMod | FileEventFlag::itemFinderInfoMod
+                                  | FileEventFlag::itemXattrMod;
+
+MonitorEventKind kindOf(quint32 flags)
+{
+    if (flags & FileEventFlag::itemRemoved) return MonitorEventKind::removed;
+    if (flags & FileEventFlag::itemRenamed) return MonitorEventKind::renamed;
+    if (flags & FileEventFlag::itemCreated) return MonitorEventKind::created;
+    if (flags & metadataFlags) return MonitorEventKind::metadataChanged;
+    return MonitorEventKind::changed;
+}
+
+QUrl folderURL(const QString &path)
+{
+    return standardizedFileURL(QUrl::fromLocalFile(path));
+}
+
+QStringList sortedPaths(const QSet<QUrl> &urls)
+{
+    QStringList paths;
+    for (const QUrl &url : urls) paths.append(urlPath(url));
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+} // namespace
+
+FolderMonitor::FolderMonitor(OnChange onChange, Options options, QObject *parent)
+    : QObject(parent), m_onChange(std::move(onChange))
+{
+    InotifyWatcher::Options watcherOptions;
+    watcherOptions.latency = options.latency;
+    watcherOptions.ignoredDirectoryNames = ignoredInternalPathComponents();
+    watcherOptions.addWatch = std::move(options.addWatch);
+    // Both run on the watcher's thread; everything they touch is handled on ours.
+    watcherOptions.onReports = [this](QList<FileEventReport> reports) {
+        QMetaObject::invokeMethod(this, [this, reports] { handleReports(reports); }, Qt::QueuedConnection);
+    };
+    watcherOptions.onRootState = [this](InotifyRootState state) {
+        QMetaObject::invokeMethod(this, [this, state] { handleRootState(state); }, Qt::QueuedConnection);
+    };
+    m_watcher = std::make_unique<InotifyWatcher>(std::move(watcherOptions));
+}
+
+FolderMonitor::~FolderMonitor()
+{
+    m_watcher.reset(); // joins the thread before anything it posts to could go
+}
+
+const QSet<QString> &FolderMonitor::ignoredInternalPathComponents()
+{
+    static const QSet<QString> names{
+        QStringLiteral(".git"),         QStringLiteral(".hg"),     QStringLiteral(".svn"),
+        QStringLiteral(".jj"),          QStringLiteral("node_modules"), QStringLiteral(".build"),
+        QStringLiteral(".swiftpm"),     QStringLiteral("DerivedData"), QStringLiteral(".dart_tool"),
+        QStringLiteral(".gradle"),      QStringLiteral(".idea")};
+    return names;
+}
+
+void FolderMonitor::update(const QList<MonitoredFolder> &folders, const QHash<QString, quint64> &lastEventIDsByFolderPath)
+{
+    for (const quint64 id : lastEventIDsByFolderPath) m_lastEventID = std::max(m_lastEventID, id);
+    QSet<QUrl> urls;
+    for (const MonitoredFolder &folder : folders)
+        if (folder.isEnabled) urls.insert(standardizedFileURL(folder.url));
+    const QStringList paths = sortedPaths(urls);
+    QList<InotifyRoot> roots;
+    for (const QString &path : paths) roots.append({path, {}});
+    if (urls == m_monitoredURLs) {
+        m_watcher->setRoots(roots); // nothing restarts; missing watches are tried again
+        return;
+    }
+    const QSet<QUrl> started = urls - m_monitoredURLs;
+    m_monitoredURLs = urls;
+    m_incompleteFolders.intersect(urls);
+    m_awaitingStart.clear();
+    for (const QUrl &url : started)
+        if (lastEventIDsByFolderPath.contains(urlPath(url))) m_awaitingStart.insert(urlPath(url));
+    m_watcher->setRoots(roots);
+    if (urls.isEmpty()) return;
+    qCInfo(lcFolderMonitor, "Starting folder monitor for %ld folders: %s", long(urls.size()),
+           qUtf8Printable(sortedPaths(urls).join(QLatin1String(" | "))));
+    if (!m_watcher->isValid())
+        for (const QString &path : paths) qCCritical(lcFolderMonitor, "Failed to create FSEvent stream for %s", qUtf8Printable(path));
+}
+
+std::optional<MonitorFileEvent> FolderMonitor::classify(const QString &path, quint32 flags, quint64 eventID,
+                                                        const QSet<QUrl> &monitoredURLs)
+{
+    const QUrl fileURL = standardizedFileURL(QUrl::fromLocalFile(path));
+    const QString filePath = urlPath(fileURL);
+    std::optional<QUrl> folder;
+    qsizetype folderLength = -1;
+    for (const QUrl &url : monitoredURLs) {
+        const QString candidate = urlPath(url);
+        if (candidate.size() > folderLength && isPathUnder(filePath, candidate)) {
+            folder = url;
+            folderLength = candidate.size();
+        }
+    }
+    if (!folder) {
+        qCDebug(lcFolderMonitor, "Ignored FSEvent outside monitored folders: %s", qUtf8Printable(path));
+        return std::nullopt;
+    }
+    const bool isOwnProcess = flags & FileEventFlag::ownEvent;
+    if (flags & rescanFlags) {
+        qCInfo(lcFolderMonitor, "FSEvent requires rescan id=%llu path=%s", qulonglong(eventID), qUtf8Printable(path));
+        return MonitorFileEvent{*folder, *folder, MonitorEventKind::rescanRequired, eventID, isOwnProcess};
+    }
+    if (!(flags & FileEventFlag::itemIsFile)) {
+        qCDebug(lcFolderMonitor, "Ignored non-file FSEvent id=%llu flags=%llu path=%s", qulonglong(eventID),
+                qulonglong(flags), qUtf8Printable(path));
+        return std::nullopt;
+    }
+    if (isIgnoredTransientFileEvent(fileURL)) {
+        qCDebug(lcFolderMonitor, "Ignored transient file FSEvent id=%llu path=%s", qulonglong(eventID),
+                qUtf8Printable(path));
+        return std::nullopt;
+    }
+    qCDebug(lcFolderMonitor, "Accepted file FSEvent id=%llu flags=%llu path=%s", qulonglong(eventID),
+            qulonglong(flags), qUtf8Printable(path));
+    return MonitorFileEvent{fileURL, *folder, kindOf(flags), eventID, isOwnProcess};
+}
+
+bool FolderMonitor::isIgnoredTransientFileEvent(const QUrl &fileURL)
+{
+    const QString path = urlPath(fileURL);
+    const QString name = path.mid(path.lastIndexOf(u'/') + 1);
+    if (name == QLatin1String(".DS_Store") || name.startsWith(QLatin1String("._"))) return true;
+    for (const QString &component : ignoredInternalPathComponents())
+        if (path.contains(u'/' + component + u'/')) return true;
+    return path.contains(QLatin1String("/project.xcworkspace/xcuserdata/"))
+           || name == QLatin1String("UserInterfaceState.xcuserstate") || name.contains(QLatin1String(".xcuserstate.sb-"));
+}
+
+void FolderMonitor::handleReports(const QList<FileEventReport> &reports)
+{
+    QList<MonitorFileEvent> batch;
+    batch.reserve(reports.size());
+    for (const FileEventReport &report : reports) {
+        if (auto event = classify(report.path, report.flags, m_lastEventID + 1, m_monitoredURLs)) {
+            ++m_lastEventID;
+            batch.append(std::move(*event));
+        }
+    }
+    if (!batch.isEmpty() && m_onChange) m_onChange(std::move(batch));
+}
+
+void FolderMonitor::deliverRescan(const QString &folderPath)
+{
+    handleReports({{folderPath, FileEventFlag::mustScanSubDirs}});
+}
+
+void FolderMonitor::handleRootState(const InotifyRootState &state)
+{
+    const QUrl url = folderURL(state.root);
+    if (!m_monitoredURLs.contains(url)) return; // from a set already replaced
+    switch (state.kind) {
+    case InotifyRootState::Kind::watching:
+        if (m_incompleteFolders.remove(url)) {
+            qCInfo(lcFolderMonitor, "Every folder of %s is watched again", qUtf8Printable(state.root));
+            Q_EMIT incompleteFoldersChanged();
+        } else {
+            qCInfo(lcFolderMonitor, "Started FSEvent stream for %s", qUtf8Printable(state.root));
+        }
+        break;
+    case InotifyRootState::Kind::failed:
+        qCCritical(lcFolderMonitor, "Failed to start FSEvent stream for %s", qUtf8Printable(state.root));
+        break;
+    case InotifyRootState::Kind::incomplete: {
+        const std::optional<qint64> limit = InotifyWatcher::userWatchLimit();
+        qCCritical(lcFolderMonitor, "Watch limit reached in %s at %s (fs.inotify.max_user_watches = %s): %s",
+                   qUtf8Printable(state.root), qUtf8Printable(state.directory),
+                   limit ? qUtf8Printable(QString::number(*limit)) : "unknown", strerror(state.error));
+        m_incompleteFolders.insert(url);
+        Q_EMIT incompleteFoldersChanged();
+        if (!m_reportedWatchLimit.contains(state.root)) {
+            m_reportedWatchLimit.insert(state.root);
+            Q_EMIT watchLimitReached(state.root);
+        }
+        break;
+    }
+    }
+    if (m_awaitingStart.remove(state.root)) deliverRescan(state.root);
+}
+
+QString FolderMonitor::watchLimitMessage(const QString &folderPath, ZavikLanguage language)
+{
+    return ZavikLocalizer::phrase(
+        QStringLiteral("无法监视“%@”中的所有文件夹：已达到系统的文件监视上限（fs.inotify.max_user_watches）。"
+                       "在下次扫描前，这些文件夹中的变化不会被发现。要提高上限，请运行“sudo sysctl "
+                       "fs.inotify.max_user_watches=524288”，并把同样的设置写入 /etc/sysctl.d/ 中的一个文件。"),
+        language, {folderPath});
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "model/monitor_event.h"
+
+#include <QUrl>
+
+// One classified change in a watched folder, as the folder monitor hands it to its owner.
+struct MonitorFileEvent {
+    QUrl fileURL;   // standardized; the folder itself for a rescan
+    QUrl folderURL; // the watched folder the file belongs to
+    MonitorEventKind kind = MonitorEventKind::changed;
+    quint64 eventID = 0;
+    bool isOwnProcess = false; // never set on Linux: own changes are recognised by path
+
+    bool operator==(const MonitorFileEvent &) const = default;
+};

@@ -1,0 +1,120 @@
+#include "scanning/trash_monitor.h"
+
+#include "model/standardized_path.h"
+#include "platform/directory_listing.h"
+#include "platform/file_event_flags.h"
+#include "platform/freedesktop_trash.h"
+
+#include <QFile>
+#include <QStorageInfo>
+
+#include <algorithm>
+
+#include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcTrashMonitor, "cc.vessam.zavik.TrashMonitor")
+
+using namespace zavik;
+
+namespace {
+
+constexpr quint32 rescanFlags = FileEventFlag::mustScanSubDirs | FileEventFlag::userDropped
+                                | FileEventFlag::kernelDropped | FileEventFlag::rootChanged;
+constexpr quint32 itemFlags = FileEventFlag::itemCreated | FileEventFlag::itemRenamed | FileEventFlag::itemRemoved
+                              | FileEventFlag::itemModified | FileEventFlag::itemInodeMetaMod;
+
+bool isRealDirectory(const QString &path, bool followLink)
+{
+    const auto status = itemStatus(QFile::encodeName(path), followLink);
+    return status && status->type == ItemStatus::Type::directory;
+}
+
+QStringList mountedVolumes()
+{
+    QStringList roots;
+    for (const QStorageInfo &volume : QStorageInfo::mountedVolumes())
+        if (volume.isValid() && volume.isReady()) roots.append(volume.rootPath());
+    return roots;
+}
+
+} // namespace
+
+TrashMonitor::TrashMonitor(OnTrashChanged onTrashChanged, Options options, QObject *parent)
+    : QObject(parent), m_onTrashChanged(std::move(onTrashChanged)), m_options(std::move(options))
+{
+    if (m_options.homeTrash.isEmpty()) m_options.homeTrash = FreedesktopTrash::defaultHomeTrash();
+    if (!m_options.volumes) m_options.volumes = &mountedVolumes;
+    if (m_options.uid == 0) m_options.uid = ::getuid();
+    InotifyWatcher::Options watcherOptions;
+    watcherOptions.latency = m_options.latency;
+    watcherOptions.onReports = [this](QList<FileEventReport> reports) {
+        QMetaObject::invokeMethod(this, [this, reports] { handleReports(reports); }, Qt::QueuedConnection);
+    };
+    watcherOptions.onRootState = [](InotifyRootState state) {
+        if (state.kind != InotifyRootState::Kind::watching)
+            qCCritical(lcTrashMonitor, "Failed to start trash FSEvent stream for %s", qUtf8Printable(state.root));
+    };
+    m_watcher = std::make_unique<InotifyWatcher>(std::move(watcherOptions));
+}
+
+TrashMonitor::~TrashMonitor()
+{
+    m_watcher.reset(); // joins the thread before anything it posts to could go
+}
+
+QStringList TrashMonitor::trashRoots() const
+{
+    const QString uid = QString::number(m_options.uid);
+    QStringList candidates{standardizedPath(m_options.homeTrash)};
+    QList<bool> followsLink{true};
+    for (const QString &volume : m_options.volumes()) {
+        const QString top = standardizedPath(volume);
+        const QString prefix = top == QLatin1String("/") ? QString() : top;
+        // $topdir/.Trash/$uid counts only below a real .Trash folder, never through a link.
+        if (isRealDirectory(prefix + QLatin1String("/.Trash"), false)) {
+            candidates.append(prefix + QLatin1String("/.Trash/") + uid);
+            followsLink.append(false);
+        }
+        candidates.append(prefix + QLatin1String("/.Trash-") + uid);
+        followsLink.append(false);
+    }
+    QStringList roots;
+    for (qsizetype i = 0; i < candidates.size(); ++i)
+        if (!roots.contains(candidates[i]) && isRealDirectory(candidates[i], followsLink[i])) roots.append(candidates[i]);
+    return roots;
+}
+
+void TrashMonitor::updateTrashRoots()
+{
+    const QStringList found = trashRoots();
+    const QSet<QString> roots(found.cbegin(), found.cend());
+    if (roots == m_monitoredPaths) return;
+    m_monitoredPaths = roots;
+    QStringList sorted = found;
+    std::sort(sorted.begin(), sorted.end());
+    QList<InotifyRoot> watched;
+    for (const QString &root : sorted) watched.append({root, {QStringLiteral("files")}});
+    m_watcher->setRoots(watched);
+    if (roots.isEmpty()) return;
+    qCInfo(lcTrashMonitor, "Starting trash monitor for %ld roots: %s", long(roots.size()),
+           qUtf8Printable(sorted.join(QLatin1String(" | "))));
+}
+
+bool TrashMonitor::isAccepted(const QString &path, quint32 flags, const QSet<QString> &roots)
+{
+    const QString standardized = urlPath(standardizedFileURL(QUrl::fromLocalFile(path)));
+    const bool inRoot = std::any_of(roots.cbegin(), roots.cend(),
+                                    [&](const QString &root) { return isPathUnder(standardized, root); });
+    return inRoot && (flags & (rescanFlags | itemFlags));
+}
+
+void TrashMonitor::handleReports(const QList<FileEventReport> &reports)
+{
+    for (const FileEventReport &report : reports) {
+        if (!isAccepted(report.path, report.flags, m_monitoredPaths)) continue;
+        qCInfo(lcTrashMonitor, "Accepted trash FSEvent id=%llu flags=%llu path=%s", qulonglong(++m_lastEventID),
+               qulonglong(report.flags),
+               qUtf8Printable(report.path));
+        if (m_onTrashChanged) m_onTrashChanged(report.path);
+    }
+}

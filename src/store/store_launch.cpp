@@ -1,0 +1,271 @@
+#include "store/zavik_store.h"
+
+#include "model/zavik_localizer.h"
+
+#include <QtConcurrent/QtConcurrent>
+
+#include <algorithm>
+
+using namespace zavik;
+
+namespace {
+
+constexpr qsizetype maximumRecoveredLogCount = 12'000;
+
+const QString screenshotRenameTemplate = QStringLiteral("{date}-{name}.{ext}");
+const QString screenshotCategory = QStringLiteral("图片");
+
+// What a phrase reads as in every language setting: the names and tags the app gave to rules it made
+// from its templates, whichever language was active then.
+QSet<QString> everyRendering(const QString &sourcePhrase)
+{
+    QSet<QString> renderings;
+    for (const ZavikLanguage language : allCases<ZavikLanguage>())
+        renderings.insert(ZavikLocalizer::phrase(sourcePhrase, language));
+    return renderings;
+}
+
+bool hasCondition(const QList<RuleCondition> &conditions, RuleConditionKind kind, const QString &value, bool negated)
+{
+    return std::ranges::any_of(conditions, [&](const RuleCondition &condition) {
+        return condition.kind == kind && condition.value == value && condition.isNegated == negated;
+    });
+}
+
+// Appends the negated condition unless the rule has it already; answers whether it did.
+bool ensureNegatedCondition(OrganizationRule &rule, RuleConditionKind kind, const QString &value)
+{
+    if (hasCondition(rule.additionalConditions, kind, value, true)) return false;
+    RuleCondition condition;
+    condition.kind = kind;
+    condition.value = value;
+    condition.isNegated = true;
+    rule.additionalConditions.append(condition);
+    return true;
+}
+
+bool isScreenshotPipelineCondition(const RuleCondition &condition, const QSet<QString> &tags)
+{
+    switch (condition.kind) {
+    case RuleConditionKind::category:
+        return condition.value == screenshotCategory && !condition.isNegated;
+    case RuleConditionKind::finderTag:
+        return condition.isNegated && tags.contains(condition.value);
+    case RuleConditionKind::folderPathContains:
+        return condition.isNegated;
+    default:
+        return false;
+    }
+}
+
+// The tag and destination of a screenshot pipeline rule in either of its shapes, or nothing.
+struct ScreenshotPipeline {
+    bool isOldShape = false;
+    QString tag;
+    QString destination;
+};
+
+std::optional<ScreenshotPipeline> screenshotPipeline(const OrganizationRule &rule, const QSet<QString> &names,
+                                                     const QSet<QString> &tags)
+{
+    if (!names.contains(rule.name) || rule.conditionKind != RuleConditionKind::sourceApplication) return std::nullopt;
+    if (!rule.conditionValue.contains(QStringLiteral("CleanShot X"), Qt::CaseInsensitive) ||
+        !rule.conditionValue.contains(QStringLiteral("Shottr"), Qt::CaseInsensitive))
+        return std::nullopt;
+    const auto &conditions = rule.additionalConditions;
+    if (!std::ranges::all_of(conditions,
+                             [&](const RuleCondition &c) { return isScreenshotPipelineCondition(c, tags); }))
+        return std::nullopt;
+    if (!hasCondition(conditions, RuleConditionKind::category, screenshotCategory, false)) return std::nullopt;
+    const auto &steps = rule.actionSteps;
+    if (steps.size() != 2) return std::nullopt;
+    const bool tagsFirst =
+        rule.actionKind == RuleActionKind::assignLocalTag || rule.actionKind == RuleActionKind::assignFinderTag;
+    if (tagsFirst && tags.contains(rule.actionValue) && steps[0].kind == RuleActionKind::renameWithTemplate &&
+        steps[0].value == screenshotRenameTemplate && steps[1].kind == RuleActionKind::moveToFolder)
+        return ScreenshotPipeline{true, rule.actionValue, steps[1].value};
+    if (rule.actionKind == RuleActionKind::renameWithTemplate && rule.actionValue == screenshotRenameTemplate &&
+        steps[0].kind == RuleActionKind::moveToFolder && steps[1].kind == RuleActionKind::assignFinderTag &&
+        tags.contains(steps[1].value))
+        return ScreenshotPipeline{false, steps[1].value, steps[0].value};
+    return std::nullopt;
+}
+
+// Rewrites every rule `migrate` changes and stores the list once; answers whether any changed.
+template <typename Migrate> bool migrateRules(ZavikStore &store, Migrate migrate)
+{
+    QList<OrganizationRule> rules = store.rules();
+    bool changed = false;
+    for (OrganizationRule &rule : rules)
+        changed = migrate(rule) || changed;
+    if (changed) store.setRules(std::move(rules));
+    return changed;
+}
+
+} // namespace
+
+void ZavikStore::noteOperationBatchOpened(const QUuid &batchID)
+{
+    verifyStoreThread("noteOperationBatchOpened");
+    m_operationBatchIDsOpenedThisRun.insert(batchID);
+}
+
+void ZavikStore::reconcileLedgerAfterLaunch()
+{
+    verifyStoreThread("reconcileLedgerAfterLaunch");
+    auto result = std::make_shared<LedgerReconciliation>();
+    m_ledgerReconciliationWork =
+        QtConcurrent::run([result, logs = m_logs, batches = m_operationBatches, ledger = m_operationLedgerStore.get(),
+                           batchLedger = m_operationBatchLedgerStore.get()] {
+            result->reconciledLogs = ledger->reconciledLogs(logs);
+            ledger->waitForPendingAppends();
+            QList<OperationBatchRecord> ledgerBatches;
+            if (batchLedger) ledgerBatches = batchLedger->allBatches().value_or(QList<OperationBatchRecord>());
+            QSet<QUuid> seen;
+            auto consider = [&](const OperationBatchRecord &batch) {
+                if (batch.status != OperationBatchStatus::running || seen.contains(batch.id)) return;
+                seen.insert(batch.id);
+                result->candidates.append({batch, ledger->outcomeCounts(batch.id)});
+            };
+            std::ranges::for_each(ledgerBatches, consider);
+            std::ranges::for_each(batches, consider);
+            // Marking interrupted happens per batch on the store's thread, once it is known which ones
+            // this run opened meanwhile.
+            if (batchLedger) (void)batchLedger->prune(maximumOperationBatchCount);
+        });
+    m_ledgerReconciliationWork.then(this, [this, result] { finishLedgerReconciliation(std::move(*result)); });
+}
+
+void ZavikStore::finishLedgerReconciliation(LedgerReconciliation result)
+{
+    verifyStoreThread("finishLedgerReconciliation");
+    // The overrides as they are now: redo cut since launch must stay cut.
+    mergeRecoveredLogs(result.reconciledLogs, m_logStateOverrides);
+    // A batch this run opened is running for real, whatever the ledger read before it said.
+    QList<InterruptedBatchCandidate> candidates;
+    std::ranges::copy_if(result.candidates, std::back_inserter(candidates), [this](const auto &candidate) {
+        return !m_operationBatchIDsOpenedThisRun.contains(candidate.batch.id);
+    });
+    if (!candidates.isEmpty()) markBatchesInterrupted(candidates);
+}
+
+void ZavikStore::markBatchesInterrupted(const QList<InterruptedBatchCandidate> &candidates)
+{
+    const QDateTime now = m_dependencies.now();
+    const QString message =
+        ZavikLocalizer::phrase(QStringLiteral("Zavik 上次在执行期间退出，本批次已标记为中断。"), m_appLanguage);
+    QList<OperationBatchRecord> batches = m_operationBatches;
+    for (const auto &[candidate, counts] : candidates) {
+        const qint64 skipped = counts.skipped + counts.interrupted;
+        auto interrupt = [&](OperationBatchRecord &batch) {
+            batch.status = OperationBatchStatus::interrupted;
+            batch.updatedAt = now;
+            batch.completedCount = counts.completed;
+            batch.failedCount = counts.failed;
+            batch.skippedCount = skipped;
+            batch.errorMessage = message;
+        };
+        const auto found = std::ranges::find(batches, candidate.id, &OperationBatchRecord::id);
+        if (found != batches.end()) {
+            interrupt(*found);
+        } else {
+            OperationBatchRecord batch = candidate;
+            interrupt(batch);
+            batches.prepend(batch);
+        }
+        if (m_operationBatchLedgerStore)
+            (void)m_operationBatchLedgerStore->updateStatus(candidate.id, OperationBatchStatus::interrupted,
+                                                            counts.completed, counts.failed, skipped, now);
+    }
+    if (batches.size() > maximumOperationBatchCount) batches.resize(maximumOperationBatchCount);
+    setOperationBatches(std::move(batches));
+    saveState();
+}
+
+void ZavikStore::mergeRecoveredLogs(const QList<OperationLog> &recovered,
+                                    const QMap<QUuid, OperationLogStateOverride> &overrides)
+{
+    verifyStoreThread("mergeRecoveredLogs");
+    QSet<QUuid> known;
+    for (const OperationLog &log : m_logs)
+        known.insert(log.id);
+    QList<OperationLog> merged;
+    for (const OperationLog &log : recovered) {
+        if (known.contains(log.id)) continue;
+        OperationLog added = log;
+        if (const auto found = overrides.constFind(log.id); found != overrides.cend()) {
+            added.canUndo = found->canUndo;
+            added.canRedo = found->canRedo;
+            added.sourceURL = QUrl::fromLocalFile(found->sourcePath);
+            added.destinationURL = QUrl::fromLocalFile(found->destinationPath);
+        }
+        merged.append(std::move(added));
+    }
+    if (merged.isEmpty()) return;
+    merged.append(m_logs);
+    std::ranges::stable_sort(merged, std::greater<>(), &OperationLog::createdAt);
+    if (merged.size() > maximumRecoveredLogCount) merged.resize(maximumRecoveredLogCount);
+    trimToCapacity(merged);
+    setLogs(std::move(merged));
+    scheduleOperationStateSave();
+}
+
+// Applying a state file runs this once per file; starting automation must not, or it would undo the
+// user's own switch on low-risk rules, which would then move files unattended.
+bool ZavikStore::repairBackgroundRulePermissionsIfNeeded()
+{
+    verifyStoreThread("repairBackgroundRulePermissionsIfNeeded");
+    if (!m_isBackgroundAutomationRunning || m_rules.isEmpty()) return false;
+    const bool changed = migrateRules(*this, [](OrganizationRule &rule) {
+        if (!rule.isEnabled || rule.allowsBackgroundExecution) return false;
+        if (std::ranges::any_of(rule.allActionKinds(), isHighRisk)) return false;
+        rule.allowsBackgroundExecution = true;
+        return true;
+    });
+    if (changed)
+        setStatusMessage(ZavikLocalizer::phrase(QStringLiteral("已恢复低风险规则的后台执行权限"), m_appLanguage));
+    return changed;
+}
+
+bool ZavikStore::migrateLegacyScreenshotPipelineFinderTagIfNeeded()
+{
+    verifyStoreThread("migrateLegacyScreenshotPipelineFinderTagIfNeeded");
+    if (m_rules.isEmpty()) return false;
+    const QSet<QString> names = everyRendering(QStringLiteral("截图 App 流水线"));
+    const QSet<QString> tags = everyRendering(QStringLiteral("截图"));
+    return migrateRules(*this, [&](OrganizationRule &rule) {
+        const auto pipeline = screenshotPipeline(rule, names, tags);
+        if (!pipeline) return false;
+        bool changed = false;
+        if (pipeline->isOldShape) {
+            // Rename first, move second and tag last; a local tag of older versions becomes a file tag.
+            RuleActionStep tagStep;
+            tagStep.kind = RuleActionKind::assignFinderTag;
+            tagStep.value = pipeline->tag;
+            rule.actionKind = RuleActionKind::renameWithTemplate;
+            rule.actionValue = screenshotRenameTemplate;
+            rule.actionSteps = {rule.actionSteps[1], tagStep};
+            changed = true;
+        }
+        // Without these the rule would pick up its own output again.
+        changed = ensureNegatedCondition(rule, RuleConditionKind::finderTag, pipeline->tag) || changed;
+        changed = ensureNegatedCondition(rule, RuleConditionKind::folderPathContains, pipeline->destination) || changed;
+        return changed;
+    });
+}
+
+bool ZavikStore::migrateLegacyScreenshotArchiveKeywordsIfNeeded()
+{
+    verifyStoreThread("migrateLegacyScreenshotArchiveKeywordsIfNeeded");
+    if (m_rules.isEmpty()) return false;
+    const QSet<QString> names = everyRendering(QStringLiteral("截图归档"));
+    return migrateRules(*this, [&](OrganizationRule &rule) {
+        if (!names.contains(rule.name) || rule.conditionKind != RuleConditionKind::nameContains ||
+            rule.conditionValue.trimmed() != QStringLiteral("截屏") || !rule.additionalConditions.isEmpty() ||
+            !rule.conditionGroups.isEmpty() || !rule.actionSteps.isEmpty() ||
+            rule.actionKind != RuleActionKind::moveToFolder)
+            return false;
+        rule.conditionValue = BuiltInRuleDefaults::screenshotFileNameKeywords();
+        return true;
+    });
+}

@@ -1,0 +1,368 @@
+#include "store/zavik_store.h"
+
+#include "engine/plan_satisfaction.h"
+#include "engine/rule_health_analyzer.h"
+#include "model/standardized_path.h"
+#include "platform/directory_listing.h"
+
+#include <QFile>
+#include <QPromise>
+#include <QTimer>
+
+#include <cmath>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto planRefreshDebounce = 120ms;
+constexpr qsizetype savedBytesStatCacheLimit = 5000;
+constexpr double msecsPerDay = 86400000.0;
+
+// The future of `work` run by `run`: the store's background runner or another pool.
+template <typename T>
+QFuture<T> promisedResult(const std::function<void(std::function<void()>)> &run, std::function<T()> work)
+{
+    auto promise = std::make_shared<QPromise<T>>();
+    QFuture<T> future = promise->future();
+    promise->start();
+    run([promise, work = std::move(work)] {
+        promise->addResult(work());
+        promise->finish();
+    });
+    return future;
+}
+
+// Feeds values into one hash seeded per process.
+class SignatureHasher {
+public:
+    quint64 value() const { return m_value; }
+
+    template <typename T> void add(const T &value) { mix(qHash(value, m_seed)); }
+    void add(const QDateTime &date) { mix(qHash(date.toMSecsSinceEpoch(), m_seed)); }
+    template <typename T> void add(const std::optional<T> &value)
+    {
+        add(value.has_value());
+        if (value) add(*value);
+    }
+    template <typename T> void add(const QList<T> &list)
+    {
+        add(list.size());
+        for (const T &element : list)
+            add(element);
+    }
+    // A set's or map's hashes, combined independently of their order.
+    struct Unordered {
+        qsizetype count = 0;
+        quint64 sum = 0;
+        quint64 exclusive = 0;
+        void add(quint64 hash)
+        {
+            ++count;
+            sum += hash;
+            exclusive ^= hash;
+        }
+    };
+    void add(const Unordered &unordered)
+    {
+        add(unordered.count);
+        mix(unordered.sum);
+        mix(unordered.exclusive);
+    }
+    size_t seed() const { return m_seed; }
+
+private:
+    void mix(quint64 h) { m_value = QtPrivate::QHashCombine()(m_value, h); }
+
+    size_t m_seed = QHashSeed::globalSeed();
+    quint64 m_value = m_seed;
+};
+
+// Every field of the record the engine may read: all but the identifier, which names the value only.
+void addFile(SignatureHasher &hasher, const FileRecord &file)
+{
+    hasher.add(file.url);
+    hasher.add(file.name);
+    hasher.add(file.fileExtension);
+    hasher.add(zavik::casePosition(file.category));
+    hasher.add(file.byteSize);
+    hasher.add(file.modifiedAt);
+    hasher.add(file.createdAt);
+    hasher.add(file.folderURL);
+    hasher.add(file.sourceApplication);
+    hasher.add(file.finderTags);
+    const ProjectContext &project = file.projectContext;
+    hasher.add(project.isInProject);
+    hasher.add(project.projectRootPath);
+    hasher.add(project.isBuildArtifact);
+    hasher.add(project.isGitTracked);
+}
+
+bool isDayCount(RuleConditionKind kind)
+{
+    return kind == RuleConditionKind::modifiedWithinDays || kind == RuleConditionKind::modifiedBeforeDays ||
+           kind == RuleConditionKind::createdWithinDays || kind == RuleConditionKind::createdBeforeDays;
+}
+
+// The day-count thresholds of the enabled rules as (reads the creation date, span in milliseconds).
+QList<std::pair<bool, double>> dayThresholds(const RuleEngine &engine, const QList<OrganizationRule> &rules)
+{
+    QList<std::pair<bool, double>> thresholds;
+    const auto take = [&thresholds](const RuleEngine::CompiledCondition &condition) {
+        const RuleConditionKind kind = condition.condition.kind;
+        if (!isDayCount(kind) || !condition.number || std::isnan(*condition.number) || *condition.number < 0) return;
+        const bool created = kind == RuleConditionKind::createdWithinDays || kind == RuleConditionKind::createdBeforeDays;
+        thresholds.append({created, *condition.number * msecsPerDay});
+    };
+    for (const OrganizationRule &rule : rules) {
+        if (!rule.isEnabled) continue;
+        const RuleEngine::CompiledRule compiled = engine.compile(rule);
+        for (const auto &condition : compiled.conditions)
+            take(condition);
+        for (const auto &group : compiled.conditionGroups)
+            for (const auto &condition : group.conditions)
+                take(condition);
+    }
+    std::ranges::sort(thresholds);
+    thresholds.erase(std::unique(thresholds.begin(), thresholds.end()), thresholds.end());
+    return thresholds;
+}
+
+// The first moment after `from` at which some file's age passes a day-count threshold, which flips the
+// answer of that condition; none when no enabled rule counts days.
+std::optional<QDateTime> nextThresholdCrossing(const RuleEngine &engine, const ZavikStore::PlanRefreshSnapshot &snapshot,
+                                               const QDateTime &from)
+{
+    const QList<std::pair<bool, double>> thresholds = dayThresholds(engine, snapshot.rules);
+    if (thresholds.isEmpty()) return std::nullopt;
+    const double start = double(from.toMSecsSinceEpoch());
+    constexpr double latest = 8.64e15; // the end of the representable dates
+    double earliest = latest;
+    for (const FileRecord &file : snapshot.files) {
+        for (const auto &[created, span] : thresholds) {
+            if (created && !file.createdAt) continue;
+            const double date = double((created ? *file.createdAt : file.modifiedAt).toMSecsSinceEpoch());
+            // Within the span up to and including this moment, past it one millisecond later.
+            const double crossing = std::floor(date + span) + 1;
+            if (crossing > start && crossing < earliest) earliest = crossing;
+        }
+    }
+    if (earliest >= latest) return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(qint64(earliest), Qt::UTC);
+}
+
+RuleEngine engineFor(const ZavikStore::PlanRefreshSnapshot &snapshot, const RuleEngine::Clock &now)
+{
+    return RuleEngine(snapshot.contentSearchIndex,
+                      PlanSatisfaction::tagNamesByURL(snapshot.fileTagAssignments, snapshot.tags),
+                      snapshot.duplicateFileURLs, snapshot.language, now);
+}
+
+QList<OrganizationPlan> unsatisfied(const QList<OrganizationPlan> &plans, const ZavikStore::PlanRefreshSnapshot &snapshot,
+                                    const zavik::CancellationToken &cancellation)
+{
+    if (cancellation.isCancelled()) return {};
+    const PlanSatisfactionContext context =
+        PlanSatisfaction::makeContext(snapshot.tags, snapshot.fileTagAssignments, snapshot.language);
+    return PlanSatisfaction::filterUnsatisfied(plans, context, cancellation);
+}
+
+struct PlanRefreshResult {
+    ZavikStore::PlanRefreshCacheEntry cache;
+    QList<OrganizationPlan> plans;
+};
+
+// The worker of a refresh: the cached build while its inputs and their day thresholds hold, else a new
+// one; either way filtered against the disk as it is now.
+PlanRefreshResult refreshedPlans(const ZavikStore::PlanRefreshSnapshot &snapshot,
+                                 const std::optional<ZavikStore::PlanRefreshCacheEntry> &cached,
+                                 const RuleEngine::Clock &now, const zavik::CancellationToken &cancellation)
+{
+    PlanRefreshResult result;
+    const quint64 signature = ZavikStore::planRefreshSignature(snapshot);
+    const QDateTime startedAt = now();
+    if (cached && cached->signature == signature && (!cached->rebuildAfter || startedAt < *cached->rebuildAfter)) {
+        result.cache = *cached;
+    } else {
+        const RuleEngine engine = engineFor(snapshot, now);
+        result.cache.signature = signature;
+        result.cache.plans = engine.buildPlans(snapshot.files, snapshot.rules, snapshot.exclusions, true, false,
+                                               cancellation);
+        result.cache.rebuildAfter = nextThresholdCrossing(engine, snapshot, startedAt);
+    }
+    result.plans = unsatisfied(result.cache.plans, snapshot, cancellation);
+    return result;
+}
+
+} // namespace
+
+QSet<QUrl> ZavikStore::duplicateFileURLs() const
+{
+    verifyStoreThread("duplicateFileURLs");
+    QSet<QUrl> urls;
+    for (const DuplicateFileGroup &group : m_duplicateGroups)
+        for (const FileRecord &file : group.files)
+            urls.insert(file.url);
+    return urls;
+}
+
+void ZavikStore::runLater(std::chrono::milliseconds delay, std::function<void()> action)
+{
+    if (m_dependencies.runLater) return m_dependencies.runLater(delay, std::move(action));
+    QTimer::singleShot(delay, this, std::move(action));
+}
+
+void ZavikStore::runInBackground(std::function<void()> work)
+{
+    if (m_dependencies.runInBackground) return m_dependencies.runInBackground(std::move(work));
+    m_workerPool.start(std::move(work));
+}
+
+void ZavikStore::refreshPlans()
+{
+    verifyStoreThread("refreshPlans");
+    const quint64 generation = ++m_planRefreshGeneration;
+    if (m_planRefreshTask) m_planRefreshTask->cancel();
+    const StoreTask<> task;
+    m_planRefreshTask = task;
+    runLater(planRefreshDebounce, [this, generation, cancellation = task.cancellation] {
+        startPlanRefresh(generation, cancellation);
+    });
+}
+
+void ZavikStore::startPlanRefresh(quint64 generation, const zavik::CancellationToken &cancellation)
+{
+    verifyStoreThread("refreshPlans");
+    if (cancellation.isCancelled() || generation != m_planRefreshGeneration) return;
+    const auto work = [snapshot = planRefreshSnapshot(), cached = m_planRefreshCache, now = m_dependencies.now,
+                       cancellation] { return refreshedPlans(snapshot, cached, now, cancellation); };
+    QFuture<PlanRefreshResult> future = promisedResult<PlanRefreshResult>(
+        [this](std::function<void()> job) { runInBackground(std::move(job)); }, work);
+    if (m_planRefreshTask) m_planRefreshTask->future = QFuture<void>(future);
+    future.then(this, [this, generation, cancellation](PlanRefreshResult result) {
+        if (cancellation.isCancelled() || generation != m_planRefreshGeneration) return;
+        setPlans(std::move(result.plans));
+        m_planRefreshCache = std::move(result.cache);
+        m_planRefreshTask.reset();
+    });
+}
+
+ZavikStore::PlanRefreshSnapshot ZavikStore::planRefreshSnapshot() const
+{
+    verifyStoreThread("planRefreshSnapshot");
+    return {files(), rules(), exclusions(), contentSearchIndex(), duplicateFileURLs(), tags(), fileTagAssignments(),
+            appLanguage()};
+}
+
+quint64 ZavikStore::planRefreshSignature(const PlanRefreshSnapshot &snapshot)
+{
+    SignatureHasher hasher;
+    hasher.add(snapshot.files.size());
+    for (const FileRecord &file : snapshot.files)
+        addFile(hasher, file);
+    hasher.add(snapshot.rules);
+    hasher.add(snapshot.exclusions);
+    const size_t seed = hasher.seed();
+    SignatureHasher::Unordered content;
+    for (auto entry = snapshot.contentSearchIndex.cbegin(); entry != snapshot.contentSearchIndex.cend(); ++entry)
+        content.add(QtPrivate::QHashCombine()(qHash(entry.key(), seed), qHash(entry.value(), seed)));
+    hasher.add(content);
+    SignatureHasher::Unordered duplicates;
+    for (const QUrl &url : snapshot.duplicateFileURLs)
+        duplicates.add(qHash(url, seed));
+    hasher.add(duplicates);
+    hasher.add(snapshot.tags.size());
+    for (const ZavikTag &tag : snapshot.tags) {
+        hasher.add(tag.id);
+        hasher.add(tag.name);
+        hasher.add(zavik::rawValue(tag.color));
+    }
+    hasher.add(snapshot.fileTagAssignments.size());
+    for (const FileTagAssignment &assignment : snapshot.fileTagAssignments) {
+        hasher.add(assignment.id);
+        hasher.add(assignment.fileURL);
+        hasher.add(assignment.tagID);
+    }
+    hasher.add(zavik::rawValue(snapshot.language));
+    return hasher.value();
+}
+
+QList<OrganizationPlan> ZavikStore::buildPlans(const QUuid &ruleID, const PlanRefreshSnapshot &snapshot,
+                                               const zavik::CancellationToken &cancellation,
+                                               const RuleEngine::Clock &now)
+{
+    const auto rule = std::ranges::find(snapshot.rules, ruleID, &OrganizationRule::id);
+    if (rule == snapshot.rules.cend()) return {};
+    const RuleEngine engine = engineFor(snapshot, now);
+    const QList<OrganizationPlan> plans =
+        engine.buildPlans(snapshot.files, *rule, snapshot.exclusions, snapshot.rules, true, cancellation);
+    return unsatisfied(plans, snapshot, cancellation);
+}
+
+RuleEngine ZavikStore::makeRuleEngine(const std::optional<ContentSearchIndex> &contentSearchIndex) const
+{
+    verifyStoreThread("makeRuleEngine");
+    return RuleEngine(contentSearchIndex.value_or(m_contentSearchIndex), ruleTagNamesByURL(), duplicateFileURLs(),
+                      m_appLanguage, m_dependencies.now);
+}
+
+QFuture<QList<RuleHealthReport>> ZavikStore::inspectRuleHealth() const
+{
+    verifyStoreThread("inspectRuleHealth");
+    // Asked for by the user, so on the shared pool at normal priority; every call runs to its end.
+    return promisedResult<QList<RuleHealthReport>>(
+        [](std::function<void()> job) { QThreadPool::globalInstance()->start(std::move(job)); },
+        [snapshot = planRefreshSnapshot(), now = m_dependencies.now] {
+            const RuleHealthAnalyzer analyzer(snapshot.contentSearchIndex,
+                                              PlanSatisfaction::tagNamesByURL(snapshot.fileTagAssignments, snapshot.tags),
+                                              snapshot.duplicateFileURLs, snapshot.language, now);
+            return analyzer.analyze(snapshot.rules, snapshot.files, snapshot.exclusions);
+        });
+}
+
+qint64 ZavikStore::estimatedSavedBytes(const OperationLog &log)
+{
+    verifyStoreThread("estimatedSavedBytes");
+    if (log.byteSize) return *log.byteSize;
+    const QString path = zavik::urlPath(log.destinationURL);
+    if (const auto cached = m_savedBytesStatCache.constFind(path); cached != m_savedBytesStatCache.cend())
+        return *cached;
+    // An unreadable or vanished item counts as nothing and is asked again next time.
+    const auto status = zavik::itemStatus(QFile::encodeName(path));
+    if (!status) return 0;
+    if (m_savedBytesStatCache.size() > savedBytesStatCacheLimit) m_savedBytesStatCache.clear();
+    m_savedBytesStatCache.insert(path, status->byteSize);
+    return status->byteSize;
+}
+
+void ZavikStore::refreshProjectCacheRecords()
+{
+    verifyStoreThread("refreshProjectCacheRecords");
+    const quint64 generation = ++m_projectCacheRefreshGeneration;
+    if (m_projectCacheRefreshTask) m_projectCacheRefreshTask->cancel();
+    const zavik::CancellationToken cancellation;
+    runLater(0ms, [this, generation, cancellation, folders = m_folders] {
+        startProjectCacheRefresh(generation, cancellation, folders);
+    });
+}
+
+void ZavikStore::startProjectCacheRefresh(quint64 generation, const zavik::CancellationToken &cancellation,
+                                          const QList<MonitoredFolder> &folders)
+{
+    verifyStoreThread("refreshProjectCacheRecords");
+    if (generation != m_projectCacheRefreshGeneration) return;
+    // The project-cache scanner joins with the clean-up tools; until then a scan finds nothing.
+    QFuture<QList<ProjectCacheRecord>> future = promisedResult<QList<ProjectCacheRecord>>(
+        [this](std::function<void()> job) { runInBackground(std::move(job)); },
+        [folders] {
+            Q_UNUSED(folders);
+            return QList<ProjectCacheRecord>();
+        });
+    m_projectCacheRefreshTask = StoreTask<QList<ProjectCacheRecord>>{future, cancellation};
+    future.then(this, [this, generation, cancellation](QList<ProjectCacheRecord> records) {
+        if (cancellation.isCancelled() || generation != m_projectCacheRefreshGeneration) return;
+        setProjectCacheRecords(std::move(records));
+        m_projectCacheRefreshTask.reset();
+        refreshPlans();
+    });
+}

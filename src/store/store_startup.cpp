@@ -1,0 +1,144 @@
+#include "store/zavik_store.h"
+
+#include "model/zavik_localizer.h"
+
+using namespace zavik;
+
+void ZavikStore::startUp()
+{
+    verifyStoreThread("startUp");
+    bool shouldPersistInitialState = false;
+    applyLoadOutcome(m_stateStore->load(false), shouldPersistInitialState);
+    if (!m_hasKeychainAccess) refreshLocalEncryptionAccessStatus(false);
+    observeRulesForRuleSync();
+
+    createFolderMonitor();
+    updateScheduledScanTimer();
+    // Queued, so these begin once start-up has returned and the event loop runs.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            retireKeepAliveLaunchAgent();
+            refreshKeepAliveStatus(false);
+            configureLaunchAtLoginOnLaunch();
+            refreshLaunchAtLoginStatus();
+        },
+        Qt::QueuedConnection);
+    refreshFullDiskAccessStatus();
+    updateFolderMonitoring();
+    startDryRunScanCacheWarmup();
+    startAppSweepTrashMonitoring();
+    updateDiskImageAutoEjectMonitoring();
+    updateRuleSyncMonitoring();
+    QMetaObject::invokeMethod(
+        this, [this] { refreshTrashRecordsNow(true); }, Qt::QueuedConnection);
+
+    if (const auto migrated = m_snapshotStore->migrateLegacySnapshots(); !migrated)
+        setLastError(ZavikLocalizer::phrase(QStringLiteral("无法迁移加密快照：%@"), m_appLanguage,
+                                            {migrated.error().description()}));
+    // A status some step has set since stays.
+    if (m_statusMessage == QLatin1String("Ready"))
+        setStatusMessage(ZavikLocalizer::phrase(QStringLiteral("就绪"), m_appLanguage));
+    if (shouldPersistInitialState && m_hasKeychainAccess) saveState();
+}
+
+void ZavikStore::applyLoadOutcome(const StateResult<std::optional<PersistedAppState>> &loaded,
+                                  bool &shouldPersistInitialState)
+{
+    if (loaded && *loaded) {
+        setHasKeychainAccess(true);
+        setKeychainAccessErrorMessage(std::nullopt);
+        applyPersistedState(**loaded, shouldPersistInitialState);
+        return;
+    }
+    setHasCompletedPermissionOnboarding(false);
+    if (loaded) { // no state yet: the first launch
+        shouldPersistInitialState = true;
+        return;
+    }
+    // The unreadable file stays as it is: the state store writes nothing over it until it has been
+    // read, or the user chose to start afresh.
+    const QString description = loaded.error().description();
+    setHasKeychainAccess(false);
+    setKeychainAccessErrorMessage(description);
+    if (!loaded.error().isKeychainRefusal())
+        setLastError(ZavikLocalizer::phrase(QStringLiteral("无法读取加密状态：%@"), m_appLanguage, {description}));
+}
+
+void ZavikStore::observeRulesForRuleSync()
+{
+    m_lastRuleSyncObservedRules = m_rules;
+    m_lastRuleSyncObservedExclusions = m_exclusions;
+}
+
+void ZavikStore::applyPersistedState(const PersistedAppState &state, bool &shouldPersistInitialState)
+{
+    verifyStoreThread("applyPersistedState");
+    setFolders(state.folders);
+    setRules(state.rules);
+    setExclusions(state.exclusions);
+    m_logStateOverrides = state.logStateOverrides;
+    setOperationBatches(
+        state.operationBatches.first(std::min(state.operationBatches.size(), maximumOperationBatchCount)));
+    setTags(state.tags);
+    setFileTagAssignments(state.fileTagAssignments);
+    setOrganizeShowsFirstTen(state.organizeShowsFirstTen);
+    setHasCompletedPermissionOnboarding(state.hasCompletedPermissionOnboarding);
+    setHasCompletedInitialScan(state.hasCompletedInitialScan);
+    setLaunchScanOnStart(false);
+    setScheduledScanInterval(state.scheduledScanInterval);
+    setAppLanguage(state.appLanguage);
+    setKeepMenuBarItemVisible(true);
+    setLaunchAtLogin(state.launchAtLogin);
+    setSkipIntroPage(state.skipIntroPage);
+    setIsBackgroundAutomationRunning(state.isBackgroundAutomationRunning);
+    setKeepAliveAfterDockQuit(false);
+    m_folderMonitorEventIDs.clear();
+    for (auto it = state.folderMonitorEventIDs.cbegin(); it != state.folderMonitorEventIDs.cend(); ++it)
+        m_folderMonitorEventIDs.insert(it.key(), it.value());
+    setCleanupPolicy(state.cleanupPolicy);
+    setRuleSyncConfiguration(state.ruleSyncConfiguration);
+    setSidebarEnabled(state.sidebarEnabled);
+    setSidebarDockSide(state.sidebarDockSide);
+    setSidebarVerticalRatio(state.sidebarVerticalRatio);
+    setSidebarScreenNumber(state.sidebarScreenNumber ? std::optional<int>(int(*state.sidebarScreenNumber))
+                                                     : std::nullopt);
+    setSidebarOverFullscreen(state.sidebarOverFullscreen);
+
+    reconcileLedgerAfterLaunch();
+    if (removeICloudFoldersIfNeeded()) shouldPersistInitialState = true;
+    // Once per state file: afterwards a rule's background switch is the user's alone.
+    if (!state.backgroundRulePermissionsRepaired && repairBackgroundRulePermissionsIfNeeded())
+        shouldPersistInitialState = true;
+    if (migrateLegacyScreenshotPipelineFinderTagIfNeeded()) shouldPersistInitialState = true;
+    if (migrateLegacyScreenshotArchiveKeywordsIfNeeded()) shouldPersistInitialState = true;
+}
+
+// Operations that later work fills in, each in its own feature's file; they stand here so that start-up
+// calls them in their places from the start.
+
+bool ZavikStore::removeICloudFoldersIfNeeded()
+{
+    return false;
+}
+
+bool ZavikStore::recordPendingRuleSyncChanges()
+{
+    return false;
+}
+
+void ZavikStore::scheduleRuleSync() {}
+void ZavikStore::updateRuleSyncMonitoring() {}
+void ZavikStore::flushRuleExecutionItemStatuses() {}
+void ZavikStore::createFolderMonitor() {}
+void ZavikStore::updateScheduledScanTimer() {}
+void ZavikStore::retireKeepAliveLaunchAgent() {}
+void ZavikStore::refreshKeepAliveStatus(bool) {}
+void ZavikStore::configureLaunchAtLoginOnLaunch() {}
+void ZavikStore::refreshLaunchAtLoginStatus() {}
+void ZavikStore::refreshFullDiskAccessStatus() {}
+void ZavikStore::updateFolderMonitoring() {}
+void ZavikStore::startDryRunScanCacheWarmup() {}
+void ZavikStore::startAppSweepTrashMonitoring() {}
+void ZavikStore::updateDiskImageAutoEjectMonitoring() {}
+void ZavikStore::refreshTrashRecordsNow(bool) {}

@@ -1,0 +1,105 @@
+#include "platform/file_event_flags.h"
+#include "scanning/trash_monitor.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace zavik;
+using namespace std::chrono_literals;
+
+class TestTrashMonitor : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // The home Trash, then per volume .Trash/<uid> under a real .Trash and .Trash-<uid>; links, missing
+    // folders and repeats are left out.
+    void roots()
+    {
+        QTemporaryDir directory;
+        const QString base = QDir(directory.path()).canonicalPath();
+        QDir dir(base);
+        for (const char *path : {"home/Trash", "one/.Trash-501", "two/.Trash/501", "three", "four/real/501", "five/real"})
+            QVERIFY(dir.mkpath(path));
+        QVERIFY(QFile::link(base + "/four/real", base + "/four/.Trash"));      // .Trash through a link
+        QVERIFY(QFile::link(base + "/five/real", base + "/five/.Trash-501"));  // the folder itself a link
+        QVERIFY(dir.mkpath("two/.Trash-502"));                                 // another user's
+
+        TrashMonitor::Options options;
+        options.homeTrash = base + "/home/Trash";
+        options.uid = 501;
+        options.volumes = [base] {
+            return QStringList{base + "/one", base + "/two", base + "/three", base + "/four", base + "/five", base + "/one/"};
+        };
+        const TrashMonitor monitor({}, options);
+        QCOMPARE(monitor.trashRoots(),
+                 (QStringList{base + "/home/Trash", base + "/one/.Trash-501", base + "/two/.Trash/501"}));
+    }
+
+    void acceptance_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<quint32>("flags");
+        QTest::addColumn<bool>("accepted");
+
+        const QString bundle = QStringLiteral("/u/.Trash/files/Tool.app");
+        QTest::newRow("bundle moved in") << bundle << (FileEventFlag::itemRenamed | FileEventFlag::itemIsDir) << true;
+        QTest::newRow("bundle created") << bundle << (FileEventFlag::itemCreated | FileEventFlag::itemIsDir) << true;
+        QTest::newRow("extended attributes only") << bundle << FileEventFlag::itemXattrMod << false;
+        QTest::newRow("finder info only") << bundle << FileEventFlag::itemFinderInfoMod << false;
+        QTest::newRow("modified") << bundle << FileEventFlag::itemModified << true;
+        QTest::newRow("inode metadata") << bundle << FileEventFlag::itemInodeMetaMod << true;
+        QTest::newRow("must scan, no item flag") << bundle << FileEventFlag::mustScanSubDirs << true;
+        QTest::newRow("ids wrapped only") << bundle << FileEventFlag::eventIdsWrapped << false;
+        QTest::newRow("neighbour of the root") << "/u/.Trash2/x" << FileEventFlag::itemCreated << false;
+        QTest::newRow("the root itself") << "/u/.Trash" << FileEventFlag::itemCreated << true;
+    }
+
+    void acceptance()
+    {
+        QFETCH(QString, path);
+        QFETCH(quint32, flags);
+        QFETCH(bool, accepted);
+        QCOMPARE(TrashMonitor::isAccepted(path, flags, {QStringLiteral("/u/.Trash")}), accepted);
+    }
+
+    // A folder moved into the Trash's files reaches the client with its path as reported.
+    void liveBundleMovedIn()
+    {
+        QTemporaryDir directory;
+        const QString base = QDir(directory.path()).canonicalPath();
+        QVERIFY(QDir(base).mkpath("Trash/files"));
+        QVERIFY(QDir(base).mkpath("Tool.app/Contents"));
+        QStringList reported;
+        TrashMonitor::Options options;
+        options.homeTrash = base + "/Trash";
+        options.volumes = [] { return QStringList(); };
+        options.latency = 50ms;
+        TrashMonitor monitor([&](const QString &path) { reported.append(path); }, options);
+        monitor.updateTrashRoots();
+        QCOMPARE(monitor.monitoredPaths(), QSet<QString>{base + "/Trash"});
+
+        // The watches are placed on the monitor's own thread: wait until a change in files/ is seen.
+        int probe = 0;
+        QString lastProbe;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const bool seen = !reported.isEmpty();
+                if (!seen) {
+                    lastProbe = base + "/Trash/files/probe" + QString::number(++probe);
+                    QFile(lastProbe).open(QIODevice::WriteOnly);
+                }
+                return seen;
+            }(),
+            5000);
+        QTRY_VERIFY_WITH_TIMEOUT(reported.contains(lastProbe), 5000);
+        reported.clear();
+
+        QVERIFY(QDir().rename(base + "/Tool.app", base + "/Trash/files/Tool.app"));
+        QTRY_COMPARE_WITH_TIMEOUT(reported, QStringList{base + "/Trash/files/Tool.app"}, 5000);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTrashMonitor)
+#include "tst_trash_monitor.moc"

@@ -1,0 +1,487 @@
+#include "store/support_store_fixture.h"
+
+#include "model/zavik_localizer.h"
+
+#include <QMetaMethod>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace zavik;
+
+namespace {
+
+using Overrides = QMap<QUuid, OperationLogStateOverride>;
+
+QDateTime at(int minute)
+{
+    return QDateTime(QDate(2026, 2, 1), QTime(10, minute), Qt::UTC);
+}
+
+OperationBatchRecord batch(int minute, OperationBatchStatus status = OperationBatchStatus::running)
+{
+    OperationBatchRecord record;
+    record.createdAt = record.updatedAt = at(minute);
+    record.status = status;
+    record.totalCount = 9;
+    return record;
+}
+
+OperationLog ledgerLog(int minute, OperationLogOutcome outcome = OperationLogOutcome::completed,
+                       std::optional<QUuid> batchID = std::nullopt)
+{
+    OperationLog record;
+    record.createdAt = at(minute);
+    record.outcome = outcome;
+    record.executionBatchID = batchID;
+    record.sourceURL = QUrl::fromLocalFile(QStringLiteral("/home/u/a.txt"));
+    record.destinationURL = QUrl::fromLocalFile(QStringLiteral("/home/u/b/a.txt"));
+    return record;
+}
+
+QList<QUuid> ids(const QList<OperationLog> &logs)
+{
+    QList<QUuid> result;
+    for (const OperationLog &entry : logs)
+        result.append(entry.id);
+    return result;
+}
+
+// Writes what a previous run left: ledger rows, logs and a state file; then launches a new store on it
+// and waits for the reconciliation, which always finds the logs.
+struct PreviousRun {
+    QList<OperationBatchRecord> ledgerBatches;
+    QList<OperationBatchRecord> stateBatches;
+    QList<OperationLog> ledgerLogs;
+    Overrides overrides;
+    QList<OrganizationRule> rules;
+    bool repairedBefore = true;
+};
+
+void writePreviousRun(StoreFixture &f, const PreviousRun &run)
+{
+    ZavikStore &writer = *f.store;
+    for (const OperationBatchRecord &record : run.ledgerBatches)
+        QVERIFY(writer.operationBatchLedgerStore()->upsert(record));
+    for (const OperationLog &entry : run.ledgerLogs)
+        writer.operationLedgerStore().appendAsynchronously(entry);
+    writer.operationLedgerStore().waitForPendingAppends();
+    PersistedAppState state;
+    state.operationBatches = run.stateBatches;
+    state.logStateOverrides = run.overrides;
+    state.rules = run.rules;
+    state.backgroundRulePermissionsRepaired = run.repairedBefore;
+    QVERIFY(writer.stateStore().save(state));
+}
+
+void awaitReconciliation(ZavikStore &store)
+{
+    QTRY_VERIFY(!store.logs().isEmpty());
+}
+
+// A rule in words: primary action, steps, then the further conditions.
+QString shape(const OrganizationRule &rule)
+{
+    QStringList parts{rawValue(rule.conditionKind) + ' ' + rule.conditionValue,
+                      rawValue(rule.actionKind) + ' ' + rule.actionValue};
+    for (const RuleActionStep &step : rule.actionSteps)
+        parts.append(rawValue(step.kind) + ' ' + step.value);
+    for (const RuleCondition &condition : rule.additionalConditions)
+        parts.append(
+            QStringLiteral("%1%2 %3").arg(condition.isNegated ? "!" : "", rawValue(condition.kind), condition.value));
+    return parts.join(QStringLiteral(" | "));
+}
+
+const QString renameTemplate = QStringLiteral("{date}-{name}.{ext}");
+const QString destination = QStringLiteral("/home/u/Pictures/Screenshots");
+
+OrganizationRule pipelineRule(const QString &name, const QString &tag, bool oldShape)
+{
+    OrganizationRule rule;
+    rule.name = name;
+    rule.conditionKind = RuleConditionKind::sourceApplication;
+    rule.conditionValue = QStringLiteral("cleanshot x, SHOTTR");
+    rule.additionalConditions = {RuleCondition{.kind = RuleConditionKind::category, .value = QStringLiteral("图片")}};
+    if (oldShape) {
+        rule.actionKind = RuleActionKind::assignLocalTag;
+        rule.actionValue = tag;
+        rule.actionSteps = {RuleActionStep{.kind = RuleActionKind::renameWithTemplate, .value = renameTemplate},
+                            RuleActionStep{.kind = RuleActionKind::moveToFolder, .value = destination}};
+    } else {
+        rule.actionKind = RuleActionKind::renameWithTemplate;
+        rule.actionValue = renameTemplate;
+        rule.actionSteps = {RuleActionStep{.kind = RuleActionKind::moveToFolder, .value = destination},
+                            RuleActionStep{.kind = RuleActionKind::assignFinderTag, .value = tag}};
+    }
+    return rule;
+}
+
+QString migratedPipeline(const QString &tag)
+{
+    return QStringLiteral("%1 cleanshot x, SHOTTR | %2 %3 | %4 %5 | %6 %7 | %8 图片 | !%9 %7 | !%10 %5")
+        .arg(rawValue(RuleConditionKind::sourceApplication), rawValue(RuleActionKind::renameWithTemplate),
+             renameTemplate, rawValue(RuleActionKind::moveToFolder), destination,
+             rawValue(RuleActionKind::assignFinderTag), tag, rawValue(RuleConditionKind::category),
+             rawValue(RuleConditionKind::finderTag), rawValue(RuleConditionKind::folderPathContains));
+}
+
+OrganizationRule archiveRule(const QString &name, RuleActionKind action)
+{
+    OrganizationRule rule;
+    rule.name = name;
+    rule.conditionKind = RuleConditionKind::nameContains;
+    rule.conditionValue = QStringLiteral(" 截屏 ");
+    rule.actionKind = action;
+    rule.actionValue = destination;
+    return rule;
+}
+
+OrganizationRule backgroundRule(QList<RuleActionKind> kinds, bool enabled = true)
+{
+    OrganizationRule rule;
+    rule.isEnabled = enabled;
+    rule.actionKind = kinds.takeFirst();
+    for (const RuleActionKind kind : kinds)
+        rule.actionSteps.append(RuleActionStep{.kind = kind, .value = QStringLiteral("x")});
+    rule.allowsBackgroundExecution = false;
+    return rule;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Overrides)
+
+class TestStoreLaunch : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // A batch still running when the previous run ended becomes interrupted, with counts from the ledger.
+    void interruptedBatches_data()
+    {
+        QTest::addColumn<bool>("inLedger");
+        QTest::addColumn<bool>("inState");
+        QTest::addColumn<bool>("openedThisRun");
+
+        QTest::newRow("in the ledger and the state") << true << true << false;
+        QTest::newRow("in the ledger only") << true << false << false;
+        QTest::newRow("in the state only") << false << true << false;
+        QTest::newRow("opened by this run meanwhile") << true << true << true;
+    }
+
+    void interruptedBatches()
+    {
+        QFETCH(bool, inLedger);
+        QFETCH(bool, inState);
+        QFETCH(bool, openedThisRun);
+        StoreFixture f;
+        const OperationBatchRecord finished = batch(1, OperationBatchStatus::completed);
+        const OperationBatchRecord running = batch(2);
+        PreviousRun run;
+        for (const auto outcome :
+             {OperationLogOutcome::completed, OperationLogOutcome::completed, OperationLogOutcome::failed,
+              OperationLogOutcome::skipped, OperationLogOutcome::interrupted})
+            run.ledgerLogs.append(ledgerLog(3, outcome, running.id));
+        if (inLedger) run.ledgerBatches = {running};
+        run.stateBatches = {finished};
+        if (inState) run.stateBatches.append(running);
+        writePreviousRun(f, run);
+
+        ZavikStore &store = f.reopen();
+        store.startUp();
+        if (openedThisRun) store.noteOperationBatchOpened(running.id);
+        awaitReconciliation(store);
+
+        const QList<OperationBatchRecord> batches = store.operationBatches();
+        QCOMPARE(batches.size(), 2);
+        const qsizetype index = inState ? 1 : 0; // changed in place, else put in front
+        const OperationBatchRecord &result = batches.at(index);
+        QCOMPARE(result.id, running.id);
+        QCOMPARE(result.totalCount, 9);
+        const auto ledgerRows = store.operationBatchLedgerStore()->allBatches();
+        QVERIFY(ledgerRows);
+        QCOMPARE(ledgerRows->size(), inLedger ? 1 : 0);
+        if (openedThisRun) {
+            QCOMPARE(result, running);
+            QCOMPARE(ledgerRows->first().status, OperationBatchStatus::running);
+            return;
+        }
+        QCOMPARE(result.status, OperationBatchStatus::interrupted);
+        QCOMPARE(result.completedCount, 2);
+        QCOMPARE(result.failedCount, 1);
+        QCOMPARE(result.skippedCount, 2);
+        QCOMPARE(result.updatedAt, f.time.now());
+        const QString message = QStringLiteral("Zavik 上次在执行期间退出，本批次已标记为中断。");
+        QCOMPARE(result.errorMessage, std::optional(ZavikLocalizer::phrase(message, store.appLanguage())));
+        if (inLedger) {
+            QCOMPARE(ledgerRows->first().status, OperationBatchStatus::interrupted);
+            QCOMPARE(ledgerRows->first().skippedCount, 2);
+        }
+        f.settle();
+        QCOMPARE(f.reopen().stateStore().load(false).value()->operationBatches.at(index).status,
+                 OperationBatchStatus::interrupted);
+    }
+
+    void batchesOnlyInTheLedgerGoInFrontOlderFirst()
+    {
+        StoreFixture f;
+        PreviousRun run;
+        const OperationBatchRecord older = batch(1), newer = batch(2), kept = batch(0, OperationBatchStatus::completed);
+        run.ledgerBatches = {older, newer};
+        run.stateBatches = {kept};
+        run.ledgerLogs = {ledgerLog(3)};
+        writePreviousRun(f, run);
+        ZavikStore &store = f.reopen();
+        store.startUp();
+        awaitReconciliation(store);
+        QList<QUuid> order;
+        for (const OperationBatchRecord &record : store.operationBatches())
+            order.append(record.id);
+        QCOMPARE(order, (QList<QUuid>{older.id, newer.id, kept.id}));
+    }
+
+    void mergeRecoveredLogs_data()
+    {
+        QTest::addColumn<QList<OperationLog>>("existing");
+        QTest::addColumn<QList<OperationLog>>("recovered");
+        QTest::addColumn<Overrides>("overrides");
+        QTest::addColumn<QList<int>>("expected"); // indexes into existing, then recovered
+
+        const OperationLog a = ledgerLog(1), b = ledgerLog(2), c = ledgerLog(2), d = ledgerLog(3);
+        QTest::newRow("newest first, equal times new before old")
+            << QList<OperationLog>{b} << QList<OperationLog>{d, c, b, a} << Overrides() << QList<int>{1, 2, 0, 4};
+        QTest::newRow("nothing new") << QList<OperationLog>{b} << QList<OperationLog>{b} << Overrides()
+                                     << QList<int>{0};
+        QTest::newRow("overrides") << QList<OperationLog>{} << QList<OperationLog>{a, d}
+                                   << Overrides{{d.id,
+                                                 {false, true, QStringLiteral("/x/d.txt"), QStringLiteral("/y/d.txt")}}}
+                                   << QList<int>{1, 0};
+    }
+
+    void mergeRecoveredLogs()
+    {
+        QFETCH(QList<OperationLog>, existing);
+        QFETCH(QList<OperationLog>, recovered);
+        QFETCH(Overrides, overrides);
+        QFETCH(QList<int>, expected);
+        StoreFixture f;
+        ZavikStore &store = *f.store;
+        store.setLogs(existing);
+        QSignalSpy changes(&store, &ZavikStore::logsChanged);
+        store.mergeRecoveredLogs(recovered, overrides);
+        const QList<OperationLog> all = existing + recovered;
+        QList<QUuid> expectedIDs;
+        for (const int index : expected)
+            expectedIDs.append(all.at(index).id);
+        QCOMPARE(ids(store.logs()), expectedIDs);
+        QCOMPARE(changes.count(), store.logs() == existing ? 0 : 1);
+        for (const OperationLog &merged : store.logs()) {
+            const auto found = overrides.constFind(merged.id);
+            if (found == overrides.cend()) continue;
+            QCOMPARE(merged.canUndo, found->canUndo);
+            QCOMPARE(merged.canRedo, found->canRedo);
+            QCOMPARE(merged.sourceURL.toLocalFile(), found->sourcePath);
+            QCOMPARE(merged.destinationURL.toLocalFile(), found->destinationPath);
+        }
+    }
+
+    // The 12,000 newest are kept before each outcome class is trimmed to its own capacity.
+    void aLargeMergeIsCappedThenTrimmed()
+    {
+        StoreFixture f;
+        QList<OperationLog> recovered;
+        for (int i = 0; i < 12'500; ++i) {
+            OperationLog entry =
+                ledgerLog(0, i < 11'000 ? OperationLogOutcome::completed : OperationLogOutcome::failed);
+            entry.createdAt = at(0).addSecs(-i);
+            recovered.append(entry);
+        }
+        f.store->mergeRecoveredLogs(recovered, {});
+        const QList<OperationLog> &logs = f.store->logs();
+        QCOMPARE(logs.size(), 11'000);
+        QCOMPARE(std::ranges::count(logs, OperationLogOutcome::failed, &OperationLog::outcome), 1'000);
+        QCOMPARE(logs.first().id, recovered.first().id);
+        QCOMPARE(logs.last().id, recovered.at(11'999).id);
+    }
+
+    void aCutRedoStaysCutAfterRelaunch()
+    {
+        StoreFixture f;
+        PreviousRun run;
+        OperationLog undone = ledgerLog(1);
+        run.ledgerLogs = {undone};
+        run.overrides = {
+            {undone.id, {false, true, QStringLiteral("/home/u/a.txt"), QStringLiteral("/home/u/b/a.txt")}}};
+        writePreviousRun(f, run);
+        {
+            ZavikStore &store = f.reopen();
+            store.startUp();
+            awaitReconciliation(store);
+            QVERIFY(store.logs().first().canRedo);
+            store.cutRedoInLogStateOverrides();
+            f.settle();
+        }
+        ZavikStore &store = f.reopen();
+        store.startUp();
+        awaitReconciliation(store);
+        QVERIFY(!store.logs().first().canRedo);
+        QVERIFY(!store.logs().first().canUndo);
+    }
+
+    void screenshotMigrations_data()
+    {
+        QTest::addColumn<bool>("archive"); // which of the two migrations runs
+        QTest::addColumn<OrganizationRule>("rule");
+        QTest::addColumn<QString>("expected"); // empty: left alone
+
+        const QString keywords = BuiltInRuleDefaults::screenshotFileNameKeywords();
+        for (const ZavikLanguage language : zavik::allCases<ZavikLanguage>()) {
+            const QString name = ZavikLocalizer::phrase(QStringLiteral("截图 App 流水线"), language);
+            const QString tag = ZavikLocalizer::phrase(QStringLiteral("截图"), language);
+            QTest::addRow("old pipeline, %s", qPrintable(rawValue(language)))
+                << false << pipelineRule(name, tag, true) << migratedPipeline(tag);
+            const QString archiveName = ZavikLocalizer::phrase(QStringLiteral("截图归档"), language);
+            QTest::addRow("archive, %s", qPrintable(rawValue(language)))
+                << true << archiveRule(archiveName, RuleActionKind::moveToFolder)
+                << QStringLiteral("%1 %2 | %3 %4")
+                       .arg(rawValue(RuleConditionKind::nameContains), keywords, rawValue(RuleActionKind::moveToFolder),
+                            destination);
+        }
+        const QString tag = QStringLiteral("Screenshot");
+        OrganizationRule lacking = pipelineRule(QStringLiteral("Screenshot App Pipeline"), tag, false);
+        lacking.additionalConditions.append(
+            RuleCondition{.kind = RuleConditionKind::finderTag, .value = tag, .isNegated = true});
+        QTest::newRow("new pipeline gains only what it lacks") << false << lacking << migratedPipeline(tag);
+        OrganizationRule extra = pipelineRule(QStringLiteral("Screenshot App Pipeline"), tag, true);
+        extra.additionalConditions.append(
+            RuleCondition{.kind = RuleConditionKind::fileExtension, .value = QStringLiteral("png")});
+        QTest::newRow("an extra condition blocks") << false << extra << QString();
+        QTest::newRow("another name") << false << pipelineRule(QStringLiteral("Mine"), tag, true) << QString();
+        QTest::newRow("archive that copies")
+            << true << archiveRule(QStringLiteral("Screenshot Archive"), RuleActionKind::copyToFolder) << QString();
+    }
+
+    void screenshotMigrations()
+    {
+        QFETCH(bool, archive);
+        QFETCH(OrganizationRule, rule);
+        QFETCH(QString, expected);
+        StoreFixture f;
+        ZavikStore &store = *f.store;
+        const OrganizationRule other = backgroundRule({RuleActionKind::moveToFolder});
+        store.setRules({rule, rule, other});
+        QSignalSpy changes(&store, &ZavikStore::rulesChanged);
+        auto migrate = [&] {
+            return archive ? store.migrateLegacyScreenshotArchiveKeywordsIfNeeded()
+                           : store.migrateLegacyScreenshotPipelineFinderTagIfNeeded();
+        };
+        QCOMPARE(migrate(), !expected.isEmpty());
+        QCOMPARE(changes.count(), expected.isEmpty() ? 0 : 1); // one write for the whole list
+        QCOMPARE(shape(store.rules().at(0)), expected.isEmpty() ? shape(rule) : expected);
+        QCOMPARE(shape(store.rules().at(1)), shape(store.rules().at(0)));
+        QCOMPARE(store.rules().at(2), other);
+        QVERIFY(!migrate()); // a second run changes nothing
+    }
+
+    void backgroundPermissionRepair_data()
+    {
+        QTest::addColumn<bool>("automation");
+        QTest::addColumn<OrganizationRule>("rule");
+        QTest::addColumn<bool>("repaired");
+
+        const OrganizationRule moveAndTag =
+            backgroundRule({RuleActionKind::moveToFolder, RuleActionKind::assignFinderTag});
+        QTest::newRow("low-risk rule") << true << moveAndTag << true;
+        QTest::newRow("a trash step") << true
+                                      << backgroundRule({RuleActionKind::moveToFolder, RuleActionKind::moveToTrash})
+                                      << false;
+        QTest::newRow("a script") << true << backgroundRule({RuleActionKind::runShellScript}) << false;
+        QTest::newRow("disabled rule") << true << backgroundRule({RuleActionKind::moveToFolder}, false) << false;
+        QTest::newRow("automation off") << false << moveAndTag << false;
+    }
+
+    void backgroundPermissionRepair()
+    {
+        QFETCH(bool, automation);
+        QFETCH(OrganizationRule, rule);
+        QFETCH(bool, repaired);
+        StoreFixture f;
+        ZavikStore &store = *f.store;
+        store.setIsBackgroundAutomationRunning(automation);
+        store.setRules({rule});
+        QCOMPARE(store.repairBackgroundRulePermissionsIfNeeded(), repaired);
+        QCOMPARE(store.rules().first().allowsBackgroundExecution, repaired);
+        QCOMPARE(store.statusMessage() != QStringLiteral("Ready"), repaired);
+    }
+
+    // An older state file is repaired once; after that the user's switch is kept at every launch.
+    void theRepairRunsOncePerStateFile()
+    {
+        StoreFixture f;
+        PreviousRun run;
+        run.rules = {backgroundRule({RuleActionKind::moveToFolder})};
+        run.repairedBefore = false;
+        run.ledgerLogs = {ledgerLog(1)};
+        writePreviousRun(f, run);
+        {
+            ZavikStore &store = f.reopen();
+            store.startUp();
+            QVERIFY(store.rules().first().allowsBackgroundExecution);
+            QCOMPARE(store.statusMessage(),
+                     ZavikLocalizer::phrase(QStringLiteral("已恢复低风险规则的后台执行权限"), store.appLanguage()));
+            f.settle(); // start-up saved the repair
+            QList<OrganizationRule> rules = store.rules();
+            rules.first().allowsBackgroundExecution = false; // the user switches it off again
+            store.setRules(rules);
+            store.saveState();
+            f.settle();
+        }
+        ZavikStore &store = f.reopen();
+        store.startUp();
+        QVERIFY(!store.rules().first().allowsBackgroundExecution);
+    }
+
+    void appliedBatchesKeepTheNewest_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("1,500") << 1500 << 1000;
+        QTest::newRow("1,001") << 1001 << 1000;
+        QTest::newRow("1,000") << 1000 << 1000;
+    }
+
+    void appliedBatchesKeepTheNewest()
+    {
+        QFETCH(int, stored);
+        QFETCH(int, kept);
+        StoreFixture f;
+        PersistedAppState state = f.store->persistedState();
+        for (int i = 0; i < stored; ++i)
+            state.operationBatches.append(batch(0, OperationBatchStatus::completed));
+        bool shouldPersist = false;
+        f.store->applyPersistedState(state, shouldPersist);
+        QCOMPARE(f.store->operationBatches(), state.operationBatches.first(kept));
+        QVERIFY(!shouldPersist);
+    }
+
+    void applyingTheCurrentStateNotifiesNothing()
+    {
+        StoreFixture f;
+        ZavikStore &store = *f.store;
+        PersistedAppState state = store.persistedState();
+        state.launchScanOnStart = true; // never taken from the file, like the other two
+        state.keepAliveAfterDockQuit = true;
+        state.keepMenuBarItemVisible = false;
+        std::vector<std::unique_ptr<QSignalSpy>> spies;
+        const QMetaObject *meta = store.metaObject();
+        for (int i = meta->methodOffset(); i < meta->methodCount(); ++i)
+            if (meta->method(i).methodType() == QMetaMethod::Signal)
+                spies.push_back(std::make_unique<QSignalSpy>(&store, meta->method(i)));
+        bool shouldPersist = false;
+        store.applyPersistedState(state, shouldPersist);
+        for (const auto &spy : spies)
+            QVERIFY2(spy->isEmpty(), spy->signal().constData());
+        QVERIFY(!shouldPersist);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStoreLaunch)
+#include "tst_store_launch.moc"

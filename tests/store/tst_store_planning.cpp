@@ -1,0 +1,285 @@
+#include "store/support_store_fixture.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+Q_DECLARE_METATYPE(RuleConditionKind)
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Timers and background work held back until the test lets them go, on the test's thread.
+struct ManualScheduling {
+    QList<std::pair<std::chrono::milliseconds, std::function<void()>>> timers;
+    QList<std::function<void()>> workers;
+
+    void install(ZavikStoreDependencies &dependencies)
+    {
+        dependencies.runLater = [this](std::chrono::milliseconds delay, std::function<void()> action) {
+            timers.append({delay, std::move(action)});
+        };
+        dependencies.runInBackground = [this](std::function<void()> work) { workers.append(std::move(work)); };
+    }
+    void fireTimers()
+    {
+        for (const auto &timer : std::exchange(timers, {}))
+            timer.second();
+    }
+    void runWorkers()
+    {
+        for (const auto &work : std::exchange(workers, {}))
+            work();
+        QCoreApplication::sendPostedEvents(); // results come back as queued calls
+    }
+    void settle()
+    {
+        fireTimers();
+        runWorkers();
+    }
+};
+
+// A store whose timers, workers and clock the test drives.
+struct PlanningFixture {
+    ManualScheduling scheduling;
+    std::shared_ptr<QDateTime> clock =
+        std::make_shared<QDateTime>(QDate(2026, 3, 1), QTime(9, 30), Qt::UTC);
+    StoreFixture fixture{[this](ZavikStoreDependencies &dependencies) {
+        scheduling.install(dependencies);
+        dependencies.now = [clock = clock] { return *clock; };
+    }};
+    ZavikStore &store = *fixture.store;
+    QString watched = fixture.root.filePath(QStringLiteral("home/Downloads"));
+
+    // Work never let go ends (cancelled) while the store still exists.
+    ~PlanningFixture()
+    {
+        scheduling.timers.clear();
+        scheduling.workers.clear();
+    }
+
+    FileRecord record(const QString &name, const QDateTime &modifiedAt = {}) const
+    {
+        FileRecord file;
+        file.url = QUrl::fromLocalFile(watched + QLatin1Char('/') + name);
+        file.name = name;
+        file.fileExtension = QFileInfo(name).suffix().toLower();
+        file.folderURL = QUrl::fromLocalFile(watched);
+        const QFileInfo info(file.url.toLocalFile());
+        file.byteSize = info.exists() ? info.size() : 1;
+        file.modifiedAt = modifiedAt.isValid() ? modifiedAt : info.exists() ? info.lastModified().toUTC() : *clock;
+        return file;
+    }
+
+    QList<FileRecord> records(int count) const
+    {
+        QList<FileRecord> files;
+        for (int i = 0; i < count; ++i)
+            files.append(record(QStringLiteral("f%1.pdf").arg(i)));
+        return files;
+    }
+
+    QList<QUuid> planIDs() const
+    {
+        QList<QUuid> ids;
+        for (const OrganizationPlan &plan : store.plans())
+            ids.append(plan.id);
+        return ids;
+    }
+};
+
+OrganizationRule ruleFor(RuleConditionKind kind, const QString &value, RuleActionKind action, const QString &folder)
+{
+    OrganizationRule rule;
+    rule.name = QStringLiteral("Test");
+    rule.conditionKind = kind;
+    rule.conditionValue = value;
+    rule.actionKind = action;
+    rule.actionValue = folder;
+    return rule;
+}
+
+OrganizationRule pdfRule()
+{
+    return ruleFor(RuleConditionKind::fileExtension, QStringLiteral("pdf"), RuleActionKind::moveToFolder,
+                   QStringLiteral("Docs"));
+}
+
+} // namespace
+
+class TestStorePlanning : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void buildsOnceForABurst()
+    {
+        PlanningFixture f;
+        f.store.setRules({pdfRule()});
+        for (int count = 1; count <= 5; ++count) {
+            f.store.setFiles(f.records(count));
+            f.store.refreshPlans();
+        }
+        QCOMPARE(f.scheduling.timers.size(), 5);
+        for (const auto &timer : f.scheduling.timers)
+            QCOMPARE(timer.first, 120ms);
+        f.scheduling.fireTimers();
+        QCOMPARE(f.scheduling.workers.size(), 1);
+        f.scheduling.runWorkers();
+        QCOMPARE(f.store.plans().size(), 5); // the state of the last request
+    }
+
+    void dropsABuildOvertakenByARequest()
+    {
+        PlanningFixture f;
+        f.store.setRules({pdfRule()});
+        f.store.setFiles(f.records(1));
+        f.store.refreshPlans();
+        f.scheduling.fireTimers(); // the first build is under way
+        f.store.setFiles(f.records(2));
+        f.store.refreshPlans();
+        f.scheduling.runWorkers();
+        QVERIFY(f.store.plans().isEmpty());
+        f.scheduling.settle();
+        QCOMPARE(f.store.plans().size(), 2);
+    }
+
+    void reusesTheBuildButNotTheDisk()
+    {
+        PlanningFixture f;
+        QFile source(f.watched + QStringLiteral("/a.pdf"));
+        QVERIFY(source.open(QIODevice::WriteOnly) && source.write("pdf") == 3);
+        source.close();
+        f.store.setRules({ruleFor(RuleConditionKind::fileExtension, QStringLiteral("pdf"),
+                                  RuleActionKind::copyToFolder, QStringLiteral("Backup"))});
+        f.store.setFiles({f.record(QStringLiteral("a.pdf"))});
+        f.store.refreshPlans();
+        f.scheduling.settle();
+        const QList<QUuid> built = f.planIDs();
+        QCOMPARE(built.size(), 1);
+
+        // Dry Run staging replaced the list; the same inputs bring the full list back without a build.
+        f.store.setPlans({});
+        f.store.refreshPlans();
+        f.scheduling.settle();
+        QCOMPARE(f.planIDs(), built);
+
+        // A copy made since is not offered again, and comes back once it is gone.
+        QVERIFY(QDir(f.watched).mkpath(QStringLiteral("Backup")));
+        const QString copy = f.watched + QStringLiteral("/Backup/a.pdf");
+        QVERIFY(QFile::copy(source.fileName(), copy));
+        QFile copied(copy);
+        QVERIFY(copied.open(QIODevice::ReadWrite));
+        QVERIFY(copied.setFileTime(QFileInfo(source).lastModified(), QFileDevice::FileModificationTime));
+        copied.close();
+        f.store.refreshPlans();
+        f.scheduling.settle();
+        QVERIFY(f.store.plans().isEmpty());
+        QVERIFY(QFile::remove(copy));
+        f.store.refreshPlans();
+        f.scheduling.settle();
+        QCOMPARE(f.planIDs(), built);
+    }
+
+    void rebuildsWhatPathSizeAndDateMiss_data()
+    {
+        QTest::addColumn<RuleConditionKind>("kind");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("tagsTheFile"); // else the clock moves on
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("after");
+        QTest::newRow("finder tag added") << RuleConditionKind::finderTag << "red" << true << 0 << 1;
+        QTest::newRow("file ages past a day") << RuleConditionKind::modifiedWithinDays << "1" << false << 1 << 0;
+        QTest::newRow("file ages into a rule") << RuleConditionKind::modifiedBeforeDays << "1" << false << 0 << 1;
+    }
+
+    void rebuildsWhatPathSizeAndDateMiss()
+    {
+        QFETCH(RuleConditionKind, kind);
+        QFETCH(QString, value);
+        QFETCH(bool, tagsTheFile);
+        QFETCH(int, before);
+        QFETCH(int, after);
+        PlanningFixture f;
+        f.store.setRules({ruleFor(kind, value, RuleActionKind::moveToFolder, QStringLiteral("Sorted"))});
+        FileRecord file = f.record(QStringLiteral("a.txt"), f.clock->addSecs(-23 * 3600));
+        f.store.setFiles({file});
+        f.store.refreshPlans();
+        f.scheduling.settle();
+        QCOMPARE(f.store.plans().size(), before);
+        if (tagsTheFile) {
+            file.finderTags = {QStringLiteral("red")};
+            f.store.setFiles({file});
+        } else {
+            *f.clock = f.clock->addSecs(2 * 3600);
+        }
+        f.store.refreshPlans();
+        f.scheduling.settle();
+        QCOMPARE(f.store.plans().size(), after);
+    }
+
+    void buildsOneRule()
+    {
+        PlanningFixture f;
+        const OrganizationRule rule = pdfRule();
+        f.store.setRules({rule, ruleFor(RuleConditionKind::fileExtension, QStringLiteral("pdf"),
+                                        RuleActionKind::assignFinderTag, QStringLiteral("x"))});
+        f.store.setFiles(f.records(2));
+        const ZavikStore::PlanRefreshSnapshot snapshot = f.store.planRefreshSnapshot();
+        const QList<OrganizationPlan> plans = ZavikStore::buildPlans(rule.id, snapshot);
+        QCOMPARE(plans.size(), 2);
+        QVERIFY(plans.first().matchExplanation.has_value());
+        QVERIFY(ZavikStore::buildPlans(QUuid::createUuid(), snapshot).isEmpty());
+        zavik::CancellationToken cancelled;
+        cancelled.cancel();
+        QVERIFY(ZavikStore::buildPlans(rule.id, snapshot, cancelled).isEmpty());
+        QCOMPARE(f.store.inspectRuleHealth().result().size(), 2);
+    }
+
+    void estimatesSavedBytes()
+    {
+        PlanningFixture f;
+        const QDir folder(f.fixture.root.filePath(QStringLiteral("sizes")));
+        QVERIFY(folder.mkpath(QStringLiteral(".")));
+        const auto logFor = [&folder](int index) {
+            OperationLog log;
+            log.destinationURL = QUrl::fromLocalFile(folder.filePath(QString::number(index)));
+            return log;
+        };
+        const auto write = [&folder](int index, const QByteArray &bytes) {
+            QFile file(folder.filePath(QString::number(index)));
+            return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+        };
+        OperationLog sized = logFor(0);
+        sized.byteSize = 42;
+        QCOMPARE(f.store.estimatedSavedBytes(sized), 42);
+        QCOMPARE(f.store.estimatedSavedBytes(logFor(0)), 0); // nothing there yet, and nothing remembered
+        QVERIFY(write(0, "a"));
+        QCOMPARE(f.store.estimatedSavedBytes(logFor(0)), 1);
+        QVERIFY(write(0, "ab"));
+        QCOMPARE(f.store.estimatedSavedBytes(logFor(0)), 1); // remembered
+        for (int index = 1; index <= 5000; ++index) {
+            QVERIFY(write(index, "x"));
+            f.store.estimatedSavedBytes(logFor(index));
+        }
+        // 5,001 remembered: the next answer from the disk starts the cache afresh.
+        QVERIFY(write(5001, "x"));
+        QCOMPARE(f.store.estimatedSavedBytes(logFor(5001)), 1);
+        QCOMPARE(f.store.estimatedSavedBytes(logFor(0)), 2);
+    }
+
+    void projectCacheRefreshLeadsToOnePlanRefresh()
+    {
+        PlanningFixture f;
+        f.store.refreshProjectCacheRecords();
+        f.store.refreshProjectCacheRecords();
+        f.scheduling.fireTimers();
+        QCOMPARE(f.scheduling.workers.size(), 1); // the first was overtaken before it started
+        f.scheduling.runWorkers();
+        QCOMPARE(f.scheduling.timers.size(), 1);
+        QCOMPARE(f.scheduling.timers.first().first, 120ms);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStorePlanning)
+#include "tst_store_planning.moc"
