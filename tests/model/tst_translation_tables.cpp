@@ -64,7 +64,7 @@ private Q_SLOTS:
         // Every phrase the views and services use, and the rule-health warnings the analyser adds.
         QCOMPARE(rows, 620);
         QCOMPARE(twoLanguageRows, 34);
-        QCOMPARE(formatKeys, 125);
+        QCOMPARE(formatKeys, 126);
     }
 
     void phraseSpotChecks_data()
