@@ -1,4 +1,5 @@
 #include "platform/file_metadata.h"
+#include "platform/mount_table.h"
 
 #include "model/path_components.h"
 
@@ -46,30 +47,6 @@ std::optional<QString> mountPoint(const QString &path)
     return QFile::decodeName(current);
 }
 
-namespace {
-
-// Mount points in mountinfo write space, tab, line feed and backslash as three octal digits.
-QByteArray unescapeMountField(const QByteArray &field)
-{
-    QByteArray out;
-    out.reserve(field.size());
-    for (qsizetype i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size()) {
-            bool ok = false;
-            const int code = field.mid(i + 1, 3).toInt(&ok, 8);
-            if (ok && code < 256) {
-                out.append(char(code));
-                i += 3;
-                continue;
-            }
-        }
-        out.append(field[i]);
-    }
-    return out;
-}
-
-} // namespace
-
 std::optional<QString> mountedVolume(const QString &path)
 {
     struct statx info {};
@@ -82,7 +59,7 @@ std::optional<QString> mountedVolume(const QString &path)
     // Each line: mount id, parent id, major:minor, root, mount point, then options.
     for (const QByteArray &line : table.readAll().split('\n')) {
         const QList<QByteArray> fields = line.split(' ');
-        if (fields.size() >= 5 && fields[0] == wanted) return QFile::decodeName(unescapeMountField(fields[4]));
+        if (fields.size() >= 5 && fields[0] == wanted) return QFile::decodeName(decodeMountField(fields[4]));
     }
     return std::nullopt;
 }

@@ -6,7 +6,15 @@ namespace zavik {
 
 namespace {
 
-QByteArray decodeField(const QByteArray &field)
+bool holds(const QByteArray &mountPoint, const QByteArray &path)
+{
+    if (mountPoint == "/") return path.startsWith('/');
+    return path == mountPoint || (path.startsWith(mountPoint) && path.at(mountPoint.size()) == '/');
+}
+
+} // namespace
+
+QByteArray decodeMountField(const QByteArray &field)
 {
     QByteArray decoded;
     decoded.reserve(field.size());
@@ -25,14 +33,6 @@ QByteArray decodeField(const QByteArray &field)
     return decoded;
 }
 
-bool holds(const QByteArray &mountPoint, const QByteArray &path)
-{
-    if (mountPoint == "/") return path.startsWith('/');
-    return path == mountPoint || (path.startsWith(mountPoint) && path.at(mountPoint.size()) == '/');
-}
-
-} // namespace
-
 QList<MountEntry> readMountTable()
 {
     QFile file(QStringLiteral("/proc/self/mounts"));
@@ -42,7 +42,7 @@ QList<MountEntry> readMountTable()
     for (const QByteArray &line : file.readAll().split('\n')) {
         const QList<QByteArray> fields = line.split(' ');
         if (fields.size() < 3) continue;
-        entries.append({decodeField(fields[0]), decodeField(fields[1]), decodeField(fields[2])});
+        entries.append({decodeMountField(fields[0]), decodeMountField(fields[1]), decodeMountField(fields[2])});
     }
     return entries;
 }

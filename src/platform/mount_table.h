@@ -15,6 +15,9 @@ struct MountEntry {
     QByteArray fileSystemType; // "ext4", "nfs4", "fuse.sshfs", …
 };
 
+// A mount-table field with its octal escapes ("\040" for a space, also tab, line feed and backslash) decoded.
+QByteArray decodeMountField(const QByteArray &field);
+
 // /proc/self/mounts with its octal escapes ("\040" for a space) decoded; empty when unreadable.
 QList<MountEntry> readMountTable();
 

@@ -102,7 +102,7 @@ template <typename Group> QList<QStringList> namesOf(const QList<Group> &groups)
 {
     QList<QStringList> names;
     for (const Group &group : groups) {
-        names.append({});
+        names.append(QStringList());
         for (const FileRecord &file : group.files)
             names.last().append(file.name);
     }
@@ -373,7 +373,7 @@ void TestDuplicateDetector::leavesOneKeeperPerGroup()
     QFETCH(QStringList, selected);
     QList<DuplicateFileGroup> duplicates;
     for (const QStringList &files : groups) {
-        duplicates.append({});
+        duplicates.append(DuplicateFileGroup());
         for (const QString &file : files) {
             FileRecord record = recordAt("/scan/" + file.section('@', 0, 0), 10);
             record.modifiedAt = QDateTime::fromSecsSinceEpoch(file.section('@', 1).toLongLong(), Qt::UTC);

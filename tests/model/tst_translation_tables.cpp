@@ -65,7 +65,7 @@ private Q_SLOTS:
         // services hand out.
         QCOMPARE(rows, 645);
         QCOMPARE(twoLanguageRows, 34);
-        QCOMPARE(formatKeys, 133);
+        QCOMPARE(formatKeys, 134);
     }
 
     void phraseSpotChecks_data()
