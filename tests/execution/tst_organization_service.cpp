@@ -511,7 +511,7 @@ private Q_SLOTS:
         QCOMPARE(OrganizationService::summary(plan(RuleActionKind::moveToTrash, source, destination), final),
                  QStringLiteral("Move a.txt to Trash"));
         QCOMPARE(OrganizationService::summary(plan(RuleActionKind::deletePermanently, source, destination), final),
-                 QStringLiteral("永久删除 a.txt")); // no entry: shown as written
+                 QStringLiteral("Delete a.txt permanently"));
         QCOMPARE(OrganizationFailure(OrganizationServiceError::organizedFileMissing(final)).localizedDescription(),
                  QStringLiteral("Could not find file to undo: a.txt"));
         setSystemLanguageSource({[] { return QStringList{QStringLiteral("zh-Hans")}; }, {}});

@@ -193,7 +193,7 @@ private Q_SLOTS:
         QCOMPARE(reported, *store.setupError());
         QVERIFY(store.loadLogs().isEmpty());
         QCOMPARE(store.outcomeCounts(QUuid::createUuid()), OperationLogOutcomeCounts());
-        QCOMPARE(OperationLedgerStore::unavailableError().description(), QStringLiteral("操作日志账本不可用"));
+        QCOMPARE(OperationLedgerStore::unavailableError().description(), QStringLiteral("The operation ledger is unavailable"));
     }
 
     void aListReachesTheLedgerWhole()
