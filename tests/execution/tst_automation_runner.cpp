@@ -191,8 +191,11 @@ private Q_SLOTS:
 
     void timedOutRunFailsEvenWithStatusZero()
     {
-        // Ends at once on the terminate request, with status 0.
-        const auto run = quickService().runProcess(
+        // Ends at once on the terminate request, with status 0. The shell gets long enough to set its trap
+        // before the request comes, however busy the machine is.
+        OrganizationService service = quickService();
+        service.automationTimeout = 1.5;
+        const auto run = service.runProcess(
             QStringLiteral("/bin/zsh"), {QStringLiteral("-c"), QStringLiteral("trap 'exit 0' TERM; sleep 30 & wait")},
             {}, QStringLiteral("Shell 脚本"));
         QVERIFY(run.has_value());
@@ -200,7 +203,7 @@ private Q_SLOTS:
         QVERIFY(run->metadata.timedOut);
 
         const auto failed =
-            quickService().runAutomationScript(QStringLiteral("trap 'exit 0' TERM; sleep 30 & wait"),
+            service.runAutomationScript(QStringLiteral("trap 'exit 0' TERM; sleep 30 & wait"),
                                                RuleActionKind::runShellScript, fileURL(QStringLiteral("/tmp/a.txt")));
         QVERIFY(!failed.has_value());
         QCOMPARE(failed.error().serviceError()->terminationStatus, std::optional<qint32>(0));
