@@ -4,6 +4,7 @@
 #include "model/path_components.h"
 #include "model/standardized_path.h"
 #include "platform/exact_path_bytes.h"
+#include "platform/owned_descriptor.h"
 
 #include <sodium.h>
 
@@ -20,14 +21,6 @@ namespace {
 
 constexpr qint64 chunkBytes = 1'048'576;
 constexpr double largestSimilarSpread = 0.18;
-
-struct OpenFile {
-    int descriptor = -1;
-    ~OpenFile()
-    {
-        if (descriptor >= 0) ::close(descriptor); // a failed close loses nothing of a file only read
-    }
-};
 
 qint64 systemRead(int descriptor, char *buffer, qint64 capacity)
 {
@@ -174,10 +167,10 @@ std::optional<DuplicateDetector::Digest> DuplicateDetector::hashedBytes(const QU
     if (!path) return std::nullopt;
     // Non-blocking, so that a FIFO put where a file was opens at once and is then turned away as no
     // regular file; no links followed, so that what is digested is what the record names.
-    OpenFile file{::open(path->constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
-    if (file.descriptor < 0) return std::nullopt;
+    zavik::OwnedDescriptor file{::open(path->constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+    if (file.fd < 0) return std::nullopt;
     struct stat info {};
-    if (::fstat(file.descriptor, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    if (::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
     if (sodium_init() < 0) return std::nullopt;
 
     crypto_hash_sha256_state state;
@@ -189,8 +182,8 @@ std::optional<DuplicateDetector::Digest> DuplicateDetector::hashedBytes(const QU
     while (!byteLimit || remaining > 0) {
         if (cancel.isCancelled()) return std::nullopt;
         const qint64 wanted = byteLimit ? std::min(remaining, chunkBytes) : chunkBytes;
-        const qint64 got = readChunk ? readChunk(file.descriptor, buffer.data(), wanted)
-                                     : systemRead(file.descriptor, buffer.data(), wanted);
+        const qint64 got = readChunk ? readChunk(file.fd, buffer.data(), wanted)
+                                     : systemRead(file.fd, buffer.data(), wanted);
         if (got < 0 || got > wanted) return std::nullopt;
         if (got == 0) break;
         crypto_hash_sha256_update(&state, reinterpret_cast<const unsigned char *>(buffer.data()),

@@ -1,6 +1,7 @@
 #include "platform/file_tree.h"
 
 #include "model/path_components.h"
+#include "platform/owned_descriptor.h"
 
 #include <QList>
 #include <QUuid>
@@ -82,14 +83,6 @@ int copyBytes(int in, int out)
     }
 }
 
-struct FdCloser {
-    int fd = -1;
-    ~FdCloser()
-    {
-        if (fd >= 0) close(fd);
-    }
-};
-
 using Folder = std::unique_ptr<DIR, int (*)(DIR *)>;
 
 // The folder `name` of the folder open as `at`; a link or anything else there fails with ENOTDIR (ELOOP on
@@ -109,7 +102,7 @@ Folder openFolder(int at, const char *name)
 
 // The folder a walk starts from, opened as named, and the last component of `path` inside it.
 struct WalkStart {
-    FdCloser folder;
+    OwnedDescriptor folder;
     QByteArray name;
     int error = 0;
 };
@@ -142,10 +135,10 @@ int forEachChild(DIR *folder, const std::function<int(const char *)> &visit)
 
 int copyFile(int fromFolder, const char *fromName, int toFolder, const char *toName, const struct stat &info)
 {
-    FdCloser in{openat(fromFolder, fromName, O_RDONLY | O_CLOEXEC | O_NOFOLLOW)};
+    OwnedDescriptor in{openat(fromFolder, fromName, O_RDONLY | O_CLOEXEC | O_NOFOLLOW)};
     if (in.fd < 0) return errno;
     // Private until complete; the source's mode is applied last.
-    FdCloser out{openat(toFolder, toName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)};
+    OwnedDescriptor out{openat(toFolder, toName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)};
     if (out.fd < 0) return errno;
     if (const int error = copyBytes(in.fd, out.fd)) return error;
     copyUserAttributes(in.fd, out.fd);
@@ -296,12 +289,12 @@ int createDirectories(const QByteArray &path, unsigned mode)
     if (path.isEmpty()) return ENOENT;
     const ResolvedPath resolved = resolvedLeadingPart(path);
     if (resolved.real.isEmpty()) return ENOENT;
-    FdCloser folder{open(resolved.real.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+    OwnedDescriptor folder{open(resolved.real.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
     if (folder.fd < 0) return errno;
     for (const QByteArray &part : resolved.rest) {
         if (part.isEmpty()) continue;
         if (mkdirat(folder.fd, part.constData(), mode) != 0 && errno != EEXIST) return errno;
-        FdCloser next{openat(folder.fd, part.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+        OwnedDescriptor next{openat(folder.fd, part.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
         if (next.fd < 0) return errno;
         std::swap(folder.fd, next.fd);
     }
