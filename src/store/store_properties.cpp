@@ -239,7 +239,10 @@ void ZavikStore::setScheduledScanInterval(ScheduledScanInterval value)
 void ZavikStore::setAppLanguage(ZavikLanguage value)
 {
     verifyStoreThread("setAppLanguage");
+    const bool changed = m_appLanguage != value;
     assign(m_appLanguage, std::move(value), &ZavikStore::appLanguageChanged);
+    // The shown toast's title is read in the interface language, so it is read again.
+    if (changed && m_undoToast) Q_EMIT undoToastChanged();
 }
 
 void ZavikStore::setKeepMenuBarItemVisible(bool value)

@@ -164,6 +164,14 @@ private Q_SLOTS:
                 s.setUndoToast(std::nullopt);
             });
         }) << 2;
+        QTest::newRow("language changed twice with a toast shown, then kept") << Writes([](ZavikStore &s) {
+            s.setUndoToast(ZavikUndoToastState{});
+            return countNotifications(s, &ZavikStore::undoToastChanged, [&] {
+                s.setAppLanguage(ZavikLanguage::german);
+                s.setAppLanguage(ZavikLanguage::japanese);
+                s.setAppLanguage(ZavikLanguage::japanese);
+            });
+        }) << 2;
         QTest::newRow("not-a-number ratio always") << Writes([](ZavikStore &s) {
             return countNotifications(s, &ZavikStore::sidebarVerticalRatioChanged, [&] {
                 s.setSidebarVerticalRatio(std::nan(""));

@@ -27,7 +27,7 @@ NightSkyBackground {
                 model: [["title", Type.title], ["title3", Type.title3], ["body", Type.body], ["caption", Type.caption]]
                 ZText {
                     Layout.fillWidth: true
-                    text: gallery.t("fullDiskAccess") + " · " + modelData[0]
+                    text: gallery.t("general") + " · " + modelData[0]
                     font.pixelSize: modelData[1]
                     elide: Text.ElideRight
                 }
@@ -65,9 +65,9 @@ NightSkyBackground {
         }
 
         // Symbols
-        Flow {
+        Grid {
             Layout.alignment: Qt.AlignTop
-            Layout.preferredWidth: 260
+            columns: 8
             spacing: 10
             Repeater {
                 model: ["folder", "folder.badge.plus", "trash", "arrow.uturn.backward", "checkmark.circle.fill",
@@ -93,11 +93,12 @@ NightSkyBackground {
                 ColumnLayout {
                     anchors.fill: parent
                     anchors.margins: 16
+                    // The About panel's header: its subtitle is shown as written in every language.
                     ModalHeader {
                         Layout.fillWidth: true
-                        title: gallery.t("settings")
-                        subtitle: gallery.t("languageDetail")
-                        systemImage: "gearshape"
+                        title: "Zavik"
+                        subtitle: "Wise files, organized nights."
+                        systemImage: "sparkles"
                         closeHelp: gallery.t("close")
                     }
                     ModalHeader {
@@ -169,7 +170,8 @@ NightSkyBackground {
         }
 
         // Presence: a menu panel and a toast, settled on screen
-        Row {
+        Column {
+            Layout.alignment: Qt.AlignTop
             spacing: 12
             Presence {
                 kind: "menu"
@@ -184,13 +186,15 @@ NightSkyBackground {
             Presence {
                 kind: "toast"
                 shown: true
-                width: 140
-                height: 44
                 SurfacePanel {
-                    anchors.fill: parent
-                    ZText { anchors.centerIn: parent; text: gallery.t("undoLast"); width: parent.width - 16; elide: Text.ElideRight; horizontalAlignment: Text.AlignHCenter }
+                    width: toastText.implicitWidth + 32
+                    height: 44
+                    ZText { id: toastText; anchors.centerIn: parent; text: gallery.t("undoLast") }
                 }
             }
         }
+
+        // Takes the height left over, so the rows above keep their own.
+        Item { Layout.columnSpan: 3; Layout.fillHeight: true }
     }
 }

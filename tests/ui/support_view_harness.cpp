@@ -93,6 +93,10 @@ void prepareViewTestEnvironment()
     QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
     qputenv("QT_QUICK_CONTROLS_STYLE", "Basic");
+    // The threaded render loop (chosen on a GL display) drives animations with a clock of its own.
+    qputenv("QSG_RENDER_LOOP", "basic");
+    // Each tick of the clock then moves animations one 16 ms frame, however long the test took between ticks
+    // (otherwise the wall time between two animations leaks into the next one).
 }
 
 QString ViewLook::suffix() const
@@ -106,6 +110,7 @@ QString ViewLook::suffix() const
 ViewHarness::ViewHarness(ViewLook look)
     : m_look(look)
 {
+    m_clock.install();
     ZavikColorScheme::shared().force(look.dark, look.reduceTransparency);
     m_fixture.store->setAppLanguage(look.language);
     StoreSingleton::setInstance(m_fixture.store.get());
@@ -121,6 +126,7 @@ ViewHarness::~ViewHarness()
     m_root.reset();
     m_window.reset();
     m_engine.reset();
+    m_clock.uninstall();
     ZavikColorScheme::shared().force(std::nullopt, std::nullopt);
 }
 
@@ -175,12 +181,34 @@ void ViewHarness::settle()
         QTest::qFail("the window was never exposed", __FILE__, __LINE__);
     // Polish and layouts run before the frame that grabWindow renders.
     QCoreApplication::processEvents();
+    settleAnimations();
     m_window->grabWindow();
+}
+
+void ViewHarness::advanceAnimations(std::chrono::milliseconds time)
+{
+    constexpr std::chrono::milliseconds frame(16);
+    for (std::chrono::milliseconds passed(0); passed < time; passed += frame) {
+        m_clock.advanceBy(std::min(frame, time - passed));
+        QCoreApplication::processEvents();
+    }
+}
+
+void ViewHarness::settleAnimations()
+{
+    constexpr std::chrono::milliseconds frame(16);
+    // Animations started by the last events (a Behavior, a state change) start the clock first.
+    QCoreApplication::processEvents();
+    for (int frames = 0; m_clock.isRunning() && frames < 250; ++frames) {
+        m_clock.advanceBy(frame);
+        QCoreApplication::processEvents();
+    }
 }
 
 QImage ViewHarness::screenshot(const QString &view, const QString &state)
 {
     QCoreApplication::processEvents();
+    settleAnimations();
     QImage image = m_window->grabWindow();
     const QString path = QDir(screenshotFolder()).filePath(QStringLiteral("%1-%2-%3.png").arg(view, state, m_look.suffix()));
     if (!image.save(path))
@@ -196,7 +224,8 @@ QStringList ViewHarness::clippedTexts() const
     for (QQuickItem *item : items) {
         if (!item->inherits("QQuickText") || !effectivelyVisible(item))
             continue;
-        const bool elides = item->property("elide").toInt() != 0;
+        // Qt::ElideNone is 3, not 0.
+        const bool elides = item->property("elide").toInt() != Qt::ElideNone;
         const bool wraps = item->property("wrapMode").toInt() != 0;
         const qreal needed = item->property("implicitWidth").toReal();
         if (!elides && !wraps && needed > item->width() + 0.5)
@@ -208,6 +237,18 @@ QStringList ViewHarness::clippedTexts() const
     }
     clipped.removeDuplicates();
     return clipped;
+}
+
+QStringList ViewHarness::truncatedTexts() const
+{
+    QList<QQuickItem *> items;
+    collect(m_window->contentItem(), items);
+    QStringList truncated;
+    for (QQuickItem *item : items) {
+        if (item->inherits("QQuickText") && effectivelyVisible(item) && item->property("truncated").toBool())
+            truncated.append(describe(item));
+    }
+    return truncated;
 }
 
 QStringList ViewHarness::unreachableByTab()

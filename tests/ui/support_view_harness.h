@@ -3,6 +3,7 @@
 #include "model/zavik_language.h"
 #include "store/support_store_fixture.h"
 
+#include <QAnimationDriver>
 #include <QImage>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -11,6 +12,7 @@
 #include <QVariantMap>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 
 class QQuickItem;
@@ -32,6 +34,28 @@ struct FrameTimes {
     double percentile99Milliseconds = 0;
 };
 
+// The clock of every QML animation, transition and Timer while a harness lives: it moves only when the
+// test advances it, so a screenshot shows a settled view and a test can stop half-way through a transition.
+class ManualAnimationClock : public QAnimationDriver {
+public:
+    // Time since the animation system last started the clock, as the system expects.
+    qint64 elapsed() const override { return m_now - m_startedAt; }
+    void start() override
+    {
+        m_startedAt = m_now;
+        QAnimationDriver::start();
+    }
+    void advanceBy(std::chrono::milliseconds step)
+    {
+        m_now += step.count();
+        advance();
+    }
+
+private:
+    qint64 m_now = 0;
+    qint64 m_startedAt = 0;
+};
+
 // One view under test: a real store on a temporary fixture, the Zavik.Ui module, a window of a given
 // size. Any QML warning fails the running test (see `failOnAnyWarning`).
 class ViewHarness {
@@ -50,11 +74,18 @@ public:
     QQuickItem *loadTestFile(const QString &fileName, QSize size, const QVariantMap &properties = {});
     QQuickItem *loadInline(const QByteArray &qml, QSize size, const QVariantMap &properties = {});
 
-    // The window drawn as it is now, saved as <screenshots>/<view>-<state>-<look>.png; returns the image.
+    // Moves the animation clock on by `time`, a frame at a time.
+    void advanceAnimations(std::chrono::milliseconds time);
+    // Runs every running animation to its end (a few seconds at most, so an endless one stops there).
+    void settleAnimations();
+
+    // The window drawn once its animations settled, saved as <screenshots>/<view>-<state>-<look>.png; returns the image.
     QImage screenshot(const QString &view, const QString &state);
 
     // Texts that are neither elided nor wrapped yet wider than their box, by their text.
     QStringList clippedTexts() const;
+    // Texts shown elided or cut to fewer lines, by their text: fine for a file name, wrong for a label.
+    QStringList truncatedTexts() const;
     // Enabled, visible controls that take Tab focus but that pressing Tab never reaches.
     QStringList unreachableByTab();
     // Requests the QML engine made over the network since the harness was built.
@@ -70,6 +101,7 @@ private:
     void settle();
 
     ViewLook m_look;
+    ManualAnimationClock m_clock;
     StoreFixture m_fixture;
     std::shared_ptr<std::atomic_int> m_networkRequests = std::make_shared<std::atomic_int>(0);
     std::unique_ptr<QQmlEngine> m_engine;

@@ -32,8 +32,12 @@ private Q_SLOTS:
         ViewHarness view({dark, language, reduceTransparency});
         QQuickItem *gallery = view.loadTestFile(QStringLiteral("Gallery.qml"), QSize(1040, 720));
         QVERIFY(gallery);
-        QCOMPARE(view.clippedTexts(), QStringList());
-        QCOMPARE(view.unreachableByTab(), QStringList());
+        const QStringList clipped = view.clippedTexts();
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(u" | ")));
+        const QStringList truncated = view.truncatedTexts();
+        QVERIFY2(truncated.isEmpty(), qPrintable(truncated.join(u" | ")));
+        const QStringList unreachable = view.unreachableByTab();
+        QVERIFY2(unreachable.isEmpty(), qPrintable(unreachable.join(u" | ")));
         QMetaObject::invokeMethod(gallery, "focusSample");
         view.screenshot(QStringLiteral("gallery"), QStringLiteral("all"));
         QCOMPARE(view.networkRequests(), 0);

@@ -4,8 +4,37 @@
 #include "ui/symbol_table.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QQuickItem>
 #include <QtTest>
+
+namespace {
+const char deliberateWarningsVariable[] = "ZAVIK_DELIBERATE_WARNINGS";
+}
+
+// Views that warn on purpose. `consoleWarnFailsItsTest` runs them in a child process and expects each to fail.
+class DeliberateWarnings : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { ViewHarness::failOnAnyWarning(); }
+
+    void viewWarns_data()
+    {
+        QTest::addColumn<QByteArray>("qml");
+        QTest::newRow("console.warn") << QByteArray(
+            "import QtQuick\nItem { Component.onCompleted: console.warn(\"deliberate warning\") }");
+        QTest::newRow("binding error") << QByteArray("import QtQuick\nItem { width: missingItem.width }");
+        QTest::newRow("unknown symbol") << QByteArray("import Zavik.Ui\nSymbolImage { name: \"not.a.symbol\" }");
+    }
+
+    void viewWarns()
+    {
+        QFETCH(QByteArray, qml);
+        ViewHarness view;
+        view.loadInline(qml, QSize(20, 20));
+    }
+};
 
 // The kit's components as the views use them, through the real module and store.
 class TestKitComponents : public QObject {
@@ -129,14 +158,6 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(QStringLiteral(":/qt/qml/Zavik/Ui/icons/LICENSE")));
     }
 
-    // A view naming a symbol the table lacks warns, and so fails its test.
-    void unknownSymbolWarns()
-    {
-        ViewHarness view;
-        QTest::ignoreMessage(QtWarningMsg, "No symbol named \"not.a.symbol\"");
-        QVERIFY(view.loadInline("import Zavik.Ui\nSymbolImage { name: \"not.a.symbol\" }", QSize(20, 20)));
-    }
-
     // A file name that reads like markup is shown as written and fetches nothing.
     void markupNameIsPlainText()
     {
@@ -149,6 +170,62 @@ private Q_SLOTS:
         QCOMPARE(text->property("lineCount").toInt(), 1);
         QCOMPARE(view.networkRequests(), 0);
         view.screenshot(QStringLiteral("ztext"), QStringLiteral("markup-name"));
+    }
+
+    // A toast rises into place on the harness's clock, stays the same item while its text changes and
+    // is hidden only once its removal has played.
+    void toastPresence()
+    {
+        ViewHarness view;
+        QQuickItem *presence = view.loadInline(R"(
+            import QtQuick
+            import Zavik.Ui
+            Presence {
+                kind: "toast"
+                property string title: "3 files"
+                ZText { objectName: "title"; text: parent.parent.title }
+            })",
+                                               QSize(200, 60));
+        QVERIFY(presence);
+        auto *body = presence->childItems().constFirst();
+        QVERIFY(!presence->isVisible());
+
+        presence->setProperty("shown", true);
+        QVERIFY(presence->isVisible());
+        QCOMPARE(body->opacity(), 0.0);
+        view.advanceAnimations(std::chrono::milliseconds(100));
+        QVERIFY(body->opacity() > 0 && body->opacity() < 1);
+        view.settleAnimations();
+        QCOMPARE(body->opacity(), 1.0);
+
+        QQuickItem *title = presence->findChild<QQuickItem *>(QStringLiteral("title"));
+        presence->setProperty("title", QStringLiteral("4 files"));
+        QCOMPARE(presence->findChild<QQuickItem *>(QStringLiteral("title")), title);
+        QCOMPARE(body->opacity(), 1.0);
+
+        presence->setProperty("shown", false);
+        view.advanceAnimations(std::chrono::milliseconds(100));
+        QVERIFY(presence->isVisible());
+        view.settleAnimations();
+        QVERIFY(!presence->isVisible());
+    }
+
+    // Any warning of a view fails its test: a script's console.warn as much as the engine's own.
+    void consoleWarnFailsItsTest()
+    {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(deliberateWarningsVariable), QStringLiteral("1"));
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForFinished(120000));
+        const QString output = QString::fromUtf8(child.readAllStandardOutput());
+        QCOMPARE(child.exitCode(), 3);
+        for (const char *row : {"console.warn", "binding error", "unknown symbol"})
+            QVERIFY2(output.contains(QStringLiteral("FAIL!  : DeliberateWarnings::viewWarns(%1)").arg(QLatin1String(row))),
+                     qPrintable(output));
+        QVERIFY(output.contains(QStringLiteral("deliberate warning")));
+        QVERIFY(output.contains(QStringLiteral("No symbol named \"not.a.symbol\"")));
     }
 
     // The views write store properties with the store's own cases and follow the language.
@@ -173,5 +250,16 @@ private Q_SLOTS:
     }
 };
 
-ZAVIK_VIEW_TEST_MAIN(TestKitComponents)
+int main(int argc, char **argv)
+{
+    prepareViewTestEnvironment();
+    QGuiApplication app(argc, argv);
+    QTEST_SET_MAIN_SOURCE_PATH
+    if (qEnvironmentVariableIsSet(deliberateWarningsVariable)) {
+        DeliberateWarnings warnings;
+        return QTest::qExec(&warnings, argc, argv);
+    }
+    TestKitComponents test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_kit_components.moc"
