@@ -107,6 +107,17 @@ QString ViewLook::suffix() const
     return result;
 }
 
+QList<ViewLook> reviewedLooks(bool alsoOpaque)
+{
+    QList<ViewLook> looks;
+    for (const bool dark : {false, true})
+        for (const ZavikLanguage language : {ZavikLanguage::english, ZavikLanguage::german, ZavikLanguage::japanese})
+            for (const bool reduce : {false, true})
+                if (!reduce || alsoOpaque)
+                    looks.append({dark, language, reduce});
+    return looks;
+}
+
 ViewHarness::ViewHarness(ViewLook look)
     : m_look(look)
 {
@@ -277,6 +288,18 @@ QStringList ViewHarness::unreachableByTab()
             missing.append(describe(control));
     }
     return missing;
+}
+
+QStringList ViewHarness::userFacingFaults()
+{
+    QStringList faults;
+    for (const QString &text : clippedTexts())
+        faults.append(QStringLiteral("clipped: ") + text);
+    for (const QString &text : truncatedTexts())
+        faults.append(QStringLiteral("truncated: ") + text);
+    for (const QString &control : unreachableByTab())
+        faults.append(QStringLiteral("not reached by Tab: ") + control);
+    return faults;
 }
 
 FrameTimes ViewHarness::scrollFrameTimes(QQuickItem *flickable, int steps, qreal step)

@@ -28,6 +28,12 @@ struct ViewLook {
     QString suffix() const;
 };
 
+Q_DECLARE_METATYPE(ViewLook)
+
+// The looks a view is checked in: light and dark, in English, German and Japanese; with `alsoOpaque`
+// each also with reduced transparency.
+QList<ViewLook> reviewedLooks(bool alsoOpaque = false);
+
 // Longest and 99th-percentile time to render one scroll step.
 struct FrameTimes {
     double longestMilliseconds = 0;
@@ -88,6 +94,8 @@ public:
     QStringList truncatedTexts() const;
     // Enabled, visible controls that take Tab focus but that pressing Tab never reaches.
     QStringList unreachableByTab();
+    // The three above, each named with its kind ("clipped: …"); empty when a user sees nothing wrong.
+    QStringList userFacingFaults();
     // Requests the QML engine made over the network since the harness was built.
     int networkRequests() const { return *m_networkRequests; }
     // Renders `steps` scroll steps of `flickable` of `step` pixels each.

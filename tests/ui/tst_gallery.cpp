@@ -13,31 +13,19 @@ private Q_SLOTS:
 
     void gallery_data()
     {
-        QTest::addColumn<bool>("dark");
-        QTest::addColumn<ZavikLanguage>("language");
-        QTest::addColumn<bool>("reduceTransparency");
-        for (const bool dark : {false, true})
-            for (const ZavikLanguage language : {ZavikLanguage::english, ZavikLanguage::german, ZavikLanguage::japanese})
-                for (const bool reduce : {false, true}) {
-                    const ViewLook look{dark, language, reduce};
-                    QTest::newRow(qPrintable(look.suffix())) << dark << language << reduce;
-                }
+        QTest::addColumn<ViewLook>("look");
+        for (const ViewLook &look : reviewedLooks(true))
+            QTest::newRow(qPrintable(look.suffix())) << look;
     }
 
     void gallery()
     {
-        QFETCH(bool, dark);
-        QFETCH(ZavikLanguage, language);
-        QFETCH(bool, reduceTransparency);
-        ViewHarness view({dark, language, reduceTransparency});
+        QFETCH(ViewLook, look);
+        ViewHarness view(look);
         QQuickItem *gallery = view.loadTestFile(QStringLiteral("Gallery.qml"), QSize(1040, 720));
         QVERIFY(gallery);
-        const QStringList clipped = view.clippedTexts();
-        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(u" | ")));
-        const QStringList truncated = view.truncatedTexts();
-        QVERIFY2(truncated.isEmpty(), qPrintable(truncated.join(u" | ")));
-        const QStringList unreachable = view.unreachableByTab();
-        QVERIFY2(unreachable.isEmpty(), qPrintable(unreachable.join(u" | ")));
+        const QStringList faults = view.userFacingFaults();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
         QMetaObject::invokeMethod(gallery, "focusSample");
         view.screenshot(QStringLiteral("gallery"), QStringLiteral("all"));
         QCOMPARE(view.networkRequests(), 0);

@@ -38,36 +38,29 @@ private Q_SLOTS:
 
     void states_data()
     {
-        QTest::addColumn<bool>("dark");
-        QTest::addColumn<ZavikLanguage>("language");
+        QTest::addColumn<ViewLook>("look");
         QTest::addColumn<QString>("state");
-        for (const bool dark : {false, true})
-            for (const ZavikLanguage language : {ZavikLanguage::english, ZavikLanguage::german, ZavikLanguage::japanese})
-                for (const char *state : {"checking", "new-version", "current-version", "error"}) {
-                    const ViewLook look{dark, language};
-                    QTest::newRow(qPrintable(QStringLiteral("%1-%2").arg(QLatin1String(state), look.suffix())))
-                        << dark << language << QString::fromLatin1(state);
-                }
+        for (const ViewLook &look : reviewedLooks())
+            for (const char *state : {"checking", "new-version", "current-version", "error"})
+                QTest::newRow(qPrintable(QStringLiteral("%1-%2").arg(QLatin1String(state), look.suffix())))
+                    << look << QString::fromLatin1(state);
     }
 
     // Every outcome fits its window in every language, its buttons are reached by Tab, and only an
     // offered version can be downloaded.
     void states()
     {
-        QFETCH(bool, dark);
-        QFETCH(ZavikLanguage, language);
+        QFETCH(ViewLook, look);
         QFETCH(QString, state);
         PanelUnderTest panel;
-        ViewHarness view({dark, language});
+        ViewHarness view(look);
         panel.store = &view.store();
         showState(panel.model, state);
         QQuickItem *root = view.loadModuleFile(QStringLiteral("UpdatePanel.qml"), panelSize,
                                                {{QStringLiteral("panel"), QVariant::fromValue(&panel.model)}});
         QVERIFY(root);
-        const QStringList clipped = view.clippedTexts() + view.truncatedTexts();
-        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(u" | ")));
-        const QStringList unreachable = view.unreachableByTab();
-        QVERIFY2(unreachable.isEmpty(), qPrintable(unreachable.join(u" | ")));
+        const QStringList faults = view.userFacingFaults();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
         QCOMPARE(root->findChild<QQuickItem *>(QStringLiteral("download"))->isVisible(), state == u"new-version");
         QCOMPARE(root->findChild<QQuickItem *>(QStringLiteral("message"))->property("text").toString().remove(u'\u2060'),
                  panel.model.message());
