@@ -15,7 +15,8 @@ T.AbstractButton {
     contentItem: PillLabel {
         id: pill
         text: root.text
-        opacity: root.pressed ? 0.7 : 1
+        // The plain button style's only feedback: dimmed while pressed, more while disabled; the colours stay.
+        opacity: !root.enabled ? 0.45 : (root.pressed ? 0.7 : 1)
     }
     background: Item {
         FocusRing {
