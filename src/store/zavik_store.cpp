@@ -77,6 +77,7 @@ ZavikStore::ZavikStore(ZavikStoreDependencies dependencies, QObject *parent)
     if (auto opened = OperationBatchLedgerStore::open(dataSubdirectory(data, QStringLiteral("OperationBatches"))))
         m_operationBatchLedgerStore = std::move(*opened);
     makeListModels();
+    connectHistoryNotifications();
 }
 
 ZavikStore::~ZavikStore()

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/rule_engine.h"
+#include "engine/plan_conflict_detector.h"
+#include "engine/rule_import.h"
 #include "execution/organization_service.h"
 #include "model/app_residual_record.h"
 #include "model/app_sweep_review_state.h"
@@ -44,6 +46,7 @@
 #include "store/zavik_store_dependencies.h"
 
 #include <QFuture>
+#include <QPromise>
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -173,6 +176,11 @@ class ZavikStore : public QObject {
     Q_PROPERTY(RecordListModelBase *rulesModel READ rulesModel CONSTANT)
     Q_PROPERTY(RecordListModelBase *trashRecordsModel READ trashRecordsModel CONSTANT)
     Q_PROPERTY(RecordListModelBase *duplicateGroupsModel READ duplicateGroupsModel CONSTANT)
+
+    // The history as the views show it, derived from `logs`
+    Q_PROPERTY(QList<OperationLog> filteredLogs READ filteredLogs NOTIFY filteredLogsChanged)
+    Q_PROPERTY(HistoricalOrganizationMetrics historicalOrganizationMetrics READ historicalOrganizationMetrics NOTIFY
+                   historicalOrganizationMetricsChanged)
 
 public:
     // The result of one refresh of application leftovers.
@@ -305,6 +313,43 @@ public:
     // The log's own size, else the size of what is at its destination now (0 when nothing readable is).
     qint64 estimatedSavedBytes(const OperationLog &log);
     void refreshProjectCacheRecords();
+
+    // Rule management and rule packages
+    static constexpr qsizetype maximumPinnedRuleCount = 5;
+    // The default new rule (PDF files into "Documents/PDF" below their folder), named in the app's language.
+    void addRule(bool refreshPlansImmediately);
+    void addRule(OrganizationRule rule, bool refreshPlansImmediately);
+    // The position forms skip positions out of range: the list may have changed since they were chosen.
+    void deleteRules(const QSet<qsizetype> &positions);
+    void deleteRules(const QSet<QUuid> &ids);
+    void setRulesEnabled(const QSet<QUuid> &ids, bool isEnabled);
+    // False for an unknown rule or when the menu bar already shows as many as it can.
+    bool setRulePinnedToMenuBar(const QUuid &id, bool isPinned);
+    void addExclusion();
+    void deleteExclusions(const QSet<qsizetype> &positions);
+    void deleteExclusions(const QSet<QUuid> &ids);
+    // All rules when `ruleIDs` is absent, else those named, in list order.
+    QByteArray exportedRulePackageData(const std::optional<QSet<QUuid>> &ruleIDs, bool includeExclusions) const;
+    zavik::Decoded<RuleImportPreview> previewRulePackageImport(const QByteArray &bytes) const;
+    // Nothing changes when the package cannot be read.
+    zavik::Decoded<RuleImportResult> importRulePackage(const QByteArray &bytes, RuleImportConflictStrategy strategy);
+
+    // Dry Run staging and preview
+    // Rescans first when forced or stale, then publishes the rule's plans with a status line and saves;
+    // an unknown rule gives nothing and changes nothing.
+    QFuture<QList<OrganizationPlan>> stageFreshPlansForDryRun(const QUuid &ruleID, bool forceRefresh);
+    // The plans of the stored rule with that rule's id; the store is left as it is.
+    QFuture<QList<OrganizationPlan>> previewPlansDetached(const OrganizationRule &rule);
+    QFuture<QList<PlanConflictDetector::Conflict>> destinationConflicts(const QList<OrganizationPlan> &plans,
+                                                                       PlanConflictDetector::Strategy strategy);
+    // Stand-in for the scanning side's Dry Run scan-cache refresh: finished at once until that lands.
+    QFuture<void> refreshScannedFilesForRuleDryRunIfNeeded(bool force);
+
+    // History filter and organisation metrics
+    // The logs that pass `historyFilter`, in their order.
+    QList<OperationLog> filteredLogs() const;
+    // Rebuilt only when the number of logs, the first log, the local day or the language changed.
+    HistoricalOrganizationMetrics historicalOrganizationMetrics();
 
     // Domain data
     const QList<MonitoredFolder> &folders() const { return m_folders; }
@@ -550,6 +595,8 @@ Q_SIGNALS:
     void isScanningChanged();
     void isContentIndexingChanged();
     void isApplyingPlansChanged();
+    void filteredLogsChanged();
+    void historicalOrganizationMetricsChanged();
 
 private:
     // Stores `value` in any case, and tells observers only when it differs from what was there.
@@ -571,6 +618,15 @@ private:
                                   const QList<MonitoredFolder> &folders);
     void runLater(std::chrono::milliseconds delay, std::function<void()> action);
     void runInBackground(std::function<void()> work);
+    // Rule management: writes that tell observers even when the list comes out equal.
+    void replaceRules(QList<OrganizationRule> value);
+    void replaceExclusions(QList<ExclusionRule> value);
+    void finishRuleListChange(const QString &statusPhrase, qsizetype count);
+    // Dry Run: where work the user waits for runs, and the staging's end on the store's thread.
+    void runUserInitiated(std::function<void()> work);
+    void stageDryRunPlans(const QUuid &ruleID, const std::shared_ptr<QPromise<QList<OrganizationPlan>>> &promise);
+    // History: the derived properties follow the values they are made from.
+    void connectHistoryNotifications();
 
     // A running batch that the previous run left behind, with the outcome counts of its logs.
     struct InterruptedBatchCandidate {

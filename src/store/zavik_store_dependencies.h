@@ -25,4 +25,7 @@ struct ZavikStoreDependencies {
     std::function<void(std::chrono::milliseconds delay, std::function<void()> action)> runLater;
     // Runs work off the store's thread; the store's low-priority pool when empty.
     std::function<void(std::function<void()> work)> runInBackground;
+    // Runs work the user waits for (Dry Run builds, conflict checks) off the store's thread; the shared
+    // pool when empty.
+    std::function<void(std::function<void()> work)> runUserInitiated;
 };

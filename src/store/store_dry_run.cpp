@@ -1,0 +1,108 @@
+#include "store/zavik_store.h"
+
+#include "model/zavik_localizer.h"
+#include "platform/file_manager.h"
+#include "store/store_promised_result.h"
+
+#include <QThreadPool>
+
+namespace {
+
+template <typename T> QFuture<T> readyFuture(T value)
+{
+    QPromise<T> promise;
+    QFuture<T> future = promise.future();
+    promise.start();
+    promise.addResult(std::move(value));
+    promise.finish();
+    return future;
+}
+
+} // namespace
+
+void ZavikStore::runUserInitiated(std::function<void()> work)
+{
+    if (m_dependencies.runUserInitiated) return m_dependencies.runUserInitiated(std::move(work));
+    QThreadPool::globalInstance()->start(std::move(work));
+}
+
+QFuture<void> ZavikStore::refreshScannedFilesForRuleDryRunIfNeeded(bool force)
+{
+    verifyStoreThread("refreshScannedFilesForRuleDryRunIfNeeded");
+    Q_UNUSED(force);
+    QPromise<void> promise;
+    promise.start();
+    promise.finish();
+    return promise.future();
+}
+
+QFuture<QList<OrganizationPlan>> ZavikStore::stageFreshPlansForDryRun(const QUuid &ruleID, bool forceRefresh)
+{
+    verifyStoreThread("stageFreshPlansForDryRun");
+    auto promise = std::make_shared<QPromise<QList<OrganizationPlan>>>();
+    QFuture<QList<OrganizationPlan>> result = promise->future();
+    promise->start();
+    // Once started a staging runs to its end; a caller that moved on drops the answer.
+    refreshScannedFilesForRuleDryRunIfNeeded(forceRefresh).then(this, [this, ruleID, promise] {
+        stageDryRunPlans(ruleID, promise);
+    });
+    return result;
+}
+
+void ZavikStore::stageDryRunPlans(const QUuid &ruleID,
+                                  const std::shared_ptr<QPromise<QList<OrganizationPlan>>> &promise)
+{
+    verifyStoreThread("stageFreshPlansForDryRun");
+    // The rule may have gone while the folders were rescanned.
+    const auto rule = std::ranges::find(m_rules, ruleID, &OrganizationRule::id);
+    if (rule == m_rules.cend()) {
+        promise->addResult(QList<OrganizationPlan>());
+        promise->finish();
+        return;
+    }
+    const QString ruleName = rule->name;
+    promisedResult<QList<OrganizationPlan>>(
+        [this](std::function<void()> job) { runUserInitiated(std::move(job)); },
+        [ruleID, snapshot = planRefreshSnapshot(), now = m_dependencies.now] {
+            return buildPlans(ruleID, snapshot, {}, now);
+        })
+        .then(this, [this, ruleName, promise](QList<OrganizationPlan> plans) {
+            // Overlapping stagings are not ordered: the one that ends last is what the user sees.
+            const qsizetype count = plans.size();
+            setPlans(plans);
+            setOrganizeShowsFirstTen(false);
+            setStatusMessage(count > 0 ? ZavikLocalizer::phrase(QStringLiteral("已生成“%@”规则的 %d 个 Dry Run 方案"),
+                                                                m_appLanguage, {ruleName, count})
+                                       : ZavikLocalizer::phrase(QStringLiteral("当前规则没有可预览的整理方案"),
+                                                                m_appLanguage));
+            saveState();
+            promise->addResult(std::move(plans));
+            promise->finish();
+        });
+}
+
+QFuture<QList<OrganizationPlan>> ZavikStore::previewPlansDetached(const OrganizationRule &rule)
+{
+    verifyStoreThread("previewPlansDetached");
+    // Only the id counts: what runs is the rule as the store holds it.
+    return promisedResult<QList<OrganizationPlan>>(
+        [this](std::function<void()> job) { runUserInitiated(std::move(job)); },
+        [ruleID = rule.id, snapshot = planRefreshSnapshot(), now = m_dependencies.now] {
+            return buildPlans(ruleID, snapshot, {}, now);
+        });
+}
+
+QFuture<QList<PlanConflictDetector::Conflict>>
+ZavikStore::destinationConflicts(const QList<OrganizationPlan> &plans, PlanConflictDetector::Strategy strategy)
+{
+    verifyStoreThread("destinationConflicts");
+    if (plans.isEmpty()) return readyFuture(QList<PlanConflictDetector::Conflict>());
+    // The existence tests read the disk, so they run off the store's thread too.
+    return promisedResult<QList<PlanConflictDetector::Conflict>>(
+        [this](std::function<void()> job) { runUserInitiated(std::move(job)); },
+        [plans, strategy] {
+            const zavik::FileManager files;
+            return PlanConflictDetector::conflicts(plans, strategy,
+                                                   [&files](const QString &path) { return files.fileExists(path); });
+        });
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "store/zavik_store_dependencies.h"
+
+#include <QCoreApplication>
+#include <QList>
+
+#include <chrono>
+#include <functional>
+#include <utility>
+
+// Timers and background work held back until the test lets them go, on the test's thread.
+struct ManualScheduling {
+    QList<std::pair<std::chrono::milliseconds, std::function<void()>>> timers;
+    QList<std::function<void()>> workers;
+    QList<std::function<void()>> userInitiated; // work the user waits for: Dry Runs, conflict checks
+
+    void install(ZavikStoreDependencies &dependencies)
+    {
+        dependencies.runLater = [this](std::chrono::milliseconds delay, std::function<void()> action) {
+            timers.append({delay, std::move(action)});
+        };
+        dependencies.runInBackground = [this](std::function<void()> work) { workers.append(std::move(work)); };
+        dependencies.runUserInitiated = [this](std::function<void()> work) { userInitiated.append(std::move(work)); };
+    }
+    void fireTimers()
+    {
+        for (const auto &timer : std::exchange(timers, {}))
+            timer.second();
+    }
+    void runWorkers()
+    {
+        for (const auto &work : std::exchange(workers, {}))
+            work();
+        QCoreApplication::sendPostedEvents(); // results come back as queued calls
+    }
+    // The user-initiated work in the order given by `order` (positions in the waiting list), the rest dropped.
+    void runUserInitiated(const QList<int> &order = {})
+    {
+        const QList<std::function<void()>> waiting = std::exchange(userInitiated, {});
+        if (order.isEmpty()) {
+            for (const auto &work : waiting)
+                work();
+        } else {
+            for (const int position : order) {
+                waiting.at(position)();
+                QCoreApplication::sendPostedEvents();
+            }
+        }
+        QCoreApplication::sendPostedEvents();
+    }
+    void settle()
+    {
+        fireTimers();
+        runWorkers();
+    }
+    // Work never let go ends (cancelled) while the store still exists.
+    void drop()
+    {
+        timers.clear();
+        workers.clear();
+        userInitiated.clear();
+    }
+};

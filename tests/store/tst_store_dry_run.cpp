@@ -1,0 +1,207 @@
+#include "store/support_manual_scheduling.h"
+#include "store/support_store_fixture.h"
+
+#include <QFile>
+#include <QTest>
+
+Q_DECLARE_METATYPE(ZavikLanguage)
+
+namespace {
+
+OrganizationRule pdfRule(const QString &name, const QString &extension = QStringLiteral("pdf"))
+{
+    OrganizationRule rule;
+    rule.name = name;
+    rule.conditionKind = RuleConditionKind::fileExtension;
+    rule.conditionValue = extension;
+    rule.actionKind = RuleActionKind::moveToFolder;
+    rule.actionValue = QStringLiteral("Docs");
+    return rule;
+}
+
+// A started store with PDF files in a watched folder, whose background work the test lets go.
+struct DryRunFixture {
+    ManualScheduling scheduling;
+    StoreFixture fixture{[this](ZavikStoreDependencies &dependencies) { scheduling.install(dependencies); }};
+    ZavikStore &store = *fixture.store;
+    QString watched = fixture.root.filePath(QStringLiteral("home/Downloads"));
+    QByteArray lastState;
+
+    DryRunFixture(const QList<OrganizationRule> &rules, int pdfCount)
+    {
+        store.startUp();
+        store.setAppLanguage(ZavikLanguage::english);
+        store.setRules(rules);
+        QList<FileRecord> files;
+        for (int i = 0; i < pdfCount; ++i)
+            files.append(record(QStringLiteral("invoice-%1.pdf").arg(i)));
+        files.append(record(QStringLiteral("notes.txt")));
+        store.setFiles(files);
+        store.saveState();
+        scheduling.settle();
+        scheduling.timers.clear();
+        savedSinceLastLook();
+        store.setStatusMessage(QStringLiteral("untouched"));
+    }
+    ~DryRunFixture() { scheduling.drop(); }
+
+    FileRecord record(const QString &name) const
+    {
+        FileRecord file;
+        file.url = QUrl::fromLocalFile(watched + QLatin1Char('/') + name);
+        file.name = name;
+        file.fileExtension = name.section(QLatin1Char('.'), -1);
+        file.folderURL = QUrl::fromLocalFile(watched);
+        file.modifiedAt = fixture.time.now();
+        return file;
+    }
+
+    bool savedSinceLastLook()
+    {
+        fixture.settle();
+        const QByteArray state = StoreFixture::fileBytes(store.stateStore().encryptedStatePath());
+        return std::exchange(lastState, state) != state;
+    }
+
+    template <typename T> static T resultOf(QFuture<T> future)
+    {
+        QCoreApplication::sendPostedEvents();
+        return future.isFinished() && future.resultCount() > 0 ? future.result() : T();
+    }
+};
+
+QStringList fileNames(const QList<OrganizationPlan> &plans)
+{
+    QStringList names;
+    for (const OrganizationPlan &plan : plans)
+        names.append(plan.file.name);
+    return names;
+}
+
+} // namespace
+
+class TestStoreDryRun : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void anUnknownRuleChangesNothing()
+    {
+        DryRunFixture f({pdfRule(QStringLiteral("Invoices"))}, 2);
+        const QList<OrganizationPlan> plansBefore = f.store.plans();
+        QFuture<QList<OrganizationPlan>> staged = f.store.stageFreshPlansForDryRun(QUuid::createUuid(), false);
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(f.scheduling.userInitiated.isEmpty()); // nothing to build
+        QVERIFY(staged.isFinished());
+        QVERIFY(staged.result().isEmpty());
+        QCOMPARE(f.store.plans(), plansBefore);
+        QCOMPARE(f.store.statusMessage(), QStringLiteral("untouched"));
+        QVERIFY(f.store.organizeShowsFirstTen());
+        QVERIFY(!f.savedSinceLastLook());
+    }
+
+    void aRuleThatMatchesNothingEmptiesThePlans()
+    {
+        const OrganizationRule rule = pdfRule(QStringLiteral("Images"), QStringLiteral("png"));
+        DryRunFixture f({rule, pdfRule(QStringLiteral("Invoices"))}, 2);
+        f.store.setPlans({OrganizationPlan{}});
+        QFuture<QList<OrganizationPlan>> staged = f.store.stageFreshPlansForDryRun(rule.id, false);
+        QCOMPARE(f.scheduling.userInitiated.size(), 1); // built off the store's thread
+        QVERIFY(!staged.isFinished());
+        f.scheduling.runUserInitiated();
+        QVERIFY(DryRunFixture::resultOf(staged).isEmpty());
+        QVERIFY(f.store.plans().isEmpty());
+        QCOMPARE(f.store.statusMessage(), QStringLiteral("Current rule has no previewable organization plan"));
+        QVERIFY(!f.store.organizeShowsFirstTen());
+        QVERIFY(f.savedSinceLastLook());
+    }
+
+    // The rule's name and the count each go into their own placeholder, wherever the language puts it.
+    void reportsThePlansInTheAppLanguage_data()
+    {
+        QTest::addColumn<ZavikLanguage>("language");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("English") << ZavikLanguage::english << "Generated Dry Run plans for rule “Invoices”: 3";
+        QTest::newRow("French") << ZavikLanguage::french << QStringLiteral("Plans Dry Run générés pour la règle «\u00A0Invoices\u00A0»\u00A0: 3");
+        QTest::newRow("Chinese") << ZavikLanguage::simplifiedChinese << "已生成“Invoices”规则的 3 个 Dry Run 方案";
+    }
+
+    void reportsThePlansInTheAppLanguage()
+    {
+        QFETCH(ZavikLanguage, language);
+        QFETCH(QString, expected);
+        const OrganizationRule rule = pdfRule(QStringLiteral("Invoices"));
+        DryRunFixture f({pdfRule(QStringLiteral("Other"), QStringLiteral("txt")), rule}, 3);
+        f.store.setAppLanguage(language);
+        QFuture<QList<OrganizationPlan>> staged = f.store.stageFreshPlansForDryRun(rule.id, true);
+        f.scheduling.runUserInitiated();
+        const QList<OrganizationPlan> plans = DryRunFixture::resultOf(staged);
+        QCOMPARE(plans.size(), 3);
+        QCOMPARE(f.store.plans(), plans); // the one rule's plans alone
+        QVERIFY(std::ranges::all_of(plans, [&rule](const OrganizationPlan &plan) {
+            return plan.rule && plan.rule->id == rule.id && plan.matchExplanation;
+        }));
+        QCOMPARE(f.store.statusMessage(), expected);
+        QVERIFY(f.savedSinceLastLook());
+    }
+
+    void overlappingStagingsEndWithTheLastToFinish()
+    {
+        const OrganizationRule pdf = pdfRule(QStringLiteral("PDF"));
+        const OrganizationRule text = pdfRule(QStringLiteral("Text"), QStringLiteral("txt"));
+        DryRunFixture f({pdf, text}, 2);
+        QFuture<QList<OrganizationPlan>> first = f.store.stageFreshPlansForDryRun(pdf.id, false);
+        QFuture<QList<OrganizationPlan>> second = f.store.stageFreshPlansForDryRun(text.id, false);
+        f.scheduling.runUserInitiated({1, 0}); // the second build ends first
+        QCOMPARE(DryRunFixture::resultOf(second).size(), 1);
+        QCOMPARE(DryRunFixture::resultOf(first).size(), 2);
+        QCOMPARE(fileNames(f.store.plans()), fileNames(DryRunFixture::resultOf(first)));
+        QVERIFY(f.store.statusMessage().contains(QStringLiteral("“PDF”")));
+    }
+
+    void aPreviewBuildsTheStoredRuleAndChangesNothing()
+    {
+        const OrganizationRule stored = pdfRule(QStringLiteral("Invoices"));
+        DryRunFixture f({stored}, 2);
+        OrganizationRule edited = stored;
+        edited.conditionValue = QStringLiteral("txt");
+        QFuture<QList<OrganizationPlan>> preview = f.store.previewPlansDetached(edited);
+        QCOMPARE(f.scheduling.userInitiated.size(), 1);
+        f.scheduling.runUserInitiated();
+        const QList<OrganizationPlan> plans = DryRunFixture::resultOf(preview);
+        QCOMPARE(fileNames(plans), QStringList({"invoice-0.pdf", "invoice-1.pdf"}));
+        QVERIFY(f.store.plans().isEmpty());
+        QCOMPARE(f.store.statusMessage(), QStringLiteral("untouched"));
+        QVERIFY(!f.savedSinceLastLook());
+    }
+
+    void findsDestinationConflictsOffTheStoresThread()
+    {
+        DryRunFixture f({pdfRule(QStringLiteral("Invoices"))}, 1);
+        QFuture<QList<PlanConflictDetector::Conflict>> none =
+            f.store.destinationConflicts({}, PlanConflictDetector::Strategy::autoRename);
+        QVERIFY(none.isFinished() && none.result().isEmpty());
+        QVERIFY(f.scheduling.userInitiated.isEmpty()); // no task for nothing
+
+        const QString taken = f.watched + QStringLiteral("/Docs/invoice-0.pdf");
+        QVERIFY(QDir().mkpath(f.watched + QStringLiteral("/Docs")));
+        QFile file(taken);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        OrganizationPlan plan;
+        plan.file = f.record(QStringLiteral("invoice-0.pdf"));
+        plan.sourceURL = plan.file.url;
+        plan.destinationURL = QUrl::fromLocalFile(taken);
+        plan.actionKind = RuleActionKind::moveToFolder;
+        QFuture<QList<PlanConflictDetector::Conflict>> found =
+            f.store.destinationConflicts({plan}, PlanConflictDetector::Strategy::autoRename);
+        QCOMPARE(f.scheduling.userInitiated.size(), 1);
+        f.scheduling.runUserInitiated();
+        const QList<PlanConflictDetector::Conflict> conflicts = DryRunFixture::resultOf(found);
+        QCOMPARE(conflicts.size(), 1);
+        QCOMPARE(conflicts.first().kind, PlanConflictDetector::ConflictKind::destinationExistsOnDisk);
+        QCOMPARE(conflicts.first().resolvedDestination.fileName(), QStringLiteral("invoice-0-1.pdf"));
+    }
+};
+
+QTEST_MAIN(TestStoreDryRun)
+#include "tst_store_dry_run.moc"
