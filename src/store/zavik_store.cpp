@@ -77,6 +77,10 @@ ZavikStore::ZavikStore(ZavikStoreDependencies dependencies, QObject *parent)
     if (auto opened = OperationBatchLedgerStore::open(dataSubdirectory(data, QStringLiteral("OperationBatches"))))
         m_operationBatchLedgerStore = std::move(*opened);
     makeListModels();
+    // The confirmation of outside paths is shown in the language of the moment.
+    connect(this, &ZavikStore::appLanguageChanged, this, [this] {
+        if (!m_externalPathConfirmations.isEmpty()) Q_EMIT pendingExternalPathConfirmationChanged();
+    });
 }
 
 ZavikStore::~ZavikStore()
