@@ -5850,6 +5850,15 @@ constexpr PhraseRow rows[] = {
      u"Zavik hat nicht geantwortet. Versuche es gleich noch einmal.",
      u"Zavik non ha risposto. Riprova tra un momento.",
      u"Zavik no respondió. Inténtalo de nuevo en un momento."},
+    {u"Zavik 无法使用运行目录 %@：它必须是只属于当前用户的文件夹。",
+     u"Zavik cannot use its runtime folder %@: it must be a folder that only the current user owns and can open.",
+     u"Zavik 无法使用运行目录 %@：它必须是只属于当前用户的文件夹。",
+     u"Zavikは実行時フォルダ %@ を使用できません。現在のユーザだけが所有し開けるフォルダである必要があります。",
+     u"Zavik이 실행 폴더 %@을(를) 사용할 수 없습니다. 현재 사용자만 소유하고 열 수 있는 폴더여야 합니다.",
+     u"Zavik ne peut pas utiliser son dossier d’exécution %@ : il doit appartenir au seul utilisateur actuel et n’être ouvert qu’à lui.",
+     u"Zavik kann seinen Laufzeitordner %@ nicht verwenden: Er muss ein Ordner sein, der nur dem aktuellen Benutzer gehört und nur von ihm geöffnet werden kann.",
+     u"Zavik non può usare la sua cartella di esecuzione %@: deve essere una cartella che solo l’utente attuale possiede e può aprire.",
+     u"Zavik no puede usar su carpeta de ejecución %@: debe ser una carpeta que solo el usuario actual posea y pueda abrir."},
 };
 // clang-format on
 } // namespace

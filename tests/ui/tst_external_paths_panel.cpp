@@ -1,7 +1,10 @@
 #include "store/external_path_confirmation.h"
+#include "store/store_external_command_placeholders.h"
 #include "ui/support_view_harness.h"
 
+#include <QQmlComponent>
 #include <QQuickItem>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -113,6 +116,34 @@ private Q_SLOTS:
         QVERIFY(list->property("atYEnd").toBool());
         QTest::keyClick(&view.window(), Qt::Key_Return); // Enter still answers Cancel from the list
         QCOMPARE(answers(panel), QVariantList{false});
+    }
+
+    // The window the program shows: up while a request waits, the command run only after Allow.
+    void dialogWindowAsksThenRuns()
+    {
+        ViewHarness view;
+        QTemporaryDir outside;
+        view.store().setFolders({});
+        takeExternalCommandPlaceholderCalls();
+        QQmlComponent component(&view.engine(), QUrl(QStringLiteral("qrc:/qt/qml/Zavik/Ui/ExternalPathsDialog.qml")));
+        std::unique_ptr<QObject> created(component.create());
+        auto *window = qobject_cast<QQuickWindow *>(created.get());
+        QVERIFY2(window, qPrintable(component.errorString()));
+        QVERIFY(!window->isVisible());
+
+        view.store().handleExternalURL("zavik://scan?path=" + outside.path());
+        QTRY_VERIFY(window->isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QCOMPARE(window->activeFocusItem()->objectName(), QStringLiteral("cancel"));
+        QCOMPARE(takeExternalCommandPlaceholderCalls(), QStringList());
+
+        QTest::keyClick(window, Qt::Key_Tab);
+        QTest::keyClick(window, Qt::Key_Space);
+        QTRY_VERIFY(!window->isVisible());
+        const QStringList calls = takeExternalCommandPlaceholderCalls();
+        QCOMPARE(calls.size(), 2);
+        QVERIFY(calls.first().startsWith(QStringLiteral("monitorDirectories(")));
+        QCOMPARE(calls.last(), "scanAll(" + zavik::rawValue(ScanTrigger::finder) + ")");
     }
 };
 
