@@ -16,7 +16,7 @@ AppSection visibleNavigationSection(AppSection section)
     }
 }
 
-std::optional<AppSection> requestedNavigationSection(const QString &name)
+std::optional<AppSection> namedAppSection(const QString &name)
 {
     static const QHash<QString, AppSection> caseNames{
         {QStringLiteral("dashboard"), AppSection::dashboard},
@@ -24,8 +24,14 @@ std::optional<AppSection> requestedNavigationSection(const QString &name)
         {QStringLiteral("organize"), AppSection::organize},
         {QStringLiteral("history"), AppSection::history},
     };
-    std::optional<AppSection> section = zavik::caseFromRaw<AppSection>(name);
-    if (!section && caseNames.contains(name)) section = caseNames.value(name);
+    if (const std::optional<AppSection> section = zavik::caseFromRaw<AppSection>(name)) return section;
+    if (caseNames.contains(name)) return caseNames.value(name);
+    return std::nullopt;
+}
+
+std::optional<AppSection> requestedNavigationSection(const QString &name)
+{
+    const std::optional<AppSection> section = namedAppSection(name);
     if (!section) return std::nullopt;
     return visibleNavigationSection(*section);
 }

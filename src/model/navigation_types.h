@@ -33,6 +33,9 @@ template <> struct zavik::CaseTable<OperationHistoryFilter> {
 // The overview has no page of its own: it shows the rules.
 AppSection visibleNavigationSection(AppSection section);
 
+// A section named by its raw value or its case name, exactly; the overview stays the overview.
+std::optional<AppSection> namedAppSection(const QString &name);
+
 // A section named from outside the application, by raw value or by case name; the page then shown.
 std::optional<AppSection> requestedNavigationSection(const QString &name);
 

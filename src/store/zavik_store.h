@@ -40,6 +40,9 @@
 #include "scanning/directory_snapshot_cache.h"
 #include "scanning/file_scanner.h"
 #include "scanning/spotlight_indexer.h"
+#include "store/external_path_classification.h"
+#include "store/external_path_confirmation.h"
+#include "store/finder_command_bridge.h"
 #include "store/record_list_model.h"
 #include "store/store_task.h"
 #include "store/store_worker_pool.h"
@@ -350,6 +353,39 @@ public:
     QList<OperationLog> filteredLogs() const;
     // Rebuilt only when the number of logs, the first log, the local day or the language changed.
     HistoricalOrganizationMetrics historicalOrganizationMetrics();
+
+    // External commands: zavik URLs from other programs, and the user's word on paths from outside
+    Q_PROPERTY(QVariant pendingExternalPathConfirmation READ pendingExternalPathConfirmationValue NOTIFY
+                   pendingExternalPathConfirmationChanged)
+    Q_INVOKABLE void handleExternalURL(const QString &urlText);
+    // The answer to the confirmation shown first; an id that is not the one shown is ignored.
+    Q_INVOKABLE void answerExternalPathConfirmation(int id, bool allowed);
+    // The request the views show, texts in the current language; null when none waits.
+    QVariant pendingExternalPathConfirmationValue() const;
+    std::optional<ExternalPathConfirmation> pendingExternalPathConfirmation() const;
+    Q_SIGNAL void pendingExternalPathConfirmationChanged();
+
+private:
+    struct ExternalCommandRequest {
+        int id = 0;
+        FinderCommandBridge::Command command;
+        ExternalPathClassification paths;
+    };
+    void confirmExternalPaths(ExternalCommandRequest request);
+    void runExternalCommand(const FinderCommandBridge::Command &command, const QList<QUrl> &confirmedURLs);
+    QList<ExternalCommandRequest> m_externalPathConfirmations; // the first is shown, the others wait
+    int m_lastExternalCommandRequestID = 0;
+
+public:
+    // Operations of other features that external commands and actions start; placeholders until those
+    // features land (see store_external_command_placeholders.cpp).
+    void scanAll(ScanTrigger trigger);
+    int monitorDirectories(const QList<QUrl> &urls);
+    void stageFinderSelectionPlans(const QList<QUrl> &urls);
+    void startBackgroundAutomation();
+    void stopBackgroundAutomation();
+    void undoLast();
+    void redoLast();
 
     // Domain data
     const QList<MonitoredFolder> &folders() const { return m_folders; }

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "app/instance_request.h"
+
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <expected>
+#include <functional>
+#include <memory>
+
+class QLocalServer;
+class QLocalSocket;
+
+// Why a request could not be handed to the running Zavik.
+enum class InstanceChannelError {
+    unsafeDirectory, // the runtime folder is not ours alone
+    noInstance,      // nobody listened within the wait
+    noReply,         // the instance took the request but did not answer within the wait
+};
+
+// Keeps Zavik to one running process per user. The holder of the lock in the per-user runtime folder is
+// the instance and listens on a local socket beside it; every other `zavik` sends its one request there,
+// prints the reply and exits. Requests are one length-prefixed frame each way.
+class InstanceChannel : public QObject {
+    Q_OBJECT
+
+public:
+    using Reply = std::function<void(const QString &reply)>;
+    using PeerCheck = std::function<bool(uid_t peerUid)>;
+
+    static constexpr qsizetype maximumFrameBytes = 64 * 1024;
+
+    // $XDG_RUNTIME_DIR/zavik, or Qt's private runtime folder when the variable is unset.
+    static QString defaultDirectory();
+    // Only the user this process runs as may talk to it.
+    static bool isSameUser(uid_t peerUid);
+
+    explicit InstanceChannel(QString directory = defaultDirectory(), QObject *parent = nullptr);
+    ~InstanceChannel() override;
+
+    // Takes the instance lock without waiting: true when this process is now the instance. Needs no
+    // application object, so a second process can find out before it builds one.
+    std::expected<bool, InstanceChannelError> claim();
+    // Gives the lock back (a process that claimed it only to start the real instance).
+    void release();
+    // Once claimed: removes a socket left by a killed instance and listens. False when it cannot listen.
+    bool listen();
+    // For tests: which peers are served; the same user by default.
+    void setPeerCheck(PeerCheck check) { m_peerCheck = std::move(check); }
+
+    QString socketPath() const;
+
+    // Hands one request to the instance and waits, at most `wait` in all, for its reply. Connecting is
+    // retried during the wait, since an instance that holds the lock may not be listening yet.
+    static std::expected<QString, InstanceChannelError> send(const InstanceRequest &request,
+                                                             const QString &directory,
+                                                             std::chrono::milliseconds wait);
+
+Q_SIGNALS:
+    void urlReceived(const QString &url, const QString &startupToken);
+    // The receiver calls `reply` once, now or later, with the text the sender prints.
+    void actionRequested(const QString &name, const InstanceChannel::Reply &reply);
+    void reopenRequested(const QString &startupToken);
+
+private:
+    void accept();
+    void serve(QLocalSocket *socket);
+
+    QString m_directory;
+    std::unique_ptr<QLockFile> m_lock;
+    QLocalServer *m_server = nullptr;
+    PeerCheck m_peerCheck = &InstanceChannel::isSameUser;
+};
+
+// Frames of the channel: a 32-bit big-endian length, then that many bytes.
+namespace InstanceFrames {
+QByteArray framed(const QByteArray &payload);
+// The payload once `buffer` holds a whole frame (which is then taken out of it); none while it does not.
+// `tooLarge` is set when the announced length is over the limit.
+std::optional<QByteArray> take(QByteArray &buffer, bool &tooLarge);
+} // namespace InstanceFrames

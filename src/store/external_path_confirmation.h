@@ -1,0 +1,26 @@
+#pragma once
+
+#include "model/zavik_language.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QVariant>
+
+// What the confirmation asked before a command acts on paths from outside the watched folders shows:
+// every path, with Cancel as the default answer.
+struct ExternalPathConfirmation {
+    int id = 0;
+    QString message;         // the question
+    QString informativeText; // the explanation followed by every path, one a line
+    QString explanation;     // the explanation alone, for views that list the paths themselves
+    QStringList paths;
+    QString allowTitle;
+    QString cancelTitle;
+
+    bool operator==(const ExternalPathConfirmation &) const = default;
+
+    static ExternalPathConfirmation make(int id, const QList<QUrl> &outsideURLs, ZavikLanguage language);
+    QVariantMap toVariant() const;
+};

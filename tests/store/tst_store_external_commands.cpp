@@ -1,0 +1,170 @@
+#include "store/store_external_command_placeholders.h"
+#include "store/support_store_fixture.h"
+
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+// A store watching <root>/Watched, with <root>/Outside1 and <root>/Outside2 beside it.
+struct CommandFixture {
+    StoreFixture f;
+    QString root = QFileInfo(f.root.path()).canonicalFilePath();
+
+    CommandFixture()
+    {
+        for (const char *folder : {"Watched/inner", "Outside1", "Outside2"})
+            QDir(root).mkpath(QString::fromLatin1(folder));
+        f.store->setFolders({MonitoredFolder::transient(QUrl::fromLocalFile(path("Watched")))});
+        f.store->setSelectedSection(AppSection::history);
+        f.store->setAppLanguage(ZavikLanguage::english);
+        takeExternalCommandPlaceholderCalls();
+    }
+
+    QString path(const QString &relative) const { return QDir(root).filePath(relative); }
+    ZavikStore &store() { return *f.store; }
+};
+
+} // namespace
+
+class TestStoreExternalCommands : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void openSelectsTheVisiblePage_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<AppSection>("page");
+        QTest::newRow("paths ignored, rules by default") << "zavik://open?path=/tmp" << AppSection::rules;
+        QTest::newRow("overview shows the rules") << "zavik://open?section=dashboard" << AppSection::rules;
+        QTest::newRow("history") << "zavik://open?section=history" << AppSection::history;
+    }
+
+    void openSelectsTheVisiblePage()
+    {
+        QFETCH(QString, url);
+        QFETCH(AppSection, page);
+        CommandFixture c;
+        c.store().setSelectedSection(AppSection::organize);
+        c.store().handleExternalURL(url);
+        QCOMPARE(c.store().selectedSection(), page);
+        QCOMPARE(c.store().statusMessage(), QStringLiteral("Opened Zavik from Finder"));
+        QVERIFY(!c.store().pendingExternalPathConfirmation());
+        QCOMPARE(takeExternalCommandPlaceholderCalls(), QStringList());
+    }
+
+    void noCommandChangesNothing()
+    {
+        CommandFixture c;
+        QSignalSpy status(&c.store(), &ZavikStore::statusMessageChanged);
+        c.store().handleExternalURL(QStringLiteral("zavik://Scan?path=/etc"));
+        QCOMPARE(status.count(), 0);
+        QCOMPARE(c.store().selectedSection(), AppSection::history);
+        QCOMPARE(takeExternalCommandPlaceholderCalls(), QStringList());
+    }
+
+    void insideCommandsRunAtOnce()
+    {
+        CommandFixture c;
+        c.store().handleExternalURL(QStringLiteral("zavik://scan"));
+        QVERIFY(!c.store().pendingExternalPathConfirmation());
+        QCOMPARE(c.store().selectedSection(), AppSection::rules);
+        QCOMPARE(takeExternalCommandPlaceholderCalls(),
+                 (QStringList{"monitorDirectories()", "scanAll(" + zavik::rawValue(ScanTrigger::finder) + ")"}));
+
+        c.store().handleExternalURL("zavik://organize?path=" + c.path("Watched/inner"));
+        QVERIFY(!c.store().pendingExternalPathConfirmation());
+        QCOMPARE(takeExternalCommandPlaceholderCalls(),
+                 QStringList{"stageFinderSelectionPlans(" + c.path("Watched/inner") + ")"});
+    }
+
+    void monitorOfWatchedFoldersSaysNothingNew()
+    {
+        CommandFixture c;
+        c.store().handleExternalURL("zavik://monitor?path=" + c.path("Watched"));
+        QCOMPARE(c.store().statusMessage(), QStringLiteral("Finder did not provide a new monitorable folder"));
+        QCOMPARE(c.store().selectedSection(), AppSection::rules);
+    }
+
+    void allowedRunsInsideThenOutside()
+    {
+        CommandFixture c;
+        QSignalSpy pending(&c.store(), &ZavikStore::pendingExternalPathConfirmationChanged);
+        c.store().handleExternalURL("zavik://monitor?path=" + c.path("Outside1") + "&path=" + c.path("Watched/inner") +
+                                    "&path=" + c.path("Outside2"));
+        QCOMPARE(pending.count(), 1);
+        QCOMPARE(takeExternalCommandPlaceholderCalls(), QStringList()); // nothing before the answer
+        const ExternalPathConfirmation asked = *c.store().pendingExternalPathConfirmation();
+        QCOMPARE(asked.paths, (QStringList{c.path("Outside1"), c.path("Outside2")}));
+        QCOMPARE(asked.cancelTitle, QStringLiteral("Cancel"));
+
+        c.store().answerExternalPathConfirmation(asked.id + 1, true); // not the request shown
+        QVERIFY(c.store().pendingExternalPathConfirmation());
+        c.store().answerExternalPathConfirmation(asked.id, true);
+        QVERIFY(!c.store().pendingExternalPathConfirmation());
+        QCOMPARE(takeExternalCommandPlaceholderCalls(),
+                 QStringList{"monitorDirectories(" + c.path("Watched/inner") + "," + c.path("Outside1") + "," +
+                             c.path("Outside2") + ")"});
+        c.store().answerExternalPathConfirmation(asked.id, true); // answered once only
+        QCOMPARE(takeExternalCommandPlaceholderCalls(), QStringList());
+    }
+
+    void deniedOnlySaysSo()
+    {
+        CommandFixture c;
+        c.store().handleExternalURL("zavik://scan?path=" + c.path("Outside1"));
+        c.store().answerExternalPathConfirmation(c.store().pendingExternalPathConfirmation()->id, false);
+        QCOMPARE(c.store().statusMessage(), QStringLiteral("Cancelled handling folders from outside Zavik"));
+        QCOMPARE(c.store().selectedSection(), AppSection::history);
+        QCOMPARE(takeExternalCommandPlaceholderCalls(), QStringList());
+    }
+
+    void confirmationsWaitInArrivalOrder()
+    {
+        CommandFixture c;
+        c.store().handleExternalURL("zavik://scan?path=" + c.path("Outside1"));
+        c.store().handleExternalURL("zavik://organize?path=" + c.path("Outside2"));
+        QCOMPARE(c.store().pendingExternalPathConfirmation()->paths, QStringList{c.path("Outside1")});
+        c.store().answerExternalPathConfirmation(c.store().pendingExternalPathConfirmation()->id, false);
+        QCOMPARE(c.store().pendingExternalPathConfirmation()->paths, QStringList{c.path("Outside2")});
+        c.store().answerExternalPathConfirmation(c.store().pendingExternalPathConfirmation()->id, true);
+        QVERIFY(!c.store().pendingExternalPathConfirmation());
+        QCOMPARE(takeExternalCommandPlaceholderCalls(),
+                 QStringList{"stageFinderSelectionPlans(" + c.path("Outside2") + ")"});
+    }
+
+    void linkOutOfAWatchedFolderAsksForItsTarget()
+    {
+        CommandFixture c;
+        QVERIFY(QFile::link(c.path("Outside1"), c.path("Watched/link")));
+        c.store().handleExternalURL("zavik://scan?path=" + c.path("Watched/link"));
+        QCOMPARE(c.store().pendingExternalPathConfirmation()->paths, QStringList{c.path("Outside1")});
+    }
+
+    void confirmationListsEveryPathInTheStoresLanguage()
+    {
+        CommandFixture c;
+        QStringList outside;
+        QString url = QStringLiteral("zavik://scan?");
+        for (int i = 0; i < 12; ++i) {
+            outside.append(c.path(QStringLiteral("Outside1/missing-%1").arg(i)));
+            url += "path=" + outside.last() + "&";
+        }
+        c.store().handleExternalURL(url);
+        const ExternalPathConfirmation english = *c.store().pendingExternalPathConfirmation();
+        QCOMPARE(english.paths, outside);
+        QVERIFY(english.informativeText.endsWith(outside.join(QLatin1Char('\n'))));
+        QCOMPARE(english.explanation,
+                 QStringLiteral("These folders came from outside Zavik and will only be scanned after confirmation:"));
+
+        QSignalSpy pending(&c.store(), &ZavikStore::pendingExternalPathConfirmationChanged);
+        c.store().setAppLanguage(ZavikLanguage::simplifiedChinese);
+        QCOMPARE(pending.count(), 1);
+        QCOMPARE(c.store().pendingExternalPathConfirmation()->allowTitle, QStringLiteral("允许"));
+        QCOMPARE(c.store().pendingExternalPathConfirmationValue().toMap().value("paths").toStringList(), outside);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStoreExternalCommands)
+#include "tst_store_external_commands.moc"
