@@ -77,14 +77,11 @@ ZavikStore::ZavikStore(ZavikStoreDependencies dependencies, QObject *parent)
     if (auto opened = OperationBatchLedgerStore::open(dataSubdirectory(data, QStringLiteral("OperationBatches"))))
         m_operationBatchLedgerStore = std::move(*opened);
     makeListModels();
-<<<<<<< HEAD
     connectHistoryNotifications();
-=======
     // The confirmation of outside paths is shown in the language of the moment.
     connect(this, &ZavikStore::appLanguageChanged, this, [this] {
         if (!m_externalPathConfirmations.isEmpty()) Q_EMIT pendingExternalPathConfirmationChanged();
     });
->>>>>>> s4-commands
 }
 
 ZavikStore::~ZavikStore()
