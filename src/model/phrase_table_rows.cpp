@@ -5813,6 +5813,15 @@ constexpr PhraseRow rows[] = {
      u"Zavik kann nicht alle Ordner in „%@“ überwachen: Die Systemgrenze für überwachte Ordner (fs.inotify.max_user_watches) ist erreicht. Änderungen in diesen Ordnern werden erst beim nächsten Scan gefunden. Um die Grenze zu erhöhen, führe „sudo sysctl fs.inotify.max_user_watches=524288“ aus und trage dieselbe Einstellung in eine Datei in /etc/sysctl.d/ ein.",
      u"Zavik non può monitorare tutte le cartelle in “%@”: è stato raggiunto il limite di sistema per le cartelle monitorate (fs.inotify.max_user_watches). Le modifiche in quelle cartelle verranno trovate solo alla prossima scansione. Per aumentare il limite, esegui “sudo sysctl fs.inotify.max_user_watches=524288” e aggiungi la stessa impostazione a un file in /etc/sysctl.d/.",
      u"Zavik no puede vigilar todas las carpetas de “%@”: se ha alcanzado el límite del sistema para carpetas vigiladas (fs.inotify.max_user_watches). Los cambios en esas carpetas solo se encontrarán en el próximo análisis. Para aumentar el límite, ejecuta “sudo sysctl fs.inotify.max_user_watches=524288” y añade el mismo ajuste a un archivo de /etc/sysctl.d/."},
+    {u"LaunchAgent 使用旧的 Zavik 标识，需要迁移。",
+     u"LaunchAgent uses the old Zavik identifier and must be migrated.",
+     u"LaunchAgent 使用旧的 Zavik 标识，需要迁移。",
+     u"LaunchAgentが古いZavikの識別子を使用しています。移行が必要です。",
+     u"LaunchAgent가 이전 Zavik 식별자를 사용하고 있어 마이그레이션해야 합니다.",
+     u"LaunchAgent utilise l’ancien identifiant de Zavik et doit être migré.",
+     u"LaunchAgent verwendet die alte Zavik-Kennung und muss migriert werden.",
+     u"LaunchAgent usa il vecchio identificatore di Zavik e deve essere migrato.",
+     u"LaunchAgent usa el identificador antiguo de Zavik y debe migrarse."},
 };
 // clang-format on
 } // namespace

@@ -4,6 +4,7 @@
 #include "engine/rule_health_analyzer.h"
 #include "model/standardized_path.h"
 #include "platform/directory_listing.h"
+#include "store/promised_result.h"
 
 #include <QFile>
 #include <QPromise>
@@ -18,20 +19,6 @@ namespace {
 constexpr auto planRefreshDebounce = 120ms;
 constexpr qsizetype savedBytesStatCacheLimit = 5000;
 constexpr double msecsPerDay = 86400000.0;
-
-// The future of `work` run by `run`: the store's background runner or another pool.
-template <typename T>
-QFuture<T> promisedResult(const std::function<void(std::function<void()>)> &run, std::function<T()> work)
-{
-    auto promise = std::make_shared<QPromise<T>>();
-    QFuture<T> future = promise->future();
-    promise->start();
-    run([promise, work = std::move(work)] {
-        promise->addResult(work());
-        promise->finish();
-    });
-    return future;
-}
 
 // Feeds values into one hash seeded per process.
 class SignatureHasher {

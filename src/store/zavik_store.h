@@ -34,6 +34,7 @@
 #include "persistence/scan_baseline_store.h"
 #include "persistence/snapshot_store.h"
 #include "persistence/zavik_secure_storage.h"
+#include "platform/launch_agent_manager.h"
 #include "scanning/content_search_indexer.h"
 #include "scanning/directory_snapshot_cache.h"
 #include "scanning/file_scanner.h"
@@ -277,6 +278,24 @@ public:
     void startAppSweepTrashMonitoring();
     void updateDiskImageAutoEjectMonitoring();
     void refreshTrashRecordsNow(bool allowAutomaticPolicyExecution);
+
+    // Finder selection, login item, keep-alive agent, preferences and the folder-access probe
+    // Adds the folders of the items (an item that is no folder gives its parent) not yet watched; how many.
+    int monitorDirectories(const QList<QUrl> &urls);
+    // Plans for exactly these items, off the GUI thread, shown in the review queue; when a rule reads file
+    // contents, the items are indexed next and planned again.
+    void stageFinderSelectionPlans(const QList<QUrl> &urls);
+    void updateLaunchAtLogin();
+    void prepareForUserRequestedQuit();
+    void savePreferences();
+    void cleanupPolicyDidChange();
+    zavik::LaunchAgentManager launchAgentManager() const;
+    // Seams of other owners, doing nothing until their features land: the synchronised folder, the Dry
+    // Run scan cache, the clean-up policy, and a monitor restart that rebuilds even unchanged watches.
+    static bool isICloudDocumentsURL(const QUrl &url);
+    void scheduleDryRunScanCacheRefreshIfNeeded(bool force);
+    void scheduleCleanupPolicyEvaluation();
+    void restartFolderMonitoring();
 
     // Queries
     QHash<QUrl, QStringList> ruleTagNamesByURL() const;
@@ -571,6 +590,22 @@ private:
                                   const QList<MonitoredFolder> &folders);
     void runLater(std::chrono::milliseconds delay, std::function<void()> action);
     void runInBackground(std::function<void()> work);
+
+    // Finder selection staging: the first pass runs under this generation; the second is
+    // m_finderSelectionIndexTask.
+    struct FinderSelectionPass {
+        QList<FileRecord> records;
+        QList<OrganizationPlan> plans;
+        ContentSearchIndex contentSearchIndex; // the second pass's new index
+    };
+    void publishFinderSelection(FinderSelectionPass pass);
+    void startFinderSelectionIndexing(const QList<FileRecord> &records);
+    void planIndexedFinderSelection(const QList<FileRecord> &records, const ContentSearchIndex &fresh,
+                                    const zavik::CancellationToken &cancellation);
+    quint64 m_finderSelectionGeneration = 0;
+    std::optional<StoreTask<>> m_finderSelectionTask;
+    void reportKeepAliveRemovalFailure(const PlatformError &error);
+    void applyKeepAliveRemoval();
 
     // A running batch that the previous run left behind, with the outcome counts of its logs.
     struct InterruptedBatchCandidate {
