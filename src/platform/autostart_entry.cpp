@@ -76,14 +76,6 @@ QString unescapedValue(const QString &value)
     return plain;
 }
 
-QString defaultExecutablePath()
-{
-    // An AppImage runs from a temporary mount; only the image itself is still there at the next login.
-    const QString appImage = qEnvironmentVariable("APPIMAGE");
-    if (!appImage.isEmpty()) return appImage;
-    return QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
-}
-
 } // namespace
 
 AutostartEntry::AutostartEntry(QString entryPath, QString executablePath)
@@ -91,10 +83,17 @@ AutostartEntry::AutostartEntry(QString entryPath, QString executablePath)
 {
 }
 
+QString AutostartEntry::currentExecutablePath()
+{
+    const QString appImage = qEnvironmentVariable("APPIMAGE");
+    if (!appImage.isEmpty()) return appImage;
+    return QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
+}
+
 AutostartEntry AutostartEntry::forCurrentUser()
 {
     const QString configHome = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    return AutostartEntry(QDir(configHome).filePath(u"autostart/zavik.desktop"_s), defaultExecutablePath());
+    return AutostartEntry(QDir(configHome).filePath(u"autostart/zavik.desktop"_s), currentExecutablePath());
 }
 
 LoginItemState AutostartEntry::state() const

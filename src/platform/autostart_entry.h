@@ -30,6 +30,10 @@ public:
     std::expected<void, PlatformError> registerItem() const;
     std::expected<void, PlatformError> unregisterItem() const;
 
+    // The program a login should start: `$APPIMAGE` when set (an AppImage runs from a mount that is gone
+    // at the next login), else this executable; empty before the application object exists.
+    static QString currentExecutablePath();
+
     // A program path as the `Exec` key holds it: quoted where the format asks, `%` doubled, escaped.
     static QString execValue(const QString &program);
     // The program an `Exec` value starts (its first argument), or none when the value names none.

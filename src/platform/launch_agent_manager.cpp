@@ -1,10 +1,10 @@
 #include "platform/launch_agent_manager.h"
 
 #include "model/zavik_localizer.h"
+#include "platform/autostart_entry.h"
 #include "platform/key_file_group.h"
 #include "platform/tool_runner.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -73,8 +73,7 @@ bool LaunchAgentManager::Status::needsRepair() const
 LaunchAgentManager::Surroundings LaunchAgentManager::Surroundings::current()
 {
     const QString configHome = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    return {QDir(configHome).filePath(u"systemd/user"_s),
-            QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString(), systemctl()};
+    return {QDir(configHome).filePath(u"systemd/user"_s), AutostartEntry::currentExecutablePath(), systemctl()};
 }
 
 LaunchAgentManager::LaunchAgentManager(Surroundings surroundings) : m_surroundings(std::move(surroundings))
