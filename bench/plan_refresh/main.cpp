@@ -5,6 +5,7 @@
 // Build in Release.
 
 #include "engine/plan_satisfaction.h"
+#include "bench_report.h"
 #include "engine_workload.h"
 #include "platform/memory_key_store.h"
 #include "store/zavik_store.h"
@@ -17,6 +18,9 @@
 #include <random>
 #include <thread>
 
+using bench::msSince;
+using bench::report;
+
 namespace {
 
 constexpr int rounds = 5;
@@ -28,11 +32,6 @@ struct Scheduling {
     QList<std::function<void()>> timers;
     QList<std::function<void()>> workers;
 };
-
-double msSince(const QElapsedTimer &timer)
-{
-    return double(timer.nsecsElapsed()) / 1e6;
-}
 
 // Local tags on every twentieth file, named as the workload's tag conditions and actions name them.
 void addTags(ZavikStore &store, const QList<FileRecord> &files)
@@ -90,11 +89,6 @@ RefreshTimes timedRefresh(ZavikStore &store, Scheduling &scheduling)
     QCoreApplication::sendPostedEvents();
     times.gui += msSince(timer);
     return times;
-}
-
-void report(const char *name, double figure, const char *unit, const char *bound, bool met)
-{
-    std::printf("%s: %.2f%s (target %s): %s\n", name, figure, unit, bound, met ? "met" : "missed");
 }
 
 } // namespace

@@ -5859,6 +5859,15 @@ constexpr PhraseRow rows[] = {
      u"Zavik kann seinen Laufzeitordner %@ nicht verwenden: Er muss ein Ordner sein, der nur dem aktuellen Benutzer gehört und nur von ihm geöffnet werden kann.",
      u"Zavik non può usare la sua cartella di esecuzione %@: deve essere una cartella che solo l’utente attuale possiede e può aprire.",
      u"Zavik no puede usar su carpeta de ejecución %@: debe ser una carpeta que solo el usuario actual posea y pueda abrir."},
+    {u"LaunchAgent 使用旧的 Zavik 标识，需要迁移。",
+     u"LaunchAgent uses the old Zavik identifier and must be migrated.",
+     u"LaunchAgent 使用旧的 Zavik 标识，需要迁移。",
+     u"LaunchAgentが古いZavikの識別子を使用しています。移行が必要です。",
+     u"LaunchAgent가 이전 Zavik 식별자를 사용하고 있어 마이그레이션해야 합니다.",
+     u"LaunchAgent utilise l’ancien identifiant de Zavik et doit être migré.",
+     u"LaunchAgent verwendet die alte Zavik-Kennung und muss migriert werden.",
+     u"LaunchAgent usa il vecchio identificatore di Zavik e deve essere migrato.",
+     u"LaunchAgent usa el identificador antiguo de Zavik y debe migrarse."},
 };
 // clang-format on
 } // namespace

@@ -15,15 +15,36 @@ std::expected<ToolOutput, ToolRunError> ToolRunner::run(const QString &executabl
                                                         qint64 maximumOutputBytes,
                                                         const zavik::CancellationToken &cancel) const
 {
-    if (cancel.isCancelled()) return std::unexpected(ToolRunError::cancelled);
+    auto result = execute(executablePath, arguments, maximumOutputBytes, false, cancel);
+    if (!result) return std::unexpected(result.error().kind);
+    return std::move(*result);
+}
+
+std::expected<ToolOutput, ToolFailure> ToolRunner::runKeepingErrors(const QString &executablePath,
+                                                                    const QStringList &arguments,
+                                                                    qint64 maximumOutputBytes,
+                                                                    const zavik::CancellationToken &cancel) const
+{
+    return execute(executablePath, arguments, maximumOutputBytes, true, cancel);
+}
+
+std::expected<ToolOutput, ToolFailure> ToolRunner::execute(const QString &executablePath,
+                                                           const QStringList &arguments, qint64 maximumOutputBytes,
+                                                           bool keepStandardError,
+                                                           const zavik::CancellationToken &cancel) const
+{
+    const auto failure = [](ToolRunError kind, QByteArray standardError = {}, int exitCode = -1) {
+        return std::unexpected(ToolFailure{kind, exitCode, std::move(standardError)});
+    };
+    if (cancel.isCancelled()) return failure(ToolRunError::cancelled);
 
     QProcess process;
     process.setProgram(executablePath);
     process.setArguments(arguments);
-    process.setStandardErrorFile(QProcess::nullDevice());
+    if (!keepStandardError) process.setStandardErrorFile(QProcess::nullDevice());
     process.setStandardInputFile(QProcess::nullDevice());
     process.start(QIODevice::ReadOnly);
-    if (!process.waitForStarted()) return std::unexpected(ToolRunError::launchFailed);
+    if (!process.waitForStarted()) return failure(ToolRunError::launchFailed, process.errorString().toUtf8());
 
     const Deadline deadline(m_timeLimit, m_clock);
     const auto stopTool = [&process] {
@@ -32,10 +53,15 @@ std::expected<ToolOutput, ToolRunError> ToolRunner::run(const QString &executabl
     };
 
     ToolOutput output;
+    QByteArray standardError;
     const auto takeAvailable = [&] {
         const qint64 room = maximumOutputBytes - output.bytes.size();
         if (room > 0) output.bytes.append(process.read(room));
         if (output.bytes.size() >= maximumOutputBytes && process.bytesAvailable() > 0) output.truncated = true;
+        if (!keepStandardError) return;
+        // Read whatever arrives so a chatty tool never blocks on a full pipe; only the first bytes are kept.
+        const QByteArray errors = process.readAllStandardError();
+        standardError.append(errors.first(std::min(errors.size(), maximumOutputBytes - standardError.size())));
     };
 
     while (process.state() != QProcess::NotRunning) {
@@ -55,17 +81,17 @@ std::expected<ToolOutput, ToolRunError> ToolRunner::run(const QString &executabl
         if (process.state() == QProcess::NotRunning) break;
         if (cancel.isCancelled()) {
             stopTool();
-            return std::unexpected(ToolRunError::cancelled);
+            return failure(ToolRunError::cancelled, standardError);
         }
         if (deadline.hasPassed()) {
             stopTool();
-            return std::unexpected(ToolRunError::timedOut);
+            return failure(ToolRunError::timedOut, standardError);
         }
     }
     takeAvailable();
     if (output.truncated) return output;
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return std::unexpected(ToolRunError::failed);
+    if (process.exitStatus() != QProcess::NormalExit) return failure(ToolRunError::failed, standardError);
+    if (process.exitCode() != 0) return failure(ToolRunError::failed, standardError, process.exitCode());
     return output;
 }
 

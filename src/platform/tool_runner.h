@@ -20,6 +20,14 @@ struct ToolOutput {
     bool truncated = false; // the output reached the byte limit and the tool was stopped there
 };
 
+// Why a run failed, with what the tool wrote to its standard error up to the output limit: the tool's
+// own account of a failure is the best message to show.
+struct ToolFailure {
+    ToolRunError kind = ToolRunError::failed;
+    int exitCode = -1; // -1 when the tool did not end by itself
+    QByteArray standardError;
+};
+
 // Runs a system tool with a list of arguments (no shell), reading its standard output through a pipe.
 // Output beyond `maximumOutputBytes` is never read: the tool is killed at the limit and the first
 // bytes are kept. A tool that outlives `timeLimit` is killed and yields nothing, so a document that
@@ -36,8 +44,16 @@ public:
     std::expected<ToolOutput, ToolRunError> run(const QString &executablePath, const QStringList &arguments,
                                                 qint64 maximumOutputBytes,
                                                 const zavik::CancellationToken &cancel = {}) const;
+    // The same, with standard error read alongside standard output instead of thrown away.
+    std::expected<ToolOutput, ToolFailure> runKeepingErrors(const QString &executablePath,
+                                                            const QStringList &arguments, qint64 maximumOutputBytes,
+                                                            const zavik::CancellationToken &cancel = {}) const;
 
 private:
+    std::expected<ToolOutput, ToolFailure> execute(const QString &executablePath, const QStringList &arguments,
+                                                   qint64 maximumOutputBytes, bool keepStandardError,
+                                                   const zavik::CancellationToken &cancel) const;
+
     std::chrono::milliseconds m_timeLimit;
     Clock m_clock;
 };

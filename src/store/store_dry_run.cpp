@@ -2,7 +2,7 @@
 
 #include "model/zavik_localizer.h"
 #include "platform/file_manager.h"
-#include "store/store_promised_result.h"
+#include "store/promised_result.h"
 
 #include <QThreadPool>
 

@@ -26,14 +26,6 @@ void note(const char *operation, const QStringList &arguments = {})
     placeholderCalls().append(call);
 }
 
-QStringList paths(const QList<QUrl> &urls)
-{
-    QStringList result;
-    for (const QUrl &url : urls)
-        result.append(zavik::urlPath(url));
-    return result;
-}
-
 } // namespace
 
 QStringList takeExternalCommandPlaceholderCalls()
@@ -45,19 +37,6 @@ void ZavikStore::scanAll(ScanTrigger trigger)
 {
     verifyStoreThread("scanAll");
     note("scanAll", {zavik::rawValue(trigger)});
-}
-
-int ZavikStore::monitorDirectories(const QList<QUrl> &urls)
-{
-    verifyStoreThread("monitorDirectories");
-    note("monitorDirectories", paths(urls));
-    return 0;
-}
-
-void ZavikStore::stageFinderSelectionPlans(const QList<QUrl> &urls)
-{
-    verifyStoreThread("stageFinderSelectionPlans");
-    note("stageFinderSelectionPlans", paths(urls));
 }
 
 void ZavikStore::startBackgroundAutomation()

@@ -4,7 +4,7 @@
 #include "engine/rule_health_analyzer.h"
 #include "model/standardized_path.h"
 #include "platform/directory_listing.h"
-#include "store/store_promised_result.h"
+#include "store/promised_result.h"
 
 #include <QFile>
 #include <QPromise>

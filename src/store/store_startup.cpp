@@ -132,13 +132,21 @@ void ZavikStore::updateRuleSyncMonitoring() {}
 void ZavikStore::flushRuleExecutionItemStatuses() {}
 void ZavikStore::createFolderMonitor() {}
 void ZavikStore::updateScheduledScanTimer() {}
-void ZavikStore::retireKeepAliveLaunchAgent() {}
-void ZavikStore::refreshKeepAliveStatus(bool) {}
-void ZavikStore::configureLaunchAtLoginOnLaunch() {}
-void ZavikStore::refreshLaunchAtLoginStatus() {}
-void ZavikStore::refreshFullDiskAccessStatus() {}
 void ZavikStore::updateFolderMonitoring() {}
 void ZavikStore::startDryRunScanCacheWarmup() {}
 void ZavikStore::startAppSweepTrashMonitoring() {}
 void ZavikStore::updateDiskImageAutoEjectMonitoring() {}
 void ZavikStore::refreshTrashRecordsNow(bool) {}
+
+bool ZavikStore::isICloudDocumentsURL(const QUrl &)
+{
+    return false;
+}
+
+void ZavikStore::scheduleDryRunScanCacheRefreshIfNeeded(bool) {}
+void ZavikStore::scheduleCleanupPolicyEvaluation() {}
+// Until the folder monitor joins, the same as an update.
+void ZavikStore::restartFolderMonitoring()
+{
+    updateFolderMonitoring();
+}

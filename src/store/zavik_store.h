@@ -36,6 +36,7 @@
 #include "persistence/scan_baseline_store.h"
 #include "persistence/snapshot_store.h"
 #include "persistence/zavik_secure_storage.h"
+#include "platform/launch_agent_manager.h"
 #include "scanning/content_search_indexer.h"
 #include "scanning/directory_snapshot_cache.h"
 #include "scanning/file_scanner.h"
@@ -289,6 +290,24 @@ public:
     void updateDiskImageAutoEjectMonitoring();
     void refreshTrashRecordsNow(bool allowAutomaticPolicyExecution);
 
+    // Finder selection, login item, keep-alive agent, preferences and the folder-access probe
+    // Adds the folders of the items (an item that is no folder gives its parent) not yet watched; how many.
+    int monitorDirectories(const QList<QUrl> &urls);
+    // Plans for exactly these items, off the GUI thread, shown in the review queue; when a rule reads file
+    // contents, the items are indexed next and planned again.
+    void stageFinderSelectionPlans(const QList<QUrl> &urls);
+    void updateLaunchAtLogin();
+    void prepareForUserRequestedQuit();
+    void savePreferences();
+    void cleanupPolicyDidChange();
+    zavik::LaunchAgentManager launchAgentManager() const;
+    // Seams of other owners, doing nothing until their features land: the synchronised folder, the Dry
+    // Run scan cache, the clean-up policy, and a monitor restart that rebuilds even unchanged watches.
+    static bool isICloudDocumentsURL(const QUrl &url);
+    void scheduleDryRunScanCacheRefreshIfNeeded(bool force);
+    void scheduleCleanupPolicyEvaluation();
+    void restartFolderMonitoring();
+
     // Queries
     QHash<QUrl, QStringList> ruleTagNamesByURL() const;
     static bool ruleNeedsContentSearch(const OrganizationRule &rule);
@@ -380,8 +399,6 @@ public:
     // Operations of other features that external commands and actions start; placeholders until those
     // features land (see store_external_command_placeholders.cpp).
     void scanAll(ScanTrigger trigger);
-    int monitorDirectories(const QList<QUrl> &urls);
-    void stageFinderSelectionPlans(const QList<QUrl> &urls);
     void startBackgroundAutomation();
     void stopBackgroundAutomation();
     void undoLast();
@@ -663,6 +680,22 @@ private:
     void stageDryRunPlans(const QUuid &ruleID, const std::shared_ptr<QPromise<QList<OrganizationPlan>>> &promise);
     // History: the derived properties follow the values they are made from.
     void connectHistoryNotifications();
+
+    // Finder selection staging: the first pass runs under this generation; the second is
+    // m_finderSelectionIndexTask.
+    struct FinderSelectionPass {
+        QList<FileRecord> records;
+        QList<OrganizationPlan> plans;
+        ContentSearchIndex contentSearchIndex; // the second pass's new index
+    };
+    void publishFinderSelection(FinderSelectionPass pass);
+    void startFinderSelectionIndexing(const QList<FileRecord> &records);
+    void planIndexedFinderSelection(const QList<FileRecord> &records, const ContentSearchIndex &fresh,
+                                    const zavik::CancellationToken &cancellation);
+    quint64 m_finderSelectionGeneration = 0;
+    std::optional<StoreTask<>> m_finderSelectionTask;
+    void reportKeepAliveRemovalFailure(const PlatformError &error);
+    void applyKeepAliveRemoval();
 
     // A running batch that the previous run left behind, with the outcome counts of its logs.
     struct InterruptedBatchCandidate {

@@ -1,6 +1,10 @@
 #pragma once
 
 #include "persistence/zavik_storage_namespace.h"
+#include "platform/autostart_entry.h"
+#include "platform/folder_access.h"
+#include "platform/launch_agent_manager.h"
+#include "scanning/content_search_indexer.h"
 #include "store/store_timer.h"
 
 #include <QDateTime>
@@ -28,4 +32,12 @@ struct ZavikStoreDependencies {
     // Runs work the user waits for (Dry Run builds, conflict checks) off the store's thread; the shared
     // pool when empty.
     std::function<void(std::function<void()> work)> runUserInitiated;
+    // Login item, keep-alive agent and folder-access probe: where they look and what they run.
+    zavik::AutostartEntry autostartEntry = zavik::AutostartEntry::forCurrentUser();
+    zavik::LaunchAgentManager::Surroundings launchAgents = zavik::LaunchAgentManager::Surroundings::current();
+    std::function<zavik::FolderAccess(const QString &path)> folderAccess = &zavik::folderAccess;
+    // Extracts the text of chosen files; the store's content indexer when empty.
+    std::function<ContentSearchIndex(const QList<FileRecord> &files, ContentSearchIndexer::Options options,
+                                     const zavik::CancellationToken &cancel)>
+        indexContent;
 };

@@ -31,6 +31,7 @@ private Q_SLOTS:
     void stopsAtTheTimeLimit();
     void stopsWhenCancelledWhileRunning();
     void argumentsAreNotInterpreted();
+    void keepsStandardErrorOfAFailure();
 };
 
 void TestToolRunner::outcomes_data()
@@ -101,6 +102,22 @@ void TestToolRunner::argumentsAreNotInterpreted()
     const auto result = ToolRunner().run(u"/usr/bin/printf"_s, {u"%s|"_s, u"$HOME; rm -rf x"_s, u"*"_s}, 1'000);
     QVERIFY(result);
     QCOMPARE(result->bytes, QByteArray("$HOME; rm -rf x|*|"));
+}
+
+void TestToolRunner::keepsStandardErrorOfAFailure()
+{
+    const auto failed = ToolRunner().runKeepingErrors(u"/bin/sh"_s, {u"-c"_s, u"echo out; echo why >&2; exit 3"_s}, 1'000);
+    QVERIFY(!failed);
+    QCOMPARE(failed.error().kind, ToolRunError::failed);
+    QCOMPARE(failed.error().exitCode, 3);
+    QCOMPARE(failed.error().standardError, QByteArray("why\n"));
+
+    // Far more than a pipe holds: read while the tool runs, so it ends instead of blocking on the pipe.
+    const auto chatty = ToolRunner().runKeepingErrors(
+        u"/bin/sh"_s, {u"-c"_s, u"head -c 300000 /dev/zero >&2; exit 1"_s}, 1'000);
+    QVERIFY(!chatty);
+    QCOMPARE(chatty.error().kind, ToolRunError::failed);
+    QCOMPARE(chatty.error().standardError.size(), 1'000);
 }
 
 QTEST_GUILESS_MAIN(TestToolRunner)

@@ -61,4 +61,10 @@ struct ManualScheduling {
         workers.clear();
         userInitiated.clear();
     }
+    // Until no work is left, including work that results queued.
+    void drain()
+    {
+        while (!workers.isEmpty())
+            runWorkers();
+    }
 };

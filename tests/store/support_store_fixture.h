@@ -47,6 +47,18 @@ struct StoreFixture {
         dependencies.keyStore = keys;
         dependencies.now = time.clock();
         dependencies.makeTimer = time.timers();
+        // Never the user's autostart folder, session bus or units: a login item and units of our own,
+        // and a systemctl that finds no user manager.
+        const QString program = root.filePath(QStringLiteral("bin/zavik"));
+        dependencies.autostartEntry =
+            zavik::AutostartEntry(root.filePath(QStringLiteral("config/autostart/zavik.desktop")), program);
+        dependencies.launchAgents = {root.filePath(QStringLiteral("config/systemd/user")), program,
+                                     [](const QStringList &) {
+                                         return std::expected<QString, zavik::LaunchAgentManager::LaunchAgentError>(
+                                             std::unexpect, QStringLiteral("Failed to connect to bus"));
+                                     },
+                                     std::make_shared<zavik::AbsentLabelCache>()};
+        dependencies.folderAccess = [](const QString &) { return zavik::FolderAccess::readable; };
         if (adjustDependencies) adjustDependencies(dependencies);
         store = std::make_unique<ZavikStore>(std::move(dependencies));
         return *store;

@@ -1,4 +1,5 @@
 #include "store/store_external_command_placeholders.h"
+#include "store/support_manual_scheduling.h"
 #include "store/support_store_fixture.h"
 
 #include <QFileInfo>
@@ -9,7 +10,8 @@ namespace {
 
 // A store watching <root>/Watched, with <root>/Outside1 and <root>/Outside2 beside it.
 struct CommandFixture {
-    StoreFixture f;
+    ManualScheduling scheduling; // selection staging waits here instead of running
+    StoreFixture f{[this](ZavikStoreDependencies &dependencies) { scheduling.install(dependencies); }};
     QString root = QFileInfo(f.root.path()).canonicalFilePath();
 
     CommandFixture()
@@ -22,8 +24,17 @@ struct CommandFixture {
         takeExternalCommandPlaceholderCalls();
     }
 
+    ~CommandFixture() { scheduling.drop(); }
+
     QString path(const QString &relative) const { return QDir(root).filePath(relative); }
     ZavikStore &store() { return *f.store; }
+    QStringList folderPaths() const
+    {
+        QStringList paths;
+        for (const MonitoredFolder &folder : f.store->folders())
+            paths.append(folder.url.toLocalFile());
+        return paths;
+    }
 };
 
 } // namespace
@@ -71,12 +82,12 @@ private Q_SLOTS:
         QVERIFY(!c.store().pendingExternalPathConfirmation());
         QCOMPARE(c.store().selectedSection(), AppSection::rules);
         QCOMPARE(takeExternalCommandPlaceholderCalls(),
-                 (QStringList{"monitorDirectories()", "scanAll(" + zavik::rawValue(ScanTrigger::finder) + ")"}));
+                 (QStringList{"scanAll(" + zavik::rawValue(ScanTrigger::finder) + ")"}));
+        QCOMPARE(c.folderPaths(), QStringList{c.path("Watched")});
 
         c.store().handleExternalURL("zavik://organize?path=" + c.path("Watched/inner"));
         QVERIFY(!c.store().pendingExternalPathConfirmation());
-        QCOMPARE(takeExternalCommandPlaceholderCalls(),
-                 QStringList{"stageFinderSelectionPlans(" + c.path("Watched/inner") + ")"});
+        QCOMPARE(c.scheduling.workers.size(), 1); // the selection's walk, started at once
     }
 
     void monitorOfWatchedFoldersSaysNothingNew()
@@ -94,7 +105,7 @@ private Q_SLOTS:
         c.store().handleExternalURL("zavik://monitor?path=" + c.path("Outside1") + "&path=" + c.path("Watched/inner") +
                                     "&path=" + c.path("Outside2"));
         QCOMPARE(pending.count(), 1);
-        QCOMPARE(takeExternalCommandPlaceholderCalls(), QStringList()); // nothing before the answer
+        QCOMPARE(c.folderPaths(), QStringList{c.path("Watched")}); // nothing before the answer
         const ExternalPathConfirmation asked = *c.store().pendingExternalPathConfirmation();
         QCOMPARE(asked.paths, (QStringList{c.path("Outside1"), c.path("Outside2")}));
         QCOMPARE(asked.cancelTitle, QStringLiteral("Cancel"));
@@ -103,11 +114,12 @@ private Q_SLOTS:
         QVERIFY(c.store().pendingExternalPathConfirmation());
         c.store().answerExternalPathConfirmation(asked.id, true);
         QVERIFY(!c.store().pendingExternalPathConfirmation());
-        QCOMPARE(takeExternalCommandPlaceholderCalls(),
-                 QStringList{"monitorDirectories(" + c.path("Watched/inner") + "," + c.path("Outside1") + "," +
-                             c.path("Outside2") + ")"});
+        const QStringList watched = c.folderPaths();
+        QVERIFY(watched.contains(c.path("Outside1")));
+        QVERIFY(watched.contains(c.path("Outside2")));
+        QCOMPARE(c.store().statusMessage(), QStringLiteral("Added %1 monitored folders from Finder").arg(watched.size() - 1));
         c.store().answerExternalPathConfirmation(asked.id, true); // answered once only
-        QCOMPARE(takeExternalCommandPlaceholderCalls(), QStringList());
+        QCOMPARE(c.folderPaths(), watched);
     }
 
     void deniedOnlySaysSo()
@@ -130,8 +142,7 @@ private Q_SLOTS:
         QCOMPARE(c.store().pendingExternalPathConfirmation()->paths, QStringList{c.path("Outside2")});
         c.store().answerExternalPathConfirmation(c.store().pendingExternalPathConfirmation()->id, true);
         QVERIFY(!c.store().pendingExternalPathConfirmation());
-        QCOMPARE(takeExternalCommandPlaceholderCalls(),
-                 QStringList{"stageFinderSelectionPlans(" + c.path("Outside2") + ")"});
+        QCOMPARE(c.scheduling.workers.size(), 1); // only the allowed selection is staged
     }
 
     void linkOutOfAWatchedFolderAsksForItsTarget()

@@ -140,10 +140,8 @@ private Q_SLOTS:
         QTest::keyClick(window, Qt::Key_Tab);
         QTest::keyClick(window, Qt::Key_Space);
         QTRY_VERIFY(!window->isVisible());
-        const QStringList calls = takeExternalCommandPlaceholderCalls();
-        QCOMPARE(calls.size(), 2);
-        QVERIFY(calls.first().startsWith(QStringLiteral("monitorDirectories(")));
-        QCOMPARE(calls.last(), "scanAll(" + zavik::rawValue(ScanTrigger::finder) + ")");
+        QCOMPARE(takeExternalCommandPlaceholderCalls(), QStringList{"scanAll(" + zavik::rawValue(ScanTrigger::finder) + ")"});
+        QCOMPARE(view.store().folders().size(), 1); // the outside folder, watched after Allow
     }
 };
 

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QElapsedTimer>
+
+#include <cstdio>
+
+namespace bench {
+
+inline double msSince(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// One measured figure against its target, in the line form every benchmark prints.
+inline void report(const char *name, double figure, const char *unit, const char *bound, bool met)
+{
+    std::printf("%s: %.2f%s (target %s): %s\n", name, figure, unit, bound, met ? "met" : "missed");
+}
+
+} // namespace bench

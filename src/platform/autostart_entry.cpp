@@ -1,0 +1,170 @@
+#include "platform/autostart_entry.h"
+
+#include "platform/key_file_group.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <cerrno>
+
+using namespace Qt::StringLiterals;
+
+namespace zavik {
+
+namespace {
+
+const QString desktopEntryGroup = u"Desktop Entry"_s;
+
+// Characters after which an argument must be quoted, and those escaped inside the quotes.
+const QString reservedCharacters = u" \t\n\"'\\><~|&;$*?#()`"_s;
+const QString quotedEscapes = u"\"`$\\"_s;
+
+QString quotedArgument(const QString &argument)
+{
+    const bool needsQuotes =
+        argument.isEmpty() || std::ranges::any_of(argument, [](QChar c) { return reservedCharacters.contains(c); });
+    QString quoted;
+    if (!needsQuotes) {
+        quoted = argument;
+    } else {
+        quoted = u"\""_s;
+        for (const QChar c : argument) {
+            if (quotedEscapes.contains(c)) quoted += QLatin1Char('\\');
+            quoted += c;
+        }
+        quoted += QLatin1Char('"');
+    }
+    return quoted.replace(u"%"_s, u"%%"_s);
+}
+
+// The string-value escapes, applied to the whole value after quoting.
+QString escapedValue(const QString &value)
+{
+    QString escaped;
+    for (const QChar c : value) {
+        switch (c.unicode()) {
+        case '\\': escaped += u"\\\\"_s; break;
+        case '\n': escaped += u"\\n"_s; break;
+        case '\t': escaped += u"\\t"_s; break;
+        case '\r': escaped += u"\\r"_s; break;
+        default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
+QString unescapedValue(const QString &value)
+{
+    QString plain;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value[i] != QLatin1Char('\\') || i + 1 == value.size()) {
+            plain += value[i];
+            continue;
+        }
+        switch (value[++i].unicode()) {
+        case 's': plain += QLatin1Char(' '); break;
+        case 'n': plain += QLatin1Char('\n'); break;
+        case 't': plain += QLatin1Char('\t'); break;
+        case 'r': plain += QLatin1Char('\r'); break;
+        default: plain += value[i];
+        }
+    }
+    return plain;
+}
+
+} // namespace
+
+AutostartEntry::AutostartEntry(QString entryPath, QString executablePath)
+    : m_entryPath(std::move(entryPath)), m_executablePath(std::move(executablePath))
+{
+}
+
+QString AutostartEntry::currentExecutablePath()
+{
+    const QString appImage = qEnvironmentVariable("APPIMAGE");
+    if (!appImage.isEmpty()) return appImage;
+    return QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
+}
+
+AutostartEntry AutostartEntry::forCurrentUser()
+{
+    const QString configHome = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return AutostartEntry(QDir(configHome).filePath(u"autostart/zavik.desktop"_s), currentExecutablePath());
+}
+
+LoginItemState AutostartEntry::state() const
+{
+    if (m_executablePath.isEmpty()) return LoginItemState::notFound;
+    QFile file(m_entryPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return QFileInfo::exists(m_entryPath) || QFileInfo(m_entryPath).isSymLink() ? LoginItemState::unknown
+                                                                                   : LoginItemState::notRegistered;
+    }
+    if (!QFileInfo(file).isFile()) return LoginItemState::unknown;
+    const auto entries = keyFileGroup(file.readAll(), desktopEntryGroup);
+    if (file.error() != QFileDevice::NoError) return LoginItemState::unknown;
+    if (entries.value(u"Hidden"_s) == u"true"_s) return LoginItemState::notRegistered;
+    // Another program's entry under our name (an older install elsewhere) counts as ours not being there.
+    const auto program = programOf(entries.value(u"Exec"_s));
+    return program == m_executablePath ? LoginItemState::enabled : LoginItemState::notRegistered;
+}
+
+std::expected<void, PlatformError> AutostartEntry::registerItem() const
+{
+    if (m_executablePath.isEmpty()) return std::unexpected(PlatformError::fromErrno(ENOENT, u"register"_s, u"Zavik"_s));
+    return write(false);
+}
+
+std::expected<void, PlatformError> AutostartEntry::unregisterItem() const
+{
+    return write(true);
+}
+
+std::expected<void, PlatformError> AutostartEntry::write(bool hidden) const
+{
+    const QString name = QFileInfo(m_entryPath).fileName();
+    if (!QDir().mkpath(QFileInfo(m_entryPath).absolutePath()))
+        return std::unexpected(PlatformError::fromErrno(errno ? errno : EACCES, u"write"_s, name));
+    QString contents = u"[Desktop Entry]\nType=Application\nName=Zavik\n"_s;
+    if (!m_executablePath.isEmpty()) contents += u"Exec="_s + execValue(m_executablePath) + QLatin1Char('\n');
+    if (hidden) contents += u"Hidden=true\n"_s;
+    QSaveFile file(m_entryPath);
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly))
+        return std::unexpected(PlatformError::fromErrno(errno ? errno : EACCES, u"write"_s, name));
+    file.write(contents.toUtf8());
+    if (!file.commit()) return std::unexpected(PlatformError::fromErrno(errno ? errno : EIO, u"write"_s, name));
+    return {};
+}
+
+QString AutostartEntry::execValue(const QString &program)
+{
+    return escapedValue(quotedArgument(program));
+}
+
+std::optional<QString> AutostartEntry::programOf(const QString &execValue)
+{
+    const QString value = unescapedValue(execValue);
+    qsizetype i = 0;
+    while (i < value.size() && (value[i] == QLatin1Char(' ') || value[i] == QLatin1Char('\t')))
+        ++i;
+    if (i == value.size()) return std::nullopt;
+    QString argument;
+    if (value[i] == QLatin1Char('"')) {
+        for (++i; i < value.size() && value[i] != QLatin1Char('"'); ++i) {
+            if (value[i] == QLatin1Char('\\') && i + 1 < value.size()) ++i;
+            argument += value[i];
+        }
+        if (i == value.size()) return std::nullopt; // no closing quote: not a valid command line
+    } else {
+        for (; i < value.size() && value[i] != QLatin1Char(' ') && value[i] != QLatin1Char('\t'); ++i)
+            argument += value[i];
+    }
+    return argument.replace(u"%%"_s, u"%"_s);
+}
+
+} // namespace zavik

@@ -1,0 +1,206 @@
+#include "store/zavik_store.h"
+
+#include "engine/plan_satisfaction.h"
+#include "model/path_components.h"
+#include "model/standardized_path.h"
+#include "model/tag_names_by_url.h"
+#include "model/zavik_localizer.h"
+#include "scanning/content_search_budget.h"
+#include "store/promised_result.h"
+
+#include <QFileInfo>
+
+using namespace zavik;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qint64 finderSelectionRecordLimit = 2000;
+// Text recognition is slow enough that only a small selection gets it.
+constexpr qsizetype maximumRecognizedSelection = 12;
+
+// Where a watched folder really is, so that a link and its target count as one folder; a folder that is
+// not there (yet) by its standardized path.
+QString folderIdentity(const QUrl &url)
+{
+    const QString path = standardizedPath(url);
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? path : canonical;
+}
+
+// The folder to watch for a chosen item: the item itself when it is a folder, else its parent.
+std::optional<QUrl> candidateFolder(const QUrl &url)
+{
+    const QString path = urlPath(url);
+    if (QFileInfo(path).isDir()) return url;
+    const QString parent = parentPath(path);
+    if (parent.isEmpty() || parent == u"."_s) return std::nullopt;
+    return QUrl::fromLocalFile(parent);
+}
+
+// The plans of a selection: the engine over the given index, smart suggestions on, what already holds
+// dropped. Runs off the GUI thread on copies.
+QList<OrganizationPlan> selectionPlans(const QList<FileRecord> &records, const ContentSearchIndex &index,
+                                       const ZavikStore::PlanRefreshSnapshot &snapshot, const RuleEngine::Clock &now,
+                                       const CancellationToken &cancellation)
+{
+    const RuleEngine engine(index, tagNamesByURL(snapshot.fileTagAssignments, snapshot.tags),
+                            snapshot.duplicateFileURLs, snapshot.language, now);
+    const QList<OrganizationPlan> plans =
+        engine.buildPlans(records, snapshot.rules, snapshot.exclusions, true, false, cancellation);
+    const PlanSatisfactionContext context =
+        PlanSatisfaction::makeContext(snapshot.tags, snapshot.fileTagAssignments, snapshot.language);
+    return PlanSatisfaction::filterUnsatisfied(plans, context, cancellation);
+}
+
+// The entries of `index` that belong to the records.
+ContentSearchIndex indexOfRecords(const ContentSearchIndex &index, const QList<FileRecord> &records)
+{
+    QSet<QUrl> urls;
+    for (const FileRecord &record : records)
+        urls.insert(standardizedFileURL(record.url));
+    ContentSearchIndex selected;
+    for (auto entry = index.cbegin(); entry != index.cend(); ++entry)
+        if (urls.contains(standardizedFileURL(entry.key()))) selected.insert(entry.key(), entry.value());
+    return selected;
+}
+
+} // namespace
+
+int ZavikStore::monitorDirectories(const QList<QUrl> &urls)
+{
+    verifyStoreThread("monitorDirectories");
+    int added = 0;
+    for (const QUrl &url : urls) {
+        const auto candidate = candidateFolder(url);
+        if (!candidate) continue;
+        const QUrl folderURL = standardizedFileURL(*candidate);
+        const QString identity = folderIdentity(folderURL);
+        // Watching the root would watch the whole file system: a vanished top-level item never asks that.
+        if (identity == u"/"_s || standardizedPath(folderURL) == u"/"_s) continue;
+        if (isICloudDocumentsURL(folderURL)) continue;
+        const bool watched = std::ranges::any_of(
+            m_folders, [&identity](const MonitoredFolder &folder) { return folderIdentity(folder.url) == identity; });
+        if (watched) continue;
+        QList<MonitoredFolder> folders = m_folders;
+        folders.append(MonitoredFolder::transient(folderURL));
+        setFolders(std::move(folders));
+        ++added;
+    }
+    if (added == 0) return 0;
+    updateFolderMonitoring();
+    saveState();
+    scheduleDryRunScanCacheRefreshIfNeeded(true);
+    return added;
+}
+
+void ZavikStore::stageFinderSelectionPlans(const QList<QUrl> &urls)
+{
+    verifyStoreThread("stageFinderSelectionPlans");
+    // Walking a large folder can take a while: the walk and the plans are made elsewhere, and only the
+    // newest selection is ever shown.
+    const quint64 generation = ++m_finderSelectionGeneration;
+    if (m_finderSelectionTask) m_finderSelectionTask->cancel();
+    const StoreTask<> task;
+    const auto work = [urls, scanner = m_scanner.get(), snapshot = planRefreshSnapshot(), now = m_dependencies.now,
+                       cancellation = task.cancellation] {
+        FinderSelectionPass pass;
+        pass.records = scanner->records(urls, finderSelectionRecordLimit, cancellation);
+        if (pass.records.isEmpty() || cancellation.isCancelled()) return pass;
+        pass.plans = selectionPlans(pass.records, indexOfRecords(snapshot.contentSearchIndex, pass.records),
+                                    snapshot, now, cancellation);
+        return pass;
+    };
+    QFuture<FinderSelectionPass> future = promisedResult<FinderSelectionPass>(
+        [this](std::function<void()> job) { runInBackground(std::move(job)); }, work);
+    m_finderSelectionTask = StoreTask<>{QFuture<void>(future), task.cancellation};
+    future.then(this, [this, generation, cancellation = task.cancellation](FinderSelectionPass pass) {
+        if (cancellation.isCancelled() || generation != m_finderSelectionGeneration) return;
+        m_finderSelectionTask.reset();
+        publishFinderSelection(std::move(pass));
+    });
+}
+
+void ZavikStore::publishFinderSelection(FinderSelectionPass pass)
+{
+    verifyStoreThread("stageFinderSelectionPlans");
+    if (pass.records.isEmpty()) {
+        // The plans of an earlier selection stay, and so does its indexing.
+        setSelectedSection(AppSection::organize);
+        setStatusMessage(ZavikLocalizer::phrase(u"Finder 选区没有可整理的普通文件"_s, m_appLanguage));
+        return;
+    }
+    const qsizetype count = pass.plans.size();
+    setPlans(std::move(pass.plans));
+    setOrganizeShowsFirstTen(false);
+    setHasCompletedInitialScan(true);
+    setSelectedSection(AppSection::organize);
+    setStatusMessage(count > 0 ? ZavikLocalizer::phrase(u"已为 Finder 选区生成 %d 个 Dry Run 方案"_s, m_appLanguage,
+                                                        {qlonglong(count)})
+                               : ZavikLocalizer::phrase(u"Finder 选区没有生成新的 Dry Run 方案"_s, m_appLanguage));
+    saveState();
+    if (m_finderSelectionIndexTask) m_finderSelectionIndexTask->cancel();
+    m_finderSelectionIndexTask.reset();
+    if (rulesNeedContentSearch(m_rules)) startFinderSelectionIndexing(pass.records);
+}
+
+void ZavikStore::startFinderSelectionIndexing(const QList<FileRecord> &records)
+{
+    verifyStoreThread("stageFinderSelectionPlans");
+    const StoreTask<> task;
+    auto index = m_dependencies.indexContent;
+    if (!index) {
+        index = [indexer = m_contentSearchIndexer.get()](const QList<FileRecord> &files,
+                                                        ContentSearchIndexer::Options options,
+                                                        const CancellationToken &cancel) {
+            return indexer->index(files, options, cancel);
+        };
+    }
+    const ContentSearchIndexer::Options options{.allowsOCR = records.size() <= maximumRecognizedSelection};
+    QFuture<ContentSearchIndex> future = promisedResult<ContentSearchIndex>(
+        [this](std::function<void()> job) { runInBackground(std::move(job)); },
+        [index, records, options, cancellation = task.cancellation] {
+            if (cancellation.isCancelled()) return ContentSearchIndex();
+            return index(records, options, cancellation);
+        });
+    m_finderSelectionIndexTask = StoreTask<>{QFuture<void>(future), task.cancellation};
+    future.then(this, [this, records, cancellation = task.cancellation](ContentSearchIndex fresh) {
+        // Cancelled: a newer selection owns the handle now. Nothing found: the first pass stands.
+        if (cancellation.isCancelled() || fresh.isEmpty()) return;
+        planIndexedFinderSelection(records, fresh, cancellation);
+    });
+}
+
+void ZavikStore::planIndexedFinderSelection(const QList<FileRecord> &records, const ContentSearchIndex &fresh,
+                                            const CancellationToken &cancellation)
+{
+    verifyStoreThread("stageFinderSelectionPlans");
+    PlanRefreshSnapshot snapshot = planRefreshSnapshot();
+    const ContentSearchIndex base = snapshot.contentSearchIndex;
+    for (auto entry = fresh.cbegin(); entry != fresh.cend(); ++entry)
+        snapshot.contentSearchIndex.insert(entry.key(), entry.value());
+    // Bounding counts every character of the index: done with the plans, off the GUI thread.
+    QFuture<FinderSelectionPass> future = promisedResult<FinderSelectionPass>(
+        [this](std::function<void()> job) { runInBackground(std::move(job)); },
+        [records, fresh, snapshot = std::move(snapshot), now = m_dependencies.now, cancellation] {
+            FinderSelectionPass pass;
+            pass.records = records;
+            pass.contentSearchIndex = ContentSearchBudget::bounded(snapshot.contentSearchIndex, fresh);
+            pass.plans = selectionPlans(records, pass.contentSearchIndex, snapshot, now, cancellation);
+            return pass;
+        });
+    if (m_finderSelectionIndexTask) m_finderSelectionIndexTask->future = QFuture<void>(future);
+    future.then(this, [this, base, fresh, cancellation](FinderSelectionPass pass) {
+        if (cancellation.isCancelled()) return;
+        // The index changed meanwhile (another indexing finished): merge into the new one instead.
+        if (!m_contentSearchIndex.isSharedWith(base)) return planIndexedFinderSelection(pass.records, fresh, cancellation);
+        setContentSearchIndex(std::move(pass.contentSearchIndex));
+        const qsizetype count = pass.plans.size();
+        setPlans(std::move(pass.plans));
+        setStatusMessage(count > 0 ? ZavikLocalizer::phrase(u"Finder 选区内容索引完成 · 已生成 %d 个 Dry Run 方案"_s,
+                                                            m_appLanguage, {qlonglong(count)})
+                                   : ZavikLocalizer::phrase(u"Finder 选区内容索引完成，没有生成新的 Dry Run 方案"_s,
+                                                            m_appLanguage));
+        m_finderSelectionIndexTask.reset();
+    });
+}
