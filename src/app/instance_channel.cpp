@@ -196,6 +196,7 @@ std::expected<QString, InstanceChannelError> InstanceChannel::send(const Instanc
         QThread::msleep(retryInterval.count());
     }
     socket.write(InstanceFrames::framed(request.encoded()));
+    socket.flush();
     QByteArray buffer;
     for (;;) {
         bool tooLarge = false;
