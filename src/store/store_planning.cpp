@@ -1,12 +1,13 @@
 #include "store/zavik_store.h"
 
+#include "cleanup/duplicate_detector.h"
 #include "engine/plan_satisfaction.h"
 #include "engine/rule_health_analyzer.h"
 #include "model/standardized_path.h"
 #include "platform/directory_listing.h"
+#include "store/promised_result.h"
 
 #include <QFile>
-#include <QPromise>
 #include <QTimer>
 
 #include <cmath>
@@ -18,20 +19,6 @@ namespace {
 constexpr auto planRefreshDebounce = 120ms;
 constexpr qsizetype savedBytesStatCacheLimit = 5000;
 constexpr double msecsPerDay = 86400000.0;
-
-// The future of `work` run by `run`: the store's background runner or another pool.
-template <typename T>
-QFuture<T> promisedResult(const std::function<void(std::function<void()>)> &run, std::function<T()> work)
-{
-    auto promise = std::make_shared<QPromise<T>>();
-    QFuture<T> future = promise->future();
-    promise->start();
-    run([promise, work = std::move(work)] {
-        promise->addResult(work());
-        promise->finish();
-    });
-    return future;
-}
 
 // Feeds values into one hash seeded per process.
 class SignatureHasher {
@@ -199,11 +186,7 @@ PlanRefreshResult refreshedPlans(const ZavikStore::PlanRefreshSnapshot &snapshot
 QSet<QUrl> ZavikStore::duplicateFileURLs() const
 {
     verifyStoreThread("duplicateFileURLs");
-    QSet<QUrl> urls;
-    for (const DuplicateFileGroup &group : m_duplicateGroups)
-        for (const FileRecord &file : group.files)
-            urls.insert(file.url);
-    return urls;
+    return DuplicateDetector::duplicateURLsBesideKeepers(m_duplicateGroups);
 }
 
 void ZavikStore::runLater(std::chrono::milliseconds delay, std::function<void()> action)

@@ -138,7 +138,6 @@ void ZavikStore::configureLaunchAtLoginOnLaunch() {}
 void ZavikStore::refreshLaunchAtLoginStatus() {}
 void ZavikStore::refreshFullDiskAccessStatus() {}
 void ZavikStore::updateFolderMonitoring() {}
-void ZavikStore::startDryRunScanCacheWarmup() {}
 void ZavikStore::startAppSweepTrashMonitoring() {}
 void ZavikStore::updateDiskImageAutoEjectMonitoring() {}
 void ZavikStore::refreshTrashRecordsNow(bool) {}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "persistence/searchable_index.h"
 #include "persistence/zavik_storage_namespace.h"
 #include "store/store_timer.h"
 
@@ -25,4 +26,6 @@ struct ZavikStoreDependencies {
     std::function<void(std::chrono::milliseconds delay, std::function<void()> action)> runLater;
     // Runs work off the store's thread; the store's low-priority pool when empty.
     std::function<void(std::function<void()> work)> runInBackground;
+    // Desktop search index: opens the index in the given folder; none leaves the store without one.
+    std::function<std::shared_ptr<SearchableIndex>(const QString &directory)> openSpotlightIndex;
 };

@@ -1,3 +1,4 @@
+#include "store/support_manual_scheduling.h"
 #include "store/support_store_fixture.h"
 
 #include <QFile>
@@ -9,36 +10,6 @@ Q_DECLARE_METATYPE(RuleConditionKind)
 using namespace std::chrono_literals;
 
 namespace {
-
-// Timers and background work held back until the test lets them go, on the test's thread.
-struct ManualScheduling {
-    QList<std::pair<std::chrono::milliseconds, std::function<void()>>> timers;
-    QList<std::function<void()>> workers;
-
-    void install(ZavikStoreDependencies &dependencies)
-    {
-        dependencies.runLater = [this](std::chrono::milliseconds delay, std::function<void()> action) {
-            timers.append({delay, std::move(action)});
-        };
-        dependencies.runInBackground = [this](std::function<void()> work) { workers.append(std::move(work)); };
-    }
-    void fireTimers()
-    {
-        for (const auto &timer : std::exchange(timers, {}))
-            timer.second();
-    }
-    void runWorkers()
-    {
-        for (const auto &work : std::exchange(workers, {}))
-            work();
-        QCoreApplication::sendPostedEvents(); // results come back as queued calls
-    }
-    void settle()
-    {
-        fireTimers();
-        runWorkers();
-    }
-};
 
 // A store whose timers, workers and clock the test drives.
 struct PlanningFixture {

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "store/zavik_store_dependencies.h"
+
+#include <QCoreApplication>
+#include <QList>
+
+#include <chrono>
+#include <functional>
+#include <utility>
+
+// Timers and background work held back until the test lets them go, on the test's thread.
+struct ManualScheduling {
+    QList<std::pair<std::chrono::milliseconds, std::function<void()>>> timers;
+    QList<std::function<void()>> workers;
+
+    void install(ZavikStoreDependencies &dependencies)
+    {
+        dependencies.runLater = [this](std::chrono::milliseconds delay, std::function<void()> action) {
+            timers.append({delay, std::move(action)});
+        };
+        dependencies.runInBackground = [this](std::function<void()> work) { workers.append(std::move(work)); };
+    }
+    void fireTimers()
+    {
+        for (const auto &timer : std::exchange(timers, {}))
+            timer.second();
+    }
+    void runWorkers()
+    {
+        for (const auto &work : std::exchange(workers, {}))
+            work();
+        QCoreApplication::sendPostedEvents(); // results come back as queued calls
+    }
+    // Only the work handed over at `index`, and its result.
+    void runWorker(qsizetype index)
+    {
+        const std::function<void()> work = workers.takeAt(index);
+        work();
+        QCoreApplication::sendPostedEvents();
+    }
+    void settle()
+    {
+        fireTimers();
+        runWorkers();
+    }
+    // Everything, including the work that the work let go starts, until nothing is left.
+    void drain()
+    {
+        while (!timers.isEmpty() || !workers.isEmpty())
+            settle();
+    }
+    // Work never let go ends (cancelled) while the store still exists.
+    void drop()
+    {
+        timers.clear();
+        workers.clear();
+    }
+};
