@@ -1,5 +1,6 @@
 #include "store/zavik_store.h"
 
+#include "cleanup/duplicate_detector.h"
 #include "engine/plan_satisfaction.h"
 #include "engine/rule_health_analyzer.h"
 #include "model/standardized_path.h"
@@ -7,7 +8,6 @@
 #include "store/promised_result.h"
 
 #include <QFile>
-#include <QPromise>
 #include <QTimer>
 
 #include <cmath>
@@ -186,11 +186,7 @@ PlanRefreshResult refreshedPlans(const ZavikStore::PlanRefreshSnapshot &snapshot
 QSet<QUrl> ZavikStore::duplicateFileURLs() const
 {
     verifyStoreThread("duplicateFileURLs");
-    QSet<QUrl> urls;
-    for (const DuplicateFileGroup &group : m_duplicateGroups)
-        for (const FileRecord &file : group.files)
-            urls.insert(file.url);
-    return urls;
+    return DuplicateDetector::duplicateURLsBesideKeepers(m_duplicateGroups);
 }
 
 void ZavikStore::runLater(std::chrono::milliseconds delay, std::function<void()> action)

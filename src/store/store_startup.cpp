@@ -133,7 +133,6 @@ void ZavikStore::flushRuleExecutionItemStatuses() {}
 void ZavikStore::createFolderMonitor() {}
 void ZavikStore::updateScheduledScanTimer() {}
 void ZavikStore::updateFolderMonitoring() {}
-void ZavikStore::startDryRunScanCacheWarmup() {}
 void ZavikStore::startAppSweepTrashMonitoring() {}
 void ZavikStore::updateDiskImageAutoEjectMonitoring() {}
 void ZavikStore::refreshTrashRecordsNow(bool) {}
@@ -143,7 +142,6 @@ bool ZavikStore::isICloudDocumentsURL(const QUrl &)
     return false;
 }
 
-void ZavikStore::scheduleDryRunScanCacheRefreshIfNeeded(bool) {}
 void ZavikStore::scheduleCleanupPolicyEvaluation() {}
 // Until the folder monitor joins, the same as an update.
 void ZavikStore::restartFolderMonitoring()

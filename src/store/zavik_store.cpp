@@ -1,6 +1,7 @@
 #include "store/zavik_store.h"
 
 #include "persistence/local_sealing.h"
+#include "persistence/spotlight_index_store.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,6 +32,16 @@ ZavikSecureStorage makeSecureStorage(const ZavikStoreDependencies &dependencies)
         storage.keyCache = std::make_shared<EncryptionKeyCache>();
     }
     return storage;
+}
+
+// Without the search index the program works on; desktop search just finds nothing new.
+std::shared_ptr<SearchableIndex> openSpotlightIndexStore(const ZavikStoreDependencies &dependencies,
+                                                         const QString &directory)
+{
+    if (dependencies.openSpotlightIndex) return dependencies.openSpotlightIndex(directory);
+    auto opened = SpotlightIndexStore::open(directory);
+    if (!opened) return nullptr;
+    return std::shared_ptr<SearchableIndex>(std::move(*opened));
 }
 
 } // namespace
@@ -71,6 +82,8 @@ ZavikStore::ZavikStore(ZavikStoreDependencies dependencies, QObject *parent)
                                         zavik::LocalSealing::encrypt(m_secureStorage), m_dependencies.now);
     m_spotlightIndexer.domainIdentifier = SpotlightIndexer::fileIndexDomain;
     m_contentSearchIndexer = std::make_unique<ContentSearchIndexer>();
+    m_spotlightIndexStore =
+        openSpotlightIndexStore(m_dependencies, dataSubdirectory(data, QStringLiteral("SpotlightIndex")));
 
     m_folders = defaultFolders();
     // A batch ledger that cannot be opened leaves the store without one; nothing is shown.

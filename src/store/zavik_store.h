@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cleanup/duplicate_detector.h"
 #include "engine/rule_engine.h"
 #include "engine/plan_conflict_detector.h"
 #include "engine/rule_import.h"
@@ -40,6 +41,7 @@
 #include "scanning/content_search_indexer.h"
 #include "scanning/directory_snapshot_cache.h"
 #include "scanning/file_scanner.h"
+#include "scanning/scan_reconciler.h"
 #include "scanning/spotlight_indexer.h"
 #include "store/external_path_classification.h"
 #include "store/external_path_confirmation.h"
@@ -50,9 +52,9 @@
 #include "store/zavik_store_dependencies.h"
 
 #include <QFuture>
-#include <QPromise>
 #include <QHash>
 #include <QObject>
+#include <QPromise>
 #include <QSet>
 #include <QThread>
 #include <QVariant>
@@ -301,10 +303,9 @@ public:
     void savePreferences();
     void cleanupPolicyDidChange();
     zavik::LaunchAgentManager launchAgentManager() const;
-    // Seams of other owners, doing nothing until their features land: the synchronised folder, the Dry
-    // Run scan cache, the clean-up policy, and a monitor restart that rebuilds even unchanged watches.
+    // Seams of other owners, doing nothing until their features land: the synchronised folder, the
+    // clean-up policy, and a monitor restart that rebuilds even unchanged watches.
     static bool isICloudDocumentsURL(const QUrl &url);
-    void scheduleDryRunScanCacheRefreshIfNeeded(bool force);
     void scheduleCleanupPolicyEvaluation();
     void restartFolderMonitoring();
 
@@ -315,7 +316,7 @@ public:
     // The user's Downloads, Desktop and Documents folders, those that exist and are not the home folder
     // itself, as new enabled folders.
     static QList<MonitoredFolder> defaultFolders();
-    // Every file of every duplicate group.
+    // Every file of every duplicate group but its keeper, so that no rule can take every copy.
     QSet<QUrl> duplicateFileURLs() const;
 
     // Planning
@@ -364,8 +365,6 @@ public:
     QFuture<QList<OrganizationPlan>> previewPlansDetached(const OrganizationRule &rule);
     QFuture<QList<PlanConflictDetector::Conflict>> destinationConflicts(const QList<OrganizationPlan> &plans,
                                                                        PlanConflictDetector::Strategy strategy);
-    // Stand-in for the scanning side's Dry Run scan-cache refresh: finished at once until that lands.
-    QFuture<void> refreshScannedFilesForRuleDryRunIfNeeded(bool force);
 
     // History filter and organisation metrics
     // The logs that pass `historyFilter`, in their order.
@@ -398,11 +397,52 @@ private:
 public:
     // Operations of other features that external commands and actions start; placeholders until those
     // features land (see store_external_command_placeholders.cpp).
-    void scanAll(ScanTrigger trigger);
     void startBackgroundAutomation();
     void stopBackgroundAutomation();
     void undoLast();
     void redoLast();
+
+    // Scanning: full scans, their publication and the duplicate analysis after scans a person asked for
+    struct ScanAnalysisResult {
+        QList<DuplicateFileGroup> duplicateGroups;
+        QList<SimilarFileGroup> similarGroups;
+    };
+    // Rescans every enabled folder off the GUI thread and publishes the result; dropped while a scan runs.
+    void scanAll(ScanTrigger trigger);
+    // Publishes a full scan's result: folders, files, plans, the saved state, the content index and the
+    // hand-offs that follow a scan.
+    void applyScanResult(ScanResult result, ScanTrigger trigger);
+    void scheduleScanAnalysis(const QList<FileRecord> &files, ScanTrigger trigger, const QUuid &scanID);
+    ScanTrigger resolvedScanTrigger(ScanTrigger trigger, const QStringList &activeRootPaths) const;
+    static QStringList activeScanRootPaths(const QList<MonitoredFolder> &folders);
+    // The walk behind every full scan; touches nothing of the store, so it runs on any thread.
+    static ScanResult runScanJob(const QList<MonitoredFolder> &folders, DirectorySnapshotCache &cache,
+                                 ScanBaselineStore &baseline, const QStringList &activeRootPaths, bool prune,
+                                 const zavik::CancellationToken &cancellation = {},
+                                 const std::function<QDateTime()> &now = {}, const FileScanner *scanner = nullptr);
+    const std::optional<QUuid> &latestCompletedScanID() const { return m_latestCompletedScanID; }
+    const DuplicateDetector &duplicateDetector() const { return m_duplicateDetector; }
+    // Hand-offs whose owners come later; until then they do nothing.
+    void scheduleBackgroundEvaluationForScannedFiles(const QList<FileRecord> &files, ScanTrigger trigger);
+    void refreshAppResidualRecords();
+    void refreshTrashRecords();
+
+    // Content index and desktop search index
+    // Re-extracts the text of `updatedFiles` and drops the text of files that are gone; a newer request wins.
+    void refreshContentSearchIndex(const QList<FileRecord> &updatedFiles, const QList<QUrl> &removedURLs);
+    // Rewrites the search items of `updatedFiles` after deleting those of `removedURLs`; a newer request wins.
+    void refreshSpotlightIndex(const QList<FileRecord> &updatedFiles, const QList<QUrl> &removedURLs);
+    // Whether a record the content index lacks is small enough to be extracted after a scan.
+    static bool fitsContentIndexSizeLimit(const FileRecord &file);
+    SearchableIndex *spotlightIndexStore() const { return m_spotlightIndexStore.get(); }
+
+    // Dry Run scan cache: the scanned file list, kept fresh enough for a rule's Dry Run
+    std::optional<QDateTime> oldestDryRunScanCacheDate() const;
+    bool hasUsableDryRunScanCache() const;
+    bool dryRunScanCacheNeedsRefresh() const;
+    void scheduleDryRunScanCacheRefreshIfNeeded(bool force);
+    // Finishes once the file list may be used: at once, after a running scan, or after a scan of its own.
+    QFuture<void> refreshScannedFilesForRuleDryRunIfNeeded(bool force);
 
     // Domain data
     const QList<MonitoredFolder> &folders() const { return m_folders; }
@@ -868,6 +908,30 @@ private:
     // Caches
     std::optional<HistoricalMetricsCacheEntry> m_historicalMetricsCache;
     QHash<QString, qint64> m_savedBytesStatCache;
+
+    // Scanning, content index and Dry Run scan cache
+    void startScan(const QList<MonitoredFolder> &folders, const QStringList &activeRootPaths, bool prune,
+                   std::function<void(ScanResult result, const QList<FileRecord> &previousFiles)> whenScanned);
+    // Publishes a scan the store started; true when the enabled folders moved meanwhile.
+    bool finishScan(ScanResult result, const QList<FileRecord> &previousFiles,
+                    const QList<MonitoredFolder> &scannedFolders, ScanTrigger trigger, const QUuid &scanID);
+    void startScanAnalysis(quint64 generation, const zavik::CancellationToken &cancellation,
+                           const QList<FileRecord> &files, ScanTrigger trigger, const QUuid &scanID);
+    QString scanStatusTime() const;
+    void startContentSearchIndexRefresh(quint64 generation, const zavik::CancellationToken &cancellation,
+                                        const QSet<QUrl> &currentFileURLs, const QSet<QUrl> &removedSet,
+                                        const QList<FileRecord> &files, const QList<QUrl> &removedURLs);
+    void armDryRunScanCacheWarmup();
+    // Finishes the promise once no scan runs, looking every 120 ms.
+    void waitForScan(std::shared_ptr<QPromise<void>> promise);
+    void pollScanWaiters();
+    void refreshScannedFilesForRuleDryRun(std::shared_ptr<QPromise<void>> promise);
+    DuplicateDetector m_duplicateDetector;
+    std::shared_ptr<SearchableIndex> m_spotlightIndexStore; // none: search-index refreshes do nothing
+    std::optional<StoreTask<ScanAnalysisResult>> m_scanAnalysisComputationTask;
+    std::unique_ptr<StoreTimer> m_dryRunScanCacheWarmupTimer;
+    std::unique_ptr<StoreTimer> m_scanWaitTimer;
+    QList<std::shared_ptr<QPromise<void>>> m_scanWaiters;
 
     RecordListModel<FileRecord> *m_filesModel = nullptr;
     RecordListModel<OrganizationPlan> *m_plansModel = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "persistence/searchable_index.h"
 #include "persistence/zavik_storage_namespace.h"
 #include "platform/autostart_entry.h"
 #include "platform/folder_access.h"
@@ -40,4 +41,6 @@ struct ZavikStoreDependencies {
     std::function<ContentSearchIndex(const QList<FileRecord> &files, ContentSearchIndexer::Options options,
                                      const zavik::CancellationToken &cancel)>
         indexContent;
+    // Desktop search index: opens the index in the given folder; none leaves the store without one.
+    std::function<std::shared_ptr<SearchableIndex>(const QString &directory)> openSpotlightIndex;
 };

@@ -81,8 +81,7 @@ private Q_SLOTS:
         c.store().handleExternalURL(QStringLiteral("zavik://scan"));
         QVERIFY(!c.store().pendingExternalPathConfirmation());
         QCOMPARE(c.store().selectedSection(), AppSection::rules);
-        QCOMPARE(takeExternalCommandPlaceholderCalls(),
-                 (QStringList{"scanAll(" + zavik::rawValue(ScanTrigger::finder) + ")"}));
+        QVERIFY(c.store().isScanning());
         QCOMPARE(c.folderPaths(), QStringList{c.path("Watched")});
 
         c.store().handleExternalURL("zavik://organize?path=" + c.path("Watched/inner"));
