@@ -5813,6 +5813,16 @@ constexpr PhraseRow rows[] = {
      u"Zavik kann nicht alle Ordner in „%@“ überwachen: Die Systemgrenze für überwachte Ordner (fs.inotify.max_user_watches) ist erreicht. Änderungen in diesen Ordnern werden erst beim nächsten Scan gefunden. Um die Grenze zu erhöhen, führe „sudo sysctl fs.inotify.max_user_watches=524288“ aus und trage dieselbe Einstellung in eine Datei in /etc/sysctl.d/ ein.",
      u"Zavik non può monitorare tutte le cartelle in “%@”: è stato raggiunto il limite di sistema per le cartelle monitorate (fs.inotify.max_user_watches). Le modifiche in quelle cartelle verranno trovate solo alla prossima scansione. Per aumentare il limite, esegui “sudo sysctl fs.inotify.max_user_watches=524288” e aggiungi la stessa impostazione a un file in /etc/sysctl.d/.",
      u"Zavik no puede vigilar todas las carpetas de “%@”: se ha alcanzado el límite del sistema para carpetas vigiladas (fs.inotify.max_user_watches). Los cambios en esas carpetas solo se encontrarán en el próximo análisis. Para aumentar el límite, ejecuta “sudo sysctl fs.inotify.max_user_watches=524288” y añade el mismo ajuste a un archivo de /etc/sysctl.d/."},
+    // Execution: a log the operation ledger refused
+    {u"无法保存操作日志账本：%@",
+     u"Could not save the operation ledger: %@",
+     u"无法保存操作日志账本：%@",
+     u"操作ログの台帳を保存できませんでした: %@",
+     u"작업 기록 장부를 저장할 수 없습니다: %@",
+     u"Impossible d’enregistrer le registre des opérations : %@",
+     u"Das Vorgangsprotokoll konnte nicht gespeichert werden: %@",
+     u"Impossibile salvare il registro delle operazioni: %@",
+     u"No se pudo guardar el registro de operaciones: %@"},
 };
 // clang-format on
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "persistence/zavik_storage_namespace.h"
+#include "platform/file_manager.h"
 #include "store/store_timer.h"
 
 #include <QDateTime>
@@ -25,4 +26,6 @@ struct ZavikStoreDependencies {
     std::function<void(std::chrono::milliseconds delay, std::function<void()> action)> runLater;
     // Runs work off the store's thread; the store's low-priority pool when empty.
     std::function<void(std::function<void()> work)> runInBackground;
+    // Execution: asked before each file step of every file-operation service the store makes; none by default.
+    zavik::FileManager::FaultHook fileFaults;
 };

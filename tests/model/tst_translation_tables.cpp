@@ -63,9 +63,9 @@ private Q_SLOTS:
         }
         // Every phrase the views and services use, the rule-health warnings the analyser adds and the texts
         // services hand out.
-        QCOMPARE(rows, 645);
+        QCOMPARE(rows, 646);
         QCOMPARE(twoLanguageRows, 34);
-        QCOMPARE(formatKeys, 134);
+        QCOMPARE(formatKeys, 135);
     }
 
     void phraseSpotChecks_data()
