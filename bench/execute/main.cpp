@@ -121,10 +121,13 @@ int main(int argc, char **argv)
     ZavikStoreDependencies dependencies;
     dependencies.dataDirectory = root.filePath(QStringLiteral("data"));
     dependencies.keyStore = std::make_shared<zavik::MemoryKeyStore>();
+    // The folders were made a moment ago; seen from two days on, the new-folder guard lets them through.
+    dependencies.now = [] { return QDateTime::currentDateTimeUtc().addDays(2); };
     ZavikStore store(std::move(dependencies));
     store.operationLedgerStore().appendAsynchronously(historyLogs());
     store.operationLedgerStore().waitForPendingAppends();
     store.startUp();
+    store.reconcileLedgerAfterLaunch(); // a first launch has no state that would load the history
     store.setFolders(folders);
     while (store.logs().size() < completedLogCount + otherLogCount)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -145,10 +148,13 @@ int main(int argc, char **argv)
     const double guiStart = threadMilliseconds();
     const QUuid batch = QUuid::createUuid();
     qsizetype executed = 0;
+    double preparedAt = 0;
+    double appliedAt = 0;
     bool done = false;
     store.prepareExecutionPlans(plans, PlanConflictDetector::Strategy::autoRename)
         .then(&store,
               [&](PreparedExecutionPlans prepared) {
+                  preparedAt = double(total.nsecsElapsed()) / 1e6;
                   store.beginOperationBatch(batch, std::nullopt, OperationExecutionOrigin::background,
                                             plans.size(), prepared.skipped);
                   return store.applyTransfers(prepared.executable, std::nullopt, batch,
@@ -157,6 +163,7 @@ int main(int argc, char **argv)
         .unwrap()
         .then(&store, [&](ZavikStore::ExecutionResult result) {
             executed = result ? result->size() : -1;
+            appliedAt = double(total.nsecsElapsed()) / 1e6;
             done = true;
         });
     while (!done)
@@ -171,6 +178,8 @@ int main(int argc, char **argv)
     std::printf("plans %d, executed %lld, written to the ledger %d, history %lld\n", fileCount,
                 static_cast<long long>(executed), written.completed + written.failed + written.skipped,
                 static_cast<long long>(store.logs().size()));
+    std::printf("prepared after %.1f ms, applied and recorded after %.1f ms, ledger drained after %.1f ms\n",
+                preparedAt, appliedAt, elapsed);
     std::printf("bare renames %.1f ms (%.1f us each); store %.1f ms; GUI thread %.1f ms; longest stall %.1f ms\n",
                 bare, bare * 1000 / fileCount, elapsed, guiTime, longestStall);
     const bool met = ratio <= 6 && longestStall < 16 && executed == fileCount;
