@@ -5896,6 +5896,16 @@ constexpr PhraseRow rows[] = {
      u"Ordner-Snapshots für den Dry Run werden aktualisiert...",
      u"Aggiornamento delle istantanee delle cartelle per il Dry Run...",
      u"Actualizando las instantáneas de carpetas para el Dry Run..."},
+    // Execution: a log the operation ledger refused
+    {u"无法保存操作日志账本：%@",
+     u"Could not save the operation ledger: %@",
+     u"无法保存操作日志账本：%@",
+     u"操作ログの台帳を保存できませんでした: %@",
+     u"작업 기록 장부를 저장할 수 없습니다: %@",
+     u"Impossible d’enregistrer le registre des opérations : %@",
+     u"Das Vorgangsprotokoll konnte nicht gespeichert werden: %@",
+     u"Impossibile salvare il registro delle operazioni: %@",
+     u"No se pudo guardar el registro de operaciones: %@"},
 };
 // clang-format on
 } // namespace

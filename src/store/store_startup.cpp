@@ -104,6 +104,7 @@ void ZavikStore::applyPersistedState(const PersistedAppState &state, bool &shoul
     setSidebarScreenNumber(state.sidebarScreenNumber ? std::optional<int>(int(*state.sidebarScreenNumber))
                                                      : std::nullopt);
     setSidebarOverFullscreen(state.sidebarOverFullscreen);
+    m_pendingLedgerLogs = state.pendingLedgerLogs;
 
     reconcileLedgerAfterLaunch();
     if (removeICloudFoldersIfNeeded()) shouldPersistInitialState = true;

@@ -64,6 +64,8 @@ ZavikStore::ZavikStore(ZavikStoreDependencies dependencies, QObject *parent)
     if (!m_dependencies.now) m_dependencies.now = [] { return QDateTime::currentDateTimeUtc(); };
     if (!m_dependencies.makeTimer) m_dependencies.makeTimer = &StoreTimer::make;
     m_operationStateSaveTimer = m_dependencies.makeTimer();
+    m_organizer = executionService();
+    m_ledgerHandOff.setMaxThreadCount(1);
     m_scanner = std::make_unique<FileScanner>();
     m_directorySnapshotCache = std::make_unique<DirectorySnapshotCache>(DirectorySnapshotCache::defaultByteBudget);
     m_secureStorage = makeSecureStorage(m_dependencies);

@@ -4,6 +4,8 @@
 #include "engine/rule_engine.h"
 #include "engine/plan_conflict_detector.h"
 #include "engine/rule_import.h"
+#include "execution/execution_preparation.h"
+#include "execution/execution_verification.h"
 #include "execution/organization_service.h"
 #include "model/app_residual_record.h"
 #include "model/app_sweep_review_state.h"
@@ -57,8 +59,10 @@
 #include <QPromise>
 #include <QSet>
 #include <QThread>
+#include <QThreadPool>
 #include <QVariant>
 
+#include <list>
 #include <memory>
 #include <optional>
 
@@ -443,6 +447,61 @@ public:
     void scheduleDryRunScanCacheRefreshIfNeeded(bool force);
     // Finishes once the file list may be used: at once, after a running scan, or after a scan of its own.
     QFuture<void> refreshScannedFilesForRuleDryRunIfNeeded(bool force);
+    // Execution: preparation, suppression of the app's own file events, per-plan application, recording,
+    // verification, operation batches and local tags
+    using ExecutionResult = std::expected<QList<OperationLog>, ExecutionFailure>;
+    // Off the GUI thread; texts in the language of the moment of the call.
+    QFuture<PreparedExecutionPlans> prepareExecutionPlans(const QList<OrganizationPlan> &plans,
+                                                          PlanConflictDetector::Strategy strategy);
+    // The key under which a location is suppressed; the folder monitor and the background rules compare it.
+    static QString selfGeneratedOperationPath(const QUrl &url);
+    void beginSuppressingSelfGeneratedEvents(const QList<QUrl> &paths);
+    void beginSuppressingSelfGeneratedEvents(const OrganizationPlan &plan);
+    // Holds the paths (and where files landed) for 5 s more, longer while a scan runs, then releases this
+    // operation's hold; a path another operation still holds stays suppressed.
+    void endSuppressingSelfGeneratedEvents(const QList<QUrl> &paths, const QList<QUrl> &finalPaths);
+    void endSuppressingSelfGeneratedEvents(const QList<OrganizationPlan> &plans,
+                                           const QHash<QString, QUrl> &destinationBySourcePath);
+    // One plan with the store's own service on this thread; records nothing, suppresses nothing.
+    ExecutionResult applyExecutionPlan(const OrganizationPlan &plan, std::optional<QUuid> snapshotID,
+                                       std::optional<QUuid> executionBatchID);
+    // The same with a fresh service off the GUI thread (a local tag stays on it).
+    QFuture<ExecutionResult> applyExecutionPlanInBackground(const OrganizationPlan &plan,
+                                                            std::optional<QUuid> snapshotID,
+                                                            std::optional<QUuid> executionBatchID);
+    // Plan by plan, each recorded at once; a failure is recorded, the plans after it get skipped logs,
+    // and it is the result. File work runs off the GUI thread, one plan at a time.
+    QFuture<ExecutionResult> applyPreparedPlansSequentially(const QList<OrganizationPlan> &plans,
+                                                            std::optional<QUuid> snapshotID,
+                                                            std::optional<QUuid> executionBatchID,
+                                                            OperationExecutionOrigin origin);
+    // Independent transfers, cross-volume ones four at a time; every log is recorded, then the first error
+    // (if any) is the result.
+    QFuture<ExecutionResult> applyTransfers(const QList<OrganizationPlan> &plans, std::optional<QUuid> snapshotID,
+                                            std::optional<QUuid> executionBatchID, OperationExecutionOrigin origin);
+    // The one road of every log into the ledger, the history, the reconciliations and the state save.
+    void recordOperationLogs(const QList<OperationLog> &logs, OperationExecutionOrigin origin,
+                             std::optional<QUuid> executionBatchID);
+    std::expected<void, ExecutionVerificationError> verifyExecutionOutcome(const OrganizationPlan &plan,
+                                                                          const QList<OperationLog> &logs) const;
+    // Replaces recorded logs in the history and the ledger; no reconciliation, no sidebar.
+    void amendOperationLogs(const QList<OperationLog> &logs);
+    // Logs the ledger refused, kept in the state until a later append writes them.
+    const QList<OperationLog> &pendingLedgerLogs() const { return m_pendingLedgerLogs; }
+    // Brings the file list up to date for the paths the logs touched.
+    void reconcileMonitoredFilesAfterOperationLogs(const QList<OperationLog> &logs);
+    void beginOperationBatch(const QUuid &id, std::optional<QUuid> snapshotID, OperationExecutionOrigin origin,
+                             qint64 totalCount, const QList<OrganizationPlan> &skippedPlans);
+    // An unknown identifier changes nothing; absent counts are taken from the batch's logs.
+    void updateOperationBatch(const QUuid &id, OperationBatchStatus status, std::optional<qint64> completedCount,
+                              qint64 failedCount, std::optional<qint64> skippedCount,
+                              std::optional<QString> errorMessage);
+    OperationLogOutcomeCounts operationLogCounts(const QUuid &executionBatchID) const;
+    ZavikTag tagForRuleValue(const std::optional<QString> &value, const QString &fallbackName);
+    QList<OperationLog> applyTagPlans(const QList<OrganizationPlan> &plans, std::optional<QUuid> snapshotID,
+                                      std::optional<QUuid> executionBatchID);
+    void migrateLocalTagAssignments(const QUrl &from, const QUrl &to);
+    void reconcileLocalTagAssignments(const QList<OperationLog> &logs);
 
     // Domain data
     const QList<MonitoredFolder> &folders() const { return m_folders; }
@@ -690,6 +749,8 @@ Q_SIGNALS:
     void isApplyingPlansChanged();
     void filteredLogsChanged();
     void historicalOrganizationMetricsChanged();
+    // Completed logs of a background execution, for the sidebar's activity feed.
+    void backgroundLogsRecorded(const QList<OperationLog> &logs);
 
 private:
     // Stores `value` in any case, and tells observers only when it differs from what was there.
@@ -939,6 +1000,28 @@ private:
     RecordListModel<OrganizationRule> *m_rulesModel = nullptr;
     RecordListModel<TrashRecord> *m_trashRecordsModel = nullptr;
     RecordListModel<DuplicateFileGroup> *m_duplicateGroupsModel = nullptr;
+
+    // Execution
+    // The first zero-count of a path frees it; the set above holds exactly the paths counted here.
+    QHash<QString, int> m_selfGeneratedOperationPathHolds;
+    std::list<std::unique_ptr<StoreTimer>> m_selfGeneratedEventReleaseTimers;
+    QList<OperationLog> m_pendingLedgerLogs;
+    struct SequentialExecutionRun;
+    OrganizationService executionService() const;
+    ZavikTag tagNamed(const QString &name);
+    void releaseSelfGeneratedEventsLater(QStringList holds);
+    void releaseSelfGeneratedEventHolds(StoreTimer *timer, const QStringList &holds, int rechecks);
+    // Hands the logs, with those still pending, to the ledger; refusals of `logs` set lastError when told.
+    void writeToLedger(const QList<OperationLog> &logs, bool reportFailures);
+    // Takes in what the ledger said about earlier hand-overs; answers whether the pending logs changed.
+    bool takeLedgerOutcomes();
+    struct LedgerOutcomeInbox;
+    std::shared_ptr<LedgerOutcomeInbox> m_ledgerOutcomes;
+    void applyNextSequentialPlan(std::shared_ptr<SequentialExecutionRun> run);
+    // The file work of executions, at user-initiated priority; its tasks touch no store state.
+    QThreadPool m_executionPool;
+    // Seals and hands logs to the ledger in the order they were recorded, away from the GUI thread.
+    QThreadPool m_ledgerHandOff;
 
     // Last, so that it is destroyed first: its destructor waits for the work still running.
     StoreWorkerPool m_workerPool;

@@ -3,6 +3,7 @@
 #include "persistence/searchable_index.h"
 #include "persistence/zavik_storage_namespace.h"
 #include "platform/autostart_entry.h"
+#include "platform/file_manager.h"
 #include "platform/folder_access.h"
 #include "platform/launch_agent_manager.h"
 #include "scanning/content_search_indexer.h"
@@ -43,4 +44,6 @@ struct ZavikStoreDependencies {
         indexContent;
     // Desktop search index: opens the index in the given folder; none leaves the store without one.
     std::function<std::shared_ptr<SearchableIndex>(const QString &directory)> openSpotlightIndex;
+    // Execution: asked before each file step of every file-operation service the store makes; none by default.
+    zavik::FileManager::FaultHook fileFaults;
 };
