@@ -113,15 +113,10 @@ private Q_SLOTS:
                                                     : HistoryPresentation::Content::list;
         QCOMPARE(page->content(), content);
         QCOMPARE(root->findChild<QQuickItem *>(QStringLiteral("undo"))->isEnabled(), state == u"filled" || state == u"searching");
+        // The shot before the Tab walk, so that only the field being typed in shows focus.
+        view.screenshot(QStringLiteral("history"), state);
         const QStringList faults = faultsBesidesData(view);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
-        if (state == u"searching") {
-            // The Tab walk moved the focus; the shot shows the field being typed in.
-            root->findChild<QQuickItem *>(QStringLiteral("searchInput"))->forceActiveFocus();
-        } else {
-            view.window().contentItem()->forceActiveFocus();
-        }
-        view.screenshot(QStringLiteral("history"), state);
         if (state == u"searching") {
             time.advance(200);
             QCOMPARE(page->displayedLogs().size(), 1);

@@ -93,10 +93,10 @@ private Q_SLOTS:
         QCOMPARE(root->findChild<QQuickItem *>(QStringLiteral("emptyState"))->isVisible(), !filled);
         QCOMPARE(root->findChild<QQuickItem *>(QStringLiteral("run"))->isEnabled(), filled);
         QVERIFY(root->findChild<QQuickItem *>(QStringLiteral("refresh"))->isEnabled());
+        // The shot before the Tab walk, so that it shows no focused control.
+        view.screenshot(QStringLiteral("organize"), filled ? QStringLiteral("filled") : QStringLiteral("empty"));
         const QStringList faults = faultsBesidesData(view);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
-        view.window().contentItem()->forceActiveFocus();
-        view.screenshot(QStringLiteral("organize"), filled ? QStringLiteral("filled") : QStringLiteral("empty"));
         QCOMPARE(view.networkRequests(), 0);
     }
 
