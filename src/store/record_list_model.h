@@ -23,6 +23,25 @@ Q_SIGNALS:
     void countChanged();
 };
 
+// The value of one role of a record, the roles numbered from Qt::UserRole; none for another role.
+template <typename T>
+QVariant recordRoleValue(const QList<std::pair<QByteArray, std::function<QVariant(const T &)>>> &roles, const T &record,
+                         int role)
+{
+    const int column = role - Qt::UserRole;
+    if (column < 0 || column >= roles.size()) return {};
+    return roles.at(column).second(record);
+}
+
+template <typename T>
+QHash<int, QByteArray> recordRoleNames(const QList<std::pair<QByteArray, std::function<QVariant(const T &)>>> &roles)
+{
+    QHash<int, QByteArray> names;
+    for (int i = 0; i < roles.size(); ++i)
+        names.insert(Qt::UserRole + i, roles.at(i).first);
+    return names;
+}
+
 template <typename T> class RecordListModel final : public RecordListModelBase {
 public:
     // One role per entry, named for QML, with the function that reads it from a record.
@@ -47,20 +66,11 @@ public:
 
     QVariant data(const QModelIndex &index, int role) const override
     {
-        const int column = role - Qt::UserRole;
-        if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid) || column < 0 ||
-            column >= m_roles.size())
-            return {};
-        return m_roles.at(column).second(m_records.at(index.row()));
+        if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
+        return recordRoleValue(m_roles, m_records.at(index.row()), role);
     }
 
-    QHash<int, QByteArray> roleNames() const override
-    {
-        QHash<int, QByteArray> names;
-        for (int i = 0; i < m_roles.size(); ++i)
-            names.insert(Qt::UserRole + i, m_roles.at(i).first);
-        return names;
-    }
+    QHash<int, QByteArray> roleNames() const override { return recordRoleNames(m_roles); }
 
 private:
     QList<Role> m_roles;
