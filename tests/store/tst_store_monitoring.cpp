@@ -189,6 +189,20 @@ private Q_SLOTS:
         QVERIFY(f.store.pendingBackgroundCandidates().isEmpty());
     }
 
+    // A quit before the delayed save still keeps the last identifiers: nothing can replay what they cover.
+    void identifiersSurviveAQuitBeforeTheirSave()
+    {
+        MonitoringFixture f;
+        QVERIFY(f.store.stateStore().load(false).has_value());
+        f.store.recordMonitoredFileEvents({f.event(QStringLiteral("a.txt"), MonitorEventKind::changed, 41)});
+        f.fixture.time.advance(600);
+        f.store.prepareForTermination();
+
+        const auto loaded = f.fixture.reopen().stateStore().load(false);
+        QVERIFY(loaded && *loaded);
+        QCOMPARE((*loaded)->folderMonitorEventIDs.value(urlPath(standardizedFileURL(f.watched.url))), quint64(41));
+    }
+
     // Rescan requests during a scan lead to one rescan once it ends; own ones count too.
     void rescanWaitsForTheRunningScan()
     {
