@@ -131,9 +131,7 @@ bool ZavikStore::recordPendingRuleSyncChanges()
 void ZavikStore::scheduleRuleSync() {}
 void ZavikStore::updateRuleSyncMonitoring() {}
 void ZavikStore::flushRuleExecutionItemStatuses() {}
-void ZavikStore::createFolderMonitor() {}
 void ZavikStore::updateScheduledScanTimer() {}
-void ZavikStore::updateFolderMonitoring() {}
 void ZavikStore::startAppSweepTrashMonitoring() {}
 void ZavikStore::updateDiskImageAutoEjectMonitoring() {}
 void ZavikStore::refreshTrashRecordsNow(bool) {}
@@ -144,8 +142,3 @@ bool ZavikStore::isICloudDocumentsURL(const QUrl &)
 }
 
 void ZavikStore::scheduleCleanupPolicyEvaluation() {}
-// Until the folder monitor joins, the same as an update.
-void ZavikStore::restartFolderMonitoring()
-{
-    updateFolderMonitoring();
-}

@@ -43,8 +43,10 @@
 #include "scanning/content_search_indexer.h"
 #include "scanning/directory_snapshot_cache.h"
 #include "scanning/file_scanner.h"
+#include "scanning/folder_monitor.h"
 #include "scanning/scan_reconciler.h"
 #include "scanning/spotlight_indexer.h"
+#include "store/background_rule_evaluation_candidate.h"
 #include "store/external_path_classification.h"
 #include "store/external_path_confirmation.h"
 #include "store/finder_command_bridge.h"
@@ -1022,6 +1024,52 @@ private:
     QThreadPool m_executionPool;
     // Seals and hands logs to the ledger in the order they were recorded, away from the GUI thread.
     QThreadPool m_ledgerHandOff;
+
+    // Folder monitoring: the monitor's batches, incremental file-list changes and their delayed work
+public:
+    // One batch of the folder monitor, on the store's thread; dropped whole while automation is off.
+    void recordMonitoredFileEvents(const QList<MonitorFileEvent> &events);
+    // Brings the file list and what follows it up to date with fresh records and vanished locations.
+    void applyIncrementalMonitoredFileChanges(const QList<FileRecord> &updatedFiles, const QList<QUrl> &removedURLs,
+                                              const ContentSearchIndex &indexedContent);
+    // The background evaluation of changed files; until the rule automation takes it over it only brings
+    // their records into the file list.
+    void evaluateBackgroundRules(const QList<FileRecord> &files);
+    // Files waiting for background evaluation by path; the latest event of a path wins.
+    const QHash<QString, BackgroundRuleEvaluationCandidate> &pendingBackgroundCandidates() const
+    {
+        return m_pendingBackgroundCandidates;
+    }
+    const QHash<QString, quint64> &folderMonitorEventIDs() const { return m_folderMonitorEventIDs; }
+    FolderMonitor *folderMonitor() const { return m_folderMonitor.get(); }
+
+private:
+    void recordMonitorEventID(quint64 eventID, const QUrl &folderURL);
+    void scheduleMonitorEventIDSave();
+    void scheduleRemovedFileUpdate(const QUrl &fileURL);
+    void applyPendingRemovedFiles();
+    void scheduleFolderMonitorRescan();
+    void pollFolderMonitorRescan(const zavik::CancellationToken &cancellation);
+    void scheduleBackgroundCandidate(const BackgroundRuleEvaluationCandidate &candidate);
+    void evaluatePendingBackgroundCandidates();
+    // Restarts `timer` with `action`; `task` stays unfinished until the action ran or was replaced.
+    void startDelayedTask(std::optional<StoreTask<>> &task, std::unique_ptr<StoreTimer> &timer,
+                          std::chrono::milliseconds delay, std::function<void()> action);
+    // The standardized paths of the enabled watched folders, in list order.
+    QStringList enabledMonitoredFolderPaths() const;
+    // A fresh record of a location inside an enabled watched folder, without git status or source
+    // application; none when it lies outside them or nothing the scanner keeps is there.
+    std::optional<FileRecord> rereadMonitoredFile(const QUrl &url, const QStringList &enabledFolderPaths);
+    // The folders the monitor should watch now: none while automation is off.
+    QList<MonitoredFolder> foldersToMonitor() const;
+    void followFolderChangesForMonitoring();
+    std::unique_ptr<FolderMonitor> m_folderMonitor;
+    std::optional<QList<QUrl>> m_lastMonitoredFolderURLs; // what the monitor was last handed
+    QHash<QString, BackgroundRuleEvaluationCandidate> m_pendingBackgroundCandidates;
+    std::unique_ptr<StoreTimer> m_monitorEventIDSaveTimer;
+    std::unique_ptr<StoreTimer> m_removedFileUpdateTimer;
+    std::unique_ptr<StoreTimer> m_folderMonitorRescanTimer;
+    std::unique_ptr<StoreTimer> m_backgroundCandidateTimer;
 
     // Last, so that it is destroyed first: its destructor waits for the work still running.
     StoreWorkerPool m_workerPool;

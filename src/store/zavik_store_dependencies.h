@@ -7,6 +7,7 @@
 #include "platform/folder_access.h"
 #include "platform/launch_agent_manager.h"
 #include "scanning/content_search_indexer.h"
+#include "scanning/folder_monitor.h"
 #include "store/store_timer.h"
 
 #include <QDateTime>
@@ -46,4 +47,7 @@ struct ZavikStoreDependencies {
     std::function<std::shared_ptr<SearchableIndex>(const QString &directory)> openSpotlightIndex;
     // Execution: asked before each file step of every file-operation service the store makes; none by default.
     zavik::FileManager::FaultHook fileFaults;
+    // Folder monitoring: makes the store's monitor with the callback it hands each batch to; the real
+    // inotify one when empty. Tests make one they feed by hand.
+    std::function<std::unique_ptr<FolderMonitor>(FolderMonitor::OnChange onChange)> makeFolderMonitor;
 };
