@@ -136,14 +136,12 @@ void ZavikStore::updateScheduledScanTimer() {}
 void ZavikStore::updateFolderMonitoring() {}
 void ZavikStore::startAppSweepTrashMonitoring() {}
 void ZavikStore::updateDiskImageAutoEjectMonitoring() {}
-void ZavikStore::refreshTrashRecordsNow(bool) {}
 
 bool ZavikStore::isICloudDocumentsURL(const QUrl &)
 {
     return false;
 }
 
-void ZavikStore::scheduleCleanupPolicyEvaluation() {}
 // Until the folder monitor joins, the same as an update.
 void ZavikStore::restartFolderMonitoring()
 {
