@@ -134,11 +134,9 @@ void ZavikStore::flushRuleExecutionItemStatuses() {}
 void ZavikStore::updateScheduledScanTimer() {}
 void ZavikStore::startAppSweepTrashMonitoring() {}
 void ZavikStore::updateDiskImageAutoEjectMonitoring() {}
-void ZavikStore::refreshTrashRecordsNow(bool) {}
 
 bool ZavikStore::isICloudDocumentsURL(const QUrl &)
 {
     return false;
 }
 
-void ZavikStore::scheduleCleanupPolicyEvaluation() {}

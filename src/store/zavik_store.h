@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cleanup/duplicate_detector.h"
+#include "cleanup/trash_scanner.h"
 #include "engine/rule_engine.h"
 #include "engine/plan_conflict_detector.h"
 #include "engine/rule_import.h"
@@ -296,7 +297,6 @@ public:
     void startDryRunScanCacheWarmup();
     void startAppSweepTrashMonitoring();
     void updateDiskImageAutoEjectMonitoring();
-    void refreshTrashRecordsNow(bool allowAutomaticPolicyExecution);
 
     // Finder selection, login item, keep-alive agent, preferences and the folder-access probe
     // Adds the folders of the items (an item that is no folder gives its parent) not yet watched; how many.
@@ -505,6 +505,43 @@ public:
     void migrateLocalTagAssignments(const QUrl &from, const QUrl &to);
     void reconcileLocalTagAssignments(const QList<OperationLog> &logs);
 
+    // Trash records and the automatic Trash clean-up
+    // Rescans the Trash off the GUI thread and publishes it unless a newer request came meanwhile; with
+    // `allowAutomaticPolicyExecution` the automatic clean-up follows. Finishes after the whole chain.
+    QFuture<void> refreshTrashRecordsNow(bool allowAutomaticPolicyExecution);
+    // The plan that deletes one Trash item for good.
+    OrganizationPlan trashCleanupPlan(const TrashRecord &record) const;
+    static bool trashScanAccessBlocked(const TrashScanResult &result);
+    static constexpr std::chrono::milliseconds cleanupPolicyEvaluationDelay{650};
+    static constexpr std::chrono::seconds appSweepSuppressionAfterCleanup{3};
+    bool isApplyingAutomaticTrashCleanup() const { return m_isApplyingAutomaticTrashCleanup; }
+    const std::optional<QDateTime> &suppressAppSweepUntil() const { return m_suppressAppSweepUntil; }
+
+private:
+    struct TrashCleanupApplyResult {
+        QList<OperationLog> logs;
+        qint64 failedCount = 0;
+        std::optional<QString> errorMessage;
+    };
+    struct TrashCleanupRun;
+    enum class AppSweepTrashTriggerMode { recordBaseline, detectArrivals };
+    void publishTrashScan(const TrashScanResult &result, bool allowAutomaticPolicyExecution,
+                          const std::shared_ptr<QPromise<void>> &done);
+    void pruneInaccessibleTrashItems(const QList<TrashRecord> &records);
+    QFuture<void> triggerAppSweepFromTrashRecordsIfNeeded(const QList<TrashRecord> &records,
+                                                          AppSweepTrashTriggerMode mode);
+    QFuture<void> applyAutomaticTrashCleanupIfNeeded();
+    QFuture<TrashCleanupApplyResult> applyTrashCleanupPlans(const QList<OrganizationPlan> &plans,
+                                                            const QUuid &executionBatchID,
+                                                            OperationExecutionOrigin origin);
+    void applyNextTrashCleanupPlan(std::shared_ptr<TrashCleanupRun> run);
+    void finishAutomaticTrashCleanup(const QUuid &batchID, const TrashCleanupApplyResult &result,
+                                     const std::shared_ptr<QPromise<void>> &done);
+    static qint64 trashLogByteSize(const QList<OperationLog> &logs);
+    std::optional<StoreTask<TrashScanResult>> m_trashRefreshTask;
+    std::unique_ptr<StoreTimer> m_cleanupPolicyEvaluationTimer;
+
+public:
     // Domain data
     const QList<MonitoredFolder> &folders() const { return m_folders; }
     void setFolders(QList<MonitoredFolder> value);

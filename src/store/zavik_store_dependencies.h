@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cleanup/trash_scanner.h"
 #include "persistence/searchable_index.h"
 #include "persistence/zavik_storage_namespace.h"
 #include "platform/autostart_entry.h"
@@ -45,6 +46,8 @@ struct ZavikStoreDependencies {
         indexContent;
     // Desktop search index: opens the index in the given folder; none leaves the store without one.
     std::function<std::shared_ptr<SearchableIndex>(const QString &directory)> openSpotlightIndex;
+    // Trash: scans the user's Trash folders; the real ones when empty.
+    std::function<TrashScanResult(const zavik::CancellationToken &cancellation)> scanTrash;
     // Execution: asked before each file step of every file-operation service the store makes; none by default.
     zavik::FileManager::FaultHook fileFaults;
     // Folder monitoring: makes the store's monitor with the callback it hands each batch to; the real
