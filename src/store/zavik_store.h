@@ -978,7 +978,6 @@ private:
     QFuture<void> m_ledgerReconciliationWork;              // waited for by the destructor
     QSet<QUuid> m_operationBatchIDsOpenedThisRun;
     std::optional<StoreTask<>> m_removedFileUpdateTask;
-    std::optional<StoreTask<>> m_cleanupPolicyEvaluationTask;
     std::optional<StoreTask<>> m_dryRunScanCacheRefreshTask;
     std::optional<StoreTask<>> m_dryRunScanCacheWarmupTask;
     std::optional<StoreTask<>> m_ruleSyncDebounceTask;

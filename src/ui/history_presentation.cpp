@@ -19,11 +19,7 @@ HistoryPresentation::HistoryPresentation(QObject *parent)
     // Row values depend on the language and the rules as well as on the log, so they are computed as
     // the view asks for them; a change of either refreshes the rows in place.
     const auto value = [this](auto member) {
-        return [this, member](const OperationLog &log) {
-            const OperationLogRowValues values = operationLogRowValues(
-                log, m_store ? m_store->rules() : QList<OrganizationRule>(), language());
-            return QVariant(values.*member);
-        };
+        return [this, member](const OperationLog &log) { return QVariant(rowValues(log).*member); };
     };
     m_model = new KeyedListModel<OperationLog>(
         {Role{"logID", [](const OperationLog &log) { return QVariant(log.id.toString()); }},
@@ -52,7 +48,10 @@ void HistoryPresentation::setStore(ZavikStore *store)
             republish();
             m_model->refreshAllRows();
         });
-        connect(m_store, &ZavikStore::rulesChanged, m_model, [this] { m_model->refreshAllRows(); });
+        connect(m_store, &ZavikStore::rulesChanged, m_model, [this] {
+            ++m_rowGeneration;
+            m_model->refreshAllRows();
+        });
     }
     republish();
     Q_EMIT storeChanged();
@@ -81,8 +80,18 @@ ZavikLanguage HistoryPresentation::language() const
     return m_store ? m_store->appLanguage() : ZavikLanguage::system;
 }
 
+const OperationLogRowValues &HistoryPresentation::rowValues(const OperationLog &log) const
+{
+    if (!m_cachedRow || m_cachedRow->logID != log.id || m_cachedRow->generation != m_rowGeneration)
+        m_cachedRow = CachedRow{log.id, m_rowGeneration,
+                                operationLogRowValues(log, m_store ? m_store->rules() : QList<OrganizationRule>(),
+                                                      language())};
+    return m_cachedRow->values;
+}
+
 void HistoryPresentation::republish()
 {
+    ++m_rowGeneration; // a log may have changed under its old id (undone, amended)
     m_model->setRecords(m_store ? m_search.filtered(m_store->filteredLogs(), m_debouncedSearchQuery, language())
                                 : QList<OperationLog>());
     Q_EMIT changed();

@@ -5,6 +5,7 @@
 #include "store/zavik_store.h"
 #include "ui/history_search.h"
 #include "ui/keyed_list_model.h"
+#include "ui/operation_log_row_values.h"
 
 #include <QObject>
 #include <QPointer>
@@ -77,6 +78,9 @@ Q_SIGNALS:
 private:
     ZavikLanguage language() const;
     void republish();
+    // The values of one row; a delegate reads all of a row's roles in turn, so the last row's values are
+    // kept until the logs, the language or the rules change.
+    const OperationLogRowValues &rowValues(const OperationLog &log) const;
 
     QPointer<ZavikStore> m_store;
     QString m_searchQuery;
@@ -84,4 +88,11 @@ private:
     std::unique_ptr<StoreTimer> m_debounce;
     HistorySearch m_search;
     KeyedListModel<OperationLog> *m_model = nullptr;
+    struct CachedRow {
+        QUuid logID;
+        quint64 generation = 0;
+        OperationLogRowValues values;
+    };
+    mutable std::optional<CachedRow> m_cachedRow;
+    quint64 m_rowGeneration = 0; // moves whenever a row's values may have changed
 };
