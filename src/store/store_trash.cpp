@@ -73,7 +73,10 @@ QFuture<void> ZavikStore::refreshTrashRecordsNow(bool allowAutomaticPolicyExecut
     if (!scan) scan = [](const CancellationToken &token) { return TrashScanner().scanWithDiagnostics(token); };
     QFuture<TrashScanResult> scanned = promisedResult<TrashScanResult>(
         [this](std::function<void()> job) { runInBackground(std::move(job)); },
-        [scan = std::move(scan), cancellation] { return scan(cancellation); });
+        // A refresh superseded before its turn on the pool (a burst of requests) costs nothing.
+        [scan = std::move(scan), cancellation] {
+            return cancellation.isCancelled() ? TrashScanResult() : scan(cancellation);
+        });
     m_trashRefreshTask = StoreTask<TrashScanResult>{scanned, cancellation};
 
     const auto done = startedPromise();

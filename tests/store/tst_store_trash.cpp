@@ -227,7 +227,7 @@ private Q_SLOTS:
         expectedLeft.sort();
 
         t.refresh(true);
-        QCOMPARE(statuses.first(), QStringLiteral("后台正在自动倾倒废纸篓 3 项"));
+        QCOMPARE(statuses.first(), QStringLiteral("Emptying 3 items from Trash in the background"));
 
         QCOMPARE(t.store().operationBatches().size(), 1);
         const OperationBatchRecord batch = t.store().operationBatches().first();
@@ -247,7 +247,7 @@ private Q_SLOTS:
         QCOMPARE(t.store().suppressAppSweepUntil().value_or(QDateTime()), t.fixture->time.now().addSecs(3));
 
         if (status == OperationBatchStatus::completed) {
-            QCOMPARE(t.store().statusMessage(), QStringLiteral("后台已自动倾倒废纸篓 3 项，释放 5 KB"));
+            QCOMPARE(t.store().statusMessage(), QStringLiteral("Emptied 3 items from Trash in the background, freeing 5 KB"));
             QVERIFY(!t.store().lastError());
             QVERIFY(!batch.errorMessage);
         } else {
@@ -255,8 +255,8 @@ private Q_SLOTS:
             QCOMPARE(t.store().lastError().value_or(QString()), QStringLiteral("an earlier alert"));
             QCOMPARE(t.store().statusMessage(),
                      status == OperationBatchStatus::failed
-                         ? QStringLiteral("后台自动倾倒废纸篓失败：") + *batch.errorMessage
-                         : QStringLiteral("后台已自动倾倒废纸篓 2 项，1 项无法自动倾倒"));
+                         ? QStringLiteral("Emptying Trash in the background failed: ") + *batch.errorMessage
+                         : QStringLiteral("Emptied 2 items from Trash in the background; 1 could not be removed"));
             // Items that failed are skipped by later runs while they stay in the Trash.
             t.failingNames.clear();
             t.refresh(true);
@@ -366,7 +366,7 @@ private Q_SLOTS:
         QCOMPARE(plan.sourceURL, url);
         QCOMPARE(plan.destinationURL, url);
         QCOMPARE(plan.actionKind, RuleActionKind::deletePermanently);
-        QCOMPARE(plan.note, QStringLiteral("废纸篓清理"));
+        QCOMPARE(plan.note, QStringLiteral("Trash clean-up"));
         QCOMPARE(plan.file.fileExtension, QStringLiteral("pdf"));
         QCOMPARE(plan.file.byteSize, qint64(42));
         QCOMPARE(plan.file.modifiedAt, FileRecord::distantPast());
