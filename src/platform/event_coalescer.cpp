@@ -19,16 +19,18 @@ quint32 FileEventFlag::fromInotifyMask(quint32 mask)
     return flags;
 }
 
-void EventCoalescer::add(const QString &path, quint32 flags, Clock::time_point now)
+void EventCoalescer::add(const QString &path, quint32 flags, Clock::time_point now, const QString &previousPath)
 {
     if (!m_deadline) m_deadline = now + m_latency;
     const auto found = m_indexByPath.constFind(path);
     if (found != m_indexByPath.cend()) {
-        m_reports[*found].flags |= flags;
+        FileEventReport &report = m_reports[*found];
+        report.flags |= flags;
+        if (!previousPath.isEmpty()) report.previousPath = previousPath;
         return;
     }
     m_indexByPath.insert(path, m_reports.size());
-    m_reports.append({path, flags});
+    m_reports.append({path, flags, previousPath});
 }
 
 std::optional<EventCoalescer::Clock::time_point> EventCoalescer::deadline() const

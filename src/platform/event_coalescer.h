@@ -15,6 +15,8 @@ namespace zavik {
 struct FileEventReport {
     QString path;
     quint32 flags = 0;
+    // For a file renamed within the watched trees with both halves seen: where it was before.
+    QString previousPath;
     bool operator==(const FileEventReport &) const = default;
 };
 
@@ -24,7 +26,7 @@ public:
 
     explicit EventCoalescer(std::chrono::milliseconds latency) : m_latency(latency) {}
 
-    void add(const QString &path, quint32 flags, Clock::time_point now);
+    void add(const QString &path, quint32 flags, Clock::time_point now, const QString &previousPath = {});
     // When the collected reports are due; none while nothing is collected.
     std::optional<Clock::time_point> deadline() const;
     // The collected reports when due (all of them), else nothing.

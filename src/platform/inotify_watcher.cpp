@@ -32,11 +32,6 @@ QString childPath(const QString &folder, const QString &name)
     return folder == QLatin1String("/") ? folder + name : folder + u'/' + name;
 }
 
-QString lastComponent(const QString &path)
-{
-    return path.mid(path.lastIndexOf(u'/') + 1);
-}
-
 bool isAtOrBelow(const QString &path, const QString &folder)
 {
     return path == folder || (path.startsWith(folder) && path.at(folder.size()) == u'/');
@@ -163,7 +158,10 @@ private:
         }
     }
 
-    void report(const QString &path, quint32 flags) { m_coalescer.add(path, flags, EventCoalescer::Clock::now()); }
+    void report(const QString &path, quint32 flags, const QString &previousPath = {})
+    {
+        m_coalescer.add(path, flags, EventCoalescer::Clock::now(), previousPath);
+    }
 
     void requestRescan(const QSet<QString> &roots)
     {
@@ -173,6 +171,9 @@ private:
     void handle(const inotify_event &event, const QString &name)
     {
         if (m_movedFrom && !((event.mask & IN_MOVED_TO) && event.cookie == m_movedFrom->cookie)) resolveMovedOut();
+        // The two halves of a rename arrive one after the other with one cookie; anything else between
+        // them means the file went where we do not watch.
+        const std::optional<MovedFrom> fileMovedFrom = std::exchange(m_fileMovedFrom, std::nullopt);
         if (event.mask & IN_Q_OVERFLOW) {
             for (const Root &root : std::as_const(m_roots)) report(root.spec.path, FileEventFlag::kernelDropped);
             return;
@@ -199,8 +200,13 @@ private:
             return;
         }
         const QString path = childPath(watch.path, name);
+        if (!(event.mask & IN_ISDIR)) {
+            const bool paired = (event.mask & IN_MOVED_TO) && fileMovedFrom && fileMovedFrom->cookie == event.cookie;
+            report(path, FileEventFlag::fromInotifyMask(event.mask), paired ? fileMovedFrom->path : QString());
+            if (event.mask & IN_MOVED_FROM) m_fileMovedFrom = MovedFrom{event.cookie, path, {}};
+            return;
+        }
         report(path, FileEventFlag::fromInotifyMask(event.mask));
-        if (!(event.mask & IN_ISDIR)) return;
         const QSet<QString> roots = rootsWatching(watch, name);
         if (event.mask & IN_CREATE) {
             watchTree(path, roots, true);
@@ -417,6 +423,7 @@ private:
     QHash<QString, Root> m_roots;
     EventCoalescer m_coalescer;
     std::optional<MovedFrom> m_movedFrom;
+    std::optional<MovedFrom> m_fileMovedFrom; // the first half of a file's rename, until the next event
 };
 
 InotifyWatcher::InotifyWatcher(Options options) : m_worker(std::make_unique<Worker>(std::move(options))) {}

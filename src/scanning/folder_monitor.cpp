@@ -102,7 +102,7 @@ void FolderMonitor::update(const QList<MonitoredFolder> &folders, const QHash<QS
 }
 
 std::optional<MonitorFileEvent> FolderMonitor::classify(const QString &path, quint32 flags, quint64 eventID,
-                                                        const QSet<QUrl> &monitoredURLs)
+                                                        const QSet<QUrl> &monitoredURLs, const QString &previousPath)
 {
     const QUrl fileURL = standardizedFileURL(QUrl::fromLocalFile(path));
     const QString filePath = urlPath(fileURL);
@@ -136,7 +136,9 @@ std::optional<MonitorFileEvent> FolderMonitor::classify(const QString &path, qui
     }
     qCDebug(lcFolderMonitor, "Accepted file FSEvent id=%llu flags=%llu path=%s", qulonglong(eventID),
             qulonglong(flags), qUtf8Printable(path));
-    return MonitorFileEvent{fileURL, *folder, kindOf(flags), eventID, isOwnProcess};
+    MonitorFileEvent event{fileURL, *folder, kindOf(flags), eventID, isOwnProcess};
+    if (!previousPath.isEmpty()) event.previousFileURL = standardizedFileURL(QUrl::fromLocalFile(previousPath));
+    return event;
 }
 
 bool FolderMonitor::isIgnoredTransientFileEvent(const QUrl &fileURL)
@@ -155,7 +157,7 @@ void FolderMonitor::handleReports(const QList<FileEventReport> &reports)
     QList<MonitorFileEvent> batch;
     batch.reserve(reports.size());
     for (const FileEventReport &report : reports) {
-        if (auto event = classify(report.path, report.flags, m_lastEventID + 1, m_monitoredURLs)) {
+        if (auto event = classify(report.path, report.flags, m_lastEventID + 1, m_monitoredURLs, report.previousPath)) {
             ++m_lastEventID;
             batch.append(std::move(*event));
         }

@@ -40,8 +40,9 @@ public:
 
     // The event for one reported path with its flag word, if any: attribution to the deepest watched
     // folder, rescans first, then files only, transient names dropped, then the kind. Touches no disk.
+    // `previousPath` is the file's former place when the watcher saw both halves of its rename.
     static std::optional<MonitorFileEvent> classify(const QString &path, quint32 flags, quint64 eventID,
-                                                    const QSet<QUrl> &monitoredURLs);
+                                                    const QSet<QUrl> &monitoredURLs, const QString &previousPath = {});
     static bool isIgnoredTransientFileEvent(const QUrl &fileURL);
     static const QSet<QString> &ignoredInternalPathComponents();
 

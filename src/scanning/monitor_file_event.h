@@ -4,6 +4,8 @@
 
 #include <QUrl>
 
+#include <optional>
+
 // One classified change in a watched folder, as the folder monitor hands it to its owner.
 struct MonitorFileEvent {
     QUrl fileURL;   // standardized; the folder itself for a rescan
@@ -11,6 +13,8 @@ struct MonitorFileEvent {
     MonitorEventKind kind = MonitorEventKind::changed;
     quint64 eventID = 0;
     bool isOwnProcess = false; // never set on Linux: own changes are recognised by path
+    // The file's place before a rename seen whole (both names under watched folders); standardized.
+    std::optional<QUrl> previousFileURL;
 
     bool operator==(const MonitorFileEvent &) const = default;
 };

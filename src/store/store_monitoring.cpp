@@ -65,6 +65,8 @@ void ZavikStore::recordMonitoredFileEvents(const QList<MonitorFileEvent> &events
         recordMonitorEventID(event.eventID, folderURL);
         const bool isSelfGenerated = event.isOwnProcess || m_pendingSelfGeneratedOperationPaths.contains(filePath);
         entries.append(monitorEventFor(filePath, urlPath(folderURL), event.kind, now));
+        // A rename seen whole takes the file's local tags along; its old name then goes as a removal.
+        if (event.previousFileURL && !isSelfGenerated) migrateLocalTagAssignments(*event.previousFileURL, fileURL);
         switch (event.kind) {
         case MonitorEventKind::removed:
             if (!isSelfGenerated) scheduleRemovedFileUpdate(fileURL);

@@ -149,6 +149,13 @@ private Q_SLOTS:
         QCOMPARE(kinds.value("/gone.txt"), MonitorEventKind::removed);
         QCOMPARE(kinds.value("/a/b/deep.txt"), MonitorEventKind::created);
         QVERIFY(!kinds.contains("/a") && !kinds.contains("/a/b"));
+        // Both halves of the rename were seen: the new name knows the old one, nothing else names one.
+        for (const MonitorFileEvent &event : live.batches[0]) {
+            const QString relative = urlPath(event.fileURL).mid(live.root.size());
+            const QString previous =
+                event.previousFileURL ? urlPath(*event.previousFileURL).mid(live.root.size()) : QString();
+            QCOMPARE(previous, relative == QStringLiteral("/moved.txt") ? QStringLiteral("/kept.txt") : QString());
+        }
         quint64 previous = 42;
         for (const MonitorFileEvent &event : live.batches[0]) {
             QVERIFY(event.eventID > previous);

@@ -157,6 +157,41 @@ private Q_SLOTS:
         if (!automation) QVERIFY(f.store.folderMonitorEventIDs().isEmpty());
     }
 
+    // A rename the monitor saw whole takes the local tags to the new name before the old name goes as a
+    // removal; one of the store's own moves is left to the execution that made it.
+    void pairedRenameKeepsTheTags_data()
+    {
+        QTest::addColumn<bool>("suppressed");
+        QTest::newRow("the user's rename") << false;
+        QTest::newRow("our own move") << true;
+    }
+    void pairedRenameKeepsTheTags()
+    {
+        QFETCH(bool, suppressed);
+        MonitoringFixture f;
+        f.store.setIsBackgroundAutomationRunning(true);
+        QVERIFY(QFile::rename(f.path(QStringLiteral("w/a.txt")), f.path(QStringLiteral("w/c.txt"))));
+        MonitorFileEvent renamed = f.event(QStringLiteral("c.txt"), MonitorEventKind::renamed, 2);
+        renamed.previousFileURL = standardizedFileURL(f.url(QStringLiteral("a.txt")));
+        if (suppressed)
+            f.store.beginSuppressingSelfGeneratedEvents(
+                QList<QUrl>{f.url(QStringLiteral("a.txt")), f.url(QStringLiteral("c.txt"))});
+
+        f.store.recordMonitoredFileEvents({f.event(QStringLiteral("a.txt"), MonitorEventKind::renamed, 1), renamed});
+        f.fixture.time.advance(3000);
+
+        const QList<FileTagAssignment> tags = f.store.fileTagAssignments();
+        if (suppressed) {
+            QCOMPARE(tags.size(), 1);
+            QCOMPARE(standardizedPath(tags.first().fileURL), standardizedPath(f.url(QStringLiteral("a.txt"))));
+            return;
+        }
+        QCOMPARE(f.fileNames(), (QStringList{QStringLiteral("keep.txt"), QStringLiteral("c.txt")}));
+        QCOMPARE(tags.size(), 1);
+        QCOMPARE(tags.first().tagID, f.tagID);
+        QCOMPARE(standardizedPath(tags.first().fileURL), standardizedPath(f.url(QStringLiteral("c.txt"))));
+    }
+
     // The list, the status line, identifiers and the wait before evaluation.
     void aBatchIsListedAndItsIdentifiersKept()
     {
