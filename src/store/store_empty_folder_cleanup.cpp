@@ -92,8 +92,8 @@ QFuture<bool> ZavikStore::cleanEmptyFolders(const QList<EmptyFolderRecord> &reco
     const QString refilled = ZavikLocalizer::phrase(refilledPhrase, m_appLanguage);
     whenFinished(this, prepareExecutionPlans(plans, PlanConflictDetector::Strategy::autoRename),
                  [this, batchID, done, refilled](PreparedExecutionPlans prepared) {
-                     QFuture<PreparedExecutionPlans> checked = QtConcurrent::run(
-                         &m_executionPool, [prepared = std::move(prepared), refilled] {
+                     QFuture<PreparedExecutionPlans> checked =
+                         QtConcurrent::run(&m_executionPool, [prepared = std::move(prepared), refilled] {
                              return withoutRefilledFolders(prepared, refilled);
                          });
                      whenFinished(this, checked, [this, batchID, done](PreparedExecutionPlans prepared) {
@@ -133,8 +133,8 @@ void ZavikStore::runEmptyFolderCleanup(const QUuid &batchID, PreparedExecutionPl
                  });
 }
 
-void ZavikStore::finishEmptyFolderCleanup(const QUuid &batchID, const QUuid &snapshotID,
-                                          const ExecutionResult &result, const std::shared_ptr<QPromise<bool>> &done)
+void ZavikStore::finishEmptyFolderCleanup(const QUuid &batchID, const QUuid &snapshotID, const ExecutionResult &result,
+                                          const std::shared_ptr<QPromise<bool>> &done)
 {
     setIsApplyingPlans(false);
     const OperationLogOutcomeCounts counts = operationLogCounts(batchID);
@@ -162,8 +162,8 @@ void ZavikStore::finishEmptyFolderCleanup(const QUuid &batchID, const QUuid &sna
     }
     const qint64 completed = completedLogs(*result).size();
     updateOperationBatch(batchID, closedStatus(), completed, counts.failed, std::nullopt, firstFailure);
-    setStatusMessage(ZavikLocalizer::phrase(QStringLiteral("已将 %d 个空文件夹移到废纸篓"), m_appLanguage,
-                                            {qlonglong(completed)}));
+    setStatusMessage(
+        ZavikLocalizer::phrase(QStringLiteral("已将 %d 个空文件夹移到废纸篓"), m_appLanguage, {qlonglong(completed)}));
     if (firstFailure)
         setLastError(ZavikLocalizer::phrase(failedPhrase, m_appLanguage, {*firstFailure}));
     else

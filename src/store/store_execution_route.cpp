@@ -16,15 +16,16 @@ QFuture<ZavikStore::ExecutionResult> ZavikStore::applyPlansByExecutionRoute(cons
         return applyTransfers(route.transferPlans, snapshotID, executionBatchID, origin);
     case OrganizationExecutionRoute::Kind::transfersThenTags:
         return applyTransfers(route.transferPlans, snapshotID, executionBatchID, origin)
-            .then(this, [this, tagPlans = route.tagPlans, snapshotID, executionBatchID,
-                         origin](ExecutionResult transferred) -> QFuture<ExecutionResult> {
-                if (!transferred) return QtFuture::makeReadyFuture(transferred);
-                return applyPreparedPlansSequentially(tagPlans, snapshotID, executionBatchID, origin)
-                    .then([logs = *transferred](ExecutionResult tagged) -> ExecutionResult {
-                        if (!tagged) return tagged;
-                        return logs + *tagged;
-                    });
-            })
+            .then(this,
+                  [this, tagPlans = route.tagPlans, snapshotID, executionBatchID,
+                   origin](ExecutionResult transferred) -> QFuture<ExecutionResult> {
+                      if (!transferred) return QtFuture::makeReadyFuture(transferred);
+                      return applyPreparedPlansSequentially(tagPlans, snapshotID, executionBatchID, origin)
+                          .then([logs = *transferred](ExecutionResult tagged) -> ExecutionResult {
+                              if (!tagged) return tagged;
+                              return logs + *tagged;
+                          });
+                  })
             .unwrap();
     case OrganizationExecutionRoute::Kind::sequential:
         break;

@@ -73,29 +73,29 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("failing");
         QTest::addColumn<bool>("busy");
         QTest::addColumn<bool>("fresh");
-        QTest::addColumn<QString>("refilled");        // a folder that gains a file after the scan
+        QTest::addColumn<QString>("refilled"); // a folder that gains a file after the scan
         QTest::addColumn<bool>("snapshotBroken");
         QTest::addColumn<bool>("result");
-        QTest::addColumn<QString>("status");          // empty: unchanged
-        QTest::addColumn<QString>("error");           // how lastError begins; empty: none
+        QTest::addColumn<QString>("status"); // empty: unchanged
+        QTest::addColumn<QString>("error");  // how lastError begins; empty: none
         QTest::addColumn<std::optional<OperationBatchStatus>>("batch");
         QTest::addColumn<QStringList>("moved");
-        QTest::addColumn<int>("toast");               // its file count; 0: none
+        QTest::addColumn<int>("toast"); // its file count; 0: none
 
         const QStringList none;
         const std::optional<OperationBatchStatus> noBatch;
         const QString failed = QStringLiteral("Empty folder cleanup failed: ");
-        QTest::newRow("two folders") << QStringList{"a", "b"} << none << false << false << QString() << false
-                                     << true << QStringLiteral("Moved 2 empty folders to Trash") << QString()
+        QTest::newRow("two folders") << QStringList{"a", "b"} << none << false << false << QString() << false << true
+                                     << QStringLiteral("Moved 2 empty folders to Trash") << QString()
                                      << std::optional(OperationBatchStatus::completed) << QStringList{"a", "b"} << 2;
         QTest::newRow("busy") << QStringList{"a"} << none << true << false << QString() << false << false
                               << QStringLiteral("Organizing is in progress. Please try again shortly.") << QString()
                               << noBatch << none << 0;
-        QTest::newRow("nothing chosen") << none << none << false << false << QString() << false << false
-                                        << QString() << QString() << noBatch << none << 0;
+        QTest::newRow("nothing chosen") << none << none << false << false << QString() << false << false << QString()
+                                        << QString() << noBatch << none << 0;
         QTest::newRow("folders too new") << QStringList{"a", "b"} << none << false << true << QString() << false
-                                         << false << QStringLiteral("There are no empty folders to clean.")
-                                         << QString() << noBatch << none << 0;
+                                         << false << QStringLiteral("There are no empty folders to clean.") << QString()
+                                         << noBatch << none << 0;
         QTest::newRow("a folder gained a file")
             << QStringList{"a", "b"} << none << false << false << QStringLiteral("b") << false << true
             << QStringLiteral("Moved 1 empty folders to Trash") << QString()
@@ -105,11 +105,10 @@ private Q_SLOTS:
             << QStringLiteral("There are no empty folders to clean.") << QString() << noBatch << none << 0;
         QTest::newRow("one move fails") << QStringList{"a", "broken"} << QStringList{"broken"} << false << false
                                         << QString() << false << false << QString() << failed
-                                        << std::optional(OperationBatchStatus::partialFailed) << QStringList{"a"}
-                                        << 0;
-        QTest::newRow("every move fails") << QStringList{"broken"} << QStringList{"broken"} << false << false
-                                          << QString() << false << false << QString() << failed
-                                          << std::optional(OperationBatchStatus::failed) << none << 0;
+                                        << std::optional(OperationBatchStatus::partialFailed) << QStringList{"a"} << 0;
+        QTest::newRow("every move fails")
+            << QStringList{"broken"} << QStringList{"broken"} << false << false << QString() << false << false
+            << QString() << failed << std::optional(OperationBatchStatus::failed) << none << 0;
         QTest::newRow("no snapshot") << QStringList{"a"} << none << false << false << QString() << true << false
                                      << QString() << failed << noBatch << none << 0;
     }
@@ -171,7 +170,8 @@ private Q_SLOTS:
         QCOMPARE(closed.failedCount, qint64(counts.failed));
         QCOMPARE(closed.completedCount + closed.failedCount + closed.skippedCount, qint64(folders.size()));
         if (!refilled.isEmpty()) {
-            const auto skipped = std::ranges::find(c.store.logs(), OperationLogOutcome::skipped, &OperationLog::outcome);
+            const auto skipped =
+                std::ranges::find(c.store.logs(), OperationLogOutcome::skipped, &OperationLog::outcome);
             QVERIFY(skipped != c.store.logs().end());
             QCOMPARE(skipped->sourceURL.toLocalFile(), c.downloads(refilled));
             QCOMPARE(skipped->summary, QStringLiteral("Skipped · folder is no longer empty"));
