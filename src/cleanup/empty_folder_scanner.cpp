@@ -146,4 +146,11 @@ QList<EmptyFolderRecord> EmptyFolderScanner::scan(const QList<QUrl> &roots, cons
     return records;
 }
 
+std::optional<bool> folderIsEmpty(const QString &path)
+{
+    const auto entries = listDirectory(QFile::encodeName(path), false);
+    if (!entries) return std::nullopt;
+    return entries->isEmpty();
+}
+
 } // namespace zavik

@@ -59,4 +59,8 @@ private:
     QStringList m_userFolders;
 };
 
+// Whether the folder holds nothing at all, hidden entries counting; none when it cannot be listed. A link
+// at `path` is not followed.
+std::optional<bool> folderIsEmpty(const QString &path);
+
 } // namespace zavik

@@ -5988,6 +5988,25 @@ constexpr PhraseRow rows[] = {
      u"Zeitüberschreitung des Skripts",
      u"Timeout dello script",
      u"Tiempo de espera del script agotado"},
+    // Empty-folder clean-up: a folder that gained content since the scan, and the busy refusal
+    {u"已跳过 · 文件夹不再为空",
+     u"Skipped · folder is no longer empty",
+     u"已跳过 · 文件夹不再为空",
+     u"スキップ · フォルダが空ではなくなりました",
+     u"건너뜀 · 폴더가 더 이상 비어 있지 않음",
+     u"Ignoré · le dossier n’est plus vide",
+     u"Übersprungen · Ordner ist nicht mehr leer",
+     u"Saltato · la cartella non è più vuota",
+     u"Omitido · la carpeta ya no está vacía"},
+    {u"正在执行整理，请稍后。",
+     u"Organizing is in progress. Please try again shortly.",
+     u"正在执行整理，请稍后。",
+     u"整理を実行中です。しばらくしてからお試しください。",
+     u"정리를 실행하는 중입니다. 잠시 후 다시 시도하세요.",
+     u"Un rangement est en cours. Réessayez dans un instant.",
+     u"Die Organisation läuft gerade. Bitte gleich noch einmal versuchen.",
+     u"Organizzazione in corso. Riprova tra poco.",
+     u"Se está organizando. Inténtalo de nuevo en un momento."},
 };
 // clang-format on
 } // namespace

@@ -121,6 +121,8 @@ std::expected<void, PlatformError> FileManager::removeItem(const QString &path) 
 
 std::expected<QString, PlatformError> FileManager::trashItem(const QString &path) const
 {
+    // Putting an item in the Trash is a rename into it, so the rename fault stands for it too.
+    if (const int error = fault(Step::rename, path)) return std::unexpected(failure(error, "move", path));
     return FreedesktopTrash().trashItem(path);
 }
 

@@ -1,6 +1,7 @@
 #include "store/zavik_store.h"
 
 #include "cleanup/duplicate_detector.h"
+#include "cleanup/project_cache_scanner.h"
 #include "engine/plan_satisfaction.h"
 #include "model/tag_names_by_url.h"
 #include "engine/rule_health_analyzer.h"
@@ -335,13 +336,10 @@ void ZavikStore::startProjectCacheRefresh(quint64 generation, const zavik::Cance
 {
     verifyStoreThread("refreshProjectCacheRecords");
     if (generation != m_projectCacheRefreshGeneration) return;
-    // The project-cache scanner joins with the clean-up tools; until then a scan finds nothing.
+    // A newer request cancels this token, which stops the walk at its next entry.
     QFuture<QList<ProjectCacheRecord>> future = promisedResult<QList<ProjectCacheRecord>>(
         [this](std::function<void()> job) { runInBackground(std::move(job)); },
-        [folders] {
-            Q_UNUSED(folders);
-            return QList<ProjectCacheRecord>();
-        });
+        [folders, cancellation] { return zavik::ProjectCacheScanner().scan(folders, cancellation); });
     m_projectCacheRefreshTask = StoreTask<QList<ProjectCacheRecord>>{future, cancellation};
     future.then(this, [this, generation, cancellation](QList<ProjectCacheRecord> records) {
         if (cancellation.isCancelled() || generation != m_projectCacheRefreshGeneration) return;

@@ -6,45 +6,15 @@
 #include "model/standardized_path.h"
 #include "model/zavik_localizer.h"
 #include "store/promised_result.h"
+#include "store/when_finished.h"
 
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrent>
 
 #include <cerrno>
-#include <type_traits>
 #include <unistd.h>
 
 using namespace zavik;
-
-namespace {
-
-// Runs `next` with the future's result once it is there: at once for a finished future, so that work
-// that needed no waiting keeps its order, else on the store's thread. A cancelled future (its producer
-// went away with the store) runs nothing.
-template <typename T, typename Next> void whenFinished(QObject *context, QFuture<T> future, Next next)
-{
-    if (future.isFinished()) {
-        if (future.isCanceled()) return;
-        if constexpr (std::is_void_v<T>)
-            next();
-        else
-            next(future.result());
-        return;
-    }
-    if constexpr (std::is_void_v<T>)
-        future.then(context, std::move(next));
-    else
-        future.then(context, [next = std::move(next)](T result) { next(std::move(result)); });
-}
-
-std::shared_ptr<QPromise<void>> startedPromise()
-{
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
-    return promise;
-}
-
-} // namespace
 
 // One run of `applyTrashCleanupPlans`, carried from one deletion to the next.
 struct ZavikStore::TrashCleanupRun {

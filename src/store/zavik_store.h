@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cleanup/duplicate_detector.h"
+#include "cleanup/empty_folder_scanner.h"
 #include "cleanup/trash_scanner.h"
 #include "engine/rule_engine.h"
 #include "engine/plan_conflict_detector.h"
@@ -540,6 +541,32 @@ private:
     static qint64 trashLogByteSize(const QList<OperationLog> &logs);
     std::optional<StoreTask<TrashScanResult>> m_trashRefreshTask;
     std::unique_ptr<StoreTimer> m_cleanupPolicyEvaluationTimer;
+
+    // Empty-folder clean-up, with the undo toast and the redo cut that every manual execution ends with
+public:
+    // Moves the folders to the Trash as one undoable manual batch; true when the batch ran without an
+    // error. All feedback goes through statusMessage and lastError.
+    QFuture<bool> cleanEmptyFolders(const QList<EmptyFolderRecord> &records);
+    OrganizationPlan emptyFolderCleanupPlan(const EmptyFolderRecord &record) const;
+    // The enabled global exclusions of folders, in stored order: what an empty-folder scan passes over.
+    QList<ExclusionRule> folderWhitelist() const;
+    // Runs prepared plans by their execution route: transfers together, then the rest one by one.
+    QFuture<ExecutionResult> applyPlansByExecutionRoute(const QList<OrganizationPlan> &plans,
+                                                        std::optional<QUuid> snapshotID,
+                                                        std::optional<QUuid> executionBatchID,
+                                                        OperationExecutionOrigin origin);
+    // Nothing below one file; otherwise replaces any toast and hides this one after undoToastDuration.
+    void showUndoToast(qint64 fileCount, const QUuid &snapshotID, OperationExecutionOrigin origin);
+    static constexpr std::chrono::milliseconds undoToastDuration{5500};
+    // A new operation begins: nothing logged before it can be redone any more.
+    void invalidateRedoHistory();
+
+private:
+    void runEmptyFolderCleanup(const QUuid &batchID, PreparedExecutionPlans prepared,
+                               const std::shared_ptr<QPromise<bool>> &done);
+    void finishEmptyFolderCleanup(const QUuid &batchID, const QUuid &snapshotID, const ExecutionResult &result,
+                                  const std::shared_ptr<QPromise<bool>> &done);
+    std::unique_ptr<StoreTimer> m_undoToastTimer;
 
 public:
     // Domain data

@@ -12,9 +12,11 @@ Item {
     property string subtitle
     property string systemImage
     property string closeHelp
+    // A long subtitle wraps onto further lines instead of being cut.
+    property bool subtitleWraps: false
     signal close()
 
-    implicitHeight: 38
+    implicitHeight: Math.max(38, row.implicitHeight)
     implicitWidth: row.implicitWidth
 
     Shortcut {
@@ -59,8 +61,9 @@ Item {
                 font.pixelSize: Type.caption
                 font.weight: Type.medium
                 color: Colors.zavikSubtleText
-                elide: Text.ElideRight
-                maximumLineCount: 1
+                elide: root.subtitleWraps ? Text.ElideNone : Text.ElideRight
+                wrapMode: root.subtitleWraps ? Text.Wrap : Text.NoWrap
+                maximumLineCount: root.subtitleWraps ? 3 : 1
             }
         }
         Item {

@@ -30,6 +30,9 @@ private Q_SLOTS:
                                             << none;
         QTest::newRow("a loop-device image") << QStringList{"image/e/"} << QStringList{"image"} << none << false
                                              << none;
+        QTest::newRow("an empty root") << QStringList{"r/"} << QStringList{"r"} << none << false << none;
+        QTest::newRow("a root inside an excluded folder")
+            << QStringList{"x/r/e/"} << QStringList{"x/r"} << QStringList{"x"} << false << none;
         QTest::newRow("inside the settings folder")
             << QStringList{"home/.config/e/"} << QStringList{"home/.config"} << none << false << none;
         QTest::newRow("named user folders stay")
@@ -95,6 +98,19 @@ private Q_SLOTS:
             actual.append(record.id().mid(base.size() + 1) + '@' + record.rootURL.toLocalFile().mid(base.size() + 1));
         }
         QCOMPARE(actual, found);
+    }
+
+    // What the clean-up asks right before it moves a folder.
+    void folderIsEmpty()
+    {
+        QTemporaryDir dir;
+        const QString base = dir.path() + '/';
+        support::buildTree(base, {"empty/", "hidden/.directory", "full/a.txt", "link->empty"});
+        QCOMPARE(zavik::folderIsEmpty(base + "empty"), std::optional(true));
+        QCOMPARE(zavik::folderIsEmpty(base + "hidden"), std::optional(false));
+        QCOMPARE(zavik::folderIsEmpty(base + "full"), std::optional(false));
+        QCOMPARE(zavik::folderIsEmpty(base + "missing"), std::nullopt);
+        QCOMPARE(zavik::folderIsEmpty(base + "link"), std::nullopt); // never through a link
     }
 };
 

@@ -109,6 +109,43 @@ private Q_SLOTS:
                  ScanTrigger::manual);
     }
 
+    // Full scans list the caches of the watched projects; a folder-change scan leaves the list alone.
+    void projectCachesFollowFullScans_data()
+    {
+        QTest::addColumn<ScanTrigger>("trigger");
+        QTest::addColumn<bool>("listed");
+        QTest::newRow("manual") << ScanTrigger::manual << true;
+        QTest::newRow("scheduled") << ScanTrigger::scheduled << true;
+        QTest::newRow("folder change") << ScanTrigger::folderChange << false;
+    }
+
+    void projectCachesFollowFullScans()
+    {
+        QFETCH(ScanTrigger, trigger);
+        QFETCH(bool, listed);
+        ScanningFixture f;
+        const MonitoredFolder folder = f.folder(QStringLiteral("watched"));
+        f.write(QStringLiteral("watched/app/package.json"), "{}");
+        f.write(QStringLiteral("watched/app/node_modules/pkg/index.js"), "1234");
+        f.store.setFolders({folder});
+        f.markIndexed({folder});
+        f.store.setProjectCacheRecords({someProjectCache()});
+
+        f.store.scanAll(trigger);
+        f.scheduling.drain();
+
+        const QList<ProjectCacheRecord> records = f.store.projectCacheRecords();
+        QCOMPARE(records.size(), 1);
+        if (!listed) {
+            QCOMPARE(records.first(), someProjectCache());
+            return;
+        }
+        QCOMPARE(records.first().cacheURL.toLocalFile(), f.path(QStringLiteral("watched/app/node_modules")));
+        QCOMPARE(records.first().projectRootURL.toLocalFile(), f.path(QStringLiteral("watched/app")));
+        QCOMPARE(records.first().fileCount, qint64(1));
+        QCOMPARE(records.first().totalBytes, qint64(4));
+    }
+
     void noDuplicateRuleTakesEveryCopy()
     {
         ScanningFixture f;

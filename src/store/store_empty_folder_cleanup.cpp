@@ -1,0 +1,174 @@
+#include "store/zavik_store.h"
+
+#include "model/path_components.h"
+#include "model/standardized_path.h"
+#include "model/zavik_localizer.h"
+#include "platform/freedesktop_trash.h"
+#include "store/when_finished.h"
+
+#include <QtConcurrent/QtConcurrent>
+
+using namespace zavik;
+
+namespace {
+
+const QString busyPhrase = QStringLiteral("正在执行整理，请稍后。");
+const QString nothingToCleanPhrase = QStringLiteral("没有可清理的空文件夹。");
+const QString failedPhrase = QStringLiteral("空文件夹清理失败：%@");
+const QString refilledPhrase = QStringLiteral("已跳过 · 文件夹不再为空");
+
+// A folder that gained content since the scan would go to the Trash with it: such plans are skipped.
+// A folder that cannot be listed stays, so that its move reports what is wrong with it.
+PreparedExecutionPlans withoutRefilledFolders(PreparedExecutionPlans prepared, const QString &reason)
+{
+    QList<OrganizationPlan> executable;
+    for (OrganizationPlan &plan : prepared.executable) {
+        if (folderIsEmpty(urlPath(plan.sourceURL)) == false) {
+            plan.executionBlockReason = reason;
+            prepared.skipped.append(std::move(plan));
+        } else {
+            executable.append(std::move(plan));
+        }
+    }
+    prepared.executable = std::move(executable);
+    return prepared;
+}
+
+} // namespace
+
+QList<ExclusionRule> ZavikStore::folderWhitelist() const
+{
+    QList<ExclusionRule> folders;
+    for (const ExclusionRule &exclusion : m_exclusions)
+        if (exclusion.isEnabled && exclusion.kind == ExclusionKind::folderPath) folders.append(exclusion);
+    return folders;
+}
+
+OrganizationPlan ZavikStore::emptyFolderCleanupPlan(const EmptyFolderRecord &record) const
+{
+    const QUrl folder = standardizedFileURL(record.url);
+    const QString path = urlPath(folder);
+    const QString name = lastPathComponent(path);
+
+    FileRecord file;
+    file.url = folder;
+    file.name = name;
+    file.category = FileCategory::other;
+    file.byteSize = 0;
+    file.modifiedAt = record.modifiedAt.value_or(FileRecord::distantPast());
+    file.folderURL = QUrl::fromLocalFile(parentPath(path));
+
+    OrganizationPlan plan;
+    plan.file = std::move(file);
+    plan.sourceURL = folder;
+    // Where the home Trash would keep it; the Trash picks the real name when the folder arrives.
+    plan.destinationURL = QUrl::fromLocalFile(FreedesktopTrash::defaultHomeTrash() + QStringLiteral("/files/") + name);
+    plan.actionKind = RuleActionKind::moveToTrash;
+    plan.note = ZavikLocalizer::phrase(QStringLiteral("空文件夹清理 · %@"), m_appLanguage,
+                                       {lastPathComponent(urlPath(standardizedFileURL(record.rootURL)))});
+    plan.origin = OrganizationPlanOrigin::manual;
+    plan.volumeRelationship = OrganizationPlanVolumeRelationship::unresolved;
+    return plan;
+}
+
+QFuture<bool> ZavikStore::cleanEmptyFolders(const QList<EmptyFolderRecord> &records)
+{
+    verifyStoreThread("cleanEmptyFolders");
+    if (m_isApplyingPlans) {
+        setStatusMessage(ZavikLocalizer::phrase(busyPhrase, m_appLanguage));
+        return QtFuture::makeReadyFuture(false);
+    }
+    QList<OrganizationPlan> plans;
+    plans.reserve(records.size());
+    for (const EmptyFolderRecord &record : records)
+        plans.append(emptyFolderCleanupPlan(record));
+    if (plans.isEmpty()) return QtFuture::makeReadyFuture(false);
+
+    const QUuid batchID = QUuid::createUuid();
+    // Preparation and the emptiness check run off the GUI thread; the guard is held from here so that no
+    // other execution starts while they do.
+    setIsApplyingPlans(true);
+    const auto done = startedPromise<bool>();
+    const QString refilled = ZavikLocalizer::phrase(refilledPhrase, m_appLanguage);
+    whenFinished(this, prepareExecutionPlans(plans, PlanConflictDetector::Strategy::autoRename),
+                 [this, batchID, done, refilled](PreparedExecutionPlans prepared) {
+                     QFuture<PreparedExecutionPlans> checked =
+                         QtConcurrent::run(&m_executionPool, [prepared = std::move(prepared), refilled] {
+                             return withoutRefilledFolders(prepared, refilled);
+                         });
+                     whenFinished(this, checked, [this, batchID, done](PreparedExecutionPlans prepared) {
+                         runEmptyFolderCleanup(batchID, std::move(prepared), done);
+                     });
+                 });
+    return done->future();
+}
+
+void ZavikStore::runEmptyFolderCleanup(const QUuid &batchID, PreparedExecutionPlans prepared,
+                                       const std::shared_ptr<QPromise<bool>> &done)
+{
+    const auto answer = [this, done](bool result) {
+        setIsApplyingPlans(false);
+        done->addResult(result);
+        done->finish();
+    };
+    if (prepared.executable.isEmpty()) {
+        setStatusMessage(ZavikLocalizer::phrase(nothingToCleanPhrase, m_appLanguage));
+        answer(false);
+        return;
+    }
+    const auto snapshot = m_snapshotStore->createSnapshot(prepared.executable);
+    if (!snapshot) {
+        setLastError(ZavikLocalizer::phrase(failedPhrase, m_appLanguage, {snapshot.error().description()}));
+        answer(false);
+        return;
+    }
+    const QUuid snapshotID = snapshot->id;
+    beginOperationBatch(batchID, snapshotID, OperationExecutionOrigin::manual, prepared.executable.size(),
+                        prepared.skipped);
+    invalidateRedoHistory();
+    whenFinished(this,
+                 applyPlansByExecutionRoute(prepared.executable, snapshotID, batchID, OperationExecutionOrigin::manual),
+                 [this, batchID, snapshotID, done](ExecutionResult result) {
+                     finishEmptyFolderCleanup(batchID, snapshotID, result, done);
+                 });
+}
+
+void ZavikStore::finishEmptyFolderCleanup(const QUuid &batchID, const QUuid &snapshotID, const ExecutionResult &result,
+                                          const std::shared_ptr<QPromise<bool>> &done)
+{
+    setIsApplyingPlans(false);
+    const OperationLogOutcomeCounts counts = operationLogCounts(batchID);
+    const auto closedStatus = [&counts] {
+        if (counts.failed == 0) return OperationBatchStatus::completed;
+        return counts.completed > 0 ? OperationBatchStatus::partialFailed : OperationBatchStatus::failed;
+    };
+    if (!result) {
+        const QString description = result.error().localizedDescription();
+        setLastError(ZavikLocalizer::phrase(failedPhrase, m_appLanguage, {description}));
+        updateOperationBatch(batchID,
+                             counts.completed > 0 ? OperationBatchStatus::partialFailed : OperationBatchStatus::failed,
+                             counts.completed, std::max<qint64>(counts.failed, 1), std::nullopt, description);
+        done->addResult(false);
+        done->finish();
+        return;
+    }
+
+    // The road may have recorded failures without failing as a whole: they count, and are reported.
+    std::optional<QString> firstFailure;
+    for (auto log = m_logs.crbegin(); log != m_logs.crend() && counts.failed > 0; ++log) {
+        if (log->executionBatchID != batchID || log->outcome != OperationLogOutcome::failed) continue;
+        firstFailure = log->errorMessage.value_or(log->summary);
+        break;
+    }
+    const qint64 completed = completedLogs(*result).size();
+    updateOperationBatch(batchID, closedStatus(), completed, counts.failed, std::nullopt, firstFailure);
+    setStatusMessage(
+        ZavikLocalizer::phrase(QStringLiteral("已将 %d 个空文件夹移到废纸篓"), m_appLanguage, {qlonglong(completed)}));
+    if (firstFailure)
+        setLastError(ZavikLocalizer::phrase(failedPhrase, m_appLanguage, {*firstFailure}));
+    else
+        setLastError(std::nullopt);
+    showUndoToast(completed, snapshotID, OperationExecutionOrigin::manual);
+    done->addResult(true);
+    done->finish();
+}
