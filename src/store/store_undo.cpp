@@ -177,11 +177,18 @@ qsizetype ZavikStore::applyUndoRedoSlice(const UndoRedoRun &run, const UndoRedoB
         if (whenSaved) whenSaved();
         return 0;
     }
-    // Results are matched to the live logs, which may have changed since the request.
+    // Results are matched to the live logs, which may have changed since the request. A slice's logs
+    // stand together, mostly near the top: the search stops once each has been found.
+    QSet<QUuid> wanted;
+    for (const UndoRedoFileResult &result : slice.results)
+        wanted.insert(result.logID);
+    for (const QUuid &id : slice.missingLogIDs)
+        wanted.insert(id);
     QHash<QUuid, qsizetype> positions;
-    positions.reserve(m_logs.size());
-    for (qsizetype position = m_logs.size() - 1; position >= 0; --position)
-        positions.insert(m_logs.at(position).id, position); // the first log of an id wins
+    for (qsizetype position = 0; position < m_logs.size() && positions.size() < wanted.size(); ++position) {
+        const QUuid &id = m_logs.at(position).id;
+        if (wanted.contains(id) && !positions.contains(id)) positions.insert(id, position);
+    }
     QList<OperationLog> logs = m_logs;
     const QDateTime now = m_dependencies.now();
     qsizetype completed = 0;
