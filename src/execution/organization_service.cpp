@@ -53,12 +53,6 @@ OrganizationResult<void> exactPath(const QUrl &url)
     return std::unexpected(OrganizationFailure(OrganizationServiceError::inexactPath(url)));
 }
 
-template <typename T> OrganizationResult<void> passOn(const std::expected<T, PlatformError> &result)
-{
-    if (!result) return std::unexpected(OrganizationFailure(result.error()));
-    return {};
-}
-
 } // namespace
 
 QUrl OrganizationService::uniqueDestination(const QUrl &url, const QSet<QString> &reservedPaths) const

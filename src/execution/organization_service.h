@@ -77,6 +77,11 @@ struct OrganizationService {
     OrganizationResult<void> createZipArchive(const QUrl &sourceURL, const QUrl &destinationURL) const;
     OrganizationResult<void> updateFinderTag(const std::optional<QString> &tagName, const QUrl &url, bool adding) const;
 
+    // Reversal and repetition of one logged operation; the file's place afterwards. The first failing step
+    // ends the call and nothing before it is rolled back; no step replaces an item or deletes one for good.
+    OrganizationResult<QUrl> undo(const OperationLog &log) const;
+    OrganizationResult<QUrl> redo(const OperationLog &log) const;
+
     static QString summary(const OrganizationPlan &plan, const QUrl &finalDestination);
     // A source phrase translated for, and its arguments formatted in, the system's language.
     static QString localizedFormat(const QString &phrase, const QVariantList &arguments);
@@ -98,6 +103,9 @@ private:
                                                           std::optional<QUuid> executionBatchID,
                                                           int crossVolumeConcurrency) const;
     OrganizationResult<QUrl> transfer(const OrganizationPlan &plan) const;
+    // `place` at the first free name for `wanted`; a name taken between the check and the act is passed by.
+    OrganizationResult<QUrl> placeAtFreeName(const QUrl &wanted,
+                                             const std::function<OrganizationResult<void>(const QUrl &)> &place) const;
     // A destination planned inside its file's folder must still lie there with links followed, checked on
     // the real path of the part of it that exists; the escape is refused as the plan would have been.
     OrganizationResult<void> confineDestination(const OrganizationPlan &plan) const;

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <expected>
 #include <optional>
 #include <variant>
 
@@ -55,3 +56,10 @@ struct OrganizationFailure {
     const PlatformError *platformError() const { return std::get_if<PlatformError>(&error); }
     const OrganizationServiceError *serviceError() const { return std::get_if<OrganizationServiceError>(&error); }
 };
+
+// A system failure handed on as the service's; success as success.
+template <typename T> std::expected<void, OrganizationFailure> passOn(const std::expected<T, PlatformError> &result)
+{
+    if (!result) return std::unexpected(OrganizationFailure(result.error()));
+    return {};
+}

@@ -6007,6 +6007,25 @@ constexpr PhraseRow rows[] = {
      u"Die Organisation läuft gerade. Bitte gleich noch einmal versuchen.",
      u"Organizzazione in corso. Riprova tra poco.",
      u"Se está organizando. Inténtalo de nuevo en un momento."},
+    // Undo and redo that completed nothing, with no error to show
+    {u"撤销失败，文件可能已被移动或删除",
+     u"Undo failed; the files may have been moved or deleted",
+     u"撤销失败，文件可能已被移动或删除",
+     u"取り消しに失敗しました。ファイルが移動または削除された可能性があります",
+     u"실행 취소하지 못했습니다. 파일이 이동되었거나 삭제되었을 수 있습니다",
+     u"Échec de l’annulation ; les fichiers ont peut-être été déplacés ou supprimés",
+     u"Widerrufen fehlgeschlagen; die Dateien wurden möglicherweise bewegt oder gelöscht",
+     u"Annullamento non riuscito; i file potrebbero essere stati spostati o eliminati",
+     u"No se pudo deshacer; es posible que los archivos se hayan movido o eliminado"},
+    {u"重做失败，文件可能已被移动或删除",
+     u"Redo failed; the files may have been moved or deleted",
+     u"重做失败，文件可能已被移动或删除",
+     u"やり直しに失敗しました。ファイルが移動または削除された可能性があります",
+     u"다시 실행하지 못했습니다. 파일이 이동되었거나 삭제되었을 수 있습니다",
+     u"Échec du rétablissement ; les fichiers ont peut-être été déplacés ou supprimés",
+     u"Wiederholen fehlgeschlagen; die Dateien wurden möglicherweise bewegt oder gelöscht",
+     u"Ripristino non riuscito; i file potrebbero essere stati spostati o eliminati",
+     u"No se pudo rehacer; es posible que los archivos se hayan movido o eliminado"},
 };
 // clang-format on
 } // namespace

@@ -57,6 +57,7 @@ QJsonObject OperationLogStateOverride::toJson() const
         .set(QStringLiteral("canRedo"), canRedo)
         .set(QStringLiteral("sourcePath"), sourcePath)
         .set(QStringLiteral("destinationPath"), destinationPath)
+        .set(QStringLiteral("undoneAt"), undoneAt)
         .object();
 }
 
@@ -68,6 +69,7 @@ Decoded<OperationLogStateOverride> OperationLogStateOverride::fromJson(const QJs
     reader.required(QStringLiteral("canRedo"), stateOverride.canRedo);
     reader.required(QStringLiteral("sourcePath"), stateOverride.sourcePath);
     reader.required(QStringLiteral("destinationPath"), stateOverride.destinationPath);
+    reader.optional(QStringLiteral("undoneAt"), stateOverride.undoneAt);
     return reader.finish(std::move(stateOverride));
 }
 

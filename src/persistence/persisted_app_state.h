@@ -20,8 +20,10 @@ struct OperationLogStateOverride {
     bool canRedo = false;
     QString sourcePath;
     QString destinationPath;
+    // When the log was last undone; redo takes the transaction undone last. Absent before the first undo.
+    std::optional<QDateTime> undoneAt;
 
-    auto fields() const { return std::tie(canUndo, canRedo, sourcePath, destinationPath); }
+    auto fields() const { return std::tie(canUndo, canRedo, sourcePath, destinationPath, undoneAt); }
 
     QJsonObject toJson() const;
     static zavik::Decoded<OperationLogStateOverride> fromJson(const QJsonObject &object);

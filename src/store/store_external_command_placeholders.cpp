@@ -44,15 +44,3 @@ void ZavikStore::stopBackgroundAutomation()
     verifyStoreThread("stopBackgroundAutomation");
     note("stopBackgroundAutomation");
 }
-
-void ZavikStore::undoLast()
-{
-    verifyStoreThread("undoLast");
-    note("undoLast");
-}
-
-void ZavikStore::redoLast()
-{
-    verifyStoreThread("redoLast");
-    note("redoLast");
-}

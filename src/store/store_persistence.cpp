@@ -49,13 +49,22 @@ PersistedAppState ZavikStore::persistedState() const
 
 void ZavikStore::saveState()
 {
+    saveStateThen({});
+}
+
+void ZavikStore::saveStateThen(std::function<void()> whenWritten)
+{
     verifyStoreThread("saveState");
     m_operationStateSaveTimer->stop();
     // After a load that failed the file on disk is still the user's; the state store would refuse the
     // write anyway, and a "could not save" per change would bury the message that says why.
-    if (m_stateStore->isStateNotLoaded()) return;
+    if (m_stateStore->isStateNotLoaded()) {
+        if (whenWritten) whenWritten();
+        return;
+    }
     const bool recordedRuleChanges = recordPendingRuleSyncChanges();
-    m_stateStore->scheduleSave(persistedState(), [this, guard = QPointer<ZavikStore>(this)](auto error) {
+    m_stateStore->scheduleSave(persistedState(), [this, guard = QPointer<ZavikStore>(this),
+                                                  whenWritten = std::move(whenWritten)](auto error) {
         // On the save queue: the outcome is applied on the store's own thread. The store waits for this
         // queue before it goes, so it is still there to post to.
         QMetaObject::invokeMethod(
@@ -64,6 +73,7 @@ void ZavikStore::saveState()
                 if (guard) guard->applySaveOutcome(error);
             },
             Qt::QueuedConnection);
+        if (whenWritten) whenWritten();
     });
     if (recordedRuleChanges && m_ruleSyncConfiguration.isEnabled && !m_isRuleSyncInFlight) scheduleRuleSync();
 }

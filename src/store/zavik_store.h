@@ -9,6 +9,7 @@
 #include "execution/execution_preparation.h"
 #include "execution/execution_verification.h"
 #include "execution/organization_service.h"
+#include "execution/undo_redo_executor.h"
 #include "model/app_residual_record.h"
 #include "model/app_sweep_review_state.h"
 #include "model/cleanup_policy.h"
@@ -406,8 +407,8 @@ public:
     // features land (see store_external_command_placeholders.cpp).
     void startBackgroundAutomation();
     void stopBackgroundAutomation();
-    void undoLast();
-    void redoLast();
+    Q_INVOKABLE void undoLast();
+    Q_INVOKABLE void redoLast();
 
     // Scanning: full scans, their publication and the duplicate analysis after scans a person asked for
     struct ScanAnalysisResult {
@@ -1087,6 +1088,39 @@ private:
     QThreadPool m_executionPool;
     // Seals and hands logs to the ledger in the order they were recorded, away from the GUI thread.
     QThreadPool m_ledgerHandOff;
+
+    // Undo and redo of transactions: selection, the file work off the GUI thread and applying its results
+public:
+    // The toast's execution, unless nothing of it is undoable any more (then the toast goes).
+    Q_INVOKABLE void performToastUndo();
+    // Undoes the latest transaction when it holds the log; whether it did.
+    Q_INVOKABLE bool undoLatestTransaction(const QUuid &logID);
+    // The newest undoable log's batch, else its snapshot, else that log alone; in list order.
+    static QList<OperationLog> latestUndoTransaction(const QList<OperationLog> &logs);
+    static QList<OperationLog> latestUndoTransaction(const QList<OperationLog> &logs, const QUuid &snapshotID);
+    // The redoable logs of the snapshot of the log undone last (list order among equals), else that log.
+    QList<OperationLog> latestRedoTransaction() const;
+    bool isUndoRedoInFlight() const { return m_isUndoRedoInFlight; }
+    // The whole outcome at once: logs, overrides and tags, then texts, toast, save and rescan.
+    void applyUndoResults(const QList<OperationLog> &transaction, const UndoRedoBatchOutcome &outcome);
+    void applyRedoResults(const QList<OperationLog> &transaction, const UndoRedoBatchOutcome &outcome);
+    void undoTagState(const OperationLog &log);
+    void redoTagState(const OperationLog &log, const QUrl &restoredDestinationURL);
+    // Slices of a walk: at most this many logs or this long before what is done is recorded.
+    static constexpr qsizetype undoRedoSliceLogs = 100;
+    static constexpr std::chrono::milliseconds undoRedoSliceDuration{250};
+
+private:
+    struct UndoRedoRun;
+    void startUndoRedo(QList<OperationLog> transaction, bool isRedo);
+    // Flags, overrides and tags of one slice, saved at once (`whenSaved` runs, on any thread, once the
+    // save is on disk); the number of logs completed.
+    qsizetype applyUndoRedoSlice(const UndoRedoRun &run, const UndoRedoBatchOutcome &slice,
+                                 std::function<void()> whenSaved = {});
+    // saveState, then `whenWritten` on the save queue once the file is written (or refused).
+    void saveStateThen(std::function<void()> whenWritten);
+    void reportUndoRedoOutcome(bool isRedo, qsizetype transactionSize, qsizetype completed,
+                               const std::optional<OrganizationFailure> &firstError);
 
     // Folder monitoring: the monitor's batches, incremental file-list changes and their delayed work
 public:

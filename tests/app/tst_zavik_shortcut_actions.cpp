@@ -43,43 +43,44 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reply");
         QTest::addColumn<QStringList>("calls");
         QTest::addColumn<AppSection>("section");
+        QTest::addColumn<bool>("undoRedoStarted"); // the file work of an undo or redo handed off
 
         const QStringList none;
         Before organizing{.section = AppSection::organize};
         QTest::newRow("scan selects the rules first") << Action::scanFolders << organizing << ZavikLanguage::english
                                                       << "Zavik started scanning enabled folders."
-                                                      << none << AppSection::rules;
+                                                      << none << AppSection::rules << false;
         QTest::newRow("review, no entry in English") << Action::openReview << Before{} << ZavikLanguage::english
                                                      << "Opened Zavik organization review." << none
-                                                     << AppSection::organize;
+                                                     << AppSection::organize << false;
         QTest::newRow("rules in Chinese") << Action::openRules << organizing << ZavikLanguage::simplifiedChinese
-                                          << "已打开 Zavik 整理规则。" << none << AppSection::rules;
+                                          << "已打开 Zavik 整理规则。" << none << AppSection::rules << false;
         QTest::newRow("history") << Action::openHistory << Before{.tab = StatusDashboardTab::overview}
                                  << ZavikLanguage::english << "Opened Zavik organization history." << none
-                                 << AppSection::history;
+                                 << AppSection::history << false;
         QTest::newRow("start while running") << Action::startBackground << Before{} << ZavikLanguage::english
                                              << "Zavik background run is already started."
-                                             << QStringList{"startBackgroundAutomation()"} << AppSection::rules;
+                                             << QStringList{"startBackgroundAutomation()"} << AppSection::rules << false;
         QTest::newRow("start while stopped") << Action::startBackground << Before{.automationRunning = false}
                                              << ZavikLanguage::simplifiedChinese << "Zavik 后台运行已启动。"
-                                             << QStringList{"startBackgroundAutomation()"} << AppSection::rules;
+                                             << QStringList{"startBackgroundAutomation()"} << AppSection::rules << false;
         QTest::newRow("stop while stopped") << Action::stopBackground << Before{.automationRunning = false}
                                             << ZavikLanguage::simplifiedChinese << "Zavik 后台运行已经处于停止状态。"
-                                            << QStringList{"stopBackgroundAutomation()"} << AppSection::rules;
+                                            << QStringList{"stopBackgroundAutomation()"} << AppSection::rules << false;
         QTest::newRow("stop while running") << Action::stopBackground << Before{} << ZavikLanguage::english
                                             << "Zavik background run stopped."
-                                            << QStringList{"stopBackgroundAutomation()"} << AppSection::rules;
+                                            << QStringList{"stopBackgroundAutomation()"} << AppSection::rules << false;
         QTest::newRow("undo with empty history") << Action::undoLatest << Before{} << ZavikLanguage::simplifiedChinese
-                                                 << "Zavik 当前没有可撤销的整理。" << none << AppSection::rules;
+                                                 << "Zavik 当前没有可撤销的整理。" << none << AppSection::rules << false;
         QTest::newRow("redo with empty history") << Action::redoLatest << Before{} << ZavikLanguage::english
-                                                 << "Zavik has no organization to redo." << none << AppSection::rules;
+                                                 << "Zavik has no organization to redo." << none << AppSection::rules << false;
         Before oneUndoable{.logs = {log(false, true), log(true, false), log(false, false)}};
         QTest::newRow("undo with one undoable log") << Action::undoLatest << oneUndoable << ZavikLanguage::english
-                                                    << "Zavik started undoing the latest organization."
-                                                    << QStringList{"undoLast()"} << AppSection::rules;
+                                                    << "Zavik started undoing the latest organization." << none
+                                                    << AppSection::rules << true;
         QTest::newRow("redo with one redoable log") << Action::redoLatest << oneUndoable
                                                     << ZavikLanguage::simplifiedChinese << "Zavik 已开始重做最近整理。"
-                                                    << QStringList{"redoLast()"} << AppSection::rules;
+                                                    << none << AppSection::rules << true;
     }
 
     void perform()
@@ -100,6 +101,7 @@ private Q_SLOTS:
         QTEST(takeExternalCommandPlaceholderCalls(), "calls");
         QCOMPARE(store.isScanning(), action == Action::scanFolders);
         QTEST(store.selectedSection(), "section");
+        QTEST(store.isUndoRedoInFlight(), "undoRedoStarted");
     }
 
     void openingTheSelectedPageNotifiesNothing()

@@ -54,7 +54,8 @@ PersistedAppState filledState()
     state.ruleSyncConfiguration.ruleModifiedAt = {{QStringLiteral("A"), utc(9, 0, 0)}};
     state.ruleSyncConfiguration.lastSyncAt = utc(10, 0, 0);
     state.logStateOverrides = {
-        {QUuid::createUuid(), {true, false, QStringLiteral("/a/b.txt"), QStringLiteral("/c/b.txt")}}};
+        {QUuid::createUuid(), {true, false, QStringLiteral("/a/b.txt"), QStringLiteral("/c/b.txt")}},
+        {QUuid::createUuid(), {false, true, QStringLiteral("/a/c.txt"), QStringLiteral("/c/c.txt"), utc(11, 0, 0)}}};
     state.sidebarEnabled = true;
     state.sidebarDockSide = SidebarDockSide::left;
     state.sidebarVerticalRatio = 0.25;

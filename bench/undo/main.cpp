@@ -1,0 +1,154 @@
+// Undo and redo of one 2,000-file execution in 20 folders through the store, with 12,000 logs in the
+// history: from the request until the results are applied and saved, against a bare
+// renameat2(RENAME_NOREPLACE) loop moving fresh copies back in the same run. A 1 ms heartbeat on the GUI
+// thread measures its longest stall.
+
+#include "bench_report.h"
+#include "platform/memory_key_store.h"
+#include "store/zavik_store.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <stdio.h>
+
+namespace {
+
+constexpr int fileCount = 2'000;
+constexpr int folderCount = 20;
+constexpr int historyLogCount = 10'000; // with the batch's logs, 10,000 completed and 2,000 failed
+constexpr int failedLogCount = 2'000;
+
+void writeFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write("zavik bench file\n") < 0) qFatal("cannot write %s", qPrintable(path));
+}
+
+QString name(int i)
+{
+    return QStringLiteral("file-%1.txt").arg(i, 4, 10, QLatin1Char('0'));
+}
+
+// The bare floor: the same number of files moved back from 20 folders, one system call each.
+double bareRenames(const QDir &root)
+{
+    root.mkpath(QStringLiteral("bare/source"));
+    for (int d = 0; d < folderCount; ++d) {
+        root.mkpath(QStringLiteral("bare/d%1").arg(d));
+    }
+    for (int i = 0; i < fileCount; ++i)
+        writeFile(root.filePath(QStringLiteral("bare/d%1/").arg(i % folderCount) + name(i)));
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < fileCount; ++i) {
+        const QByteArray from = QFile::encodeName(root.filePath(QStringLiteral("bare/d%1/").arg(i % folderCount) + name(i)));
+        const QByteArray to = QFile::encodeName(root.filePath(QStringLiteral("bare/source/") + name(i)));
+        if (renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) != 0)
+            qFatal("bare rename failed");
+    }
+    return bench::msSince(timer);
+}
+
+QList<OperationLog> historyLogs()
+{
+    QList<OperationLog> logs;
+    const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-30);
+    for (int i = 0; i < historyLogCount; ++i) {
+        OperationLog log;
+        log.createdAt = start.addSecs(i);
+        log.sourceURL = QUrl::fromLocalFile(QStringLiteral("/history/source/%1.txt").arg(i));
+        log.destinationURL = QUrl::fromLocalFile(QStringLiteral("/history/destination/%1.txt").arg(i));
+        log.summary = QStringLiteral("history %1").arg(i);
+        log.canUndo = false;
+        if (i >= historyLogCount - failedLogCount) log.outcome = OperationLogOutcome::failed;
+        logs.append(log);
+    }
+    return logs;
+}
+
+// Runs the request and the event loop until its results are applied and saved.
+double timed(ZavikStore &store, void (ZavikStore::*request)())
+{
+    QElapsedTimer timer;
+    timer.start();
+    (store.*request)();
+    while (store.isUndoRedoInFlight())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    store.stateStore().flushPendingSaves();
+    return bench::msSince(timer);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir temporary;
+    const QDir root(temporary.path());
+    qputenv("HOME", root.filePath(QStringLiteral("home")).toUtf8());
+    qputenv("XDG_DATA_HOME", root.filePath(QStringLiteral("xdg")).toUtf8());
+    const double bare = bareRenames(root);
+
+    const QString downloads = root.filePath(QStringLiteral("home/Downloads"));
+    QDir().mkpath(downloads);
+    QList<OrganizationPlan> plans;
+    for (int i = 0; i < fileCount; ++i) {
+        const QString folder = root.filePath(QStringLiteral("home/Sorted/d%1/").arg(i % folderCount));
+        QDir().mkpath(folder);
+        writeFile(downloads + QLatin1Char('/') + name(i));
+        OrganizationPlan plan;
+        plan.file.url = plan.sourceURL = QUrl::fromLocalFile(downloads + QLatin1Char('/') + name(i));
+        plan.file.name = name(i);
+        plan.destinationURL = QUrl::fromLocalFile(folder + name(i));
+        plans.append(plan);
+    }
+
+    ZavikStoreDependencies dependencies;
+    dependencies.dataDirectory = root.filePath(QStringLiteral("data"));
+    dependencies.keyStore = std::make_shared<zavik::MemoryKeyStore>();
+    ZavikStore store(std::move(dependencies));
+    store.operationLedgerStore().appendAsynchronously(historyLogs());
+    store.operationLedgerStore().waitForPendingAppends();
+    store.startUp();
+    store.reconcileLedgerAfterLaunch();
+    while (store.logs().size() < historyLogCount)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const QUuid batch = QUuid::createUuid();
+    const auto logs = store.organizer().apply(plans, QUuid::createUuid(), batch);
+    if (!logs) qFatal("the execution failed");
+    store.recordOperationLogs(*logs, OperationExecutionOrigin::manual, batch);
+    store.prepareForTermination();
+
+    double longestStall = 0;
+    QElapsedTimer beat;
+    QTimer heartbeat;
+    heartbeat.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        longestStall = std::max(longestStall, bench::msSince(beat));
+        beat.restart();
+    });
+    heartbeat.start(1);
+    beat.start();
+    const double undo = timed(store, &ZavikStore::undoLast);
+    const qsizetype undone = std::ranges::count_if(store.logs(), &OperationLog::canRedo);
+    const double redo = timed(store, &ZavikStore::redoLast);
+    heartbeat.stop();
+    const qsizetype redone = fileCount - std::ranges::count_if(store.logs(), &OperationLog::canRedo);
+
+    std::printf("history %lld logs; undone %lld, redone %lld\n", static_cast<long long>(store.logs().size()),
+                static_cast<long long>(undone), static_cast<long long>(redone));
+    std::printf("bare renames %.1f ms; undo %.1f ms (%.2fx); redo %.1f ms (%.2fx); longest stall %.1f ms\n", bare,
+                undo, undo / bare, redo, redo / bare, longestStall);
+    const double worst = std::max(undo, redo) / bare;
+    const bool met = worst <= 3 && longestStall < 16 && undone == fileCount && redone == fileCount;
+    std::printf("undo: %.2fx, longest stall %.1f ms (target <= 3x, < 16 ms): %s\n", worst, longestStall,
+                met ? "met" : "missed");
+    return 0;
+}

@@ -1,0 +1,119 @@
+#include "execution/organization_service.h"
+
+#include "engine/action_kind_groups.h"
+#include "model/path_components.h"
+#include "model/standardized_path.h"
+
+#include <cerrno>
+
+using zavik::urlPath;
+
+namespace {
+
+// Between the check for a free name and the move, another program may take it; a few more tries then.
+constexpr int freeNameAttempts = 8;
+
+QString parentFolder(const QUrl &url)
+{
+    return zavik::parentPath(zavik::standardizedPath(url));
+}
+
+OrganizationResult<QUrl> missing(OrganizationServiceError error)
+{
+    return std::unexpected(OrganizationFailure(std::move(error)));
+}
+
+} // namespace
+
+OrganizationResult<QUrl>
+OrganizationService::placeAtFreeName(const QUrl &wanted,
+                                     const std::function<OrganizationResult<void>(const QUrl &)> &place) const
+{
+    for (int attempt = 1;; ++attempt) {
+        const QUrl target = uniqueDestination(wanted, {});
+        OrganizationResult<void> placed = place(target);
+        if (placed) return target;
+        const PlatformError *system = placed.error().platformError();
+        if (!system || system->code != EEXIST || attempt == freeNameAttempts) return std::unexpected(placed.error());
+    }
+}
+
+OrganizationResult<QUrl> OrganizationService::undo(const OperationLog &log) const
+{
+    if (zavik::engine::isRelocating(log.actionKind)) {
+        // Out of the Trash too this is a move: the item's .trashinfo goes with it.
+        if (auto created = fileManager.createDirectory(parentFolder(log.sourceURL)); !created)
+            return std::unexpected(OrganizationFailure(created.error()));
+        if (!fileManager.fileExists(urlPath(log.destinationURL)))
+            return missing(OrganizationServiceError::organizedFileMissing(log.destinationURL));
+        return placeAtFreeName(log.sourceURL, [this, &log](const QUrl &to) {
+            return passOn(fileManager.moveItem(urlPath(log.destinationURL), urlPath(to)));
+        });
+    }
+    switch (log.actionKind) {
+    case RuleActionKind::copyToFolder:
+    case RuleActionKind::compressToArchive:
+        if (!fileManager.fileExists(urlPath(log.destinationURL)))
+            return missing(OrganizationServiceError::organizedFileMissing(log.destinationURL));
+        // With the source gone meanwhile the copy may be the only one left, so a Trash that refuses it
+        // fails the step rather than having it deleted for good.
+        if (auto trashed = fileManager.trashItem(urlPath(log.destinationURL)); !trashed)
+            return std::unexpected(OrganizationFailure(trashed.error()));
+        return log.sourceURL;
+    case RuleActionKind::assignFinderTag:
+        if (!fileManager.fileExists(urlPath(log.sourceURL)))
+            return missing(OrganizationServiceError::organizedFileMissing(log.sourceURL));
+        if (auto untagged = updateFinderTag(log.actionValue, log.sourceURL, false); !untagged)
+            return std::unexpected(untagged.error());
+        return log.sourceURL;
+    default: // deletion, local tags, scripts and Shortcuts leave nothing on disk to reverse
+        return log.sourceURL;
+    }
+}
+
+OrganizationResult<QUrl> OrganizationService::redo(const OperationLog &log) const
+{
+    switch (log.actionKind) {
+    case RuleActionKind::moveToTrash: {
+        // Through the Trash again, not a bare move into it: only an item with its .trashinfo can be
+        // restored by the desktop's Trash.
+        if (!fileManager.fileExists(urlPath(log.sourceURL)))
+            return missing(OrganizationServiceError::sourceFileMissing(log.sourceURL));
+        auto trashed = fileManager.trashItem(urlPath(log.sourceURL));
+        if (!trashed) return std::unexpected(OrganizationFailure(trashed.error()));
+        return QUrl::fromLocalFile(*trashed);
+    }
+    case RuleActionKind::moveToFolder:
+    case RuleActionKind::archiveToFolder:
+    case RuleActionKind::renameWithDate:
+    case RuleActionKind::renameWithTemplate:
+        if (auto created = fileManager.createDirectory(parentFolder(log.destinationURL)); !created)
+            return std::unexpected(OrganizationFailure(created.error()));
+        if (!fileManager.fileExists(urlPath(log.sourceURL)))
+            return missing(OrganizationServiceError::sourceFileMissing(log.sourceURL));
+        return placeAtFreeName(log.destinationURL, [this, &log](const QUrl &to) {
+            return passOn(fileManager.moveItem(urlPath(log.sourceURL), urlPath(to)));
+        });
+    case RuleActionKind::copyToFolder:
+    case RuleActionKind::compressToArchive: {
+        if (!fileManager.fileExists(urlPath(log.sourceURL)))
+            return missing(OrganizationServiceError::sourceFileMissing(log.sourceURL));
+        if (auto created = fileManager.createDirectory(parentFolder(log.destinationURL)); !created)
+            return std::unexpected(OrganizationFailure(created.error()));
+        if (log.actionKind == RuleActionKind::compressToArchive)
+            return placeAtFreeName(log.destinationURL,
+                                   [this, &log](const QUrl &to) { return createZipArchive(log.sourceURL, to); });
+        return placeAtFreeName(log.destinationURL, [this, &log](const QUrl &to) {
+            return passOn(fileManager.copyItem(urlPath(log.sourceURL), urlPath(to)));
+        });
+    }
+    case RuleActionKind::assignFinderTag:
+        if (!fileManager.fileExists(urlPath(log.sourceURL)))
+            return missing(OrganizationServiceError::sourceFileMissing(log.sourceURL));
+        if (auto tagged = updateFinderTag(log.actionValue, log.sourceURL, true); !tagged)
+            return std::unexpected(tagged.error());
+        return log.sourceURL;
+    default:
+        return log.sourceURL;
+    }
+}

@@ -1,0 +1,74 @@
+#include "execution/undo_redo_executor.h"
+
+namespace {
+
+// A step that found its file gone: retrying cannot help, so the walk records it and goes on.
+bool isFileGone(const OrganizationFailure &failure, bool isUndo)
+{
+    const OrganizationServiceError *error = failure.serviceError();
+    if (!error) return false;
+    return error->kind == (isUndo ? OrganizationServiceError::Kind::organizedFileMissing
+                                  : OrganizationServiceError::Kind::sourceFileMissing);
+}
+
+void append(UndoRedoBatchOutcome &whole, const UndoRedoBatchOutcome &slice)
+{
+    whole.results.append(slice.results);
+    whole.missingLogIDs.append(slice.missingLogIDs);
+    whole.firstError = slice.firstError;
+}
+
+UndoRedoBatchOutcome walk(const QList<OperationLog> &logs, const OrganizationService &organizer,
+                          const UndoRedoExecutor::Slicing &slicing, bool isUndo)
+{
+    UndoRedoBatchOutcome whole;
+    UndoRedoBatchOutcome slice;
+    qsizetype sliceLogs = 0;
+    auto sliceStart = slicing.now();
+    const auto handOver = [&] {
+        append(whole, slice);
+        if (slicing.deliver) slicing.deliver(slice);
+        slice = {};
+        sliceLogs = 0;
+        sliceStart = slicing.now();
+    };
+
+    for (const OperationLog &log : logs) {
+        if (log.actionKind == RuleActionKind::assignLocalTag) {
+            slice.results.append(UndoRedoFileResult{log.id, isUndo ? log.sourceURL : log.destinationURL});
+        } else {
+            const OrganizationResult<QUrl> step = isUndo ? organizer.undo(log) : organizer.redo(log);
+            if (step) {
+                slice.results.append(UndoRedoFileResult{log.id, *step});
+            } else if (isFileGone(step.error(), isUndo)) {
+                slice.missingLogIDs.append(log.id);
+            } else {
+                slice.firstError = step.error();
+                break;
+            }
+        }
+        ++sliceLogs;
+        if (sliceLogs >= slicing.maximumLogs || slicing.now() - sliceStart >= slicing.maximumDuration) handOver();
+    }
+    // The last slice is always handed over, empty or not: it tells the walk has ended.
+    handOver();
+    return whole;
+}
+
+} // namespace
+
+namespace UndoRedoExecutor {
+
+UndoRedoBatchOutcome performFileSystemUndo(const QList<OperationLog> &logs, const OrganizationService &organizer,
+                                           const Slicing &slicing)
+{
+    return walk(logs, organizer, slicing, true);
+}
+
+UndoRedoBatchOutcome performFileSystemRedo(const QList<OperationLog> &logs, const OrganizationService &organizer,
+                                           const Slicing &slicing)
+{
+    return walk(logs, organizer, slicing, false);
+}
+
+} // namespace UndoRedoExecutor

@@ -1,0 +1,124 @@
+#include "execution/undo_redo_executor.h"
+#include "model/standardized_path.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+
+using namespace std::chrono_literals;
+using Step = zavik::FileManager::Step;
+
+namespace {
+
+void writeFile(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+}
+
+} // namespace
+
+class TestUndoRedoExecutor : public QObject {
+    Q_OBJECT
+
+private:
+    // Moves of "n.txt" from in/ to out/, the files at out/, newest (highest n) first as the history lists them.
+    QList<OperationLog> movedFiles(int count)
+    {
+        QList<OperationLog> logs;
+        for (int n = count; n >= 1; --n) {
+            OperationLog log;
+            log.sourceURL = QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("in/%1.txt").arg(n)));
+            log.destinationURL = QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("out/%1.txt").arg(n)));
+            writeFile(log.destinationURL.toLocalFile());
+            logs.append(log);
+        }
+        return logs;
+    }
+
+    static QStringList names(const QList<UndoRedoFileResult> &results)
+    {
+        QStringList names;
+        for (const UndoRedoFileResult &result : results)
+            names.append(QFileInfo(result.restoredURL.toLocalFile()).fileName());
+        return names;
+    }
+
+    QTemporaryDir m_dir;
+
+private Q_SLOTS:
+    void init()
+    {
+        QDir(m_dir.path()).removeRecursively();
+        QDir().mkpath(m_dir.path());
+    }
+
+    // A refusal ends the walk; a file that is gone is listed and passed; local tags never reach the disk.
+    void walk_data()
+    {
+        QTest::addColumn<QString>("denied");
+        QTest::addColumn<QString>("gone");
+        QTest::addColumn<QStringList>("done");
+        QTest::addColumn<int>("missing");
+        QTest::addColumn<bool>("stopped");
+        QTest::newRow("all") << "" << "" << QStringList{"5.txt", "tag", "3.txt", "2.txt", "1.txt"} << 0 << false;
+        QTest::newRow("third denied") << "out/3.txt" << "" << QStringList{"5.txt", "tag"} << 0 << true;
+        QTest::newRow("first denied") << "out/5.txt" << "" << QStringList{} << 0 << true;
+        QTest::newRow("one gone") << "" << "out/2.txt" << QStringList{"5.txt", "tag", "3.txt", "1.txt"} << 1 << false;
+    }
+
+    void walk()
+    {
+        QFETCH(QString, denied);
+        QFETCH(QString, gone);
+        QFETCH(QStringList, done);
+        QFETCH(int, missing);
+        QFETCH(bool, stopped);
+        QList<OperationLog> logs = movedFiles(5);
+        logs[1].actionKind = RuleActionKind::assignLocalTag; // "4": the tag's own source answers
+        logs[1].sourceURL = QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("tag")));
+        if (!gone.isEmpty()) QFile::remove(m_dir.filePath(gone));
+        QStringList touched;
+        OrganizationService service;
+        service.fileManager = zavik::FileManager([&](Step, const QString &path) {
+            touched.append(QFileInfo(path).fileName());
+            return !denied.isEmpty() && path == m_dir.filePath(denied) ? EACCES : 0;
+        });
+        const UndoRedoBatchOutcome outcome = UndoRedoExecutor::performFileSystemUndo(logs, service);
+        QCOMPARE(names(outcome.results), done);
+        QCOMPARE(outcome.missingLogIDs.size(), missing);
+        QCOMPARE(outcome.firstError.has_value(), stopped);
+        QVERIFY(!touched.contains(QStringLiteral("4.txt")));
+    }
+
+    // Slices close after so many logs or so long, whichever comes first; the last one always comes.
+    void slices()
+    {
+        const QList<OperationLog> logs = movedFiles(7);
+        auto clock = std::chrono::steady_clock::time_point();
+        OrganizationService service;
+        service.fileManager = zavik::FileManager([&](Step, const QString &path) {
+            if (path.endsWith(QStringLiteral("5.txt"))) clock += 300ms; // one slow step
+            return 0;
+        });
+        QList<QStringList> delivered;
+        UndoRedoExecutor::Slicing slicing;
+        slicing.maximumLogs = 3;
+        slicing.now = [&clock] { return clock; };
+        slicing.deliver = [&delivered](const UndoRedoBatchOutcome &slice) { delivered.append(names(slice.results)); };
+        const UndoRedoBatchOutcome whole = UndoRedoExecutor::performFileSystemUndo(logs, service, slicing);
+        QCOMPARE(delivered, (QList<QStringList>{{"7.txt", "6.txt", "5.txt"}, {"4.txt", "3.txt", "2.txt"}, {"1.txt"}}));
+        QCOMPARE(whole.results.size(), 7);
+
+        delivered.clear();
+        slicing.maximumLogs = 100;
+        const UndoRedoBatchOutcome back = UndoRedoExecutor::performFileSystemRedo(logs, service, slicing);
+        QCOMPARE(back.results.size(), 7);
+        QCOMPARE(delivered, (QList<QStringList>{{"7.txt", "6.txt", "5.txt"}, {"4.txt", "3.txt", "2.txt", "1.txt"}}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUndoRedoExecutor)
+#include "tst_undo_redo_executor.moc"

@@ -1,0 +1,426 @@
+#include "store/support_manual_scheduling.h"
+#include "store/support_store_fixture.h"
+
+#include "model/standardized_path.h"
+#include "model/system_languages.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <cerrno>
+
+using Step = zavik::FileManager::Step;
+
+namespace {
+
+QString writeFile(const QString &path, const QByteArray &bytes = "abc")
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+OrganizationPlan plan(const QString &source, const QString &destination,
+                      RuleActionKind kind = RuleActionKind::moveToFolder)
+{
+    OrganizationPlan plan;
+    plan.file.url = QUrl::fromLocalFile(source);
+    plan.file.name = QFileInfo(source).fileName();
+    plan.sourceURL = plan.file.url;
+    plan.destinationURL = QUrl::fromLocalFile(destination);
+    plan.actionKind = kind;
+    return plan;
+}
+
+// A store whose user-initiated work waits for the test, with its own Trash; file steps on a path that
+// ends with one of `denied` fail with EACCES.
+struct UndoFixture {
+    QStringList denied;
+    ManualScheduling scheduling;
+    StoreFixture f{[this](ZavikStoreDependencies &dependencies) {
+        scheduling.install(dependencies);
+        dependencies.fileFaults = [this](Step, const QString &path) {
+            return std::ranges::any_of(denied, [&](const QString &end) { return path.endsWith(end); }) ? EACCES : 0;
+        };
+    }};
+
+    UndoFixture()
+    {
+        qputenv("XDG_DATA_HOME", QFile::encodeName(f.root.filePath(QStringLiteral("xdg"))));
+        store().setAppLanguage(ZavikLanguage::english);
+        store().startUp();
+        scheduling.drain(); // the launch's own scans and refreshes
+        f.settle();
+    }
+    ~UndoFixture() { scheduling.drop(); }
+
+    ZavikStore &store() { return *f.store; }
+    QString path(const QString &relative) const { return f.root.filePath(QStringLiteral("home/") + relative); }
+
+    // One execution of the plans through the file service, recorded as the run records it.
+    QList<OperationLog> execute(const QList<OrganizationPlan> &plans)
+    {
+        const QUuid snapshot = QUuid::createUuid();
+        const QUuid batch = QUuid::createUuid();
+        QList<OperationLog> logs;
+        for (const OrganizationPlan &planned : plans) {
+            auto done = planned.actionKind == RuleActionKind::assignLocalTag
+                            ? OrganizationResult<QList<OperationLog>>(store().applyTagPlans({planned}, snapshot, batch))
+                            : store().organizer().apply(QList<OrganizationPlan>{planned}, snapshot, batch);
+            if (!done) qFatal("execution failed: %s", qPrintable(done.error().localizedDescription()));
+            logs.append(*done);
+        }
+        store().recordOperationLogs(logs, OperationExecutionOrigin::manual, batch);
+        scheduling.drain();
+        return logs;
+    }
+
+    // Five moves from Downloads to Sorted in one execution, "f1" first.
+    QList<OperationLog> fiveMoves()
+    {
+        QList<OrganizationPlan> plans;
+        for (int n = 1; n <= 5; ++n) {
+            const QString name = QStringLiteral("f%1.txt").arg(n);
+            plans.append(plan(writeFile(path("Downloads/" + name)), path("Sorted/" + name)));
+        }
+        return execute(plans);
+    }
+
+    // Lets the file work of the request run, and what follows it.
+    void finishFileWork()
+    {
+        scheduling.runUserInitiated();
+        f.settle();
+    }
+
+    QStringList where(const QStringList &names) const
+    {
+        QStringList places;
+        for (const QString &name : names)
+            places.append(QFileInfo::exists(path("Downloads/" + name))  ? QStringLiteral("Downloads")
+                          : QFileInfo::exists(path("Sorted/" + name)) ? QStringLiteral("Sorted")
+                                                                       : QStringLiteral("-"));
+        return places;
+    }
+
+    // The state file as the next launch reads it; work still waiting is dropped with this store.
+    PersistedAppState savedState()
+    {
+        scheduling.drop();
+        f.settle();
+        return *f.reopen().stateStore().load(false).value();
+    }
+
+    const OperationLog &logOf(const QUuid &id) { return *std::ranges::find(store().logs(), id, &OperationLog::id); }
+};
+
+const QStringList fiveNames{"f1.txt", "f2.txt", "f3.txt", "f4.txt", "f5.txt"};
+
+OperationLog selectorLog(bool canUndo, bool canRedo, std::optional<QUuid> snapshot, std::optional<QUuid> batch)
+{
+    OperationLog log;
+    log.canUndo = canUndo;
+    log.canRedo = canRedo;
+    log.snapshotID = snapshot;
+    log.executionBatchID = batch;
+    return log;
+}
+
+QList<QUuid> ids(const QList<OperationLog> &logs)
+{
+    QList<QUuid> result;
+    for (const OperationLog &log : logs)
+        result.append(log.id);
+    return result;
+}
+
+} // namespace
+
+class TestStoreUndo : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { zavik::setSystemLanguageSource({[] { return QStringList{QStringLiteral("en")}; }, {}}); }
+
+    // The walk newest first: a refusal stops it with the files before it undone; a file that is gone is
+    // marked and passed.
+    void undoWalk_data()
+    {
+        QTest::addColumn<QString>("denied");  // the file whose move back is refused
+        QTest::addColumn<QString>("missing"); // the organised file removed before the undo
+        QTest::addColumn<QStringList>("places");
+        QTest::addColumn<QString>("lastErrorStart");
+        QTest::addColumn<bool>("toastKept");
+        QTest::newRow("all") << "" << "" << QStringList{"Downloads", "Downloads", "Downloads", "Downloads", "Downloads"}
+                             << "" << false;
+        QTest::newRow("third of five denied")
+            << "f3.txt" << "" << QStringList{"Sorted", "Sorted", "Sorted", "Downloads", "Downloads"}
+            << "Undid 2 files; remaining items were not completed: Could not move" << true;
+        QTest::newRow("first denied") << "f5.txt" << "" << QStringList{"Sorted", "Sorted", "Sorted", "Sorted", "Sorted"}
+                                      << "Could not move" << true;
+        QTest::newRow("second of five missing")
+            << "" << "f4.txt" << QStringList{"Downloads", "Downloads", "Downloads", "-", "Downloads"}
+            << "Undid 4 files; remaining items were not completed: 1" << true;
+    }
+
+    void undoWalk()
+    {
+        QFETCH(QString, denied);
+        QFETCH(QString, missing);
+        QFETCH(QStringList, places);
+        QFETCH(QString, lastErrorStart);
+        QFETCH(bool, toastKept);
+        UndoFixture u;
+        const QList<OperationLog> logs = u.fiveMoves();
+        if (!denied.isEmpty()) u.denied = {"Sorted/" + denied};
+        if (!missing.isEmpty()) QFile::remove(u.path("Sorted/" + missing));
+        ZavikUndoToastState toast;
+        toast.fileCount = 5;
+        toast.snapshotID = *logs.first().snapshotID;
+        u.store().setUndoToast(toast);
+        u.store().setStatusMessage(QStringLiteral("before"));
+        QStringList statuses; // the rescan that ends every undo sets its own
+        connect(&u.store(), &ZavikStore::statusMessageChanged, &u.store(),
+                [&] { statuses.append(u.store().statusMessage()); });
+
+        u.store().undoLast();
+        QVERIFY(u.store().isUndoRedoInFlight());
+        u.finishFileWork();
+        QVERIFY(!u.store().isUndoRedoInFlight());
+        QCOMPARE(u.where(fiveNames), places);
+        QVERIFY(u.store().isScanning()); // every outcome ends with a rescan
+        QCOMPARE(u.store().undoToast().has_value(), toastKept);
+        statuses.removeAll(QStringLiteral("Indexing..."));
+        if (lastErrorStart.isEmpty()) {
+            QCOMPARE(statuses, QStringList{"Undid 5 files"});
+            QCOMPARE(u.store().lastError(), std::nullopt);
+        } else {
+            QCOMPARE(statuses, QStringList());
+            QVERIFY2(u.store().lastError().value_or(QString()).startsWith(lastErrorStart),
+                     qPrintable(u.store().lastError().value_or(QString())));
+        }
+        // Flags and overrides follow the disk, and were saved.
+        const PersistedAppState saved = u.savedState();
+        for (qsizetype n = 0; n < logs.size(); ++n) {
+            const OperationLog &log = logs.at(n);
+            const bool undone = places.at(n) == QStringLiteral("Downloads");
+            const bool gone = places.at(n) == QStringLiteral("-");
+            QCOMPARE(saved.logStateOverrides.contains(log.id), undone || gone);
+            if (!saved.logStateOverrides.contains(log.id)) continue;
+            const OperationLogStateOverride &stateOverride = saved.logStateOverrides.value(log.id);
+            QCOMPARE(stateOverride.canUndo, false);
+            QCOMPARE(stateOverride.canRedo, undone);
+            QCOMPARE(stateOverride.undoneAt.has_value(), undone);
+        }
+    }
+
+    // A log whose file is gone is no longer offered, so the next undo reaches the older transaction.
+    void goneFileDoesNotBlockOlderUndo()
+    {
+        UndoFixture u;
+        const QList<OperationLog> older = u.fiveMoves();
+        const QList<OperationLog> newer =
+            u.execute({plan(writeFile(u.path("Downloads/n.txt")), u.path("Sorted/n.txt"))});
+        QFile::remove(u.path("Sorted/n.txt"));
+        u.store().undoLast();
+        u.finishFileWork();
+        QCOMPARE(u.store().lastError(), std::optional<QString>(QStringLiteral("Undo failed; the files may have been moved or deleted")));
+        QVERIFY(!u.logOf(newer.first().id).canUndo && !u.logOf(newer.first().id).canRedo);
+        QCOMPARE(ids(ZavikStore::latestUndoTransaction(u.store().logs())).size(), older.size());
+    }
+
+    // The file's earlier place is taken: it lands beside it, and the log and its saved override say where.
+    void occupiedOriginalPlaceIsRecorded()
+    {
+        UndoFixture u;
+        const QList<OperationLog> logs =
+            u.execute({plan(writeFile(u.path("Downloads/report.pdf")), u.path("Sorted/report.pdf"))});
+        writeFile(u.path("Downloads/report.pdf"), "newcomer");
+        u.store().undoLast();
+        u.finishFileWork();
+        const QString restored = u.path("Downloads/report-1.pdf");
+        QCOMPARE(zavik::urlPath(u.logOf(logs.first().id).sourceURL), QDir::cleanPath(restored));
+        const PersistedAppState saved = u.savedState();
+        QCOMPARE(saved.logStateOverrides.value(logs.first().id).sourcePath, QDir::cleanPath(restored));
+    }
+
+    // An execution that moved a file and then renamed it is unwound name first and rebuilt move first;
+    // after undoing B and then A, redo brings back A, then B.
+    void redoFollowsUndoOrder()
+    {
+        UndoFixture u;
+        const QString original = writeFile(u.path("Downloads/a.txt"));
+        const QList<OperationLog> a = u.execute({plan(original, u.path("Sorted/a.txt")),
+                                                 plan(u.path("Sorted/a.txt"), u.path("Sorted/b.txt"),
+                                                      RuleActionKind::renameWithTemplate)});
+        const QList<OperationLog> b =
+            u.execute({plan(u.path("Sorted/b.txt"), u.path("Sorted/c.txt"), RuleActionKind::renameWithTemplate)});
+        const auto existing = [&u] {
+            QStringList found;
+            for (const char *name : {"Downloads/a.txt", "Sorted/a.txt", "Sorted/b.txt", "Sorted/c.txt"})
+                if (QFileInfo::exists(u.path(QString::fromLatin1(name)))) found.append(QString::fromLatin1(name));
+            return found;
+        };
+        const auto step = [&u](void (ZavikStore::*request)()) {
+            u.f.time.advance(1000);
+            (u.store().*request)();
+            u.finishFileWork();
+            QCOMPARE(u.store().lastError(), std::nullopt);
+        };
+        step(&ZavikStore::undoLast);
+        QCOMPARE(existing(), QStringList{"Sorted/b.txt"});
+        step(&ZavikStore::undoLast);
+        QCOMPARE(existing(), QStringList{"Downloads/a.txt"});
+        step(&ZavikStore::redoLast);
+        QCOMPARE(existing(), QStringList{"Sorted/b.txt"});
+        step(&ZavikStore::redoLast);
+        QCOMPARE(existing(), QStringList{"Sorted/c.txt"});
+        QVERIFY(u.store().latestRedoTransaction().isEmpty());
+        QCOMPARE(ids(ZavikStore::latestUndoTransaction(u.store().logs())), ids(b));
+    }
+
+    void entryPoints()
+    {
+        UndoFixture u;
+        // Nothing undoable: nothing happens at all.
+        QSignalSpy status(&u.store(), &ZavikStore::statusMessageChanged);
+        u.store().undoLast();
+        u.store().redoLast();
+        QVERIFY(u.scheduling.userInitiated.isEmpty());
+        QVERIFY(u.store().pendingSelfGeneratedOperationPaths().isEmpty());
+        QCOMPARE(status.count(), 0);
+
+        const QList<OperationLog> older = u.fiveMoves();
+        const QList<OperationLog> newer = u.execute({plan(writeFile(u.path("Downloads/n.txt")), u.path("Sorted/n.txt"))});
+        QVERIFY(!u.store().undoLatestTransaction(older.first().id)); // not the latest transaction
+        QVERIFY(u.scheduling.userInitiated.isEmpty());
+        QVERIFY(u.store().undoLatestTransaction(newer.first().id));
+        QVERIFY(u.store().pendingSelfGeneratedOperationPaths().contains(QDir::cleanPath(u.path("Sorted/n.txt"))));
+        // In flight: later requests are dropped, the toast's too, which keeps its toast.
+        ZavikUndoToastState toast;
+        toast.fileCount = 5;
+        toast.snapshotID = *older.first().snapshotID;
+        u.store().setUndoToast(toast);
+        u.store().undoLast();
+        u.store().redoLast();
+        u.store().performToastUndo();
+        QCOMPARE(u.scheduling.userInitiated.size(), 1);
+        QCOMPARE(u.store().undoToast(), std::optional(toast));
+        u.finishFileWork();
+        QCOMPARE(u.where({"n.txt"}), QStringList{"Downloads"});
+
+        QCOMPARE(u.store().undoToast(), std::nullopt); // any complete undo removes the toast
+        // The toast's undo takes its own execution.
+        u.store().setUndoToast(toast);
+        u.store().performToastUndo();
+        u.finishFileWork();
+        QCOMPARE(u.where(fiveNames), QStringList(5, QStringLiteral("Downloads")));
+        QCOMPARE(u.store().undoToast(), std::nullopt);
+        // Once nothing of it is undoable, the toast says so and goes.
+        u.store().setUndoToast(toast);
+        u.store().performToastUndo();
+        QVERIFY(u.scheduling.userInitiated.isEmpty());
+        QCOMPARE(u.store().statusMessage(), QStringLiteral("Undo prompt expired"));
+        QCOMPARE(u.store().undoToast(), std::nullopt);
+    }
+
+    // The program's own tags follow the file, go with an undone tag and come back, once, with its redo.
+    void localTags()
+    {
+        UndoFixture u;
+        const QString file = writeFile(u.path("Downloads/t.txt"));
+        OrganizationPlan tagging = plan(file, file, RuleActionKind::assignLocalTag);
+        tagging.actionValue = QStringLiteral("Invoices");
+        u.execute({tagging});
+        const auto assigned = [&u] {
+            QStringList lines;
+            for (const FileTagAssignment &assignment : u.store().fileTagAssignments()) {
+                const auto tag = std::ranges::find(u.store().tags(), assignment.tagID, &ZavikTag::id);
+                lines.append(QFileInfo(assignment.fileURL.toLocalFile()).fileName() + QLatin1Char(':') +
+                             (tag == u.store().tags().cend() ? QString() : tag->name));
+            }
+            return lines;
+        };
+        QCOMPARE(assigned(), QStringList{"t.txt:Invoices"});
+        u.execute({plan(file, u.path("Sorted/t.txt"))}); // the tag follows the move
+
+        u.store().undoLast(); // the move: the assignment comes back with the file
+        u.finishFileWork();
+        QCOMPARE(assigned(), QStringList{"t.txt:Invoices"});
+        QCOMPARE(u.store().fileTagAssignments().first().fileURL, zavik::standardizedFileURL(QUrl::fromLocalFile(file)));
+        u.f.time.advance(1000);
+        u.store().undoLast(); // the tag itself: assignment gone, tag kept
+        u.finishFileWork();
+        QCOMPARE(assigned(), QStringList());
+        QVERIFY(std::ranges::any_of(u.store().tags(), [](const ZavikTag &tag) { return tag.name == "Invoices"; }));
+
+        QList<ZavikTag> tags = u.store().tags();
+        tags.removeIf([](const ZavikTag &tag) { return tag.name == "Invoices"; });
+        u.store().setTags(tags);
+        u.store().redoLast();
+        u.finishFileWork();
+        QCOMPARE(assigned(), QStringList{"t.txt:Invoices"});
+        QCOMPARE(std::ranges::count(u.store().tags(), QStringLiteral("Invoices"), &ZavikTag::name), 1);
+    }
+
+    void undoSelectors_data()
+    {
+        QTest::addColumn<QList<OperationLog>>("logs");
+        QTest::addColumn<QList<int>>("latest");     // positions in `logs`
+        QTest::addColumn<QList<int>>("ofSnapshot"); // of the first log's snapshot
+        const QUuid s1 = QUuid::createUuid(), s2 = QUuid::createUuid();
+        const QUuid b1 = QUuid::createUuid(), b2 = QUuid::createUuid();
+        QTest::newRow("two batches, one snapshot")
+            << QList<OperationLog>{selectorLog(true, false, s1, b2), selectorLog(true, false, s1, b1),
+                                   selectorLog(true, false, s1, b2), selectorLog(true, false, s2, b1)}
+            << QList<int>{0, 2} << QList<int>{0, 1, 2};
+        QTest::newRow("no batch: its snapshot")
+            << QList<OperationLog>{selectorLog(true, false, s1, {}), selectorLog(true, false, s2, {}),
+                                   selectorLog(true, false, s1, b1)}
+            << QList<int>{0, 2} << QList<int>{0, 2};
+        QTest::newRow("neither: that log alone")
+            << QList<OperationLog>{selectorLog(true, false, {}, {}), selectorLog(true, false, {}, {})} << QList<int>{0}
+            << QList<int>{};
+        QTest::newRow("partly undone batch")
+            << QList<OperationLog>{selectorLog(false, true, s1, b1), selectorLog(true, false, s1, b1),
+                                   selectorLog(false, false, s1, b1), selectorLog(true, false, s1, b1)}
+            << QList<int>{1, 3} << QList<int>{1, 3};
+        QTest::newRow("nothing undoable") << QList<OperationLog>{selectorLog(false, true, s1, b1)} << QList<int>{}
+                                          << QList<int>{};
+    }
+
+    void undoSelectors()
+    {
+        QFETCH(QList<OperationLog>, logs);
+        QFETCH(QList<int>, latest);
+        QFETCH(QList<int>, ofSnapshot);
+        const auto at = [&logs](const QList<int> &positions) {
+            QList<QUuid> result;
+            for (const int position : positions)
+                result.append(logs.at(position).id);
+            return result;
+        };
+        QCOMPARE(ids(ZavikStore::latestUndoTransaction(logs)), at(latest));
+        if (logs.first().snapshotID)
+            QCOMPARE(ids(ZavikStore::latestUndoTransaction(logs, *logs.first().snapshotID)), at(ofSnapshot));
+    }
+
+    // Redo anchors on the log undone last; without undo times, on the first redoable log.
+    void redoSelector()
+    {
+        UndoFixture u;
+        const QUuid s1 = QUuid::createUuid(), s2 = QUuid::createUuid();
+        const QList<OperationLog> logs{selectorLog(false, true, s2, {}), selectorLog(true, false, s1, {}),
+                                       selectorLog(false, true, {}, {}), selectorLog(false, true, s1, {})};
+        u.store().setLogs(logs);
+        QCOMPARE(ids(u.store().latestRedoTransaction()), QList<QUuid>{logs[0].id});
+        UndoRedoBatchOutcome outcome;
+        outcome.results = {{logs[1].id, QUrl::fromLocalFile(u.path("x"))}};
+        u.store().applyUndoResults({logs[1]}, outcome);
+        QCOMPARE(ids(u.store().latestRedoTransaction()), (QList<QUuid>{logs[1].id, logs[3].id}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStoreUndo)
+#include "tst_store_undo.moc"
