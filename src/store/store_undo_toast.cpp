@@ -1,0 +1,37 @@
+#include "store/zavik_store.h"
+
+void ZavikStore::showUndoToast(qint64 fileCount, const QUuid &snapshotID, OperationExecutionOrigin executionOrigin)
+{
+    verifyStoreThread("showUndoToast");
+    if (fileCount < 1) return;
+    ZavikUndoToastState toast;
+    toast.fileCount = fileCount;
+    toast.snapshotID = snapshotID;
+    toast.executionOrigin = executionOrigin;
+    toast.createdAt = m_dependencies.now();
+    const QUuid toastID = toast.id;
+    setUndoToast(std::move(toast));
+    // The hide task clears only its own toast: one dismissed or replaced meanwhile is left alone.
+    startDelayedTask(m_undoToastTask, m_undoToastTimer, undoToastDuration, [this, toastID] {
+        if (!m_undoToast || m_undoToast->id != toastID) return;
+        setUndoToast(std::nullopt);
+        m_undoToastTask.reset();
+    });
+}
+
+void ZavikStore::invalidateRedoHistory()
+{
+    verifyStoreThread("invalidateRedoHistory");
+    QList<OperationLog> logs = m_logs;
+    bool changed = false;
+    for (OperationLog &log : logs) {
+        if (!log.canRedo) continue;
+        log.canRedo = false;
+        changed = true;
+    }
+    if (changed) {
+        setLogs(std::move(logs));
+        m_historicalMetricsCache.reset();
+    }
+    cutRedoInLogStateOverrides();
+}
