@@ -19,6 +19,27 @@ public:
     void update(const QList<MonitoredFolder> &, const QHash<QString, quint64> &) override {}
 };
 
+// Never the user's autostart folder, session bus or units: a login item and units below `root`, and a
+// systemctl that finds no user manager. Every folder is readable, and events come from the tests that
+// want them, never from what a test writes to disk.
+inline void keepToTheTestFolder(ZavikStoreDependencies &dependencies, const QString &root)
+{
+    const QDir folder(root);
+    const QString program = folder.filePath(QStringLiteral("bin/zavik"));
+    dependencies.autostartEntry =
+        zavik::AutostartEntry(folder.filePath(QStringLiteral("config/autostart/zavik.desktop")), program);
+    dependencies.launchAgents = {folder.filePath(QStringLiteral("config/systemd/user")), program,
+                                 [](const QStringList &) {
+                                     return std::expected<QString, zavik::LaunchAgentManager::LaunchAgentError>(
+                                         std::unexpect, QStringLiteral("Failed to connect to bus"));
+                                 },
+                                 std::make_shared<zavik::AbsentLabelCache>()};
+    dependencies.folderAccess = [](const QString &) { return zavik::FolderAccess::readable; };
+    dependencies.makeFolderMonitor = [](FolderMonitor::OnChange onChange) {
+        return std::unique_ptr<FolderMonitor>(new IdleFolderMonitor(std::move(onChange)));
+    };
+}
+
 // A store on a temporary data directory and home folder (with Downloads and Documents but no Desktop, and
 // no user-dirs settings), an in-memory key store and a clock with timers that move only when told; `adjust`
 // may change the surroundings before the store is built.
@@ -54,22 +75,7 @@ struct StoreFixture {
         dependencies.keyStore = keys;
         dependencies.now = time.clock();
         dependencies.makeTimer = time.timers();
-        // Never the user's autostart folder, session bus or units: a login item and units of our own,
-        // and a systemctl that finds no user manager.
-        const QString program = root.filePath(QStringLiteral("bin/zavik"));
-        dependencies.autostartEntry =
-            zavik::AutostartEntry(root.filePath(QStringLiteral("config/autostart/zavik.desktop")), program);
-        dependencies.launchAgents = {root.filePath(QStringLiteral("config/systemd/user")), program,
-                                     [](const QStringList &) {
-                                         return std::expected<QString, zavik::LaunchAgentManager::LaunchAgentError>(
-                                             std::unexpect, QStringLiteral("Failed to connect to bus"));
-                                     },
-                                     std::make_shared<zavik::AbsentLabelCache>()};
-        dependencies.folderAccess = [](const QString &) { return zavik::FolderAccess::readable; };
-        // Events come from the tests that want them, never from what a test writes to disk.
-        dependencies.makeFolderMonitor = [](FolderMonitor::OnChange onChange) {
-            return std::unique_ptr<FolderMonitor>(new IdleFolderMonitor(std::move(onChange)));
-        };
+        keepToTheTestFolder(dependencies, root.path());
         if (adjustDependencies) adjustDependencies(dependencies);
         store = std::make_unique<ZavikStore>(std::move(dependencies));
         return *store;
