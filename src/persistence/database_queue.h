@@ -35,6 +35,12 @@ public:
         return transaction(QStringLiteral("BEGIN DEFERRED"), std::forward<F>(job));
     }
 
+    // Runs one statement outside any transaction, for connection settings such as pragmas.
+    Persisted<void> configure(const QString &statement)
+    {
+        return m_queue.sync([&] { return m_connection->execute(statement); });
+    }
+
     // Runs `job` on the worker later, after everything posted before it.
     void post(std::function<void()> job) { m_queue.post(std::move(job)); }
     // Returns once every job posted before the call has run.

@@ -110,9 +110,12 @@ OperationLedgerStore::OperationLedgerStore(const QString &ledgerDirectory, Seal 
         m_core->setupError = PersistenceError::fileSystem(made.error().description());
         return;
     }
-    if (auto dbQueue = openDatabase(QDir(ledgerDirectory).filePath(databaseFileName())))
+    if (auto dbQueue = openDatabase(QDir(ledgerDirectory).filePath(databaseFileName()))) {
+        // Executions wait for each log's commit before their next file. With write-ahead logging a commit
+        // survives a killed process without an fsync of its own; a power cut may lose the last ones.
+        (void)(*dbQueue)->configure(QStringLiteral("PRAGMA synchronous = NORMAL"));
         m_core->dbQueue = std::move(*dbQueue);
-    else
+    } else
         m_core->setupError = dbQueue.error();
 }
 

@@ -277,9 +277,13 @@ void ZavikStore::writeToLedger(const QList<OperationLog> &logs, bool reportFailu
     if (handedOver.isEmpty()) return;
     if (!m_ledgerOutcomes) m_ledgerOutcomes = std::make_shared<LedgerOutcomeInbox>();
     const QSet<QUuid> reported = reportFailures ? handedOverIDs : QSet<QUuid>();
+    // Hand-overs are written in order, so the newest one's end says every earlier one has ended too.
+    auto settled = std::make_shared<QPromise<void>>();
+    settled->start();
+    m_lastLedgerWrite = settled->future();
     // Sealing costs about a tenth of a millisecond per log: thousands of logs would stall the GUI thread.
     m_ledgerHandOff.start([ledger = m_operationLedgerStore.get(), handedOver, reported, inbox = m_ledgerOutcomes,
-                           store = QPointer<ZavikStore>(this)] {
+                           store = QPointer<ZavikStore>(this), settled] {
         auto errorDescription = std::make_shared<QString>();
         auto errorLock = std::make_shared<std::mutex>();
         ledger->appendAsynchronously(
@@ -288,12 +292,13 @@ void ZavikStore::writeToLedger(const QList<OperationLog> &logs, bool reportFailu
                 const std::lock_guard guard(*errorLock);
                 *errorDescription = error.description();
             },
-            [handedOver, reported, inbox, store, errorDescription, errorLock](const QList<QUuid> &written) {
+            [handedOver, reported, inbox, store, errorDescription, errorLock, settled](const QList<QUuid> &written) {
                 {
                     const std::lock_guard guard(*errorLock);
                     const std::lock_guard inboxGuard(inbox->lock);
                     inbox->outcomes.append({handedOver, reported, written, *errorDescription});
                 }
+                settled->finish();
                 // The store is only looked at on its own thread.
                 QMetaObject::invokeMethod(
                     QCoreApplication::instance(),

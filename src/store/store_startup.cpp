@@ -130,7 +130,6 @@ bool ZavikStore::recordPendingRuleSyncChanges()
 
 void ZavikStore::scheduleRuleSync() {}
 void ZavikStore::updateRuleSyncMonitoring() {}
-void ZavikStore::flushRuleExecutionItemStatuses() {}
 void ZavikStore::updateScheduledScanTimer() {}
 void ZavikStore::startAppSweepTrashMonitoring() {}
 void ZavikStore::updateDiskImageAutoEjectMonitoring() {}

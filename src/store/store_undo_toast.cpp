@@ -1,20 +1,21 @@
 #include "store/zavik_store.h"
 
-void ZavikStore::showUndoToast(qint64 fileCount, const QUuid &snapshotID, OperationExecutionOrigin origin)
+void ZavikStore::showUndoToast(qint64 fileCount, const QUuid &snapshotID, OperationExecutionOrigin executionOrigin)
 {
     verifyStoreThread("showUndoToast");
     if (fileCount < 1) return;
     ZavikUndoToastState toast;
     toast.fileCount = fileCount;
     toast.snapshotID = snapshotID;
-    toast.executionOrigin = origin;
+    toast.executionOrigin = executionOrigin;
     toast.createdAt = m_dependencies.now();
-    const QUuid id = toast.id;
+    const QUuid toastID = toast.id;
     setUndoToast(std::move(toast));
-    if (!m_undoToastTimer) m_undoToastTimer = m_dependencies.makeTimer();
-    // A toast dismissed or replaced meanwhile is not this one's to hide.
-    m_undoToastTimer->start(undoToastDuration, [this, id] {
-        if (m_undoToast && m_undoToast->id == id) setUndoToast(std::nullopt);
+    // The hide task clears only its own toast: one dismissed or replaced meanwhile is left alone.
+    startDelayedTask(m_undoToastTask, m_undoToastTimer, undoToastDuration, [this, toastID] {
+        if (!m_undoToast || m_undoToast->id != toastID) return;
+        setUndoToast(std::nullopt);
+        m_undoToastTask.reset();
     });
 }
 

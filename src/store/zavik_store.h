@@ -556,18 +556,12 @@ public:
                                                         std::optional<QUuid> snapshotID,
                                                         std::optional<QUuid> executionBatchID,
                                                         OperationExecutionOrigin origin);
-    // Nothing below one file; otherwise replaces any toast and hides this one after undoToastDuration.
-    void showUndoToast(qint64 fileCount, const QUuid &snapshotID, OperationExecutionOrigin origin);
-    static constexpr std::chrono::milliseconds undoToastDuration{5500};
-    // A new operation begins: nothing logged before it can be redone any more.
-    void invalidateRedoHistory();
 
 private:
     void runEmptyFolderCleanup(const QUuid &batchID, PreparedExecutionPlans prepared,
                                const std::shared_ptr<QPromise<bool>> &done);
     void finishEmptyFolderCleanup(const QUuid &batchID, const QUuid &snapshotID, const ExecutionResult &result,
                                   const std::shared_ptr<QPromise<bool>> &done);
-    std::unique_ptr<StoreTimer> m_undoToastTimer;
 
 public:
     // Domain data
@@ -1121,6 +1115,72 @@ private:
     void saveStateThen(std::function<void()> whenWritten);
     void reportUndoRedoOutcome(bool isRedo, qsizetype transactionSize, qsizetype completed,
                                const std::optional<OrganizationFailure> &firstError);
+
+    // Rule execution sessions, the execution run, the undo toast and the cut of the redo history
+public:
+    static constexpr std::chrono::milliseconds ruleExecutionStatusFlushDelay{100};
+    static constexpr std::chrono::milliseconds undoToastDuration{5500};
+    // Runs one rule's plans under a session the overlay shows; dropped while a run is being prepared or in
+    // progress, or for an unknown rule.
+    void executeRule(const QUuid &id);
+    // The same for plans chosen elsewhere (a Dry Run), with their conflict strategy.
+    void runRuleExecution(const OrganizationRule &rule, const QList<OrganizationPlan> &selectedPlans,
+                          PlanConflictDetector::Strategy conflictStrategy);
+    // The run stops before its next file; the file under way is finished first.
+    Q_INVOKABLE void cancelRuleExecution();
+    // Only an ended session can be closed.
+    Q_INVOKABLE void closeRuleExecutionSession();
+    // One pending item per plan, in plan order, as the overlay shows them.
+    static QList<RuleExecutionItem> ruleExecutionItems(const QList<OrganizationPlan> &plans);
+    // The session's working steps; the run drives them.
+    void beginRuleExecutionSession(const QUuid &id, const OrganizationRule &rule,
+                                   const QList<OrganizationPlan> &selectedPlans);
+    void updateRuleExecutionStage(RuleExecutionStage stage, const QUuid &sessionID);
+    // Coalesced: written into the session at most once per flush window.
+    void setRuleExecutionItemStatus(const QUuid &planID, const RuleExecutionItemStatus &status);
+    void clearRuleExecutionSession(const QUuid &id);
+    void completeCancelledRuleExecutionBeforeSnapshot(const QUuid &sessionID);
+    // Finishes when the run has ended; `cancellation` is looked at only between files.
+    QFuture<void> performRuleExecution(const QUuid &sessionID, const QList<OrganizationPlan> &selectedPlans,
+                                       PlanConflictDetector::Strategy conflictStrategy,
+                                       const zavik::CancellationToken &cancellation);
+    void completeCancelledRuleExecution(const QUuid &snapshotID, const QUuid &executionBatchID,
+                                        const QList<OrganizationPlan> &remainingPlans);
+    bool isPreparingRuleExecution() const { return m_isPreparingRuleExecution; }
+    const std::optional<StoreTask<>> &ruleExecutionTask() const { return m_ruleExecutionTask; }
+    const QHash<QUuid, RuleExecutionItemStatus> &pendingRuleExecutionItemStatuses() const
+    {
+        return m_pendingRuleExecutionItemStatuses;
+    }
+    bool hasPendingRuleExecutionStatusFlush() const { return m_ruleExecutionStatusFlushTask.has_value(); }
+    // Shows the toast for 5.5 s unless a newer one replaces it; nothing for fewer than one file.
+    void showUndoToast(qint64 fileCount, const QUuid &snapshotID, OperationExecutionOrigin executionOrigin);
+    // Nothing done before a new execution can be redone after it, at this launch or the next.
+    void invalidateRedoHistory();
+    bool hasHistoricalMetricsCache() const { return m_historicalMetricsCache.has_value(); }
+    // Finishes once every log handed to the ledger so far is committed there, or refused.
+    QFuture<void> ledgerWritesSettled() const { return m_lastLedgerWrite; }
+
+private:
+    struct RuleExecutionRun;
+    void scheduleRuleExecutionStatusFlush();
+    void startRuleExecutionTask(std::function<QFuture<void>(const zavik::CancellationToken &)> work);
+    // Lets the event loop run (the overlay repaints) before `next`.
+    void yieldThen(std::function<void()> next);
+    void prepareRuleExecutionRun(std::shared_ptr<RuleExecutionRun> run);
+    void startRuleExecutionRun(std::shared_ptr<RuleExecutionRun> run, PreparedExecutionPlans prepared);
+    void runNextRuleExecutionPlan(std::shared_ptr<RuleExecutionRun> run);
+    void applyRuleExecutionPlan(std::shared_ptr<RuleExecutionRun> run);
+    void takeRuleExecutionResult(std::shared_ptr<RuleExecutionRun> run, const OrganizationPlan &plan,
+                                 ExecutionResult result);
+    void finishRuleExecutionRun(std::shared_ptr<RuleExecutionRun> run);
+    // Flushes, then ends the session as cancelled: every file not yet started is skipped as interrupted.
+    bool markRuleExecutionCancelled(const QUuid &sessionID);
+    // The session's state written back when it is still the one with `id`.
+    bool updateRuleExecutionSession(const QUuid &id, const std::function<void(RuleExecutionSession &)> &change);
+    std::unique_ptr<StoreTimer> m_ruleExecutionStatusFlushTimer;
+    std::unique_ptr<StoreTimer> m_undoToastTimer;
+    QFuture<void> m_lastLedgerWrite = QtFuture::makeReadyFuture();
 
     // Folder monitoring: the monitor's batches, incremental file-list changes and their delayed work
 public:

@@ -19,7 +19,7 @@ inline ZavikStoreDependencies persistentStoreDependencies(const QString &root)
     ZavikStoreDependencies dependencies;
     dependencies.dataDirectory = folder.filePath(QStringLiteral("data"));
     dependencies.keyStore = std::make_shared<zavik::FileKeyStore>(folder.filePath(QStringLiteral("keys")));
-    isolateFromTheUser(dependencies, root);
+    keepToTheTestFolder(dependencies, root);
     return dependencies;
 }
 

@@ -19,10 +19,10 @@ public:
     void update(const QList<MonitoredFolder> &, const QHash<QString, quint64> &) override {}
 };
 
-// Never the user's autostart folder, session bus or units: a login item and units of our own below
-// `root`, and a systemctl that finds no user manager. Folder events come from the tests that want them,
-// never from what a test writes to disk.
-inline void isolateFromTheUser(ZavikStoreDependencies &dependencies, const QString &root)
+// Never the user's autostart folder, session bus or units: a login item and units below `root`, and a
+// systemctl that finds no user manager. Every folder is readable, and events come from the tests that
+// want them, never from what a test writes to disk.
+inline void keepToTheTestFolder(ZavikStoreDependencies &dependencies, const QString &root)
 {
     const QDir folder(root);
     const QString program = folder.filePath(QStringLiteral("bin/zavik"));
@@ -75,7 +75,7 @@ struct StoreFixture {
         dependencies.keyStore = keys;
         dependencies.now = time.clock();
         dependencies.makeTimer = time.timers();
-        isolateFromTheUser(dependencies, root.path());
+        keepToTheTestFolder(dependencies, root.path());
         if (adjustDependencies) adjustDependencies(dependencies);
         store = std::make_unique<ZavikStore>(std::move(dependencies));
         return *store;

@@ -1,3 +1,4 @@
+#include "store/support_files.h"
 #include "store/support_store_fixture.h"
 
 #include "model/standardized_path.h"
@@ -22,20 +23,6 @@ StoreFixture failingOn(QStringList failing, std::function<void(ZavikStoreDepende
         };
         if (more) more(dependencies);
     });
-}
-
-QString writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) qFatal("cannot write %s", qPrintable(path));
-    return path;
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 OrganizationPlan plan(const QString &source, const QString &destination,

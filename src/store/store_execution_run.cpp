@@ -1,0 +1,327 @@
+#include "store/zavik_store.h"
+
+#include "execution/organization_batch.h"
+#include "execution/plan_landing.h"
+#include "model/standardized_path.h"
+#include "model/zavik_localizer.h"
+
+#include <QPromise>
+
+using namespace zavik;
+
+// The working state of one run, carried from step to step on the GUI thread and dropped at its end.
+struct ZavikStore::RuleExecutionRun {
+    QUuid id; // the session's, the batch's and every log's batch identifier
+    QList<OrganizationPlan> selectedPlans;
+    PlanConflictDetector::Strategy strategy = PlanConflictDetector::Strategy::autoRename;
+    CancellationToken cancellation;
+    QList<OrganizationPlan> executable;
+    QList<OrganizationPlan> skipped;
+    OperationSnapshot snapshot;
+    QSet<QUrl> succeededSources;
+    QSet<QUuid> failedFileIDs;
+    qsizetype index = 0;
+    PlanLanding landing;
+    QPromise<void> done;
+
+    QList<OrganizationPlan> remainingPlans() const { return executable.mid(index); }
+};
+
+namespace {
+
+// The logs of plans that never ran: after a failure of their file, or after a cancellation.
+OperationLog unstartedLog(const OrganizationPlan &plan, OperationLogOutcome outcome, const QString &text,
+                          const QUuid &executionBatchID, const QDateTime &now)
+{
+    OperationLog log = execution::unappliedOperationLog(plan, outcome, text, text, executionBatchID);
+    log.createdAt = now;
+    return log;
+}
+
+} // namespace
+
+void ZavikStore::executeRule(const QUuid &id)
+{
+    verifyStoreThread("executeRule");
+    const auto found = std::ranges::find(std::as_const(m_rules), id, &OrganizationRule::id);
+    if (found == m_rules.cend()) return;
+    if (m_ruleExecutionSession && m_ruleExecutionSession->stage < RuleExecutionStage::completed) return;
+    if (m_isPreparingRuleExecution) return;
+    m_isPreparingRuleExecution = true;
+    const OrganizationRule rule = *found;
+    const QUuid sessionID = QUuid::createUuid();
+    beginRuleExecutionSession(sessionID, rule, {});
+    setStatusMessage(
+        ZavikLocalizer::phrase(QStringLiteral("正在生成“%@”的执行方案…"), m_appLanguage, {rule.name}));
+
+    startRuleExecutionTask([this, rule, sessionID](const CancellationToken &cancellation) {
+        auto ended = std::make_shared<QPromise<void>>();
+        ended->start();
+        const auto finish = [this, ended] {
+            m_isPreparingRuleExecution = false;
+            ended->finish();
+        };
+        previewPlansDetached(rule).then(this, [this, rule, sessionID, cancellation,
+                                               finish](QList<OrganizationPlan> plans) {
+            if (!m_ruleExecutionSession || m_ruleExecutionSession->id != sessionID) return finish();
+            if (cancellation.isCancelled()) {
+                completeCancelledRuleExecutionBeforeSnapshot(sessionID);
+                return finish();
+            }
+            if (std::ranges::none_of(m_rules, [&rule](const OrganizationRule &held) { return held.id == rule.id; })) {
+                clearRuleExecutionSession(sessionID);
+                return finish();
+            }
+            if (plans.isEmpty()) {
+                clearRuleExecutionSession(sessionID);
+                setStatusMessage(ZavikLocalizer::phrase(QStringLiteral("“%@”当前没有可执行的整理方案"), m_appLanguage,
+                                                        {rule.name}));
+                return finish();
+            }
+            setPlans(plans);
+            setOrganizeShowsFirstTen(false);
+            flushRuleExecutionItemStatuses();
+            updateRuleExecutionSession(sessionID, [&plans](RuleExecutionSession &session) {
+                session.items = ruleExecutionItems(plans);
+            });
+            performRuleExecution(sessionID, plans, PlanConflictDetector::Strategy::autoRename, cancellation)
+                .then(this, finish);
+        });
+        return ended->future();
+    });
+}
+
+void ZavikStore::runRuleExecution(const OrganizationRule &rule, const QList<OrganizationPlan> &selectedPlans,
+                                  PlanConflictDetector::Strategy conflictStrategy)
+{
+    verifyStoreThread("runRuleExecution");
+    if (m_ruleExecutionSession && m_ruleExecutionSession->stage < RuleExecutionStage::completed) return;
+    const QUuid sessionID = QUuid::createUuid();
+    beginRuleExecutionSession(sessionID, rule, selectedPlans);
+    startRuleExecutionTask([this, sessionID, selectedPlans, conflictStrategy](const CancellationToken &cancellation) {
+        return performRuleExecution(sessionID, selectedPlans, conflictStrategy, cancellation);
+    });
+}
+
+// The previous handle is let go, not cancelled: only the user's cancel stops a run.
+void ZavikStore::startRuleExecutionTask(std::function<QFuture<void>(const CancellationToken &)> work)
+{
+    StoreTask<> task;
+    task.future = work(task.cancellation);
+    m_ruleExecutionTask = task;
+}
+
+void ZavikStore::yieldThen(std::function<void()> next)
+{
+    QMetaObject::invokeMethod(this, std::move(next), Qt::QueuedConnection);
+}
+
+QFuture<void> ZavikStore::performRuleExecution(const QUuid &sessionID, const QList<OrganizationPlan> &selectedPlans,
+                                               PlanConflictDetector::Strategy conflictStrategy,
+                                               const CancellationToken &cancellation)
+{
+    verifyStoreThread("performRuleExecution");
+    auto run = std::make_shared<RuleExecutionRun>();
+    run->id = sessionID;
+    run->selectedPlans = selectedPlans;
+    run->strategy = conflictStrategy;
+    run->cancellation = cancellation;
+    run->done.start();
+    QFuture<void> ended = run->done.future();
+    if (!m_ruleExecutionSession || m_ruleExecutionSession->id != sessionID) {
+        run->done.finish();
+        return ended;
+    }
+    updateRuleExecutionStage(RuleExecutionStage::creatingSnapshot, sessionID);
+    yieldThen([this, run] { prepareRuleExecutionRun(run); });
+    return ended;
+}
+
+void ZavikStore::prepareRuleExecutionRun(std::shared_ptr<RuleExecutionRun> run)
+{
+    if (run->cancellation.isCancelled()) {
+        completeCancelledRuleExecutionBeforeSnapshot(run->id);
+        return run->done.finish();
+    }
+    prepareExecutionPlans(run->selectedPlans, run->strategy).then(this, [this, run](PreparedExecutionPlans prepared) {
+        startRuleExecutionRun(run, std::move(prepared));
+    });
+}
+
+void ZavikStore::startRuleExecutionRun(std::shared_ptr<RuleExecutionRun> run, PreparedExecutionPlans prepared)
+{
+    run->executable = std::move(prepared.executable);
+    run->skipped = std::move(prepared.skipped);
+    auto snapshot = m_snapshotStore->createSnapshot(run->executable);
+    if (!snapshot) {
+        const QString text = snapshot.error().description();
+        flushRuleExecutionItemStatuses();
+        updateRuleExecutionSession(run->id, [&text](RuleExecutionSession &session) {
+            session.stage = RuleExecutionStage::failed;
+            session.errorMessage = text;
+        });
+        setLastError(text);
+        return run->done.finish();
+    }
+    run->snapshot = std::move(*snapshot);
+    beginOperationBatch(run->id, run->snapshot.id, OperationExecutionOrigin::manual, run->executable.size(),
+                        run->skipped);
+    flushRuleExecutionItemStatuses();
+    updateRuleExecutionSession(run->id,
+                               [run](RuleExecutionSession &session) { session.snapshotID = run->snapshot.id; });
+    for (const OrganizationPlan &plan : std::as_const(run->skipped))
+        setRuleExecutionItemStatus(plan.id, RuleExecutionItemStatus::skipped(
+                                                plan.executionBlockReason.value_or(ZavikLocalizer::phrase(
+                                                    QStringLiteral("已跳过"), m_appLanguage))));
+    updateRuleExecutionStage(RuleExecutionStage::executing, run->id);
+    yieldThen([this, run] {
+        invalidateRedoHistory();
+        runNextRuleExecutionPlan(run);
+    });
+}
+
+void ZavikStore::runNextRuleExecutionPlan(std::shared_ptr<RuleExecutionRun> run)
+{
+    for (; run->index < run->executable.size(); ++run->index) {
+        if (run->cancellation.isCancelled()) {
+            completeCancelledRuleExecution(run->snapshot.id, run->id, run->remainingPlans());
+            return run->done.finish();
+        }
+        const OrganizationPlan &plan = run->executable[run->index];
+        if (!run->failedFileIDs.contains(plan.file.id)) {
+            setRuleExecutionItemStatus(plan.id, RuleExecutionItemStatus::running());
+            yieldThen([this, run] { applyRuleExecutionPlan(run); });
+            return;
+        }
+        const QString reason = ZavikLocalizer::phrase(QStringLiteral("前序动作失败，未继续执行"), m_appLanguage);
+        setRuleExecutionItemStatus(plan.id, RuleExecutionItemStatus::skipped(reason));
+        recordOperationLogs({unstartedLog(plan, OperationLogOutcome::skipped, reason, run->id, m_dependencies.now())},
+                            OperationExecutionOrigin::manual, run->id);
+    }
+    updateRuleExecutionStage(RuleExecutionStage::writingLogs, run->id);
+    yieldThen([this, run] { finishRuleExecutionRun(run); });
+}
+
+void ZavikStore::applyRuleExecutionPlan(std::shared_ptr<RuleExecutionRun> run)
+{
+    const OrganizationPlan &planned = run->executable[run->index];
+    if (run->cancellation.isCancelled()) {
+        setRuleExecutionItemStatus(planned.id, RuleExecutionItemStatus::skipped(ZavikLocalizer::phrase(
+                                                   QStringLiteral("已中断，未开始执行"), m_appLanguage)));
+        completeCancelledRuleExecution(run->snapshot.id, run->id, run->remainingPlans());
+        return run->done.finish();
+    }
+    // An earlier step of this file may have landed under another name than planned: act where it is.
+    const OrganizationPlan plan = run->landing.follow(planned);
+    beginSuppressingSelfGeneratedEvents(plan);
+    applyExecutionPlanInBackground(plan, run->snapshot.id, run->id).then(this, [this, run, plan](ExecutionResult result) {
+        takeRuleExecutionResult(run, plan, std::move(result));
+        // The next file is touched only once this one's logs are in the ledger: a crash then loses at
+        // most the log of the file under way, which the snapshot still names.
+        ledgerWritesSettled().then(this, [this, run] {
+            ++run->index;
+            runNextRuleExecutionPlan(run);
+        });
+    });
+}
+
+void ZavikStore::takeRuleExecutionResult(std::shared_ptr<RuleExecutionRun> run, const OrganizationPlan &plan,
+                                         ExecutionResult result)
+{
+    const OrganizationPlan &planned = run->executable[run->index];
+    const QList<QUrl> paths{plan.sourceURL, plan.destinationURL};
+    const auto fail = [&](const QString &text) {
+        run->failedFileIDs.insert(planned.file.id);
+        setRuleExecutionItemStatus(planned.id, RuleExecutionItemStatus::failed(text));
+        endSuppressingSelfGeneratedEvents(paths, {plan.destinationURL});
+    };
+    if (!result) {
+        const QString text = result.error().localizedDescription();
+        fail(text);
+        recordOperationLogs({execution::failedOperationLog(plan, text, run->id)}, OperationExecutionOrigin::manual,
+                            run->id);
+        return;
+    }
+    const QList<OperationLog> logs = *result;
+    recordOperationLogs(logs, OperationExecutionOrigin::manual, run->id);
+    if (auto verified = verifyExecutionOutcome(plan, logs); !verified) {
+        const QString text = verified.error().localizedDescription;
+        fail(text);
+        if (logs.isEmpty()) {
+            recordOperationLogs({execution::failedOperationLog(plan, text, run->id)},
+                                OperationExecutionOrigin::manual, run->id);
+            return;
+        }
+        QList<OperationLog> amended = execution::amendedOperationLogs(logs, text);
+        for (OperationLog &log : amended) {
+            log.executionOrigin = OperationExecutionOrigin::manual;
+            if (!log.executionBatchID) log.executionBatchID = run->id;
+        }
+        amendOperationLogs(amended);
+        return;
+    }
+    run->landing.note(planned, logs);
+    run->succeededSources.insert(standardizedFileURL(planned.sourceURL));
+    const QUrl landed = logs.isEmpty() ? plan.destinationURL : logs.last().destinationURL;
+    setRuleExecutionItemStatus(planned.id, RuleExecutionItemStatus::succeeded(landed.fileName()));
+    endSuppressingSelfGeneratedEvents(paths, {landed});
+}
+
+void ZavikStore::finishRuleExecutionRun(std::shared_ptr<RuleExecutionRun> run)
+{
+    if (!run->succeededSources.isEmpty()) {
+        QList<OrganizationPlan> remaining = m_plans;
+        remaining.removeIf([run](const OrganizationPlan &plan) {
+            return run->succeededSources.contains(standardizedFileURL(plan.sourceURL));
+        });
+        if (remaining.size() != m_plans.size()) setPlans(std::move(remaining));
+    }
+    flushRuleExecutionItemStatuses();
+    qint64 succeeded = 0;
+    qint64 failed = 0;
+    updateRuleExecutionSession(run->id, [&](RuleExecutionSession &session) {
+        succeeded = session.successCount;
+        failed = session.failedCount;
+        session.stage = failed > 0 ? RuleExecutionStage::completedWithIssues : RuleExecutionStage::completed;
+        session.canUndo = succeeded > 0;
+    });
+    if (failed > 0) {
+        const QString issue =
+            ZavikLocalizer::phrase(QStringLiteral("部分文件执行失败，请在执行面板中查看原因。"), m_appLanguage);
+        updateOperationBatch(run->id, OperationBatchStatus::partialFailed, succeeded, failed, std::nullopt, issue);
+        setStatusMessage(ZavikLocalizer::phrase(QStringLiteral("规则执行完成：成功 %d，失败 %d"), m_appLanguage,
+                                                {succeeded, failed}));
+        setLastError(issue);
+    } else {
+        updateOperationBatch(run->id, OperationBatchStatus::completed, succeeded, failed, std::nullopt, std::nullopt);
+        setStatusMessage(
+            ZavikLocalizer::phrase(QStringLiteral("规则执行完成：已处理 %d 个文件"), m_appLanguage, {succeeded}));
+        setLastError(std::nullopt);
+    }
+    if (succeeded >= 1) showUndoToast(succeeded, run->snapshot.id, OperationExecutionOrigin::manual);
+    scanAll(ScanTrigger::stateRefresh);
+    run->done.finish();
+}
+
+void ZavikStore::completeCancelledRuleExecution(const QUuid &snapshotID, const QUuid &executionBatchID,
+                                                const QList<OrganizationPlan> &remainingPlans)
+{
+    verifyStoreThread("completeCancelledRuleExecution");
+    const QString reason = ZavikLocalizer::phrase(QStringLiteral("已中断，未开始执行"), m_appLanguage);
+    QList<OperationLog> interrupted;
+    for (const OrganizationPlan &plan : remainingPlans)
+        interrupted.append(
+            unstartedLog(plan, OperationLogOutcome::interrupted, reason, executionBatchID, m_dependencies.now()));
+    recordOperationLogs(interrupted, OperationExecutionOrigin::manual, executionBatchID);
+
+    const bool heldSession = markRuleExecutionCancelled(executionBatchID);
+    const qint64 completed =
+        heldSession ? m_ruleExecutionSession->successCount : operationLogCounts(executionBatchID).completed;
+    const qint64 failed = heldSession ? m_ruleExecutionSession->failedCount : 0;
+    updateOperationBatch(executionBatchID, OperationBatchStatus::interrupted, completed, failed, std::nullopt,
+                         ZavikLocalizer::phrase(QStringLiteral("用户中断了本次规则执行。"), m_appLanguage));
+    setStatusMessage(
+        ZavikLocalizer::phrase(QStringLiteral("规则执行已中断 · 已完成 %d 个文件"), m_appLanguage, {completed}));
+    if (completed >= 1) showUndoToast(completed, snapshotID, OperationExecutionOrigin::manual);
+    saveState();
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/file_key_store.h"
+#include "store/support_store_fixture.h"
+
+#include <QDir>
+
+// A store kept in a folder of its own, so that a program started by a test and the test itself, after the
+// program was killed, open the same one: the data directory "<root>/data", and the key in the private key
+// file below $XDG_CONFIG_HOME, which the test points into `root` before it starts the program.
+inline ZavikStoreDependencies storeProcessDependencies(const QString &root)
+{
+    ZavikStoreDependencies dependencies;
+    dependencies.dataDirectory = QDir(root).filePath(QStringLiteral("data"));
+    dependencies.keyStore = std::make_shared<zavik::FileKeyStore>(zavik::FileKeyStore::defaultDirectory());
+    keepToTheTestFolder(dependencies, root);
+    return dependencies;
+}
+
+// The crash check's run: every file of "<root>/watched", by name, moved into one of the ten folders
+// "<root>/sorted/d0" … "d9" in turn.
+inline QList<OrganizationPlan> storeProcessMovePlans(const QString &root, const OrganizationRule &rule)
+{
+    const QDir folder(root);
+    QList<OrganizationPlan> plans;
+    const QStringList names = QDir(folder.filePath(QStringLiteral("watched"))).entryList(QDir::Files, QDir::Name);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        OrganizationPlan plan;
+        plan.file.url = QUrl::fromLocalFile(folder.filePath(QStringLiteral("watched/") + names[i]));
+        plan.file.name = names[i];
+        plan.sourceURL = plan.file.url;
+        plan.destinationURL = QUrl::fromLocalFile(
+            folder.filePath(QStringLiteral("sorted/d%1/").arg(i % 10) + names[i]));
+        plan.actionKind = RuleActionKind::moveToFolder;
+        plan.rule = rule;
+        // The folders were made moments ago; the guard for new folders would hold every plan back.
+        plan.allowsProtectedExecution = true;
+        plans.append(plan);
+    }
+    return plans;
+}

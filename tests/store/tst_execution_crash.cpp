@@ -1,0 +1,159 @@
+#include "store/support_files.h"
+#include "store/support_store_process.h"
+
+#include "persistence/local_sealing.h"
+#include "persistence/snapshot_store.h"
+
+#include <QDirIterator>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+namespace {
+
+constexpr int fileCount = 1000;
+
+QString fileName(int i)
+{
+    return QStringLiteral("file-%1.txt").arg(i, 4, 10, QLatin1Char('0'));
+}
+
+// Every item below the folders the run touches, hidden ones included, by path.
+QStringList itemsBelow(const QString &folder)
+{
+    QStringList items;
+    for (QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+         it.hasNext();)
+        items.append(it.next());
+    return items;
+}
+
+} // namespace
+
+class TestExecutionCrash : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // A run killed half-way: at the next launch every file is in exactly one place, every finished move
+    // has its log, and at most the move under way lacks one, which the snapshot names.
+    void aKilledRunLosesNoFinishedLog_data()
+    {
+        QTest::addColumn<int>("killAfter"); // logs printed before the kill
+        QTest::newRow("early") << 430;
+        QTest::newRow("half-way") << 500;
+        QTest::newRow("late") << 570;
+    }
+
+    void aKilledRunLosesNoFinishedLog()
+    {
+        QFETCH(int, killAfter);
+        QTemporaryDir rootFolder;
+        const QDir root(rootFolder.path());
+        root.mkpath(QStringLiteral("home"));
+        qputenv("HOME", root.filePath(QStringLiteral("home")).toUtf8());
+        qputenv("XDG_CONFIG_HOME", root.filePath(QStringLiteral("config")).toUtf8());
+        qputenv("XDG_DATA_HOME", root.filePath(QStringLiteral("xdg-data")).toUtf8());
+        root.mkpath(QStringLiteral("watched"));
+        for (int folder = 0; folder < 10; ++folder)
+            root.mkpath(QStringLiteral("sorted/d%1").arg(folder));
+        QSet<QString> takenPaths;
+        for (int i = 0; i < fileCount; ++i) {
+            writeFile(root.filePath(QStringLiteral("watched/") + fileName(i)), "content " + QByteArray::number(i));
+            // Some names are taken already: those files land under a numbered name.
+            if (i % 37 == 0) {
+                const QString taken = root.filePath(QStringLiteral("sorted/d%1/").arg(i % 10) + fileName(i));
+                writeFile(taken, "taken");
+                takenPaths.insert(taken);
+            }
+        }
+
+        QProcess helper;
+        helper.setProgram(QStringLiteral(STORE_PROCESS_HELPER));
+        helper.setArguments({root.path(), QStringLiteral("execute")});
+        helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        helper.start();
+        QVERIFY(helper.waitForStarted());
+        int printed = 0;
+        while (printed < killAfter) {
+            if (!helper.canReadLine() && !helper.waitForReadyRead(30'000)) QFAIL("the helper stopped printing");
+            while (helper.canReadLine()) {
+                const QByteArray line = helper.readLine().trimmed();
+                if (line.startsWith("done ")) printed = line.mid(5).toInt();
+                QVERIFY2(line != "finished", "the run ended before it was killed");
+            }
+        }
+        ::kill(pid_t(helper.processId()), SIGKILL);
+        QVERIFY(helper.waitForFinished());
+
+        ZavikStore store(storeProcessDependencies(root.path()));
+        store.startUp();
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return !store.operationBatches().isEmpty() &&
+                       store.operationBatches().first().status == OperationBatchStatus::interrupted;
+            },
+            20'000));
+        const OperationBatchRecord batch = store.operationBatches().first();
+        const auto ledgerBatches = store.operationBatchLedgerStore()->allBatches();
+        QVERIFY(ledgerBatches);
+        const auto ledgerBatch = std::ranges::find(*ledgerBatches, batch.id, &OperationBatchRecord::id);
+        QVERIFY(ledgerBatch != ledgerBatches->cend());
+        QCOMPARE(ledgerBatch->status, OperationBatchStatus::interrupted);
+        const OperationLogOutcomeCounts ledgerCounts = store.operationLedgerStore().outcomeCounts(batch.id);
+        QCOMPARE(batch.completedCount, ledgerCounts.completed);
+        QCOMPARE(ledgerBatch->completedCount, ledgerCounts.completed);
+        QVERIFY(ledgerCounts.completed >= killAfter - 1);
+
+        // Where each file is now, by its content; no hidden half-copy anywhere.
+        QHash<QByteArray, QStringList> placesByContent;
+        for (const QString &folder : {QStringLiteral("watched"), QStringLiteral("sorted")})
+            for (const QString &path : itemsBelow(root.filePath(folder))) {
+                QVERIFY2(!QFileInfo(path).fileName().startsWith(QLatin1Char('.')), qPrintable(path));
+                if (QFileInfo(path).isFile() && !takenPaths.contains(path)) placesByContent[readFile(path)].append(path);
+            }
+        for (const QString &taken : std::as_const(takenPaths))
+            QCOMPARE(readFile(taken), QByteArray("taken"));
+        QCOMPARE(placesByContent.size(), fileCount);
+        QSet<QString> atDestinations;
+        for (auto places = placesByContent.cbegin(); places != placesByContent.cend(); ++places) {
+            QCOMPARE(places->size(), 1);
+            if (places->first().startsWith(root.filePath(QStringLiteral("sorted")))) atDestinations.insert(places->first());
+        }
+
+        // Every finished move has its log, and its file is where the log says.
+        QSet<QString> loggedDestinations;
+        for (const OperationLog &log : store.operationLedgerStore().loadLogs()) {
+            if (log.executionBatchID != batch.id || log.outcome != OperationLogOutcome::completed) continue;
+            const QString destination = log.destinationURL.toLocalFile();
+            const QString source = QFileInfo(log.sourceURL.toLocalFile()).fileName();
+            QCOMPARE(readFile(destination), "content " + QByteArray::number(source.mid(5, 4).toInt()));
+            loggedDestinations.insert(destination);
+        }
+        QCOMPARE(loggedDestinations.size(), ledgerCounts.completed);
+        QVERIFY(loggedDestinations.size() >= killAfter - 1);
+        const QSet<QString> unlogged = atDestinations - loggedDestinations;
+        qInfo("killed after %d printed: %lld moves logged, %lld without a log", printed,
+              qint64(loggedDestinations.size()), qint64(unlogged.size()));
+        QVERIFY((loggedDestinations - atDestinations).isEmpty());
+        QVERIFY2(unlogged.size() <= 1, qPrintable(QStringList(unlogged.cbegin(), unlogged.cend()).join(u' ')));
+        if (unlogged.isEmpty()) return;
+
+        // The one move under way at the kill: its file is named in the snapshot written before the run.
+        QVERIFY(batch.snapshotID);
+        const QByteArray sealed = readFile(
+            QDir(store.snapshotStore().snapshotsDirectory()).filePath(SnapshotStore::fileName(*batch.snapshotID)));
+        const auto opened = zavik::LocalSealing::decrypt(store.secureStorage())(sealed);
+        QVERIFY(opened);
+        const auto snapshot = OperationSnapshot::fromJson(QJsonDocument::fromJson(*opened).object());
+        QVERIFY(snapshot);
+        const QString moved = fileName(readFile(*unlogged.cbegin()).mid(8).toInt());
+        QVERIFY(std::ranges::any_of(snapshot->items,
+                                    [&](const OperationSnapshotItem &item) { return item.fileName == moved; }));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestExecutionCrash)
+#include "tst_execution_crash.moc"

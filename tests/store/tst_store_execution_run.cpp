@@ -1,0 +1,414 @@
+#include "store/support_manual_scheduling.h"
+#include "store/support_files.h"
+#include "store/support_store_fixture.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QtTest>
+
+#include <cerrno>
+
+using Step = zavik::FileManager::Step;
+using Kind = RuleExecutionItemStatus::Kind;
+
+namespace {
+
+// A store whose clock, timers and scans are the test's; `faults` sees every file step of the run.
+struct RunFixture {
+    ManualScheduling scheduling;
+    std::function<int(Step, const QString &)> faults;
+    StoreFixture f{[this](ZavikStoreDependencies &dependencies) {
+        scheduling.install(dependencies);
+        dependencies.fileFaults = [this](Step step, const QString &path) { return faults ? faults(step, path) : 0; };
+    }};
+    ZavikStore &store = *f.store;
+    OrganizationRule rule;
+
+    RunFixture()
+    {
+        qputenv("XDG_DATA_HOME", f.root.filePath(QStringLiteral("xdg-data")).toUtf8());
+        store.startUp();
+        store.setAppLanguage(ZavikLanguage::english);
+        rule.name = QStringLiteral("Sort");
+        scheduling.drain();
+    }
+
+    ~RunFixture() { scheduling.drop(); }
+
+    QString home(const QString &path) const { return f.root.filePath(QStringLiteral("home/") + path); }
+
+    OrganizationPlan plan(const QString &source, const QString &destination,
+                          RuleActionKind kind = RuleActionKind::moveToFolder) const
+    {
+        OrganizationPlan plan;
+        plan.file.url = QUrl::fromLocalFile(source);
+        plan.file.name = QFileInfo(source).fileName();
+        plan.file.byteSize = 3;
+        plan.sourceURL = plan.file.url;
+        plan.destinationURL = QUrl::fromLocalFile(destination);
+        plan.actionKind = kind;
+        plan.rule = rule;
+        // Test folders are minutes old; the new-folder guard is not what these tests are about.
+        plan.allowsProtectedExecution = true;
+        return plan;
+    }
+
+    // Moves of new files f1.txt … fN.txt from Downloads into Sorted.
+    QList<OrganizationPlan> moves(int count) const
+    {
+        QDir().mkpath(home(QStringLiteral("Sorted")));
+        QList<OrganizationPlan> plans;
+        for (int i = 1; i <= count; ++i) {
+            const QString name = QStringLiteral("f%1.txt").arg(i);
+            plans.append(plan(writeFile(home(QStringLiteral("Downloads/") + name), "abc"),
+                              home(QStringLiteral("Sorted/") + name)));
+        }
+        return plans;
+    }
+
+    // Runs the plans under a session and waits for the run's end.
+    RuleExecutionSession run(const QList<OrganizationPlan> &plans)
+    {
+        store.runRuleExecution(rule, plans, PlanConflictDetector::Strategy::autoRename);
+        const QFuture<void> ended = store.ruleExecutionTask()->future;
+        if (!QTest::qWaitFor([&] { return ended.isFinished(); }, 20'000)) qFatal("the run did not end");
+        return *store.ruleExecutionSession();
+    }
+
+    // Called from the file work's thread: the user presses Cancel while that file is moved.
+    void cancelWhileMoving(const QString &fileName)
+    {
+        faults = [this, fileName](Step step, const QString &path) {
+            if (step == Step::rename && path.endsWith(QLatin1Char('/') + fileName))
+                QMetaObject::invokeMethod(&store, [this] { store.cancelRuleExecution(); },
+                                          Qt::BlockingQueuedConnection);
+            return 0;
+        };
+    }
+
+    QList<OperationLog> logsWithOutcome(OperationLogOutcome outcome) const
+    {
+        QList<OperationLog> found;
+        for (const OperationLog &log : store.logs())
+            if (log.outcome == outcome) found.append(log);
+        return found;
+    }
+
+    qint64 toastCount() const { return store.undoToast() ? store.undoToast()->fileCount : 0; }
+};
+
+} // namespace
+
+class TestStoreExecutionRun : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Every end a run of five moves can reach, with what each leaves behind.
+    void runEnds_data()
+    {
+        QTest::addColumn<QString>("failing");      // a file whose move fails
+        QTest::addColumn<QString>("cancelDuring"); // "executing": as that stage begins; else a file's move
+        QTest::addColumn<RuleExecutionStage>("stage");
+        QTest::addColumn<OperationBatchStatus>("batchStatus");
+        QTest::addColumn<int>("completed");
+        QTest::addColumn<int>("failed");
+        QTest::addColumn<int>("interrupted"); // logs of plans never started
+        QTest::addColumn<int>("toast");
+        QTest::addColumn<bool>("rescan");
+        QTest::addColumn<QString>("status");
+
+        QTest::newRow("five succeed") << QString() << QString() << RuleExecutionStage::completed
+                                      << OperationBatchStatus::completed << 5 << 0 << 0 << 5 << true
+                                      << QStringLiteral("Rule execution finished: processed 5 files");
+        QTest::newRow("third fails") << QStringLiteral("f3.txt") << QString() << RuleExecutionStage::completedWithIssues
+                                     << OperationBatchStatus::partialFailed << 4 << 1 << 0 << 4 << true
+                                     << QStringLiteral("Rule execution finished: 4 succeeded, 1 failed");
+        QTest::newRow("cancel during plan 2") << QString() << QStringLiteral("f2.txt") << RuleExecutionStage::cancelled
+                                              << OperationBatchStatus::interrupted << 2 << 0 << 3 << 2 << false
+                                              << QStringLiteral("Rule run interrupted · 2 files done");
+        QTest::newRow("cancel during the last") << QString() << QStringLiteral("f5.txt") << RuleExecutionStage::completed
+                                                << OperationBatchStatus::completed << 5 << 0 << 0 << 5 << true
+                                                << QStringLiteral("Rule execution finished: processed 5 files");
+        QTest::newRow("cancel as execution begins")
+            << QString() << QStringLiteral("executing") << RuleExecutionStage::cancelled
+            << OperationBatchStatus::interrupted << 0 << 0 << 5 << 0 << false
+            << QStringLiteral("Rule run interrupted · 0 files done");
+    }
+
+    void runEnds()
+    {
+        QFETCH(QString, failing);
+        QFETCH(QString, cancelDuring);
+        QFETCH(RuleExecutionStage, stage);
+        QFETCH(OperationBatchStatus, batchStatus);
+        QFETCH(int, completed);
+        QFETCH(int, failed);
+        QFETCH(int, interrupted);
+        QFETCH(int, toast);
+        QFETCH(bool, rescan);
+        QFETCH(QString, status);
+        RunFixture r;
+        ZavikStore &store = r.store;
+        const QList<OrganizationPlan> plans = r.moves(5);
+        store.setPlans(plans);
+        if (cancelDuring == QStringLiteral("executing")) {
+            connect(&store, &ZavikStore::ruleExecutionSessionChanged, this, [&store] {
+                if (store.ruleExecutionSession() && store.ruleExecutionSession()->stage == RuleExecutionStage::executing)
+                    store.cancelRuleExecution();
+            });
+        } else if (!cancelDuring.isEmpty()) {
+            r.cancelWhileMoving(cancelDuring);
+        } else if (!failing.isEmpty()) {
+            r.faults = [failing](Step, const QString &path) { return path.endsWith(failing) ? EACCES : 0; };
+        }
+        QVERIFY(!store.isScanning());
+
+        const RuleExecutionSession session = r.run(plans);
+        QCOMPARE(session.stage, stage);
+        QCOMPARE(session.successCount, completed);
+        QCOMPARE(session.failedCount, failed);
+        QCOMPARE(session.processedCount, 5);
+        QCOMPARE(session.canUndo, completed > 0);
+        QCOMPARE(session.snapshotID.has_value(), true);
+        const OperationBatchRecord &batch = store.operationBatches().first();
+        QCOMPARE(batch.id, session.id);
+        QCOMPARE(batch.status, batchStatus);
+        QCOMPARE(batch.totalCount, 5);
+        QCOMPARE(batch.completedCount, completed);
+        QCOMPARE(batch.failedCount, failed);
+        QCOMPARE(batch.skippedCount, interrupted);
+        QCOMPARE(r.logsWithOutcome(OperationLogOutcome::completed).size(), completed);
+        QCOMPARE(r.logsWithOutcome(OperationLogOutcome::interrupted).size(), interrupted);
+        for (const OperationLog &log : store.logs())
+            QCOMPARE(log.executionBatchID, std::optional(session.id));
+        QCOMPARE(r.toastCount(), qint64(toast));
+        if (toast) QCOMPARE(store.undoToast()->snapshotID, *session.snapshotID);
+        QCOMPARE(store.isScanning(), rescan);
+        if (!rescan) QCOMPARE(store.statusMessage(), status);
+        QCOMPARE(store.lastError().has_value(), failed > 0);
+        // Succeeded files leave the review queue; the others stay in it.
+        QCOMPARE(store.plans().size(), 5 - completed);
+        for (const OperationLog &log : r.logsWithOutcome(OperationLogOutcome::completed))
+            QVERIFY(QFile::exists(log.destinationURL.toLocalFile()));
+        if (failed) {
+            QCOMPARE(*store.lastError(), QStringLiteral("Some files failed. Check the execution panel for details."));
+            QCOMPARE(session.items[2].status.kind(), Kind::failed);
+        }
+        if (interrupted)
+            QCOMPARE(session.items.last().status,
+                     RuleExecutionItemStatus::skipped(QStringLiteral("Interrupted before it started")));
+        if (rescan) {
+            // The scan's own line replaced the run's; the run's is what was set just before.
+            r.scheduling.drain();
+        }
+    }
+
+    // The run's status line when no rescan takes its place.
+    void statusLineStaysWhileAScanRuns()
+    {
+        RunFixture r;
+        r.store.setIsScanning(true);
+        r.run(r.moves(2));
+        QCOMPARE(r.store.statusMessage(), QStringLiteral("Rule execution finished: processed 2 files"));
+        QVERIFY(!r.store.lastError());
+    }
+
+    // Two steps for one file: once the first fails, the second is not tried; other files go on.
+    void aFailedStepSkipsTheLaterStepsOfItsFile()
+    {
+        RunFixture r;
+        ZavikStore &store = r.store;
+        QDir().mkpath(r.home(QStringLiteral("Sorted")));
+        const QString a = writeFile(r.home(QStringLiteral("Downloads/a.txt")), "a");
+        const QString b = writeFile(r.home(QStringLiteral("Downloads/b.txt")), "b");
+        OrganizationPlan aMove = r.plan(a, r.home(QStringLiteral("Sorted/a.txt")));
+        OrganizationPlan aRename = r.plan(r.home(QStringLiteral("Sorted/a.txt")), r.home(QStringLiteral("Sorted/a2.txt")),
+                                          RuleActionKind::renameWithTemplate);
+        aRename.file = aMove.file;
+        const OrganizationPlan bMove = r.plan(b, r.home(QStringLiteral("Sorted/b.txt")));
+        r.faults = [](Step, const QString &path) { return path.endsWith(QStringLiteral("/a.txt")) ? EACCES : 0; };
+
+        const RuleExecutionSession session = r.run({aMove, aRename, bMove});
+        QCOMPARE(session.stage, RuleExecutionStage::completedWithIssues);
+        QCOMPARE(session.items[0].status.kind(), Kind::failed);
+        QCOMPARE(session.items[1].status, RuleExecutionItemStatus::skipped(QStringLiteral(
+                                              "A previous action failed, so later actions were not run")));
+        QCOMPARE(session.items[2].status.kind(), Kind::succeeded);
+        const QList<OperationLog> skipped = r.logsWithOutcome(OperationLogOutcome::skipped);
+        QCOMPARE(skipped.size(), 1);
+        QCOMPARE(skipped[0].summary, QStringLiteral("A previous action failed, so later actions were not run"));
+        QCOMPARE(skipped[0].errorMessage, skipped[0].summary);
+        QVERIFY(!skipped[0].canUndo);
+        QCOMPARE(store.operationBatches().first().status, OperationBatchStatus::partialFailed);
+        QVERIFY(QFile::exists(r.home(QStringLiteral("Sorted/b.txt"))));
+    }
+
+    // A move reported as done whose folder is gone by the time it is checked: failed, and never offered
+    // for undo.
+    void anUnseenOutcomeIsAmendedAndNotUndoable()
+    {
+        RunFixture r;
+        ZavikStore &store = r.store;
+        const QString source = r.home(QStringLiteral("Downloads/album"));
+        writeFile(source + QStringLiteral("/one.jpg"), "1");
+        const QString destination = r.home(QStringLiteral("Sorted/album"));
+        QDir().mkpath(r.home(QStringLiteral("Sorted")));
+        // Forced across devices, the source folder is removed after the copy is in place; the copy goes first.
+        r.faults = [source, destination](Step step, const QString &path) {
+            if (step == Step::rename && path == source) return EXDEV;
+            if (step == Step::removeItem && path == source) QDir(destination).removeRecursively();
+            return 0;
+        };
+
+        const RuleExecutionSession session = r.run({r.plan(source, destination)});
+        QCOMPARE(session.stage, RuleExecutionStage::completedWithIssues);
+        QCOMPARE(session.items[0].status.kind(), Kind::failed);
+        QVERIFY(session.items[0].status.text().contains(destination));
+        QVERIFY(!session.canUndo);
+        QCOMPARE(store.logs().size(), 1);
+        const OperationLog &log = store.logs().first();
+        QCOMPARE(log.outcome, OperationLogOutcome::failed);
+        QCOMPARE(log.errorMessage, std::optional(session.items[0].status.text()));
+        QVERIFY(!log.canUndo);
+        QVERIFY(!log.canRedo);
+        QCOMPARE(log.executionOrigin, OperationExecutionOrigin::manual);
+        QVERIFY(!store.undoToast());
+        QCOMPARE(*store.lastError(), QStringLiteral("Some files failed. Check the execution panel for details."));
+    }
+
+    // Without a snapshot nothing runs: no batch, no log, the error shown.
+    void anUnwritableSnapshotFolderStopsTheRun()
+    {
+        RunFixture r;
+        ZavikStore &store = r.store;
+        const QString snapshots = store.snapshotStore().snapshotsDirectory();
+        QDir(snapshots).removeRecursively();
+        writeFile(snapshots, "not a folder");
+        const QList<OrganizationPlan> plans = r.moves(2);
+        store.setStatusMessage(QStringLiteral("Before"));
+
+        const RuleExecutionSession session = r.run(plans);
+        QCOMPARE(session.stage, RuleExecutionStage::failed);
+        QVERIFY(session.errorMessage);
+        QCOMPARE(store.lastError(), session.errorMessage);
+        QVERIFY(store.operationBatches().isEmpty());
+        QVERIFY(store.logs().isEmpty());
+        QCOMPARE(store.statusMessage(), QStringLiteral("Before"));
+        QCOMPARE(session.items[0].status.kind(), Kind::pending);
+        QVERIFY(QFile::exists(plans[0].sourceURL.toLocalFile()));
+    }
+
+    // Preparation keeps every plan back: an empty batch that still completes, without a toast.
+    void everyPlanSkippedByPreparation()
+    {
+        RunFixture r;
+        ZavikStore &store = r.store;
+        QList<OrganizationPlan> plans = r.moves(2);
+        for (OrganizationPlan &plan : plans)
+            plan.executionBlockReason = QStringLiteral("Held back");
+
+        const RuleExecutionSession session = r.run(plans);
+        QCOMPARE(session.stage, RuleExecutionStage::completed);
+        QCOMPARE(session.items[1].status, RuleExecutionItemStatus::skipped(QStringLiteral("Held back")));
+        QCOMPARE(session.processedCount, 2);
+        const OperationBatchRecord &batch = store.operationBatches().first();
+        QCOMPARE(batch.totalCount, 0);
+        QCOMPARE(batch.skippedCount, 2);
+        QCOMPARE(batch.status, OperationBatchStatus::completed);
+        QVERIFY(!store.undoToast());
+        QVERIFY(store.isScanning());
+    }
+
+    // The move found its name taken at write time and wrote "x-1.txt": the Trash step takes that file.
+    void aLaterStepActsWhereTheFileLanded()
+    {
+        RunFixture r;
+        QDir().mkpath(r.home(QStringLiteral("Sorted")));
+        const QString source = writeFile(r.home(QStringLiteral("Downloads/x.txt")), "mine");
+        const QString planned = r.home(QStringLiteral("Sorted/x.txt"));
+        OrganizationPlan move = r.plan(source, planned);
+        OrganizationPlan trash = r.plan(planned, r.f.root.filePath(QStringLiteral("xdg-data/Trash/files/x.txt")),
+                                        RuleActionKind::moveToTrash);
+        trash.file = move.file;
+        // Taken after preparation chose the planned name, before the move.
+        connect(&r.store, &ZavikStore::ruleExecutionSessionChanged, this, [&r, planned] {
+            const auto &session = r.store.ruleExecutionSession();
+            if (session && session->stage == RuleExecutionStage::executing && !QFile::exists(planned))
+                writeFile(planned, "other");
+        });
+
+        const RuleExecutionSession session = r.run({move, trash});
+        QCOMPARE(session.stage, RuleExecutionStage::completed);
+        QCOMPARE(session.items[0].status, RuleExecutionItemStatus::succeeded(QStringLiteral("x-1.txt")));
+        QCOMPARE(readFile(planned), QByteArray("other"));
+        QVERIFY(!QFile::exists(r.home(QStringLiteral("Sorted/x-1.txt"))));
+        QStringList trashed;
+        for (QDirIterator it(r.f.root.filePath(QStringLiteral("xdg-data/Trash/files")), QDir::Files); it.hasNext();)
+            trashed.append(QString::fromUtf8(readFile(it.next())));
+        QCOMPARE(trashed, QStringList{"mine"});
+    }
+
+    // Runs started from the rule card: dropped, emptied or abandoned before any plan runs.
+    void executeRuleBeforeThePlansExist()
+    {
+        RunFixture r;
+        ZavikStore &store = r.store;
+        OrganizationRule rule = store.rules().first();
+        store.executeRule(QUuid::createUuid()); // no such rule
+        QVERIFY(!store.ruleExecutionSession());
+
+        store.executeRule(rule.id);
+        const QUuid first = store.ruleExecutionSession()->id;
+        QCOMPARE(store.ruleExecutionSession()->stage, RuleExecutionStage::preparing);
+        QVERIFY(store.ruleExecutionSession()->items.isEmpty());
+        QVERIFY(store.isPreparingRuleExecution());
+        store.executeRule(rule.id); // dropped while the first one builds
+        QCOMPARE(store.ruleExecutionSession()->id, first);
+        QCOMPARE(r.scheduling.userInitiated.size(), 1);
+
+        // No files, so no plans: the overlay goes away with a line saying so.
+        r.scheduling.runUserInitiated();
+        QVERIFY(QTest::qWaitFor([&] { return !store.isPreparingRuleExecution(); }, 5000));
+        QVERIFY(!store.ruleExecutionSession());
+        QCOMPARE(store.statusMessage(), QStringLiteral("“%1” has no executable organization plan").arg(rule.name));
+
+        // Deleted while its plans were built: the session goes silently.
+        store.executeRule(rule.id);
+        store.deleteRules(QSet<QUuid>{rule.id});
+        store.setStatusMessage(QStringLiteral("Before"));
+        r.scheduling.runUserInitiated();
+        QVERIFY(QTest::qWaitFor([&] { return !store.isPreparingRuleExecution(); }, 5000));
+        QVERIFY(!store.ruleExecutionSession());
+        QCOMPARE(store.statusMessage(), QStringLiteral("Before"));
+
+        // Cancelled while they were built: ended, with no items, nothing recorded.
+        rule = store.rules().first();
+        store.executeRule(rule.id);
+        store.cancelRuleExecution();
+        r.scheduling.runUserInitiated();
+        QVERIFY(QTest::qWaitFor([&] { return !store.isPreparingRuleExecution(); }, 5000));
+        QCOMPARE(store.ruleExecutionSession()->stage, RuleExecutionStage::cancelled);
+        QVERIFY(store.ruleExecutionSession()->items.isEmpty());
+        QCOMPARE(store.statusMessage(), QStringLiteral("Rule run interrupted · 0 files done"));
+        QVERIFY(store.operationBatches().isEmpty());
+        QVERIFY(store.logs().isEmpty());
+    }
+
+    // A session replaced before its run starts: nothing is prepared, written or recorded.
+    void aReplacedSessionRunsNothing()
+    {
+        RunFixture r;
+        ZavikStore &store = r.store;
+        const QList<OrganizationPlan> plans = r.moves(1);
+        store.beginRuleExecutionSession(QUuid::createUuid(), r.rule, plans);
+        const QFuture<void> ended =
+            store.performRuleExecution(QUuid::createUuid(), plans, PlanConflictDetector::Strategy::autoRename, {});
+        QVERIFY(ended.isFinished());
+        QCOMPARE(store.ruleExecutionSession()->stage, RuleExecutionStage::preparing);
+        QVERIFY(store.operationBatches().isEmpty());
+        QVERIFY(QFile::exists(plans[0].sourceURL.toLocalFile()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStoreExecutionRun)
+#include "tst_store_execution_run.moc"
