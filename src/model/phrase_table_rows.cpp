@@ -5906,6 +5906,16 @@ constexpr PhraseRow rows[] = {
      u"Das Vorgangsprotokoll konnte nicht gespeichert werden: %@",
      u"Impossibile salvare il registro delle operazioni: %@",
      u"No se pudo guardar el registro de operaciones: %@"},
+    // Monitored folders: a folder added to the watched ones
+    {u"已添加监控文件夹：%@",
+     u"Added monitored folder: %@",
+     u"已添加监控文件夹：%@",
+     u"監視フォルダを追加しました: %@",
+     u"모니터링 폴더를 추가함: %@",
+     u"Dossier surveillé ajouté : %@",
+     u"Überwachter Ordner hinzugefügt: %@",
+     u"Cartella monitorata aggiunta: %@",
+     u"Carpeta supervisada añadida: %@"},
 };
 // clang-format on
 } // namespace

@@ -33,18 +33,6 @@ QStringList takeExternalCommandPlaceholderCalls()
     return std::exchange(placeholderCalls(), {});
 }
 
-void ZavikStore::startBackgroundAutomation()
-{
-    verifyStoreThread("startBackgroundAutomation");
-    note("startBackgroundAutomation");
-}
-
-void ZavikStore::stopBackgroundAutomation()
-{
-    verifyStoreThread("stopBackgroundAutomation");
-    note("stopBackgroundAutomation");
-}
-
 void ZavikStore::undoLast()
 {
     verifyStoreThread("undoLast");

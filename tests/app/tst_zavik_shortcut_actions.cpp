@@ -43,43 +43,45 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reply");
         QTest::addColumn<QStringList>("calls");
         QTest::addColumn<AppSection>("section");
+        QTest::addColumn<bool>("automationAfter");
+        QTest::addColumn<int>("announcements"); // of the automation state, for the status item
 
         const QStringList none;
         Before organizing{.section = AppSection::organize};
         QTest::newRow("scan selects the rules first") << Action::scanFolders << organizing << ZavikLanguage::english
                                                       << "Zavik started scanning enabled folders."
-                                                      << none << AppSection::rules;
+                                                      << none << AppSection::rules << true << 0;
         QTest::newRow("review, no entry in English") << Action::openReview << Before{} << ZavikLanguage::english
                                                      << "Opened Zavik organization review." << none
-                                                     << AppSection::organize;
+                                                     << AppSection::organize << true << 0;
         QTest::newRow("rules in Chinese") << Action::openRules << organizing << ZavikLanguage::simplifiedChinese
-                                          << "已打开 Zavik 整理规则。" << none << AppSection::rules;
+                                          << "已打开 Zavik 整理规则。" << none << AppSection::rules << true << 0;
         QTest::newRow("history") << Action::openHistory << Before{.tab = StatusDashboardTab::overview}
                                  << ZavikLanguage::english << "Opened Zavik organization history." << none
-                                 << AppSection::history;
+                                 << AppSection::history << true << 0;
         QTest::newRow("start while running") << Action::startBackground << Before{} << ZavikLanguage::english
                                              << "Zavik background run is already started."
-                                             << QStringList{"startBackgroundAutomation()"} << AppSection::rules;
+                                             << none << AppSection::rules << true << 1;
         QTest::newRow("start while stopped") << Action::startBackground << Before{.automationRunning = false}
                                              << ZavikLanguage::simplifiedChinese << "Zavik 后台运行已启动。"
-                                             << QStringList{"startBackgroundAutomation()"} << AppSection::rules;
+                                             << none << AppSection::rules << true << 1;
         QTest::newRow("stop while stopped") << Action::stopBackground << Before{.automationRunning = false}
                                             << ZavikLanguage::simplifiedChinese << "Zavik 后台运行已经处于停止状态。"
-                                            << QStringList{"stopBackgroundAutomation()"} << AppSection::rules;
+                                            << none << AppSection::rules << false << 0;
         QTest::newRow("stop while running") << Action::stopBackground << Before{} << ZavikLanguage::english
                                             << "Zavik background run stopped."
-                                            << QStringList{"stopBackgroundAutomation()"} << AppSection::rules;
+                                            << none << AppSection::rules << false << 1;
         QTest::newRow("undo with empty history") << Action::undoLatest << Before{} << ZavikLanguage::simplifiedChinese
-                                                 << "Zavik 当前没有可撤销的整理。" << none << AppSection::rules;
+                                                 << "Zavik 当前没有可撤销的整理。" << none << AppSection::rules << true << 0;
         QTest::newRow("redo with empty history") << Action::redoLatest << Before{} << ZavikLanguage::english
-                                                 << "Zavik has no organization to redo." << none << AppSection::rules;
+                                                 << "Zavik has no organization to redo." << none << AppSection::rules << true << 0;
         Before oneUndoable{.logs = {log(false, true), log(true, false), log(false, false)}};
         QTest::newRow("undo with one undoable log") << Action::undoLatest << oneUndoable << ZavikLanguage::english
                                                     << "Zavik started undoing the latest organization."
-                                                    << QStringList{"undoLast()"} << AppSection::rules;
+                                                    << QStringList{"undoLast()"} << AppSection::rules << true << 0;
         QTest::newRow("redo with one redoable log") << Action::redoLatest << oneUndoable
                                                     << ZavikLanguage::simplifiedChinese << "Zavik 已开始重做最近整理。"
-                                                    << QStringList{"redoLast()"} << AppSection::rules;
+                                                    << QStringList{"redoLast()"} << AppSection::rules << true << 0;
     }
 
     void perform()
@@ -95,9 +97,12 @@ private Q_SLOTS:
         store.setLogs(before.logs);
         store.setAppLanguage(language);
         takeExternalCommandPlaceholderCalls();
+        QSignalSpy announced(&store, &ZavikStore::backgroundAutomationStateDidChange);
 
         QTEST(ZavikShortcutActions::perform(store, action), "reply");
         QTEST(takeExternalCommandPlaceholderCalls(), "calls");
+        QTEST(store.isBackgroundAutomationRunning(), "automationAfter");
+        QTEST(int(announced.count()), "announcements");
         QCOMPARE(store.isScanning(), action == Action::scanFolders);
         QTEST(store.selectedSection(), "section");
     }

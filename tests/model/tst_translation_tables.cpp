@@ -63,9 +63,9 @@ private Q_SLOTS:
         }
         // Every phrase the views and services use, the rule-health warnings the analyser adds and the texts
         // services hand out.
-        QCOMPARE(rows, 655);
+        QCOMPARE(rows, 656);
         QCOMPARE(twoLanguageRows, 34);
-        QCOMPARE(formatKeys, 139);
+        QCOMPARE(formatKeys, 140);
     }
 
     void phraseSpotChecks_data()

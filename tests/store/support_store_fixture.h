@@ -54,6 +54,7 @@ struct StoreFixture {
         dependencies.keyStore = keys;
         dependencies.now = time.clock();
         dependencies.makeTimer = time.timers();
+        dependencies.makeBootClockTimer = time.timers();
         // Never the user's autostart folder, session bus or units: a login item and units of our own,
         // and a systemctl that finds no user manager.
         const QString program = root.filePath(QStringLiteral("bin/zavik"));
