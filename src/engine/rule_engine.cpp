@@ -7,6 +7,8 @@
 #include "model/path_components.h"
 #include "model/standardized_path.h"
 
+#include <QMutex>
+
 using zavik::engine::foldedText;
 // Keys of every map and set are composed standardized paths, so that a decomposed name from one source
 // finds the entry made from the composed name of another.
@@ -80,7 +82,7 @@ const QString &FileEvaluationContext::foldedContent() const
 
 RuleEngine::RuleEngine(const QHash<QUrl, QString> &contentSearchIndex, const QHash<QUrl, QStringList> &tagNamesByURL,
                        const QSet<QUrl> &duplicateFileURLs, ZavikLanguage language, Clock now)
-    : m_language(language), m_now(std::move(now))
+    : m_language(language), m_now(std::move(now)), m_resolvedFolderPaths(std::make_shared<ResolvedFolderPaths>())
 {
     m_contentSearchIndexByPath.reserve(contentSearchIndex.size());
     for (auto it = contentSearchIndex.cbegin(); it != contentSearchIndex.cend(); ++it)
@@ -181,6 +183,11 @@ QList<RuleEngine::CompiledExclusion> RuleEngine::compile(const QList<ExclusionRu
             for (QString &value : values)
                 value = pathKey(value);
             values.removeAll(QString());
+            // An entry made through a link also holds the folder the link leads to.
+            for (qsizetype i = 0, count = values.size(); i < count; ++i) {
+                const QString resolved = pathKey(zavik::resolvedPath(values.at(i)));
+                if (!values.contains(resolved)) values.append(resolved);
+            }
         }
         if (values.isEmpty()) continue;
         QStringList folded;
@@ -190,6 +197,20 @@ QList<RuleEngine::CompiledExclusion> RuleEngine::compile(const QList<ExclusionRu
         compiled.append(CompiledExclusion{exclusion.kind, std::move(values), std::move(folded)});
     }
     return compiled;
+}
+
+struct RuleEngine::ResolvedFolderPaths {
+    QMutex mutex;
+    QHash<QString, QString> byPath;
+};
+
+QString RuleEngine::resolvedWatchedFolderPath(const QString &folderPath) const
+{
+    const QMutexLocker locker(&m_resolvedFolderPaths->mutex);
+    auto found = m_resolvedFolderPaths->byPath.constFind(folderPath);
+    if (found == m_resolvedFolderPaths->byPath.cend())
+        found = m_resolvedFolderPaths->byPath.insert(folderPath, pathKey(zavik::resolvedPath(folderPath)));
+    return *found;
 }
 
 RuleEngine::PreparedRule RuleEngine::prepare(const OrganizationRule &rule) const

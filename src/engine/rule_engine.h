@@ -21,6 +21,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 // The per-file facts of one evaluation run. Besides the three paths it carries the matcher-ready forms
@@ -180,4 +181,11 @@ private:
     QSet<QString> m_duplicateFilePaths;
     ZavikLanguage m_language = ZavikLanguage::system;
     Clock m_now;
+
+    // Folder exclusions also hold files reached through a link to, or from, the excluded folder.
+    bool liesUnderExcludedFolder(const FileEvaluationContext &context, const QStringList &folderPaths) const;
+    // The real path of a watched folder, looked up once per engine and shared by its copies and threads.
+    QString resolvedWatchedFolderPath(const QString &folderPath) const;
+    struct ResolvedFolderPaths;
+    std::shared_ptr<ResolvedFolderPaths> m_resolvedFolderPaths;
 };

@@ -168,13 +168,25 @@ bool RuleEngine::matches(const FileRecord &, const FileEvaluationContext &contex
                 return true;
             break;
         case ExclusionKind::folderPath:
-            if (anyValue(exclusion.values,
-                         [&](QStringView v) { return zavik::isPathUnder(context.standardizedPath, v); }))
-                return true;
+            if (liesUnderExcludedFolder(context, exclusion.values)) return true;
             break;
         }
     }
     return false;
+}
+
+// A file scanned through a linked watched folder is also looked for under the folder the link leads to.
+bool RuleEngine::liesUnderExcludedFolder(const FileEvaluationContext &context, const QStringList &folderPaths) const
+{
+    const auto liesUnder = [&folderPaths](QStringView path) {
+        return anyValue(folderPaths, [&](QStringView folder) { return zavik::isPathUnder(path, folder); });
+    };
+    if (liesUnder(context.standardizedPath)) return true;
+    const QString &watched = context.monitoredFolderPath;
+    if (watched.isEmpty() || watched == u"/" || !zavik::isPathUnder(context.standardizedPath, watched)) return false;
+    const QString resolved = resolvedWatchedFolderPath(watched);
+    if (resolved == watched) return false;
+    return liesUnder(QString(resolved + context.standardizedPath.mid(watched.size())));
 }
 
 RuleMatchExplanation RuleEngine::matchExplanation(const FileRecord &file, const PreparedRule &prepared) const

@@ -6072,6 +6072,16 @@ constexpr PhraseRow rows[] = {
      u"Die Regelausführung wird nach der aktuellen Datei gestoppt…",
      u"Interruzione dell’esecuzione della regola dopo il file corrente…",
      u"Deteniendo la ejecución de la regla tras el archivo actual…"},
+    // Monitored folders: a folder added to the watched ones
+    {u"已添加监控文件夹：%@",
+     u"Added monitored folder: %@",
+     u"已添加监控文件夹：%@",
+     u"監視フォルダを追加しました: %@",
+     u"모니터링 폴더를 추가함: %@",
+     u"Dossier surveillé ajouté : %@",
+     u"Überwachter Ordner hinzugefügt: %@",
+     u"Cartella monitorata aggiunta: %@",
+     u"Carpeta supervisada añadida: %@"},
 };
 // clang-format on
 } // namespace

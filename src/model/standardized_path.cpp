@@ -1,6 +1,7 @@
 #include "model/standardized_path.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QList>
 
 namespace zavik {
@@ -51,6 +52,18 @@ QString standardizedPath(const QString &rawPath)
     }
     if (result.isEmpty()) return absolute ? QStringLiteral("/") : QString();
     return result;
+}
+
+QString resolvedPath(const QString &path)
+{
+    const QString standardized = standardizedPath(path);
+    const QString canonical = QFileInfo(standardized).canonicalFilePath();
+    return canonical.isEmpty() ? standardized : canonical;
+}
+
+QString resolvedPath(const QUrl &url)
+{
+    return resolvedPath(urlPath(url));
 }
 
 QString urlPath(const QUrl &url)

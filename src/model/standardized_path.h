@@ -15,6 +15,10 @@ QString standardizedPath(const QString &path);
 // The standardized path of a file URL's path.
 QString standardizedPath(const QUrl &url);
 
+// The real path of what is at a location, links resolved; its standardized path when nothing is there.
+QString resolvedPath(const QString &path);
+QString resolvedPath(const QUrl &url);
+
 // A file URL with "." and ".." components resolved.
 QUrl standardizedFileURL(const QUrl &url);
 

@@ -1,9 +1,10 @@
 #include "store/zavik_store.h"
 
-// The rule automation evaluates the changed files against the background rules here; until it does,
+// The rule automation evaluates the settled files against the background rules here; until it does,
 // their fresh records at least reach the file list.
-void ZavikStore::evaluateBackgroundRules(const QList<FileRecord> &files)
+QFuture<void> ZavikStore::evaluateBackgroundRules(const QList<FileRecord> &files, const zavik::CancellationToken &)
 {
     verifyStoreThread("evaluateBackgroundRules");
     applyIncrementalMonitoredFileChanges(files, {}, {});
+    return QtFuture::makeReadyFuture();
 }

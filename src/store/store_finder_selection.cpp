@@ -19,15 +19,6 @@ constexpr qint64 finderSelectionRecordLimit = 2000;
 // Text recognition is slow enough that only a small selection gets it.
 constexpr qsizetype maximumRecognizedSelection = 12;
 
-// Where a watched folder really is, so that a link and its target count as one folder; a folder that is
-// not there (yet) by its standardized path.
-QString folderIdentity(const QUrl &url)
-{
-    const QString path = standardizedPath(url);
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    return canonical.isEmpty() ? path : canonical;
-}
-
 // The folder to watch for a chosen item: the item itself when it is a folder, else its parent.
 std::optional<QUrl> candidateFolder(const QUrl &url)
 {
@@ -75,12 +66,12 @@ int ZavikStore::monitorDirectories(const QList<QUrl> &urls)
         const auto candidate = candidateFolder(url);
         if (!candidate) continue;
         const QUrl folderURL = standardizedFileURL(*candidate);
-        const QString identity = folderIdentity(folderURL);
+        const QString identity = resolvedPath(folderURL);
         // Watching the root would watch the whole file system: a vanished top-level item never asks that.
         if (identity == u"/"_s || standardizedPath(folderURL) == u"/"_s) continue;
         if (isICloudDocumentsURL(folderURL)) continue;
         const bool watched = std::ranges::any_of(
-            m_folders, [&identity](const MonitoredFolder &folder) { return folderIdentity(folder.url) == identity; });
+            m_folders, [&identity](const MonitoredFolder &folder) { return resolvedPath(folder.url) == identity; });
         if (watched) continue;
         QList<MonitoredFolder> folders = m_folders;
         folders.append(MonitoredFolder::transient(folderURL));

@@ -19,7 +19,6 @@ constexpr qsizetype monitorEventLimit = 40;
 constexpr std::chrono::milliseconds monitorEventIDSaveDelay{1200};
 constexpr std::chrono::milliseconds removedFileBatchDelay{200};
 constexpr std::chrono::milliseconds rescanScanPollInterval{200};
-constexpr std::chrono::milliseconds backgroundCandidateDelay{1400};
 
 QString lastPathComponent(const QString &path)
 {
@@ -75,7 +74,13 @@ void ZavikStore::recordMonitoredFileEvents(const QList<MonitorFileEvent> &events
             needsRescan = true;
             break;
         default:
-            if (!isSelfGenerated) scheduleBackgroundCandidate({fileURL, folderURL, event.kind});
+            if (isSelfGenerated) break;
+            // Nothing at the path: the old name of a file moved away, or one already gone. It leaves the
+            // list with the removals instead of staying as a ghost record.
+            if (somethingIsAt(fileURL))
+                scheduleBackgroundCandidate({fileURL, folderURL, event.kind});
+            else
+                scheduleRemovedFileUpdate(fileURL);
         }
     }
     QList<MonitorEvent> listed(entries.crbegin(), entries.crend());
@@ -175,35 +180,11 @@ void ZavikStore::pollFolderMonitorRescan(const CancellationToken &cancellation)
     scanAll(ScanTrigger::folderChange);
 }
 
-// One evaluation for a run of events, once 1.4 s pass without a new one; the latest event of a path wins.
+// The coordinator waits until the events are quiet and the files have settled.
 void ZavikStore::scheduleBackgroundCandidate(const BackgroundRuleEvaluationCandidate &candidate)
 {
-    m_pendingBackgroundCandidates.insert(urlPath(candidate.fileURL), candidate);
-    if (!m_backgroundCandidateTimer) m_backgroundCandidateTimer = m_dependencies.makeTimer();
-    m_backgroundCandidateTimer->start(backgroundCandidateDelay, [this] { evaluatePendingBackgroundCandidates(); });
-}
-
-// A candidate with nothing at its path any more is the old name of a file moved away (or one gone
-// before its turn): it leaves the list with the removals instead of staying as a ghost record.
-void ZavikStore::evaluatePendingBackgroundCandidates()
-{
-    QList<BackgroundRuleEvaluationCandidate> candidates;
-    for (const BackgroundRuleEvaluationCandidate &candidate : std::exchange(m_pendingBackgroundCandidates, {}))
-        if (candidate.kind != MonitorEventKind::removed) candidates.append(candidate);
-    std::ranges::sort(candidates, {}, [](const auto &candidate) { return urlPath(candidate.fileURL); });
-    const QStringList folderPaths = enabledMonitoredFolderPaths();
-    QList<FileRecord> records;
-    for (const BackgroundRuleEvaluationCandidate &candidate : candidates) {
-        if (m_pendingSelfGeneratedOperationPaths.contains(urlPath(candidate.fileURL))) continue;
-        if (!somethingIsAt(candidate.fileURL)) {
-            scheduleRemovedFileUpdate(candidate.fileURL);
-            continue;
-        }
-        if (std::optional<FileRecord> record =
-                m_scanner->record(candidate.fileURL, candidate.folderURL, false, false))
-            records.append(std::move(*record));
-    }
-    if (!records.isEmpty()) evaluateBackgroundRules(records);
+    backgroundRuleCoordinator().schedule(candidate.fileURL, candidate.folderURL, candidate.kind,
+                                         BackgroundRuleCoordinator::eventDelay);
 }
 
 QStringList ZavikStore::enabledMonitoredFolderPaths() const

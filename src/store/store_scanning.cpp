@@ -240,5 +240,4 @@ void ZavikStore::startScanAnalysis(quint64 generation, const CancellationToken &
 }
 
 // Hand-offs to work that joins later; each does nothing until its owner fills it in.
-void ZavikStore::scheduleBackgroundEvaluationForScannedFiles(const QList<FileRecord> &, ScanTrigger) {}
 void ZavikStore::refreshAppResidualRecords() {}

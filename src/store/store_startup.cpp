@@ -130,9 +130,7 @@ bool ZavikStore::recordPendingRuleSyncChanges()
 
 void ZavikStore::scheduleRuleSync() {}
 void ZavikStore::updateRuleSyncMonitoring() {}
-void ZavikStore::updateScheduledScanTimer() {}
 void ZavikStore::startAppSweepTrashMonitoring() {}
-void ZavikStore::updateDiskImageAutoEjectMonitoring() {}
 
 bool ZavikStore::isICloudDocumentsURL(const QUrl &)
 {

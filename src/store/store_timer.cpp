@@ -1,15 +1,18 @@
 #include "store/store_timer.h"
 
+#include "platform/boot_clock_timer.h"
+
 #include <QTimer>
 
 namespace {
 
-class EventLoopTimer final : public StoreTimer {
+// A store timer over a single-shot Qt-style timer (start, stop, isActive, timeout).
+template <typename Timer> class SignalledStoreTimer final : public StoreTimer {
 public:
-    EventLoopTimer()
+    SignalledStoreTimer()
     {
-        m_timer.setSingleShot(true);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+        if constexpr (std::is_same_v<Timer, QTimer>) m_timer.setSingleShot(true);
+        QObject::connect(&m_timer, &Timer::timeout, [this] {
             // Taken out first, so an action that starts the timer again keeps its new one.
             const std::function<void()> action = std::move(m_action);
             m_action = nullptr;
@@ -32,7 +35,7 @@ public:
     bool isActive() const override { return m_timer.isActive(); }
 
 private:
-    QTimer m_timer;
+    Timer m_timer;
     std::function<void()> m_action;
 };
 
@@ -40,5 +43,10 @@ private:
 
 std::unique_ptr<StoreTimer> StoreTimer::make()
 {
-    return std::make_unique<EventLoopTimer>();
+    return std::make_unique<SignalledStoreTimer<QTimer>>();
+}
+
+std::unique_ptr<StoreTimer> StoreTimer::makeBootClock()
+{
+    return std::make_unique<SignalledStoreTimer<zavik::BootClockTimer>>();
 }

@@ -16,6 +16,8 @@ public:
 
     // The real one, on the event loop of the calling thread.
     static std::unique_ptr<StoreTimer> make();
+    // One that counts through suspend, for waits of minutes and hours.
+    static std::unique_ptr<StoreTimer> makeBootClock();
 };
 
 using StoreTimerFactory = std::function<std::unique_ptr<StoreTimer>()>;

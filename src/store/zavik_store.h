@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cleanup/disk_image_auto_eject_service.h"
 #include "cleanup/duplicate_detector.h"
 #include "cleanup/empty_folder_scanner.h"
 #include "cleanup/trash_scanner.h"
@@ -49,6 +50,7 @@
 #include "scanning/folder_monitor.h"
 #include "scanning/scan_reconciler.h"
 #include "scanning/spotlight_indexer.h"
+#include "store/background_rule_coordinator.h"
 #include "store/background_rule_evaluation_candidate.h"
 #include "store/external_path_classification.h"
 #include "store/external_path_confirmation.h"
@@ -77,7 +79,7 @@ using PathSet = QSet<QString>;
 // The one object in which the main program meets: every piece of shared state, the services it owns and
 // the bookkeeping of its background work. It lives on the GUI thread and every operation checks that.
 // Writes notify only when the value changed; nothing here saves or refreshes by itself.
-class ZavikStore : public QObject {
+class ZavikStore : public QObject, public BackgroundRuleCoordinatorDelegate {
     Q_OBJECT
 
     // Domain data
@@ -403,10 +405,7 @@ private:
     int m_lastExternalCommandRequestID = 0;
 
 public:
-    // Operations of other features that external commands and actions start; placeholders until those
-    // features land (see store_external_command_placeholders.cpp).
-    void startBackgroundAutomation();
-    void stopBackgroundAutomation();
+    // Undo and redo of the latest transaction, for the views, the tray and `zavik --action`.
     Q_INVOKABLE void undoLast();
     Q_INVOKABLE void redoLast();
 
@@ -1189,13 +1188,11 @@ public:
     // Brings the file list and what follows it up to date with fresh records and vanished locations.
     void applyIncrementalMonitoredFileChanges(const QList<FileRecord> &updatedFiles, const QList<QUrl> &removedURLs,
                                               const ContentSearchIndex &indexedContent);
-    // The background evaluation of changed files; until the rule automation takes it over it only brings
-    // their records into the file list.
-    void evaluateBackgroundRules(const QList<FileRecord> &files);
-    // Files waiting for background evaluation by path; the latest event of a path wins.
-    const QHash<QString, BackgroundRuleEvaluationCandidate> &pendingBackgroundCandidates() const
+    // Files waiting for background evaluation by path, those waiting out a back-off included.
+    QHash<QString, BackgroundRuleEvaluationCandidate> pendingBackgroundCandidates() const
     {
-        return m_pendingBackgroundCandidates;
+        return m_backgroundRuleCoordinator ? m_backgroundRuleCoordinator->queuedCandidates()
+                                           : QHash<QString, BackgroundRuleEvaluationCandidate>();
     }
     const QHash<QString, quint64> &folderMonitorEventIDs() const { return m_folderMonitorEventIDs; }
     FolderMonitor *folderMonitor() const { return m_folderMonitor.get(); }
@@ -1208,7 +1205,6 @@ private:
     void scheduleFolderMonitorRescan();
     void pollFolderMonitorRescan(const zavik::CancellationToken &cancellation);
     void scheduleBackgroundCandidate(const BackgroundRuleEvaluationCandidate &candidate);
-    void evaluatePendingBackgroundCandidates();
     // Restarts `timer` with `action`; `task` stays unfinished until the action ran or was replaced.
     void startDelayedTask(std::optional<StoreTask<>> &task, std::unique_ptr<StoreTimer> &timer,
                           std::chrono::milliseconds delay, std::function<void()> action);
@@ -1222,11 +1218,38 @@ private:
     void followFolderChangesForMonitoring();
     std::unique_ptr<FolderMonitor> m_folderMonitor;
     std::optional<QList<QUrl>> m_lastMonitoredFolderURLs; // what the monitor was last handed
-    QHash<QString, BackgroundRuleEvaluationCandidate> m_pendingBackgroundCandidates;
     std::unique_ptr<StoreTimer> m_monitorEventIDSaveTimer;
     std::unique_ptr<StoreTimer> m_removedFileUpdateTimer;
     std::unique_ptr<StoreTimer> m_folderMonitorRescanTimer;
-    std::unique_ptr<StoreTimer> m_backgroundCandidateTimer;
+
+    // Monitored folders, the folder whitelist, background automation and its rule coordination
+public:
+    // Switches automation on: status item shown, folders watched, disk images ejected; saved and announced.
+    Q_INVOKABLE void startBackgroundAutomation();
+    // Switches it off, dropping the files waiting for evaluation; nothing when it is off already.
+    Q_INVOKABLE void stopBackgroundAutomation();
+    // Watches one more folder; a folder watched already or inside the synchronised folder is not added.
+    Q_INVOKABLE void addFolder(const QUrl &url);
+    // The enabled exclusions of the folder kind, in list order.
+    QList<ExclusionRule> folderWhitelist() const;
+    // Adds or re-enables an exclusion per folder; folders are the same when their real paths are.
+    Q_INVOKABLE void addFolderWhitelist(const QList<QUrl> &urls);
+    Q_INVOKABLE void removeFolderWhitelist(const QUuid &id);
+    void handleDiskImageAutoEjectEvent(const DiskImageAutoEjectService::Event &event);
+    // Built on first use and kept for the store's life.
+    BackgroundRuleCoordinator &backgroundRuleCoordinator();
+    DiskImageAutoEjectService &diskImageAutoEjectService();
+    // The rule automation of settled files; until it lands it only brings their records into the file list.
+    QFuture<void> evaluateBackgroundRules(const QList<FileRecord> &files,
+                                          const zavik::CancellationToken &cancellation) override;
+    // Sent on every start and on every stop that switched automation off, for the status item.
+    Q_SIGNAL void backgroundAutomationStateDidChange();
+
+private:
+    void scheduleNextScheduledScan(const zavik::CancellationToken &cancellation);
+    std::unique_ptr<BackgroundRuleCoordinator> m_backgroundRuleCoordinator;
+    std::unique_ptr<DiskImageAutoEjectService> m_diskImageAutoEjectService;
+    std::unique_ptr<StoreTimer> m_scheduledScanTimer;
 
     // Last, so that it is destroyed first: its destructor waits for the work still running.
     StoreWorkerPool m_workerPool;

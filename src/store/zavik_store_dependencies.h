@@ -53,4 +53,6 @@ struct ZavikStoreDependencies {
     // Folder monitoring: makes the store's monitor with the callback it hands each batch to; the real
     // inotify one when empty. Tests make one they feed by hand.
     std::function<std::unique_ptr<FolderMonitor>(FolderMonitor::OnChange onChange)> makeFolderMonitor;
+    // Scheduled scans: timers that keep counting while the computer sleeps.
+    StoreTimerFactory makeBootClockTimer = &StoreTimer::makeBootClock;
 };

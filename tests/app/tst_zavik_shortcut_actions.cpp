@@ -1,5 +1,4 @@
 #include "app/zavik_shortcut_actions.h"
-#include "store/store_external_command_placeholders.h"
 #include "store/support_store_fixture.h"
 
 #include <QSignalSpy>
@@ -41,46 +40,46 @@ private Q_SLOTS:
         QTest::addColumn<Before>("before");
         QTest::addColumn<ZavikLanguage>("language");
         QTest::addColumn<QString>("reply");
-        QTest::addColumn<QStringList>("calls");
         QTest::addColumn<AppSection>("section");
+        QTest::addColumn<bool>("automationAfter");
+        QTest::addColumn<int>("announcements"); // of the automation state, for the status item
         QTest::addColumn<bool>("undoRedoStarted"); // the file work of an undo or redo handed off
 
-        const QStringList none;
         Before organizing{.section = AppSection::organize};
         QTest::newRow("scan selects the rules first") << Action::scanFolders << organizing << ZavikLanguage::english
                                                       << "Zavik started scanning enabled folders."
-                                                      << none << AppSection::rules << false;
+                                                      << AppSection::rules << true << 0 << false;
         QTest::newRow("review, no entry in English") << Action::openReview << Before{} << ZavikLanguage::english
-                                                     << "Opened Zavik organization review." << none
-                                                     << AppSection::organize << false;
+                                                     << "Opened Zavik organization review."
+                                                     << AppSection::organize << true << 0 << false;
         QTest::newRow("rules in Chinese") << Action::openRules << organizing << ZavikLanguage::simplifiedChinese
-                                          << "已打开 Zavik 整理规则。" << none << AppSection::rules << false;
+                                          << "已打开 Zavik 整理规则。" << AppSection::rules << true << 0 << false;
         QTest::newRow("history") << Action::openHistory << Before{.tab = StatusDashboardTab::overview}
-                                 << ZavikLanguage::english << "Opened Zavik organization history." << none
-                                 << AppSection::history << false;
+                                 << ZavikLanguage::english << "Opened Zavik organization history."
+                                 << AppSection::history << true << 0 << false;
         QTest::newRow("start while running") << Action::startBackground << Before{} << ZavikLanguage::english
                                              << "Zavik background run is already started."
-                                             << QStringList{"startBackgroundAutomation()"} << AppSection::rules << false;
+                                             << AppSection::rules << true << 1 << false;
         QTest::newRow("start while stopped") << Action::startBackground << Before{.automationRunning = false}
                                              << ZavikLanguage::simplifiedChinese << "Zavik 后台运行已启动。"
-                                             << QStringList{"startBackgroundAutomation()"} << AppSection::rules << false;
+                                             << AppSection::rules << true << 1 << false;
         QTest::newRow("stop while stopped") << Action::stopBackground << Before{.automationRunning = false}
                                             << ZavikLanguage::simplifiedChinese << "Zavik 后台运行已经处于停止状态。"
-                                            << QStringList{"stopBackgroundAutomation()"} << AppSection::rules << false;
+                                            << AppSection::rules << false << 0 << false;
         QTest::newRow("stop while running") << Action::stopBackground << Before{} << ZavikLanguage::english
                                             << "Zavik background run stopped."
-                                            << QStringList{"stopBackgroundAutomation()"} << AppSection::rules << false;
+                                            << AppSection::rules << false << 1 << false;
         QTest::newRow("undo with empty history") << Action::undoLatest << Before{} << ZavikLanguage::simplifiedChinese
-                                                 << "Zavik 当前没有可撤销的整理。" << none << AppSection::rules << false;
+                                                 << "Zavik 当前没有可撤销的整理。" << AppSection::rules << true << 0 << false;
         QTest::newRow("redo with empty history") << Action::redoLatest << Before{} << ZavikLanguage::english
-                                                 << "Zavik has no organization to redo." << none << AppSection::rules << false;
+                                                 << "Zavik has no organization to redo." << AppSection::rules << true << 0 << false;
         Before oneUndoable{.logs = {log(false, true), log(true, false), log(false, false)}};
         QTest::newRow("undo with one undoable log") << Action::undoLatest << oneUndoable << ZavikLanguage::english
-                                                    << "Zavik started undoing the latest organization." << none
-                                                    << AppSection::rules << true;
+                                                    << "Zavik started undoing the latest organization."
+                                                    << AppSection::rules << true << 0 << true;
         QTest::newRow("redo with one redoable log") << Action::redoLatest << oneUndoable
                                                     << ZavikLanguage::simplifiedChinese << "Zavik 已开始重做最近整理。"
-                                                    << none << AppSection::rules << true;
+                                                    << AppSection::rules << true << 0 << true;
     }
 
     void perform()
@@ -95,10 +94,11 @@ private Q_SLOTS:
         store.setIsBackgroundAutomationRunning(before.automationRunning);
         store.setLogs(before.logs);
         store.setAppLanguage(language);
-        takeExternalCommandPlaceholderCalls();
+        QSignalSpy announced(&store, &ZavikStore::backgroundAutomationStateDidChange);
 
         QTEST(ZavikShortcutActions::perform(store, action), "reply");
-        QTEST(takeExternalCommandPlaceholderCalls(), "calls");
+        QTEST(store.isBackgroundAutomationRunning(), "automationAfter");
+        QTEST(int(announced.count()), "announcements");
         QCOMPARE(store.isScanning(), action == Action::scanFolders);
         QTEST(store.selectedSection(), "section");
         QTEST(store.isUndoRedoInFlight(), "undoRedoStarted");

@@ -1,6 +1,9 @@
 #include "engine/rule_engine.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -113,6 +116,43 @@ private Q_SLOTS:
         QCOMPARE(compiled.at(1).values, (QStringList{"zip", "rar"}));
         QCOMPARE(RuleEngine::exclusionValues(ExclusionKind::folderPath, QStringLiteral(" /a,b|c/ ")),
                  QStringList{"/a,b|c/"});
+    }
+
+    // A folder exclusion and a file may name the same place through a link, either way round.
+    void folderExclusionsFollowLinks_data()
+    {
+        QTest::addColumn<QString>("entry");  // relative to the test's folder; "link" leads to "real"
+        QTest::addColumn<QString>("watched");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("excluded");
+        QTest::newRow("entry by link, file by real path")
+            << "link/Downloads/keep" << "real/Downloads" << "real/Downloads/keep/a.pdf" << true;
+        QTest::newRow("entry by real path, file through a linked folder")
+            << "real/Downloads/keep" << "link/Downloads" << "link/Downloads/keep/a.pdf" << true;
+        QTest::newRow("both through the link") << "link/Downloads/keep" << "link/Downloads"
+                                               << "link/Downloads/keep/a.pdf" << true;
+        QTest::newRow("a sibling stays in") << "link/Downloads/keep" << "real/Downloads"
+                                            << "real/Downloads/keeper/a.pdf" << false;
+        QTest::newRow("a missing entry matches by its path") << "real/Downloads/gone" << "link/Downloads"
+                                                             << "link/Downloads/gone/a.pdf" << true;
+    }
+    void folderExclusionsFollowLinks()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, watched);
+        QFETCH(QString, file);
+        QFETCH(bool, excluded);
+        QTemporaryDir root;
+        const QDir base(QFileInfo(root.path()).canonicalFilePath());
+        QVERIFY(base.mkpath(QStringLiteral("real/Downloads/keep")));
+        QVERIFY(base.mkpath(QStringLiteral("real/Downloads/keeper")));
+        QVERIFY(QFile::link(base.filePath(QStringLiteral("real")), base.filePath(QStringLiteral("link"))));
+        const RuleEngine e = engine();
+        const auto compiled =
+            e.compile(QList<ExclusionRule>{{QUuid::createUuid(), true, ExclusionKind::folderPath, base.filePath(entry)}});
+        FileRecord f = record(base.filePath(file));
+        f.folderURL = fileURL(base.filePath(watched));
+        QCOMPARE(e.matches(f, e.evaluationContext(f), compiled), excluded);
     }
 
     void compilesRules()

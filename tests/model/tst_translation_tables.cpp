@@ -63,9 +63,9 @@ private Q_SLOTS:
         }
         // Every phrase the views and services use, the rule-health warnings the analyser adds and the texts
         // services hand out.
-        QCOMPARE(rows, 673);
+        QCOMPARE(rows, 674);
         QCOMPARE(twoLanguageRows, 34);
-        QCOMPARE(formatKeys, 144);
+        QCOMPARE(formatKeys, 145);
     }
 
     void phraseSpotChecks_data()

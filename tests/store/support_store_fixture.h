@@ -75,6 +75,7 @@ struct StoreFixture {
         dependencies.keyStore = keys;
         dependencies.now = time.clock();
         dependencies.makeTimer = time.timers();
+        dependencies.makeBootClockTimer = time.timers();
         keepToTheTestFolder(dependencies, root.path());
         if (adjustDependencies) adjustDependencies(dependencies);
         store = std::make_unique<ZavikStore>(std::move(dependencies));

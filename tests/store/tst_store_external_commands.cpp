@@ -1,4 +1,3 @@
-#include "store/store_external_command_placeholders.h"
 #include "store/support_manual_scheduling.h"
 #include "store/support_store_fixture.h"
 
@@ -21,7 +20,6 @@ struct CommandFixture {
         f.store->setFolders({MonitoredFolder::transient(QUrl::fromLocalFile(path("Watched")))});
         f.store->setSelectedSection(AppSection::history);
         f.store->setAppLanguage(ZavikLanguage::english);
-        takeExternalCommandPlaceholderCalls();
     }
 
     ~CommandFixture() { scheduling.drop(); }
@@ -62,7 +60,6 @@ private Q_SLOTS:
         QCOMPARE(c.store().selectedSection(), page);
         QCOMPARE(c.store().statusMessage(), QStringLiteral("Opened Zavik from Finder"));
         QVERIFY(!c.store().pendingExternalPathConfirmation());
-        QCOMPARE(takeExternalCommandPlaceholderCalls(), QStringList());
     }
 
     void noCommandChangesNothing()
@@ -72,7 +69,6 @@ private Q_SLOTS:
         c.store().handleExternalURL(QStringLiteral("zavik://Scan?path=/etc"));
         QCOMPARE(status.count(), 0);
         QCOMPARE(c.store().selectedSection(), AppSection::history);
-        QCOMPARE(takeExternalCommandPlaceholderCalls(), QStringList());
     }
 
     void insideCommandsRunAtOnce()
@@ -129,7 +125,6 @@ private Q_SLOTS:
         c.store().answerExternalPathConfirmation(c.store().pendingExternalPathConfirmation()->id, false);
         QCOMPARE(c.store().statusMessage(), QStringLiteral("Cancelled handling folders from outside Zavik"));
         QCOMPARE(c.store().selectedSection(), AppSection::history);
-        QCOMPARE(takeExternalCommandPlaceholderCalls(), QStringList());
     }
 
     void confirmationsWaitInArrivalOrder()

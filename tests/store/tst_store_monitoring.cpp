@@ -59,6 +59,15 @@ struct MonitoringFixture : ScanningFixture {
         return names;
     }
 
+    // Moves the clock on in small steps, letting the work the timers start run as it would meanwhile.
+    void advanceRunningWorkers(qint64 milliseconds)
+    {
+        for (qint64 step = 0; step < milliseconds; step += 50) {
+            fixture.time.advance(50);
+            scheduling.drainWorkers();
+        }
+    }
+
     std::optional<FileRecord> file(const QString &name) const
     {
         for (const FileRecord &record : store.files())
@@ -146,7 +155,7 @@ private Q_SLOTS:
             for (const QString &name : names) f.store.beginSuppressingSelfGeneratedEvents(QList<QUrl>{f.url(name)});
 
         f.store.recordMonitoredFileEvents(events);
-        f.fixture.time.advance(3000);
+        f.advanceRunningWorkers(3000);
 
         QCOMPARE(f.fileNames(), expectedFiles);
         QCOMPARE(f.store.monitorEvents().size(), automation ? names.size() : 0);
@@ -197,8 +206,10 @@ private Q_SLOTS:
     {
         MonitoringFixture f;
         QList<MonitorFileEvent> events;
-        for (int i = 1; i <= 50; ++i)
+        for (int i = 1; i <= 50; ++i) {
+            f.write(QStringLiteral("w/f%1.txt").arg(i), "f");
             events.append(f.event(QStringLiteral("f%1.txt").arg(i), MonitorEventKind::changed, quint64(i)));
+        }
         events.append(MonitorFileEvent{standardizedFileURL(f.watched.url), standardizedFileURL(f.watched.url),
                                        MonitorEventKind::rescanRequired, 7, false});
         f.store.recordMonitoredFileEvents(events);

@@ -1,5 +1,4 @@
 #include "store/external_path_confirmation.h"
-#include "store/store_external_command_placeholders.h"
 #include "ui/support_view_harness.h"
 
 #include <QQmlComponent>
@@ -124,7 +123,6 @@ private Q_SLOTS:
         ViewHarness view;
         QTemporaryDir outside;
         view.store().setFolders({});
-        takeExternalCommandPlaceholderCalls();
         QQmlComponent component(&view.engine(), QUrl(QStringLiteral("qrc:/qt/qml/Zavik/Ui/ExternalPathsDialog.qml")));
         std::unique_ptr<QObject> created(component.create());
         auto *window = qobject_cast<QQuickWindow *>(created.get());
@@ -135,7 +133,6 @@ private Q_SLOTS:
         QTRY_VERIFY(window->isVisible());
         QVERIFY(QTest::qWaitForWindowActive(window));
         QCOMPARE(window->activeFocusItem()->objectName(), QStringLiteral("cancel"));
-        QCOMPARE(takeExternalCommandPlaceholderCalls(), QStringList());
         QSignalSpy scanning(&view.store(), &ZavikStore::isScanningChanged);
         QVERIFY(!view.store().isScanning());
 
