@@ -34,7 +34,7 @@ struct WindowSpec {
     QSize minimumSize; // empty: the window keeps its content size
     bool isPanel = false;
 };
-// A hidden top-level Qt Quick window built as `spec` says, on `engine`.
+// A hidden top-level Qt Quick window, centred, built as `spec` says.
 QQuickWindow *makeWindow(const WindowSpec &spec);
 // Replaces the window's content with a new item made from a file of the Zavik.Ui module, sized to the
 // window; the previous content is deleted. None (and a warning) when the file does not load.
