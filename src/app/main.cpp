@@ -1,21 +1,35 @@
-// The program's entry as far as it is built: one running Zavik per user that takes URLs and actions
-// from other `zavik` processes, and the confirmation window for paths from outside. The windows, tray
-// and launch sequence join here with their features.
+// The program's entry: one running Zavik per user that takes URLs, actions and reopens from other `zavik`
+// processes, lives in the system tray and opens its windows on demand.
 
+#include "app/application_windows.h"
 #include "app/instance_channel.h"
+#include "app/launch_arguments.h"
+#include "app/status_quick_panel_controller.h"
+#include "app/termination_signals.h"
+#include "app/update_panel_model.h"
+#include "app/zavik_application_delegate.h"
 #include "app/zavik_command_line.h"
+#include "app/zavik_history_panel_controller.h"
+#include "app/zavik_main_window_controller.h"
+#include "app/zavik_permission_window_controller.h"
 #include "app/zavik_shortcut_actions.h"
+#include "app/zavik_sidebar_controller.h"
+#include "app/zavik_update_service.h"
 #include "model/zavik_localizer.h"
 #include "store/zavik_store.h"
 #include "ui/store_singleton.h"
+#include "ui/update_service_singleton.h"
 
+#include <QApplication>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QProcess>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQmlExtensionPlugin>
 #include <QTextStream>
 #include <QTimer>
+
+#include <memory>
 
 Q_IMPORT_QML_PLUGIN(Zavik_UiPlugin)
 
@@ -43,16 +57,11 @@ int forward(int argc, char **argv, const InstanceRequest &request, const QString
     return ZavikCommandLine::forward(request, directory, wait, out, err);
 }
 
-void wireChannel(InstanceChannel &channel, ZavikStore &store)
+int failWith(int argc, char **argv, const QString &sourcePhrase, const QVariantList &arguments = {})
 {
-    QObject::connect(&channel, &InstanceChannel::urlReceived, &store,
-                     [&store](const QString &url) { store.handleExternalURL(url); });
-    QObject::connect(&channel, &InstanceChannel::actionRequested, &store,
-                     [&store](const QString &name, const InstanceChannel::Reply &reply) {
-                         const std::optional<ZavikShortcutActions::Action> action = ZavikShortcutActions::named(name);
-                         reply(action ? ZavikShortcutActions::perform(store, *action)
-                                      : ZavikCommandLine::unknownActionText(name));
-                     });
+    QCoreApplication app(argc, argv);
+    QTextStream(stderr) << ZavikLocalizer::phrase(sourcePhrase, ZavikLanguage::system, arguments) << '\n';
+    return 1;
 }
 
 } // namespace
@@ -71,14 +80,13 @@ int main(int argc, char *argv[])
     const QString directory = InstanceChannel::defaultDirectory();
     InstanceChannel channel(directory);
     const std::expected<bool, InstanceChannelError> claimed = channel.claim();
-    if (!claimed) {
-        QCoreApplication app(argc, argv);
-        QTextStream(stderr) << ZavikLocalizer::phrase(QStringLiteral("Zavik 无法使用运行目录 %@：它必须是只属于当前用户的文件夹。"),
-                                                      ZavikLanguage::system, {directory})
-                            << '\n';
-        return 1;
-    }
+    if (!claimed)
+        return failWith(argc, argv, QStringLiteral("Zavik 无法使用运行目录 %@：它必须是只属于当前用户的文件夹。"),
+                        {directory});
     if (!*claimed) return forward(argc, argv, request, directory, runningInstanceWait);
+    // Checked before any window-system object exists: without a display Qt would abort with its own message.
+    if (!LaunchArguments::hasGraphicalSession())
+        return failWith(argc, argv, QStringLiteral("Zavik 需要图形桌面会话（DISPLAY 和 WAYLAND_DISPLAY 均未设置）。"));
     if (request.kind == InstanceRequest::Kind::action) {
         // An action starts Zavik but does not become it: the caller gets its reply and its prompt back.
         channel.release();
@@ -88,20 +96,69 @@ int main(int argc, char *argv[])
         return ZavikCommandLine::forward(request, directory, started ? startingInstanceWait : 0ms, out, err);
     }
 
-    QGuiApplication app(argc, argv);
+    // Widgets, for the tray icon and its menu.
+    QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
+    QGuiApplication::setDesktopFileName(QStringLiteral("zavik"));
+    TerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &TerminationSignals::received, &app, &QCoreApplication::quit);
     if (!channel.listen()) return 1;
-    ZavikStore &store = ZavikStore::shared();
-    wireChannel(channel, store);
 
+    ZavikStore &store = ZavikStore::shared();
+    ZavikUpdateService &updateService = ZavikUpdateService::shared();
     StoreSingleton::setInstance(&store);
+    UpdateServiceSingleton::setInstance(&updateService);
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Zavik/Ui/ExternalPathsDialog.qml")));
     if (engine.rootObjects().isEmpty()) return 1;
+    QQmlComponent updatePanelWindow(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Zavik/Ui/UpdatePanelWindow.qml")));
+    const std::unique_ptr<QObject> updatePanel(updatePanelWindow.createWithInitialProperties(
+        {{QStringLiteral("panel"), QVariant::fromValue(&ZavikUpdateService::sharedPanel())}}));
+    if (!updatePanel) return 1;
+    // The updated program must find its state on disk and the instance lock free, or it would only hand
+    // a reopen to this one and exit.
+    ZavikUpdateService::setSharedRestartPreparation([&store, &channel] {
+        store.prepareForTermination();
+        channel.release();
+    });
 
-    // The URL this process was started with is handled like any later one, once the loop runs.
-    if (request.kind == InstanceRequest::Kind::url)
-        QTimer::singleShot(0, &store, [&store, url = request.value] { store.handleExternalURL(url); });
+    ZavikSidebarController &sidebar = ZavikSidebarController::shared();
+    ZavikPermissionWindowController permissionWindow(store, engine, sidebar);
+    ZavikMainWindowController mainWindow(store, engine, permissionWindow);
+    ZavikHistoryPanelController historyPanel(store, engine);
+    ZavikPermissionWindowController::setShared(&permissionWindow);
+    ZavikMainWindowController::setShared(&mainWindow);
+    ZavikHistoryPanelController::setShared(&historyPanel);
+
+    const bool isBackgroundAgent = LaunchArguments::isBackgroundAgentLaunch();
+    StatusQuickPanelController statusItem({
+        &store,
+        [&mainWindow] { mainWindow.show(); },
+        [&mainWindow] { mainWindow.show(AppSection::dashboard); },
+        [&updateService] { updateService.checkForUpdatesWithPanel(); },
+        [&updateService] { return updateService.canStartUpdateCheck(); },
+        [] { QCoreApplication::quit(); },
+        isBackgroundAgent,
+    });
+    StatusQuickPanelController::setShared(&statusItem);
+
+    ZavikApplicationDelegate delegate({
+        &store,
+        &statusItem,
+        &sidebar,
+        [&updateService] { updateService.refreshUpdateBadgeOnLaunch(); },
+        [&mainWindow](std::optional<AppSection> section) { mainWindow.show(section); },
+        &ZavikMainWindowController::hideVisibleWindowsForBackgroundLaunch,
+        &ApplicationWindows::hasVisibleWindows,
+    });
+    delegate.listen(channel);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &ZavikApplicationDelegate::applicationWillTerminate);
+
+    QTimer::singleShot(0, &delegate, [&delegate, request] {
+        delegate.applicationDidFinishLaunching();
+        // The URL this process was started with is handled like any later one.
+        if (request.kind == InstanceRequest::Kind::url) delegate.handleURL(request.value);
+    });
     return app.exec();
 }

@@ -23,6 +23,8 @@ struct ZavikUpdateServiceDependencies {
     std::chrono::milliseconds badgeDownloadRetryDelay{1500};
 };
 
+class UpdatePanelModel;
+
 // Keeps the program current and holds everything the views show of updates: the badge's advertised version,
 // the status line, the check and download flags and the download's progress. Only the service writes them.
 class ZavikUpdateService : public QObject {
@@ -41,6 +43,9 @@ public:
 
     // The program's one instance, on the signed updater with the build's feed and key.
     static ZavikUpdateService &shared();
+    // The shared updater's panel, and what runs right before it starts the updated program.
+    static UpdatePanelModel &sharedPanel();
+    static void setSharedRestartPreparation(std::function<void()> prepare);
 
     std::optional<QString> availableVersion() const { return m_availableVersion; }
     std::optional<QString> updateStatusMessage() const { return m_updateStatusMessage; }

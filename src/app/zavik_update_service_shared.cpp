@@ -7,22 +7,55 @@
 #include <QNetworkAccessManager>
 #include <QTimer>
 
+namespace {
+
+std::function<void()> restartPreparation = [] {};
+
+// Created on first use on the GUI thread and kept until the process ends, like the store.
+struct SharedUpdating {
+    QNetworkAccessManager *network = new QNetworkAccessManager;
+    UpdateConfiguration configuration = UpdateConfiguration::fromBuildInfo();
+    std::function<ZavikLanguage()> language = [] { return ZavikStore::shared().appLanguage(); };
+    SignedUpdater *updater = new SignedUpdater(*network, configuration, environment(language));
+
+    static SignedUpdaterEnvironment environment(std::function<ZavikLanguage()> language)
+    {
+        SignedUpdaterEnvironment standard = SignedUpdaterEnvironment::standard(std::move(language));
+        standard.prepareForRestart = [] { restartPreparation(); };
+        return standard;
+    }
+    static SharedUpdating &instance()
+    {
+        static SharedUpdating *const shared = new SharedUpdating;
+        return *shared;
+    }
+};
+
+} // namespace
+
 ZavikUpdateService &ZavikUpdateService::shared()
 {
-    // Created on first use on the GUI thread and kept until the process ends, like the store.
-    static QNetworkAccessManager *const network = new QNetworkAccessManager;
-    static const UpdateConfiguration configuration = UpdateConfiguration::fromBuildInfo();
-    static const std::function<ZavikLanguage()> language = [] { return ZavikStore::shared().appLanguage(); };
-    static SignedUpdater *const updater =
-        new SignedUpdater(*network, configuration, SignedUpdaterEnvironment::standard(language));
-    static ZavikUpdateService *const service = new ZavikUpdateService(ZavikUpdateServiceDependencies{
-        updater,
-        [](QObject *context, std::function<void(AppcastFeedResult)> done) {
-            ::fetchNewestAppcastUpdate(*network, configuration, context, std::move(done));
-        },
-        configuration.currentBuildNumber, language,
-        [](std::chrono::milliseconds delay, std::function<void()> work) {
-            QTimer::singleShot(delay, std::move(work));
-        }});
+    static ZavikUpdateService *const service = [] {
+        SharedUpdating &updating = SharedUpdating::instance();
+        return new ZavikUpdateService(ZavikUpdateServiceDependencies{
+            updating.updater,
+            [&updating](QObject *context, std::function<void(AppcastFeedResult)> done) {
+                ::fetchNewestAppcastUpdate(*updating.network, updating.configuration, context, std::move(done));
+            },
+            updating.configuration.currentBuildNumber, updating.language,
+            [](std::chrono::milliseconds delay, std::function<void()> work) {
+                QTimer::singleShot(delay, std::move(work));
+            }});
+    }();
     return *service;
+}
+
+UpdatePanelModel &ZavikUpdateService::sharedPanel()
+{
+    return SharedUpdating::instance().updater->panel();
+}
+
+void ZavikUpdateService::setSharedRestartPreparation(std::function<void()> prepare)
+{
+    restartPreparation = std::move(prepare);
 }

@@ -6082,6 +6082,25 @@ constexpr PhraseRow rows[] = {
      u"Überwachter Ordner hinzugefügt: %@",
      u"Cartella monitorata aggiunta: %@",
      u"Carpeta supervisada añadida: %@"},
+    // Application entry and windows
+    {u"欢迎使用 Zavik",
+     u"Welcome to Zavik",
+     u"欢迎使用 Zavik",
+     u"Zavik へようこそ",
+     u"Zavik에 오신 것을 환영합니다",
+     u"Bienvenue dans Zavik",
+     u"Willkommen bei Zavik",
+     u"Benvenuto in Zavik",
+     u"Te damos la bienvenida a Zavik"},
+    {u"Zavik 需要图形桌面会话（DISPLAY 和 WAYLAND_DISPLAY 均未设置）。",
+     u"Zavik needs a graphical desktop session (neither DISPLAY nor WAYLAND_DISPLAY is set).",
+     u"Zavik 需要图形桌面会话（DISPLAY 和 WAYLAND_DISPLAY 均未设置）。",
+     u"Zavik にはグラフィカルなデスクトップセッションが必要です（DISPLAY も WAYLAND_DISPLAY も設定されていません）。",
+     u"Zavik을 실행하려면 그래픽 데스크톱 세션이 필요합니다(DISPLAY와 WAYLAND_DISPLAY가 모두 설정되어 있지 않음).",
+     u"Zavik a besoin d’une session de bureau graphique (ni DISPLAY ni WAYLAND_DISPLAY n’est défini).",
+     u"Zavik benötigt eine grafische Desktop-Sitzung (weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt).",
+     u"Zavik richiede una sessione desktop grafica (né DISPLAY né WAYLAND_DISPLAY è impostata).",
+     u"Zavik necesita una sesión de escritorio gráfica (no está definida ni DISPLAY ni WAYLAND_DISPLAY)."},
 };
 // clang-format on
 } // namespace

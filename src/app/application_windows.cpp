@@ -1,0 +1,110 @@
+#include "app/application_windows.h"
+
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QScreen>
+
+#include <algorithm>
+
+Q_LOGGING_CATEGORY(lcApplicationWindows, "cc.vessam.zavik.Windows")
+
+namespace {
+const char panelProperty[] = "zavikPanel";
+const QString contentName = QStringLiteral("zavikWindowContent");
+} // namespace
+
+namespace ApplicationWindows {
+
+void markAsPanel(QWindow &window)
+{
+    window.setProperty(panelProperty, true);
+}
+
+bool isPanel(const QWindow &window)
+{
+    if (window.property(panelProperty).toBool()) return true;
+    switch (window.type()) {
+    case Qt::Dialog:
+    case Qt::Sheet:
+    case Qt::Drawer:
+    case Qt::Popup:
+    case Qt::Tool:
+    case Qt::ToolTip:
+    case Qt::SplashScreen:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isNormalLevel(const QWindow &window)
+{
+    return !(window.flags() & (Qt::WindowStaysOnTopHint | Qt::WindowStaysOnBottomHint));
+}
+
+bool hasVisibleWindows()
+{
+    const QWindowList windows = QGuiApplication::topLevelWindows();
+    return std::ranges::any_of(windows, [](const QWindow *window) { return window->isVisible(); });
+}
+
+void activate(QWindow &window)
+{
+    window.show();
+    window.raise();
+    window.requestActivate();
+}
+
+void centre(QWindow &window)
+{
+    const QScreen *screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    QRect frame(QPoint(), window.size());
+    frame.moveCenter(screen->availableGeometry().center());
+    window.setPosition(frame.topLeft());
+}
+
+QQuickWindow *makeWindow(const WindowSpec &spec)
+{
+    auto *window = new QQuickWindow;
+    window->setTitle(spec.title);
+    window->resize(spec.contentSize);
+    window->setMinimumSize(spec.minimumSize.isEmpty() ? spec.contentSize : spec.minimumSize);
+    if (spec.minimumSize.isEmpty()) window->setMaximumSize(spec.contentSize);
+    if (spec.isPanel) markAsPanel(*window);
+    centre(*window);
+    return window;
+}
+
+QQuickItem *setContent(QQuickWindow &window, QQmlEngine &engine, const QString &moduleFile,
+                       const QVariantMap &properties)
+{
+    // The old content may be the sender of the signal that led here: it goes once that signal is done.
+    if (auto *previous = window.findChild<QQuickItem *>(contentName, Qt::FindDirectChildrenOnly)) {
+        previous->setObjectName(QString());
+        previous->setParentItem(nullptr);
+        previous->deleteLater();
+    }
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Zavik/Ui/") + moduleFile));
+    QObject *object = component.createWithInitialProperties(properties);
+    auto *item = qobject_cast<QQuickItem *>(object);
+    if (!item) {
+        qCWarning(lcApplicationWindows, "Cannot show %s: %s", qPrintable(moduleFile),
+                  qPrintable(component.errorString()));
+        delete object;
+        return nullptr;
+    }
+    item->setObjectName(contentName);
+    item->setParent(&window);
+    item->setParentItem(window.contentItem());
+    item->setSize(window.size());
+    QObject::connect(&window, &QWindow::widthChanged, item, [item](int width) { item->setWidth(width); });
+    QObject::connect(&window, &QWindow::heightChanged, item, [item](int height) { item->setHeight(height); });
+    return item;
+}
+
+} // namespace ApplicationWindows

@@ -1,0 +1,24 @@
+#include "app/launch_arguments.h"
+
+#include <QCoreApplication>
+
+namespace LaunchArguments {
+
+bool containsBackgroundAgent(const QStringList &arguments)
+{
+    return arguments.contains(QStringLiteral("--background-agent"), Qt::CaseSensitive);
+}
+
+bool isBackgroundAgentLaunch()
+{
+    return containsBackgroundAgent(QCoreApplication::arguments());
+}
+
+bool hasGraphicalSession()
+{
+    // An empty variable names nothing, as the platform plugins read it.
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
+        || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+} // namespace LaunchArguments
