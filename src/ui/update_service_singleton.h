@@ -1,0 +1,22 @@
+#pragma once
+
+#include "app/zavik_update_service.h"
+
+#include <QObject>
+#include <QtQml/qqml.h>
+
+class QQmlEngine;
+class QJSEngine;
+
+// The update service as the views' singleton `UpdateService`, beside `Store`: the program (and each view
+// test) hands in the instance before the first view that shows updates loads.
+struct UpdateServiceSingleton {
+    Q_GADGET
+    QML_FOREIGN(ZavikUpdateService)
+    QML_NAMED_ELEMENT(UpdateService)
+    QML_SINGLETON
+
+public:
+    static void setInstance(ZavikUpdateService *service);
+    static ZavikUpdateService *create(QQmlEngine *, QJSEngine *);
+};
