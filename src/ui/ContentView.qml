@@ -89,6 +89,8 @@ FocusScope {
         id: pages
         objectName: "pages"
         anchors.fill: parent
+        // The page runs under the title strip, but its own first line starts clear of the window buttons.
+        anchors.topMargin: 22
         focus: true
         // Under a modal panel or the alert the page takes neither clicks nor keyboard focus.
         enabled: !Store.isSettingsWindowPresented && !Store.isAboutPresented && !content.isAlertPresented
@@ -153,7 +155,7 @@ FocusScope {
             id: settingsPanel
             objectName: "settingsWindow"
             anchors.fill: parent
-            enabled: Store.isSettingsWindowPresented && !Store.isAboutPresented && !content.isAlertPresented
+            enabled: Store.isSettingsWindowPresented && !content.isAlertPresented
             host: content
             Keys.onEscapePressed: content.closeSettings()
         }
