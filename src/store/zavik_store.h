@@ -409,6 +409,13 @@ public:
     Q_INVOKABLE void undoLast();
     Q_INVOKABLE void redoLast();
 
+    // Rule sync as the settings panel drives it: the status line and the switch's effect
+    QString ruleSyncDetailText() const;
+    void updateRuleSyncEnabled();
+
+    // The undo toast's close button: clears the toast it was shown with, never a newer one
+    void dismissUndoToast(const QUuid &shownToastID);
+
     // Scanning: full scans, their publication and the duplicate analysis after scans a person asked for
     struct ScanAnalysisResult {
         QList<DuplicateFileGroup> duplicateGroups;

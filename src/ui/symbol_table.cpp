@@ -12,6 +12,7 @@ struct SymbolRow {
 // Every symbol the views name, drawn with the closest icon of the bundled set; "…fill" symbols take the
 // filled icon where the set has one.
 constexpr SymbolRow rows[] = {
+    {u"MenuBarIconOpen", u"outline/folder-check"}, // the status item's open-state mark
     {u"app", u"outline/apps"},
     {u"app.dashed", u"outline/square-dashed"},
     {u"archivebox", u"outline/archive"},
@@ -98,6 +99,7 @@ constexpr SymbolRow rows[] = {
     {u"lock.trianglebadge.exclamationmark", u"outline/lock-exclamation"},
     {u"magnifyingglass", u"outline/search"},
     {u"menubar.rectangle", u"outline/app-window"},
+    {u"minus", u"outline/minus"},
     {u"minus.circle", u"outline/circle-minus"},
     {u"minus.circle.fill", u"filled/circle-minus"},
     {u"number", u"outline/number"},

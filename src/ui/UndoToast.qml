@@ -1,0 +1,142 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Zavik.Ui
+
+// The card after a run: what was organised, that a snapshot exists, undo and close. It holds no timer:
+// the store decides when a toast exists. Both buttons hand back the id the card shows.
+Item {
+    id: root
+
+    // The toast's values (symbol, title, snapshotLine, undoText, undoHelp, closeHelp, accessibleName).
+    property var toast: ({})
+    signal undo()
+    signal dismiss()
+
+    implicitWidth: 520
+    implicitHeight: row.implicitHeight + 24
+    Accessible.role: Accessible.AlertMessage
+    Accessible.name: toast.accessibleName || ""
+
+    SurfacePanel {
+        anchors.fill: parent
+        cornerRadius: 18
+        fill: Colors.zavikPanel
+    }
+    RowLayout {
+        id: row
+        anchors.fill: parent
+        anchors.leftMargin: 15
+        anchors.rightMargin: 12
+        anchors.topMargin: 12
+        anchors.bottomMargin: 12
+        spacing: 14
+
+        Item {
+            Layout.preferredWidth: 18
+            Layout.preferredHeight: 18
+            SymbolImage {
+                anchors.centerIn: parent
+                width: 16
+                height: 16
+                name: root.toast.symbol || "checkmark"
+                color: Colors.zavikAccent
+            }
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 3
+            ZText {
+                objectName: "toastTitle"
+                Layout.fillWidth: true
+                text: root.toast.title || ""
+                font.pixelSize: 13
+                font.weight: Type.semibold
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                Accessible.ignored: true
+            }
+            ZText {
+                objectName: "toastSnapshot"
+                Layout.fillWidth: true
+                text: root.toast.snapshotLine || ""
+                font.pixelSize: 11
+                font.weight: Type.medium
+                color: Colors.zavikSubtleText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                Accessible.ignored: true
+            }
+        }
+        Item { Layout.minimumWidth: 18 - row.spacing; Layout.preferredWidth: 18 - row.spacing }
+        T.AbstractButton {
+            id: undoButton
+            objectName: "toastUndo"
+            implicitWidth: undoRow.implicitWidth + 8
+            implicitHeight: 26
+            focusPolicy: Qt.StrongFocus
+            hoverEnabled: true
+            Accessible.name: root.toast.undoText || ""
+            ToolTip.visible: hovered
+            ToolTip.text: root.toast.undoHelp || ""
+            ToolTip.delay: 600
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
+            onClicked: root.undo()
+            opacity: pressed ? 0.7 : 1
+            contentItem: Item {
+                Row {
+                    id: undoRow
+                    anchors.centerIn: parent
+                    spacing: 5
+                    SymbolImage {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 13
+                        height: 13
+                        name: "arrow.uturn.backward"
+                        color: Colors.zavikAccent
+                    }
+                    ZText {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: root.toast.undoText || ""
+                        font.pixelSize: 12
+                        font.weight: Type.semibold
+                        color: Colors.zavikAccent
+                    }
+                }
+            }
+            background: Item {
+                FocusRing { cornerRadius: 6; visible: undoButton.visualFocus }
+            }
+        }
+        T.AbstractButton {
+            id: closeButton
+            objectName: "toastDismiss"
+            Layout.preferredWidth: 22
+            Layout.preferredHeight: 22
+            focusPolicy: Qt.StrongFocus
+            hoverEnabled: true
+            Accessible.name: root.toast.closeHelp || ""
+            ToolTip.visible: hovered
+            ToolTip.text: root.toast.closeHelp || ""
+            ToolTip.delay: 600
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
+            onClicked: root.dismiss()
+            opacity: pressed ? 0.7 : 1
+            contentItem: Item {
+                SymbolImage {
+                    anchors.centerIn: parent
+                    width: 11
+                    height: 11
+                    name: "xmark"
+                    color: Colors.zavikFaintText
+                }
+            }
+            background: Item {
+                FocusRing { cornerRadius: 6; visible: closeButton.visualFocus }
+            }
+        }
+    }
+}

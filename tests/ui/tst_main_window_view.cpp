@@ -1,0 +1,262 @@
+#include "ui/support_update_service_fixture.h"
+#include "ui/content_view_presentation.h"
+#include "ui/support_item_lookup.h"
+#include "ui/support_view_harness.h"
+#include "ui/update_service_singleton.h"
+#include "model/zavik_localizer.h"
+
+#include <QQuickItem>
+#include <QtTest>
+
+namespace {
+
+const QSize windowSize(1120, 720);
+
+OrganizationPlan plan(const QString &name)
+{
+    OrganizationPlan made;
+    made.file.name = name;
+    made.sourceURL = QUrl::fromLocalFile(QStringLiteral("/home/mira/Downloads/") + name);
+    made.destinationURL = QUrl::fromLocalFile(QStringLiteral("/home/mira/Documents/Invoices/") + name);
+    return made;
+}
+
+ZavikUndoToastState toast(OperationExecutionOrigin origin)
+{
+    ZavikUndoToastState made;
+    made.fileCount = 12;
+    made.snapshotID = QUuid::fromString(QStringLiteral("{3f2a9c1e-7b44-4d0a-9e11-c0ffee000001}"));
+    made.executionOrigin = origin;
+    return made;
+}
+
+
+// The main window in one look, on a store and an update service of its own.
+struct MainWindow {
+    UpdateServiceFixture updates;
+    ViewHarness view;
+    QQuickItem *root = nullptr;
+
+    explicit MainWindow(ViewLook look)
+        : updates(look.language)
+        , view(look)
+    {
+        UpdateServiceSingleton::setInstance(updates.service.get());
+    }
+    ~MainWindow() { UpdateServiceSingleton::setInstance(nullptr); }
+
+    QQuickItem *load()
+    {
+        root = view.loadModuleFile(QStringLiteral("ContentView.qml"), windowSize);
+        return root;
+    }
+    ContentViewPresentation *presentation() const
+    {
+        return root->property("presentation").value<ContentViewPresentation *>();
+    }
+    QString currentPage() const
+    {
+        auto *pages = find(root, "pages");
+        auto *current = pages->property("currentItem").value<QQuickItem *>();
+        return current ? current->objectName() : QString();
+    }
+};
+
+} // namespace
+
+class TestMainWindowView : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { ViewHarness::failOnAnyWarning(); }
+
+    void sections_data()
+    {
+        QTest::addColumn<ViewLook>("look");
+        for (const ViewLook &look : reviewedLooks())
+            QTest::newRow(qPrintable(look.suffix())) << look;
+    }
+
+    // Each section with the badge in one of its states; the toast of a manual and a background run; the
+    // alert over everything. No text clipped, every control reached by Tab.
+    void sections()
+    {
+        QFETCH(ViewLook, look);
+        MainWindow w(look);
+        w.view.store().setPlans({plan(QStringLiteral("invoice-2026-03.pdf")), plan(QStringLiteral("receipt.png"))});
+        w.updates.offer();
+        QVERIFY(w.load());
+        QCOMPARE(w.currentPage(), QStringLiteral("rulesPage"));
+        QVERIFY(find(w.root, "updateBadge")->isVisible());
+        w.view.screenshot(QStringLiteral("main-window"), QStringLiteral("rules-badge-offered"));
+
+        w.updates.service->downloadVisibleUpdateInBackground();
+        Q_EMIT w.updates.updater.willDownloadUpdate(w.updates.item);
+        w.view.store().setSelectedSection(AppSection::organize);
+        w.view.settleAnimations();
+        QCOMPARE(w.currentPage(), QStringLiteral("organizePage"));
+        w.view.screenshot(QStringLiteral("main-window"), QStringLiteral("organize-badge-downloading"));
+
+        w.updates.readyToRestart();
+        w.view.store().setSelectedSection(AppSection::history);
+        w.view.settleAnimations();
+        QCOMPARE(w.currentPage(), QStringLiteral("historyPage"));
+        w.view.screenshot(QStringLiteral("main-window"), QStringLiteral("history-badge-ready"));
+        QStringList faults = w.view.userFacingFaults();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
+
+        w.view.store().setSelectedSection(AppSection::dashboard);
+        w.view.store().setUndoToast(toast(OperationExecutionOrigin::manual));
+        w.view.settleAnimations();
+        QVERIFY(find(w.root, "undoToast")->isVisible());
+        w.view.screenshot(QStringLiteral("main-window"), QStringLiteral("toast-manual"));
+        w.view.store().setUndoToast(toast(OperationExecutionOrigin::background));
+        w.view.settleAnimations();
+        w.view.screenshot(QStringLiteral("main-window"), QStringLiteral("toast-background"));
+        faults = w.view.userFacingFaults();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
+
+        w.view.store().setLastError(QStringLiteral("The folder “Invoices” could not be created: permission denied."));
+        w.view.settleAnimations();
+        w.view.screenshot(QStringLiteral("main-window"), QStringLiteral("alert"));
+        faults = w.view.userFacingFaults();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
+        QCOMPARE(w.view.networkRequests(), 0);
+    }
+
+    // Each settings tab (sync off, on, in flight), then About over the settings; texts whole, every
+    // control reached by Tab.
+    void panels_data() { sections_data(); }
+
+    void panels()
+    {
+        QFETCH(ViewLook, look);
+        MainWindow w(look);
+        ZavikStore &store = w.view.store();
+        store.setLaunchAtLoginStatusMessage(ZavikLocalizer::phrase(QStringLiteral("已启用"), look.language));
+        store.setLaunchAtLoginDetailMessage(ZavikLocalizer::text(ZavikLocalizationKey::launchAtLogin, look.language));
+        store.setLaunchAtLogin(true);
+        store.setIsSettingsWindowPresented(true);
+        QVERIFY(w.load());
+        QVERIFY(find(w.root, "settingsWindow")->isVisible());
+        QVERIFY(!find(w.root, "syncNow")->isVisible());
+        w.view.screenshot(QStringLiteral("settings"), QStringLiteral("general-sync-off"));
+        QStringList faults = w.view.userFacingFaults();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
+
+        RuleSyncConfiguration configuration = store.ruleSyncConfiguration();
+        configuration.isEnabled = true;
+        store.setRuleSyncConfiguration(configuration);
+        w.view.settleAnimations();
+        QVERIFY(find(w.root, "syncNow")->isVisible());
+        w.view.screenshot(QStringLiteral("settings"), QStringLiteral("general-sync-on"));
+        store.setIsRuleSyncInFlight(true);
+        store.setRuleSyncStatus(RuleSyncStatus::syncing());
+        w.view.settleAnimations();
+        QVERIFY(!find(w.root, "syncNow")->isEnabled());
+        w.view.screenshot(QStringLiteral("settings"), QStringLiteral("general-sync-in-flight"));
+
+        store.setSettingsTab(ZavikSettingsTab::menuBar);
+        w.view.settleAnimations();
+        w.view.screenshot(QStringLiteral("settings"), QStringLiteral("menu-bar"));
+        faults = w.view.userFacingFaults();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
+
+        store.setSettingsTab(ZavikSettingsTab::sidebar);
+        w.view.settleAnimations();
+        QVERIFY(!find(w.root, "switchSide")->isEnabled());
+        w.view.screenshot(QStringLiteral("settings"), QStringLiteral("sidebar-off"));
+        store.setSidebarEnabled(true);
+        w.view.settleAnimations();
+        QVERIFY(find(w.root, "switchSide")->isEnabled());
+        w.view.screenshot(QStringLiteral("settings"), QStringLiteral("sidebar-on"));
+        faults = w.view.userFacingFaults();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
+
+        store.setIsAboutPresented(true);
+        w.view.settleAnimations();
+        QVERIFY(find(w.root, "aboutWindow")->isVisible());
+        w.view.screenshot(QStringLiteral("about"), QStringLiteral("over-settings"));
+        faults = w.view.userFacingFaults();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
+        QTest::keyClick(&w.view.window(), Qt::Key_Escape);
+        QVERIFY(!store.isAboutPresented());
+        QVERIFY(store.isSettingsWindowPresented());
+        QCOMPARE(w.view.networkRequests(), 0);
+    }
+
+    // A click on the tab moves the store's tab; the sidebar switch writes the store.
+    void settingsControlsWriteTheStore()
+    {
+        MainWindow w(ViewLook{});
+        ZavikStore &store = w.view.store();
+        store.setIsSettingsWindowPresented(true);
+        QVERIFY(w.load());
+        QQuickItem *tab = find(w.root, "settingsTab2");
+        QVERIFY(tab);
+        QMetaObject::invokeMethod(tab, "clicked");
+        QCOMPARE(store.settingsTab(), ZavikSettingsTab::sidebar);
+        w.view.settleAnimations();
+        QQuickItem *toggle = find(w.root, "sidebarSwitch");
+        QMetaObject::invokeMethod(toggle, "toggle");
+        QMetaObject::invokeMethod(toggle, "toggled");
+        QVERIFY(store.sidebarEnabled());
+        QVERIFY(toggle->property("checked").toBool());
+        QQuickItem *backdrop = find(w.root, "settingsBackdrop");
+        QMetaObject::invokeMethod(backdrop, "dismiss");
+        QVERIFY(!store.isSettingsWindowPresented());
+        QCOMPARE(store.settingsTab(), ZavikSettingsTab::sidebar);
+    }
+
+    // The alert takes the keys: Escape dismisses it and clears the error; an empty error still shows it.
+    void alertKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("escape") << int(Qt::Key_Escape);
+        QTest::newRow("return") << int(Qt::Key_Return);
+    }
+
+    void alertKeys()
+    {
+        QFETCH(int, key);
+        MainWindow w(ViewLook{});
+        QVERIFY(w.load());
+        w.view.store().setLastError(QString());
+        w.view.settleAnimations();
+        QVERIFY(find(w.root, "alertOK"));
+        QTest::keyClick(&w.view.window(), Qt::Key(key));
+        QCOMPARE(w.view.store().lastError(), std::nullopt);
+        w.view.settleAnimations();
+        QVERIFY(!find(w.root, "alertOK"));
+    }
+
+    // The toast's close button clears the toast the card shows; the section change rebuilds the page.
+    void toastCloseAndFreshPages()
+    {
+        MainWindow w(ViewLook{});
+        QVERIFY(w.load());
+        w.view.store().setSelectedSection(AppSection::dashboard);
+        w.view.settleAnimations();
+        QObject *before = find(w.root, "pages")->property("currentItem").value<QObject *>();
+        w.view.store().setSelectedSection(AppSection::rules);
+        w.view.settleAnimations();
+        QObject *after = find(w.root, "pages")->property("currentItem").value<QObject *>();
+        QVERIFY(after && after != before);
+
+        w.view.store().setUndoToast(toast(OperationExecutionOrigin::manual));
+        w.view.settleAnimations();
+        QQuickItem *close = find(w.root, "toastDismiss");
+        QVERIFY(close && close->isVisible());
+        QMetaObject::invokeMethod(close, "clicked");
+        QCOMPARE(w.view.store().undoToast(), std::nullopt);
+        w.view.settleAnimations();
+        w.view.advanceAnimations(std::chrono::milliseconds(2000));
+        QQuickItem *layer = find(w.root, "toastLayer");
+        QVERIFY2(!layer->isVisible(), qPrintable(QStringLiteral("shown %1 animating %2")
+                                                     .arg(layer->property("shown").toBool())
+                                                     .arg(layer->property("animating").toBool())));
+    }
+};
+
+ZAVIK_VIEW_TEST_MAIN(TestMainWindowView)
+#include "tst_main_window_view.moc"
