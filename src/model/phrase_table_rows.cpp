@@ -5868,6 +5868,25 @@ constexpr PhraseRow rows[] = {
      u"LaunchAgent verwendet die alte Zavik-Kennung und muss migriert werden.",
      u"LaunchAgent usa il vecchio identificatore di Zavik e deve essere migrato.",
      u"LaunchAgent usa el identificador antiguo de Zavik y debe migrarse."},
+    // The attributes a rule summary names for the path and content conditions.
+    {u"文件夹路径",
+     u"Folder path",
+     u"文件夹路径",
+     u"フォルダのパス",
+     u"폴더 경로",
+     u"Chemin du dossier",
+     u"Ordnerpfad",
+     u"Percorso della cartella",
+     u"Ruta de la carpeta"},
+    {u"文件内容",
+     u"File content",
+     u"文件内容",
+     u"ファイルの内容",
+     u"파일 내용",
+     u"Contenu du fichier",
+     u"Dateiinhalt",
+     u"Contenuto del file",
+     u"Contenido del archivo"},
 };
 // clang-format on
 } // namespace

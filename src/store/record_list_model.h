@@ -23,13 +23,31 @@ Q_SIGNALS:
     void countChanged();
 };
 
+// The roles of a record list: one per entry, named for QML, with the function that reads it from a record.
+template <typename T> struct RecordRoles {
+    using Role = std::pair<QByteArray, std::function<QVariant(const T &)>>;
+    QList<Role> roles;
+
+    QVariant value(const T &record, int role) const
+    {
+        const int column = role - Qt::UserRole;
+        return column < 0 || column >= roles.size() ? QVariant() : roles.at(column).second(record);
+    }
+    QHash<int, QByteArray> names() const
+    {
+        QHash<int, QByteArray> result;
+        for (int i = 0; i < roles.size(); ++i)
+            result.insert(Qt::UserRole + i, roles.at(i).first);
+        return result;
+    }
+};
+
 template <typename T> class RecordListModel final : public RecordListModelBase {
 public:
-    // One role per entry, named for QML, with the function that reads it from a record.
-    using Role = std::pair<QByteArray, std::function<QVariant(const T &)>>;
+    using Role = typename RecordRoles<T>::Role;
 
     explicit RecordListModel(QList<Role> roles, QObject *parent = nullptr)
-        : RecordListModelBase(parent), m_roles(std::move(roles))
+        : RecordListModelBase(parent), m_roles{std::move(roles)}
     {
     }
 
@@ -47,22 +65,13 @@ public:
 
     QVariant data(const QModelIndex &index, int role) const override
     {
-        const int column = role - Qt::UserRole;
-        if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid) || column < 0 ||
-            column >= m_roles.size())
-            return {};
-        return m_roles.at(column).second(m_records.at(index.row()));
+        if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
+        return m_roles.value(m_records.at(index.row()), role);
     }
 
-    QHash<int, QByteArray> roleNames() const override
-    {
-        QHash<int, QByteArray> names;
-        for (int i = 0; i < m_roles.size(); ++i)
-            names.insert(Qt::UserRole + i, m_roles.at(i).first);
-        return names;
-    }
+    QHash<int, QByteArray> roleNames() const override { return m_roles.names(); }
 
 private:
-    QList<Role> m_roles;
+    RecordRoles<T> m_roles;
     QList<T> m_records;
 };
