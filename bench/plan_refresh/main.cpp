@@ -5,6 +5,7 @@
 // Build in Release.
 
 #include "engine/plan_satisfaction.h"
+#include "model/tag_names_by_url.h"
 #include "bench_report.h"
 #include "engine_workload.h"
 #include "platform/memory_key_store.h"
@@ -121,7 +122,7 @@ int main(int argc, char **argv)
     // Baseline: the engine alone over the same inputs, made once outside the timing.
     const ZavikStore::PlanRefreshSnapshot snapshot = store.planRefreshSnapshot();
     const RuleEngine engine(snapshot.contentSearchIndex,
-                            PlanSatisfaction::tagNamesByURL(snapshot.fileTagAssignments, snapshot.tags),
+                            zavik::tagNamesByURL(snapshot.fileTagAssignments, snapshot.tags),
                             snapshot.duplicateFileURLs, snapshot.language, [] { return bench::workloadNow(); });
     double bareMs = 0;
     qsizetype planCount = 0;

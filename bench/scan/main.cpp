@@ -7,6 +7,7 @@
 // ZAVIK_BENCH_FILES sets the number of files (default 100000); ZAVIK_BENCH_TREE names a folder that
 // keeps the generated tree for later runs (made there when it does not exist yet).
 
+#include "bench_tree.h"
 #include "platform/pdf_creator.h"
 #include "scanning/file_scanner.h"
 #include "scanning/scan_reconciler.h"
@@ -140,12 +141,9 @@ struct Timed {
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
-    const qint64 files = qEnvironmentVariableIsSet("ZAVIK_BENCH_FILES")
-                             ? qEnvironmentVariable("ZAVIK_BENCH_FILES").toLongLong()
-                             : defaultFiles;
+    const qint64 files = benchFileCount(defaultFiles);
     QTemporaryDir temporary;
-    const QString kept = qEnvironmentVariable("ZAVIK_BENCH_TREE");
-    const QString root = kept.isEmpty() ? temporary.path() + "/tree" : kept;
+    const QString root = benchTreeRoot(temporary);
     if (!QFileInfo::exists(root)) {
         QElapsedTimer timer;
         timer.start();

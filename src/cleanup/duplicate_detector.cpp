@@ -8,10 +8,14 @@
 
 #include <sodium.h>
 
+#include <QThread>
+
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -69,32 +73,52 @@ QList<DuplicateFileGroup> DuplicateDetector::findDuplicates(const QList<FileReco
         sizes.add(size, index);
     }
 
+    // Every file that shares its size with another, bucket by bucket, members in input order.
+    QList<qsizetype> sharingSize;
+    for (const qint64 size : std::as_const(sizes.order))
+        if (const QList<qsizetype> &bucket = sizes.members[size]; bucket.size() > 1) sharingSize.append(bucket);
+    const QList<std::optional<Digest>> prefixDigests = digests(records, sharingSize, {}, prefixHashByteCount, cancel);
+    if (cancel.isCancelled()) return {};
+
     // A file reached through two links is one file: listing it twice would offer to remove the only copy.
+    // The digests were taken in parallel; who counts first is decided here, in input order.
     QSet<FileIdentity> prefixHashed;
-    QSet<FileIdentity> fullyHashed;
-    OrderedBuckets<QString, qsizetype> contents;
+    QList<qsizetype> sharingPrefix;
+    QList<std::optional<Digest>> completePrefixes; // a prefix that reached the end is the whole file's digest
+    qsizetype position = 0;
     for (const qint64 size : std::as_const(sizes.order)) {
         const QList<qsizetype> &bucket = sizes.members[size];
         if (bucket.size() < 2) continue;
         OrderedBuckets<QString, qsizetype> prefixes;
+        QHash<qsizetype, const std::optional<Digest> *> prefixOf;
         for (const qsizetype index : bucket) {
-            if (cancel.isCancelled()) return {};
-            const std::optional<Digest> digest = hashedBytes(records[index].url, prefixHashByteCount, cancel);
+            const std::optional<Digest> &digest = prefixDigests[position++];
             if (!digest || prefixHashed.contains(digest->identity)) continue;
             prefixHashed.insert(digest->identity);
             prefixes.add(digest->hex, index);
+            prefixOf.insert(index, &digest);
         }
         for (const QString &prefix : std::as_const(prefixes.order)) {
             const QList<qsizetype> &candidates = prefixes.members[prefix];
             if (candidates.size() < 2) continue;
             for (const qsizetype index : candidates) {
-                if (cancel.isCancelled()) return {};
-                const std::optional<Digest> digest = hashedBytes(records[index].url, std::nullopt, cancel);
-                if (!digest || fullyHashed.contains(digest->identity)) continue;
-                fullyHashed.insert(digest->identity);
-                contents.add(digest->hex, index);
+                const std::optional<Digest> &digest = *prefixOf.value(index);
+                sharingPrefix.append(index);
+                completePrefixes.append(digest->isComplete ? digest : std::nullopt);
             }
         }
+    }
+    const QList<std::optional<Digest>> fullDigests =
+        digests(records, sharingPrefix, completePrefixes, std::nullopt, cancel);
+    if (cancel.isCancelled()) return {};
+
+    QSet<FileIdentity> fullyHashed;
+    OrderedBuckets<QString, qsizetype> contents;
+    for (qsizetype k = 0; k < sharingPrefix.size(); ++k) {
+        const std::optional<Digest> &digest = fullDigests[k];
+        if (!digest || fullyHashed.contains(digest->identity)) continue;
+        fullyHashed.insert(digest->identity);
+        contents.add(digest->hex, sharingPrefix[k]);
     }
     if (cancel.isCancelled()) return {};
 
@@ -158,6 +182,41 @@ QSet<QUrl> DuplicateDetector::duplicateURLsBesideKeepers(const QList<DuplicateFi
     return urls;
 }
 
+QList<std::optional<DuplicateDetector::Digest>> DuplicateDetector::digests(const QList<FileRecord> &records,
+                                                                           const QList<qsizetype> &indices,
+                                                                           const QList<std::optional<Digest>> &known,
+                                                                           std::optional<qint64> byteLimit,
+                                                                           const CancellationToken &cancel) const
+{
+    QList<std::optional<Digest>> results(indices.size());
+    const auto digestAt = [&](qsizetype k) {
+        if (k < known.size() && known[k])
+            results[k] = known[k];
+        else
+            results[k] = hashedBytes(records[indices[k]].url, byteLimit, cancel);
+    };
+    // A read hook observes reads one at a time; otherwise a few threads keep the disk and the cores busy
+    // while one waits for the other.
+    const int threads = readChunk ? 1 : std::clamp(QThread::idealThreadCount(), 1, maximumHashingThreads);
+    if (threads == 1 || indices.size() < 2 * threads) {
+        for (qsizetype k = 0; k < indices.size(); ++k)
+            digestAt(k);
+        return results;
+    }
+    std::atomic<qsizetype> next = 0;
+    const auto drain = [&] {
+        for (qsizetype k = next++; k < indices.size(); k = next++)
+            digestAt(k);
+    };
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < threads; ++t)
+        helpers.emplace_back(drain);
+    drain();
+    for (std::thread &helper : helpers)
+        helper.join();
+    return results;
+}
+
 std::optional<DuplicateDetector::Digest> DuplicateDetector::hashedBytes(const QUrl &url,
                                                                         std::optional<qint64> byteLimit,
                                                                         const CancellationToken &cancel) const
@@ -177,6 +236,7 @@ std::optional<DuplicateDetector::Digest> DuplicateDetector::hashedBytes(const QU
     crypto_hash_sha256_init(&state);
     std::vector<char> buffer(static_cast<size_t>(std::clamp<qint64>(byteLimit.value_or(chunkBytes), 0, chunkBytes)));
     qint64 remaining = byteLimit.value_or(0);
+    bool reachedEnd = false;
     // Until a read returns nothing: some file systems hand out less than asked before the end, and
     // stopping at a short read would digest only a prefix and make different files look equal.
     while (!byteLimit || remaining > 0) {
@@ -185,7 +245,10 @@ std::optional<DuplicateDetector::Digest> DuplicateDetector::hashedBytes(const QU
         const qint64 got = readChunk ? readChunk(file.fd, buffer.data(), wanted)
                                      : systemRead(file.fd, buffer.data(), wanted);
         if (got < 0 || got > wanted) return std::nullopt;
-        if (got == 0) break;
+        if (got == 0) {
+            reachedEnd = true;
+            break;
+        }
         crypto_hash_sha256_update(&state, reinterpret_cast<const unsigned char *>(buffer.data()),
                                   static_cast<unsigned long long>(got));
         if (byteLimit) remaining -= got;
@@ -194,7 +257,7 @@ std::optional<DuplicateDetector::Digest> DuplicateDetector::hashedBytes(const QU
     crypto_hash_sha256_final(&state, digest.data());
     std::array<char, crypto_hash_sha256_BYTES * 2 + 1> hex;
     sodium_bin2hex(hex.data(), hex.size(), digest.data(), digest.size());
-    return Digest{QString::fromLatin1(hex.data()), {quint64(info.st_dev), quint64(info.st_ino)}};
+    return Digest{QString::fromLatin1(hex.data()), {quint64(info.st_dev), quint64(info.st_ino)}, reachedEnd};
 }
 
 QString DuplicateDetector::similarSignature(const FileRecord &record) const

@@ -52,7 +52,15 @@ private:
     struct Digest {
         QString hex;
         FileIdentity identity;
+        bool isComplete = false; // the read reached the end: the digest is the whole file's
     };
+    static constexpr int maximumHashingThreads = 4;
+
+    // The digests of the records at `indices`, in that order, taken on a few threads; where `known` has a
+    // digest at the same position it is used as it is.
+    QList<std::optional<Digest>> digests(const QList<FileRecord> &records, const QList<qsizetype> &indices,
+                                         const QList<std::optional<Digest>> &known, std::optional<qint64> byteLimit,
+                                         const zavik::CancellationToken &cancel) const;
 
     // Digest of the first `byteLimit` bytes, or of the whole file without a limit; none when the file is
     // no regular file, cannot be read, or the work is cancelled.

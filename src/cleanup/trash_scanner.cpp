@@ -1,7 +1,9 @@
 #include "cleanup/trash_scanner.h"
 
+#include "cleanup/trash_item_check.h"
 #include "cleanup/tree_size.h"
 #include "model/cleanup_policy.h"
+#include "model/path_components.h"
 #include "model/standardized_path.h"
 #include "platform/directory_listing.h"
 #include "platform/freedesktop_trash.h"
@@ -131,6 +133,26 @@ QList<Root> trashRoots(const QString &homeTrash, const QList<MountEntry> &mounts
 }
 
 } // namespace
+
+bool trashItemPassesChecks(const QString &itemPath, uint userID)
+{
+    const QByteArray item = QFile::encodeName(standardizedPath(itemPath));
+    const QByteArray files = parentPath(item);
+    const QByteArray root = parentPath(files);
+    if (lastPathComponent(files) != "files" || root == files) return false;
+    struct stat info {};
+    if (lstat(files.constData(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+
+    const QByteArray name = lastPathComponent(root);
+    const QByteArray uidText = QByteArray::number(userID);
+    if (name == ".Trash-" + uidText) return checkedVolumeRoot(root, userID).usable;
+    if (name == uidText && lastPathComponent(parentPath(root)) == ".Trash") {
+        const QByteArray top = parentPath(parentPath(root));
+        return volumeRoots(top == "/" ? QByteArray("/") : top, userID).first().usable;
+    }
+    // The home Trash lies in the user's own data folder, which no other user can change.
+    return stat(root.constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
 
 TrashScanner::TrashScanner(QString homeTrash, std::function<QList<MountEntry>()> mounts, std::optional<uint> userID)
     : m_homeTrash(homeTrash.isEmpty() ? FreedesktopTrash::defaultHomeTrash() : std::move(homeTrash)),

@@ -19,6 +19,21 @@ constexpr bool isRelocating(RuleActionKind kind)
     }
 }
 
+// Kinds that act on the file itself in place or away from it, so that a file inside a software project or
+// a folder that appeared moments ago is left alone: all but copies, archives-as-copies and both tags.
+constexpr bool isProjectGuarded(RuleActionKind kind)
+{
+    switch (kind) {
+    case RuleActionKind::copyToFolder:
+    case RuleActionKind::compressToArchive:
+    case RuleActionKind::assignLocalTag:
+    case RuleActionKind::assignFinderTag:
+        return false;
+    default:
+        return true;
+    }
+}
+
 // Kinds that put an item at their destination and so may find it taken: the first six.
 constexpr bool isFilePlacing(RuleActionKind kind)
 {

@@ -17,19 +17,6 @@ namespace {
 const QString projectBlockPhrase = QStringLiteral("已跳过 · 位于项目内");
 const QString escapeBlockPhrase = QStringLiteral("目的地逃出监控文件夹，已阻止执行");
 
-bool isProjectGated(RuleActionKind kind)
-{
-    switch (kind) {
-    case RuleActionKind::copyToFolder:
-    case RuleActionKind::compressToArchive:
-    case RuleActionKind::assignLocalTag:
-    case RuleActionKind::assignFinderTag:
-        return false;
-    default:
-        return true;
-    }
-}
-
 bool hasConfinementTest(RuleActionKind kind)
 {
     return kind == RuleActionKind::moveToFolder || kind == RuleActionKind::copyToFolder ||
@@ -200,7 +187,7 @@ QList<OrganizationPlan> RuleEngine::plans(const FileRecord &file, const Compiled
     FileRecord working = file;
     for (const RuleActionStep &step : pipeline) {
         OrganizationPlan plan = this->plan(working, rule, step.kind, step.value);
-        if (isProjectGated(step.kind) && working.projectContext.isInProject &&
+        if (isProjectGuarded(step.kind) && working.projectContext.isInProject &&
             !working.projectContext.isBuildArtifact && !rule.allowsProjectFiles) {
             plan.note = ZavikLocalizer::phrase(projectBlockPhrase, m_language);
             plan.executionBlockReason = plan.note;

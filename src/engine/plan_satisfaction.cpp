@@ -106,18 +106,4 @@ QList<OrganizationPlan> filterUnsatisfied(const QList<OrganizationPlan> &plans, 
     return kept.size() == plans.size() ? plans : kept;
 }
 
-QHash<QUrl, QStringList> tagNamesByURL(const QList<FileTagAssignment> &assignments, const QList<ZavikTag> &tags)
-{
-    QHash<QUuid, QString> namesByID;
-    namesByID.reserve(tags.size());
-    for (const ZavikTag &tag : tags)
-        if (!namesByID.contains(tag.id)) namesByID.insert(tag.id, tag.name);
-    QHash<QUrl, QStringList> namesByURL;
-    for (const FileTagAssignment &assignment : assignments) {
-        const auto name = namesByID.constFind(assignment.tagID);
-        if (name != namesByID.cend()) namesByURL[assignment.fileURL].append(*name);
-    }
-    return namesByURL;
-}
-
 } // namespace PlanSatisfaction

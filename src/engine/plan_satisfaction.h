@@ -46,8 +46,4 @@ bool isSatisfied(const OrganizationPlan &plan, const PlanSatisfactionContext &co
 QList<OrganizationPlan> filterUnsatisfied(const QList<OrganizationPlan> &plans, const PlanSatisfactionContext &context,
                                           const zavik::CancellationToken &cancellation = {});
 
-// The names of the local tags per file as the engine's tag conditions read them: keys as stored, names
-// in assignment order; assignments to a missing tag are left out.
-QHash<QUrl, QStringList> tagNamesByURL(const QList<FileTagAssignment> &assignments, const QList<ZavikTag> &tags);
-
 } // namespace PlanSatisfaction

@@ -169,6 +169,12 @@ void OperationLedgerStore::appendAsynchronously(const OperationLog &log, ErrorHa
 
 void OperationLedgerStore::appendAsynchronously(const QList<OperationLog> &logs, ErrorHandler onError)
 {
+    appendAsynchronously(logs, std::move(onError), {});
+}
+
+void OperationLedgerStore::appendAsynchronously(const QList<OperationLog> &logs, ErrorHandler onError,
+                                                WrittenHandler onWritten)
+{
     const auto report = [onError](const PersistenceError &error, qsizetype times) {
         for (qsizetype i = 0; onError && i < times; ++i) onError(error);
     };
@@ -180,15 +186,26 @@ void OperationLedgerStore::appendAsynchronously(const QList<OperationLog> &logs,
         if (!payload) report(payload.error(), 1);
         else rows.append(LogRow::fromLog(log, std::move(*payload)));
     }
-    if (rows.isEmpty()) return;
-    appendQueue().post([core = m_core, rows = std::move(rows), report] {
-        if (!core->dbQueue) return report(core->setupError.value_or(unavailableError()), rows.size());
-        auto written = core->dbQueue->write([&](SqliteConnection &db) -> Persisted<void> {
+    if (rows.isEmpty()) {
+        if (onWritten) onWritten({});
+        return;
+    }
+    appendQueue().post([core = m_core, rows = std::move(rows), report, onWritten] {
+        QList<QUuid> written;
+        if (!core->dbQueue) {
+            report(core->setupError.value_or(unavailableError()), rows.size());
+        } else if (auto saved = core->dbQueue->write([&](SqliteConnection &db) -> Persisted<void> {
+                       for (const LogRow &row : rows)
+                           if (auto saved = row.save(db); !saved) return saved;
+                       return {};
+                   });
+                   !saved) {
+            report(saved.error(), rows.size());
+        } else {
             for (const LogRow &row : rows)
-                if (auto saved = row.save(db); !saved) return saved;
-            return {};
-        });
-        if (!written) report(written.error(), rows.size());
+                written.append(row.id);
+        }
+        if (onWritten) onWritten(written);
     });
 }
 

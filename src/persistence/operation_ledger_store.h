@@ -14,6 +14,8 @@ public:
     using Seal = std::function<zavik::Persisted<QByteArray>(const QByteArray &)>;
     using ErrorHandler = std::function<void(const zavik::PersistenceError &)>;
     using Clock = std::function<QDateTime()>;
+    // Told once per append call, after its write, of the identifiers of the logs that reached the database.
+    using WrittenHandler = std::function<void(const QList<QUuid> &written)>;
 
     static constexpr qsizetype loadLimit = 12'000;
 
@@ -30,6 +32,9 @@ public:
     void appendAsynchronously(const OperationLog &log, ErrorHandler onError = {});
     // The logs of one call, written together in one transaction; `onError` hears once per log not written.
     void appendAsynchronously(const QList<OperationLog> &logs, ErrorHandler onError = {});
+    // The same, telling `onWritten` (on the append queue, or at once when nothing could be sealed) which
+    // logs were written, so that a caller can keep the others for another attempt.
+    void appendAsynchronously(const QList<OperationLog> &logs, ErrorHandler onError, WrittenHandler onWritten);
     // Returns once every append queued before the call has finished, failed ones included.
     void waitForPendingAppends();
 

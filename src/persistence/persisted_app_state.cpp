@@ -108,6 +108,8 @@ QJsonObject PersistedAppState::toJson() const
                              .object();
     object.insert(QStringLiteral("logStateOverrides"), OverrideMapCoding::encode(logStateOverrides));
     object.insert(QStringLiteral("backgroundRulePermissionsRepaired"), backgroundRulePermissionsRepaired);
+    if (!pendingLedgerLogs.isEmpty())
+        object.insert(QStringLiteral("pendingLedgerLogs"), JsonCoding<QList<OperationLog>>::encode(pendingLedgerLogs));
     return object;
 }
 
@@ -148,6 +150,7 @@ Decoded<PersistedAppState> PersistedAppState::fromJson(const QJsonObject &object
     reader.optional(QStringLiteral("sidebarScreenNumber"), state.sidebarScreenNumber);
     reader.optional(QStringLiteral("sidebarOverFullscreen"), state.sidebarOverFullscreen);
     reader.optional(QStringLiteral("backgroundRulePermissionsRepaired"), state.backgroundRulePermissionsRepaired);
+    reader.optional(QStringLiteral("pendingLedgerLogs"), state.pendingLedgerLogs);
     return reader.finish(std::move(state));
 }
 

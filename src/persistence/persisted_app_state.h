@@ -4,6 +4,7 @@
 #include "model/exclusion_rule.h"
 #include "model/monitored_folder.h"
 #include "model/operation_batch_record.h"
+#include "model/operation_log.h"
 #include "model/organization_rule.h"
 #include "model/record_coding.h"
 #include "model/rule_sync_configuration.h"
@@ -58,6 +59,8 @@ struct PersistedAppState {
     // Absent from files written before the low-risk rules' background switch was repaired once; every
     // save writes true, so the repair never again overrides the user's switch.
     bool backgroundRulePermissionsRepaired = false;
+    // Logs the operation ledger refused, kept here until a later append writes them; absent when none.
+    QList<OperationLog> pendingLedgerLogs;
 
     auto fields() const
     {
@@ -66,7 +69,8 @@ struct PersistedAppState {
                         scheduledScanInterval, appLanguage, keepMenuBarItemVisible, launchAtLogin, skipIntroPage,
                         isBackgroundAutomationRunning, keepAliveAfterDockQuit, folderMonitorEventIDs, cleanupPolicy,
                         ruleSyncConfiguration, logStateOverrides, sidebarEnabled, sidebarDockSide, sidebarVerticalRatio,
-                        sidebarScreenNumber, sidebarOverFullscreen, backgroundRulePermissionsRepaired);
+                        sidebarScreenNumber, sidebarOverFullscreen, backgroundRulePermissionsRepaired,
+                        pendingLedgerLogs);
     }
 
     // A ratio that is not a number becomes 0.5, and any ratio is kept within [0, 1], so a save never

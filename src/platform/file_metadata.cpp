@@ -6,7 +6,13 @@
 #include <QDir>
 #include <QFile>
 
+#include <QHash>
+
+#include <mutex>
+
 #include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 namespace zavik {
@@ -47,21 +53,58 @@ std::optional<QString> mountPoint(const QString &path)
     return QFile::decodeName(current);
 }
 
+namespace {
+
+// Mount points by mount id, read from /proc/self/mountinfo once and again only when the kernel flags a
+// change on the open table (or an id is missing): a lookup per file would otherwise read the table each time.
+class MountPointsByID {
+public:
+    std::optional<QString> mountPoint(quint64 id)
+    {
+        const std::lock_guard guard(m_lock);
+        if (m_table < 0) m_table = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+        if (m_table < 0) return std::nullopt;
+        pollfd changes{m_table, POLLPRI, 0};
+        if (!m_isRead || (::poll(&changes, 1, 0) > 0 && (changes.revents & (POLLPRI | POLLERR)))) reread();
+        if (!m_points.contains(id)) reread(); // mounted since the last read, before its event reached us
+        const auto found = m_points.constFind(id);
+        return found == m_points.cend() ? std::nullopt : std::optional<QString>(*found);
+    }
+
+private:
+    void reread()
+    {
+        m_points.clear();
+        m_isRead = true;
+        QByteArray text;
+        char buffer[16384];
+        ::lseek(m_table, 0, SEEK_SET);
+        for (ssize_t got; (got = ::read(m_table, buffer, sizeof buffer)) > 0;)
+            text.append(buffer, got);
+        // Each line: mount id, parent id, major:minor, root, mount point, then options.
+        for (const QByteArray &line : text.split('\n')) {
+            const QList<QByteArray> fields = line.split(' ');
+            if (fields.size() >= 5)
+                m_points.insert(fields[0].toULongLong(), QFile::decodeName(decodeMountField(fields[4])));
+        }
+    }
+
+    std::mutex m_lock;
+    int m_table = -1;
+    bool m_isRead = false;
+    QHash<quint64, QString> m_points;
+};
+
+} // namespace
+
 std::optional<QString> mountedVolume(const QString &path)
 {
     struct statx info {};
     if (statx(AT_FDCWD, absoluteBytes(path).constData(), AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &info) != 0)
         return std::nullopt;
     if (!(info.stx_mask & STATX_MNT_ID)) return std::nullopt;
-    QFile table(QStringLiteral("/proc/self/mountinfo"));
-    if (!table.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QByteArray wanted = QByteArray::number(quint64(info.stx_mnt_id));
-    // Each line: mount id, parent id, major:minor, root, mount point, then options.
-    for (const QByteArray &line : table.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.split(' ');
-        if (fields.size() >= 5 && fields[0] == wanted) return QFile::decodeName(decodeMountField(fields[4]));
-    }
-    return std::nullopt;
+    static MountPointsByID table;
+    return table.mountPoint(quint64(info.stx_mnt_id));
 }
 
 std::optional<QDateTime> birthTime(const QString &path)

@@ -32,7 +32,8 @@ public:
     // Watches the enabled folders from now on. A folder that starts with a saved id gets one
     // rescanRequired (nothing can be replayed); ids continue above the highest one handed in. Missing
     // watches are retried on every call.
-    void update(const QList<MonitoredFolder> &folders, const QHash<QString, quint64> &lastEventIDsByFolderPath);
+    virtual void update(const QList<MonitoredFolder> &folders,
+                        const QHash<QString, quint64> &lastEventIDsByFolderPath);
 
     // The watched folders some of whose subfolders could not be watched (system watch limit).
     QSet<QUrl> incompleteFolders() const { return m_incompleteFolders; }

@@ -6,8 +6,8 @@
 #include <functional>
 #include <memory>
 
-// The future of `work` handed to `run`, which runs it somewhere else: the store's own pool, the shared
-// pool or a test's hand.
+// The future of `work` handed to `run`: the store's background runner or another pool. The promise
+// lives with the work, so the future finishes even when nobody waits for it any more.
 template <typename T>
 QFuture<T> promisedResult(const std::function<void(std::function<void()>)> &run, std::function<T()> work)
 {

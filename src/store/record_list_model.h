@@ -23,31 +23,32 @@ Q_SIGNALS:
     void countChanged();
 };
 
-// The roles of a record list: one per entry, named for QML, with the function that reads it from a record.
-template <typename T> struct RecordRoles {
-    using Role = std::pair<QByteArray, std::function<QVariant(const T &)>>;
-    QList<Role> roles;
+// The value of one role of a record, the roles numbered from Qt::UserRole; none for another role.
+template <typename T>
+QVariant recordRoleValue(const QList<std::pair<QByteArray, std::function<QVariant(const T &)>>> &roles, const T &record,
+                         int role)
+{
+    const int column = role - Qt::UserRole;
+    if (column < 0 || column >= roles.size()) return {};
+    return roles.at(column).second(record);
+}
 
-    QVariant value(const T &record, int role) const
-    {
-        const int column = role - Qt::UserRole;
-        return column < 0 || column >= roles.size() ? QVariant() : roles.at(column).second(record);
-    }
-    QHash<int, QByteArray> names() const
-    {
-        QHash<int, QByteArray> result;
-        for (int i = 0; i < roles.size(); ++i)
-            result.insert(Qt::UserRole + i, roles.at(i).first);
-        return result;
-    }
-};
+template <typename T>
+QHash<int, QByteArray> recordRoleNames(const QList<std::pair<QByteArray, std::function<QVariant(const T &)>>> &roles)
+{
+    QHash<int, QByteArray> names;
+    for (int i = 0; i < roles.size(); ++i)
+        names.insert(Qt::UserRole + i, roles.at(i).first);
+    return names;
+}
 
 template <typename T> class RecordListModel final : public RecordListModelBase {
 public:
-    using Role = typename RecordRoles<T>::Role;
+    // One role per entry, named for QML, with the function that reads it from a record.
+    using Role = std::pair<QByteArray, std::function<QVariant(const T &)>>;
 
     explicit RecordListModel(QList<Role> roles, QObject *parent = nullptr)
-        : RecordListModelBase(parent), m_roles{std::move(roles)}
+        : RecordListModelBase(parent), m_roles(std::move(roles))
     {
     }
 
@@ -66,12 +67,12 @@ public:
     QVariant data(const QModelIndex &index, int role) const override
     {
         if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
-        return m_roles.value(m_records.at(index.row()), role);
+        return recordRoleValue(m_roles, m_records.at(index.row()), role);
     }
 
-    QHash<int, QByteArray> roleNames() const override { return m_roles.names(); }
+    QHash<int, QByteArray> roleNames() const override { return recordRoleNames(m_roles); }
 
 private:
-    RecordRoles<T> m_roles;
+    QList<Role> m_roles;
     QList<T> m_records;
 };

@@ -26,16 +26,6 @@ void ZavikStore::runUserInitiated(std::function<void()> work)
     QThreadPool::globalInstance()->start(std::move(work));
 }
 
-QFuture<void> ZavikStore::refreshScannedFilesForRuleDryRunIfNeeded(bool force)
-{
-    verifyStoreThread("refreshScannedFilesForRuleDryRunIfNeeded");
-    Q_UNUSED(force);
-    QPromise<void> promise;
-    promise.start();
-    promise.finish();
-    return promise.future();
-}
-
 QFuture<QList<OrganizationPlan>> ZavikStore::stageFreshPlansForDryRun(const QUuid &ruleID, bool forceRefresh)
 {
     verifyStoreThread("stageFreshPlansForDryRun");

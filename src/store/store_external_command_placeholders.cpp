@@ -33,12 +33,6 @@ QStringList takeExternalCommandPlaceholderCalls()
     return std::exchange(placeholderCalls(), {});
 }
 
-void ZavikStore::scanAll(ScanTrigger trigger)
-{
-    verifyStoreThread("scanAll");
-    note("scanAll", {zavik::rawValue(trigger)});
-}
-
 void ZavikStore::startBackgroundAutomation()
 {
     verifyStoreThread("startBackgroundAutomation");

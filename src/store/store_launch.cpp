@@ -114,11 +114,17 @@ void ZavikStore::reconcileLedgerAfterLaunch()
 {
     verifyStoreThread("reconcileLedgerAfterLaunch");
     auto result = std::make_shared<LedgerReconciliation>();
+    // Logs the ledger refused last time are offered to it again first, and stand in the history even if
+    // it refuses them once more.
+    writeToLedger({}, false);
+    QList<OperationLog> logs = m_logs;
+    logs.append(m_pendingLedgerLogs);
     m_ledgerReconciliationWork =
-        QtConcurrent::run([result, logs = m_logs, batches = m_operationBatches, ledger = m_operationLedgerStore.get(),
-                           batchLedger = m_operationBatchLedgerStore.get()] {
-            result->reconciledLogs = ledger->reconciledLogs(logs);
+        QtConcurrent::run([result, logs, batches = m_operationBatches, ledger = m_operationLedgerStore.get(),
+                           batchLedger = m_operationBatchLedgerStore.get(), handOff = &m_ledgerHandOff] {
+            handOff->waitForDone();
             ledger->waitForPendingAppends();
+            result->reconciledLogs = ledger->reconciledLogs(logs);
             QList<OperationBatchRecord> ledgerBatches;
             if (batchLedger) ledgerBatches = batchLedger->allBatches().value_or(QList<OperationBatchRecord>());
             QSet<QUuid> seen;

@@ -43,6 +43,7 @@ PersistedAppState ZavikStore::persistedState() const
     if (m_sidebarScreenNumber) state.sidebarScreenNumber = *m_sidebarScreenNumber;
     state.sidebarOverFullscreen = m_sidebarOverFullscreen;
     state.backgroundRulePermissionsRepaired = true;
+    state.pendingLedgerLogs = m_pendingLedgerLogs;
     return state;
 }
 
@@ -131,7 +132,10 @@ void ZavikStore::prepareForTermination()
         saveState();
     }
     flushRuleExecutionItemStatuses();
+    m_ledgerHandOff.waitForDone();
     m_operationLedgerStore->waitForPendingAppends();
+    // A log the ledger has just refused must be in the last save, or it is lost with the process.
+    if (takeLedgerOutcomes()) saveState();
     m_scanBaselineStore->waitForPendingWrites();
     m_stateStore->flushPendingSaves();
 }

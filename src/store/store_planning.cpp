@@ -1,13 +1,14 @@
 #include "store/zavik_store.h"
 
+#include "cleanup/duplicate_detector.h"
 #include "engine/plan_satisfaction.h"
+#include "model/tag_names_by_url.h"
 #include "engine/rule_health_analyzer.h"
 #include "model/standardized_path.h"
 #include "platform/directory_listing.h"
 #include "store/promised_result.h"
 
 #include <QFile>
-#include <QPromise>
 #include <QTimer>
 
 #include <cmath>
@@ -141,7 +142,7 @@ std::optional<QDateTime> nextThresholdCrossing(const RuleEngine &engine, const Z
 RuleEngine engineFor(const ZavikStore::PlanRefreshSnapshot &snapshot, const RuleEngine::Clock &now)
 {
     return RuleEngine(snapshot.contentSearchIndex,
-                      PlanSatisfaction::tagNamesByURL(snapshot.fileTagAssignments, snapshot.tags),
+                      zavik::tagNamesByURL(snapshot.fileTagAssignments, snapshot.tags),
                       snapshot.duplicateFileURLs, snapshot.language, now);
 }
 
@@ -186,11 +187,7 @@ PlanRefreshResult refreshedPlans(const ZavikStore::PlanRefreshSnapshot &snapshot
 QSet<QUrl> ZavikStore::duplicateFileURLs() const
 {
     verifyStoreThread("duplicateFileURLs");
-    QSet<QUrl> urls;
-    for (const DuplicateFileGroup &group : m_duplicateGroups)
-        for (const FileRecord &file : group.files)
-            urls.insert(file.url);
-    return urls;
+    return DuplicateDetector::duplicateURLsBesideKeepers(m_duplicateGroups);
 }
 
 void ZavikStore::runLater(std::chrono::milliseconds delay, std::function<void()> action)
@@ -301,7 +298,7 @@ QFuture<QList<RuleHealthReport>> ZavikStore::inspectRuleHealth() const
         [](std::function<void()> job) { QThreadPool::globalInstance()->start(std::move(job)); },
         [snapshot = planRefreshSnapshot(), now = m_dependencies.now] {
             const RuleHealthAnalyzer analyzer(snapshot.contentSearchIndex,
-                                              PlanSatisfaction::tagNamesByURL(snapshot.fileTagAssignments, snapshot.tags),
+                                              zavik::tagNamesByURL(snapshot.fileTagAssignments, snapshot.tags),
                                               snapshot.duplicateFileURLs, snapshot.language, now);
             return analyzer.analyze(snapshot.rules, snapshot.files, snapshot.exclusions);
         });

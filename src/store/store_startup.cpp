@@ -104,6 +104,7 @@ void ZavikStore::applyPersistedState(const PersistedAppState &state, bool &shoul
     setSidebarScreenNumber(state.sidebarScreenNumber ? std::optional<int>(int(*state.sidebarScreenNumber))
                                                      : std::nullopt);
     setSidebarOverFullscreen(state.sidebarOverFullscreen);
+    m_pendingLedgerLogs = state.pendingLedgerLogs;
 
     reconcileLedgerAfterLaunch();
     if (removeICloudFoldersIfNeeded()) shouldPersistInitialState = true;
@@ -130,23 +131,12 @@ bool ZavikStore::recordPendingRuleSyncChanges()
 void ZavikStore::scheduleRuleSync() {}
 void ZavikStore::updateRuleSyncMonitoring() {}
 void ZavikStore::flushRuleExecutionItemStatuses() {}
-void ZavikStore::createFolderMonitor() {}
 void ZavikStore::updateScheduledScanTimer() {}
-void ZavikStore::updateFolderMonitoring() {}
-void ZavikStore::startDryRunScanCacheWarmup() {}
 void ZavikStore::startAppSweepTrashMonitoring() {}
 void ZavikStore::updateDiskImageAutoEjectMonitoring() {}
-void ZavikStore::refreshTrashRecordsNow(bool) {}
 
 bool ZavikStore::isICloudDocumentsURL(const QUrl &)
 {
     return false;
 }
 
-void ZavikStore::scheduleDryRunScanCacheRefreshIfNeeded(bool) {}
-void ZavikStore::scheduleCleanupPolicyEvaluation() {}
-// Until the folder monitor joins, the same as an update.
-void ZavikStore::restartFolderMonitoring()
-{
-    updateFolderMonitoring();
-}

@@ -1,6 +1,7 @@
 #include "store/zavik_store.h"
 
 #include "persistence/local_sealing.h"
+#include "persistence/spotlight_index_store.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -33,6 +34,16 @@ ZavikSecureStorage makeSecureStorage(const ZavikStoreDependencies &dependencies)
     return storage;
 }
 
+// Without the search index the program works on; desktop search just finds nothing new.
+std::shared_ptr<SearchableIndex> openSpotlightIndexStore(const ZavikStoreDependencies &dependencies,
+                                                         const QString &directory)
+{
+    if (dependencies.openSpotlightIndex) return dependencies.openSpotlightIndex(directory);
+    auto opened = SpotlightIndexStore::open(directory);
+    if (!opened) return nullptr;
+    return std::shared_ptr<SearchableIndex>(std::move(*opened));
+}
+
 } // namespace
 
 ZavikStore &ZavikStore::shared()
@@ -53,6 +64,8 @@ ZavikStore::ZavikStore(ZavikStoreDependencies dependencies, QObject *parent)
     if (!m_dependencies.now) m_dependencies.now = [] { return QDateTime::currentDateTimeUtc(); };
     if (!m_dependencies.makeTimer) m_dependencies.makeTimer = &StoreTimer::make;
     m_operationStateSaveTimer = m_dependencies.makeTimer();
+    m_organizer = executionService();
+    m_ledgerHandOff.setMaxThreadCount(1);
     m_scanner = std::make_unique<FileScanner>();
     m_directorySnapshotCache = std::make_unique<DirectorySnapshotCache>(DirectorySnapshotCache::defaultByteBudget);
     m_secureStorage = makeSecureStorage(m_dependencies);
@@ -71,6 +84,8 @@ ZavikStore::ZavikStore(ZavikStoreDependencies dependencies, QObject *parent)
                                         zavik::LocalSealing::encrypt(m_secureStorage), m_dependencies.now);
     m_spotlightIndexer.domainIdentifier = SpotlightIndexer::fileIndexDomain;
     m_contentSearchIndexer = std::make_unique<ContentSearchIndexer>();
+    m_spotlightIndexStore =
+        openSpotlightIndexStore(m_dependencies, dataSubdirectory(data, QStringLiteral("SpotlightIndex")));
 
     m_folders = defaultFolders();
     // A batch ledger that cannot be opened leaves the store without one; nothing is shown.

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "cleanup/duplicate_detector.h"
+#include "cleanup/trash_scanner.h"
 #include "engine/rule_engine.h"
 #include "engine/plan_conflict_detector.h"
 #include "engine/rule_import.h"
+#include "execution/execution_preparation.h"
+#include "execution/execution_verification.h"
 #include "execution/organization_service.h"
 #include "model/app_residual_record.h"
 #include "model/app_sweep_review_state.h"
@@ -40,7 +44,10 @@
 #include "scanning/content_search_indexer.h"
 #include "scanning/directory_snapshot_cache.h"
 #include "scanning/file_scanner.h"
+#include "scanning/folder_monitor.h"
+#include "scanning/scan_reconciler.h"
 #include "scanning/spotlight_indexer.h"
+#include "store/background_rule_evaluation_candidate.h"
 #include "store/external_path_classification.h"
 #include "store/external_path_confirmation.h"
 #include "store/finder_command_bridge.h"
@@ -50,13 +57,15 @@
 #include "store/zavik_store_dependencies.h"
 
 #include <QFuture>
-#include <QPromise>
 #include <QHash>
 #include <QObject>
+#include <QPromise>
 #include <QSet>
 #include <QThread>
+#include <QThreadPool>
 #include <QVariant>
 
+#include <list>
 #include <memory>
 #include <optional>
 
@@ -288,7 +297,6 @@ public:
     void startDryRunScanCacheWarmup();
     void startAppSweepTrashMonitoring();
     void updateDiskImageAutoEjectMonitoring();
-    void refreshTrashRecordsNow(bool allowAutomaticPolicyExecution);
 
     // Finder selection, login item, keep-alive agent, preferences and the folder-access probe
     // Adds the folders of the items (an item that is no folder gives its parent) not yet watched; how many.
@@ -301,10 +309,9 @@ public:
     void savePreferences();
     void cleanupPolicyDidChange();
     zavik::LaunchAgentManager launchAgentManager() const;
-    // Seams of other owners, doing nothing until their features land: the synchronised folder, the Dry
-    // Run scan cache, the clean-up policy, and a monitor restart that rebuilds even unchanged watches.
+    // Seams of other owners, doing nothing until their features land: the synchronised folder, the
+    // clean-up policy, and a monitor restart that rebuilds even unchanged watches.
     static bool isICloudDocumentsURL(const QUrl &url);
-    void scheduleDryRunScanCacheRefreshIfNeeded(bool force);
     void scheduleCleanupPolicyEvaluation();
     void restartFolderMonitoring();
 
@@ -315,7 +322,7 @@ public:
     // The user's Downloads, Desktop and Documents folders, those that exist and are not the home folder
     // itself, as new enabled folders.
     static QList<MonitoredFolder> defaultFolders();
-    // Every file of every duplicate group.
+    // Every file of every duplicate group but its keeper, so that no rule can take every copy.
     QSet<QUrl> duplicateFileURLs() const;
 
     // Planning
@@ -367,8 +374,6 @@ public:
     QFuture<QList<OrganizationPlan>> previewPlansDetached(const OrganizationRule &rule);
     QFuture<QList<PlanConflictDetector::Conflict>> destinationConflicts(const QList<OrganizationPlan> &plans,
                                                                        PlanConflictDetector::Strategy strategy);
-    // Stand-in for the scanning side's Dry Run scan-cache refresh: finished at once until that lands.
-    QFuture<void> refreshScannedFilesForRuleDryRunIfNeeded(bool force);
 
     // History filter and organisation metrics
     // The logs that pass `historyFilter`, in their order.
@@ -401,12 +406,145 @@ private:
 public:
     // Operations of other features that external commands and actions start; placeholders until those
     // features land (see store_external_command_placeholders.cpp).
-    void scanAll(ScanTrigger trigger);
     void startBackgroundAutomation();
     void stopBackgroundAutomation();
     void undoLast();
     void redoLast();
 
+    // Scanning: full scans, their publication and the duplicate analysis after scans a person asked for
+    struct ScanAnalysisResult {
+        QList<DuplicateFileGroup> duplicateGroups;
+        QList<SimilarFileGroup> similarGroups;
+    };
+    // Rescans every enabled folder off the GUI thread and publishes the result; dropped while a scan runs.
+    void scanAll(ScanTrigger trigger);
+    // Publishes a full scan's result: folders, files, plans, the saved state, the content index and the
+    // hand-offs that follow a scan.
+    void applyScanResult(ScanResult result, ScanTrigger trigger);
+    void scheduleScanAnalysis(const QList<FileRecord> &files, ScanTrigger trigger, const QUuid &scanID);
+    ScanTrigger resolvedScanTrigger(ScanTrigger trigger, const QStringList &activeRootPaths) const;
+    static QStringList activeScanRootPaths(const QList<MonitoredFolder> &folders);
+    // The walk behind every full scan; touches nothing of the store, so it runs on any thread.
+    static ScanResult runScanJob(const QList<MonitoredFolder> &folders, DirectorySnapshotCache &cache,
+                                 ScanBaselineStore &baseline, const QStringList &activeRootPaths, bool prune,
+                                 const zavik::CancellationToken &cancellation = {},
+                                 const std::function<QDateTime()> &now = {}, const FileScanner *scanner = nullptr);
+    const std::optional<QUuid> &latestCompletedScanID() const { return m_latestCompletedScanID; }
+    const DuplicateDetector &duplicateDetector() const { return m_duplicateDetector; }
+    // Hand-offs whose owners come later; until then they do nothing.
+    void scheduleBackgroundEvaluationForScannedFiles(const QList<FileRecord> &files, ScanTrigger trigger);
+    void refreshAppResidualRecords();
+    void refreshTrashRecords();
+
+    // Content index and desktop search index
+    // Re-extracts the text of `updatedFiles` and drops the text of files that are gone; a newer request wins.
+    void refreshContentSearchIndex(const QList<FileRecord> &updatedFiles, const QList<QUrl> &removedURLs);
+    // Rewrites the search items of `updatedFiles` after deleting those of `removedURLs`; a newer request wins.
+    void refreshSpotlightIndex(const QList<FileRecord> &updatedFiles, const QList<QUrl> &removedURLs);
+    // Whether a record the content index lacks is small enough to be extracted after a scan.
+    static bool fitsContentIndexSizeLimit(const FileRecord &file);
+    SearchableIndex *spotlightIndexStore() const { return m_spotlightIndexStore.get(); }
+
+    // Dry Run scan cache: the scanned file list, kept fresh enough for a rule's Dry Run
+    std::optional<QDateTime> oldestDryRunScanCacheDate() const;
+    bool hasUsableDryRunScanCache() const;
+    bool dryRunScanCacheNeedsRefresh() const;
+    void scheduleDryRunScanCacheRefreshIfNeeded(bool force);
+    // Finishes once the file list may be used: at once, after a running scan, or after a scan of its own.
+    QFuture<void> refreshScannedFilesForRuleDryRunIfNeeded(bool force);
+    // Execution: preparation, suppression of the app's own file events, per-plan application, recording,
+    // verification, operation batches and local tags
+    using ExecutionResult = std::expected<QList<OperationLog>, ExecutionFailure>;
+    // Off the GUI thread; texts in the language of the moment of the call.
+    QFuture<PreparedExecutionPlans> prepareExecutionPlans(const QList<OrganizationPlan> &plans,
+                                                          PlanConflictDetector::Strategy strategy);
+    // The key under which a location is suppressed; the folder monitor and the background rules compare it.
+    static QString selfGeneratedOperationPath(const QUrl &url);
+    void beginSuppressingSelfGeneratedEvents(const QList<QUrl> &paths);
+    void beginSuppressingSelfGeneratedEvents(const OrganizationPlan &plan);
+    // Holds the paths (and where files landed) for 5 s more, longer while a scan runs, then releases this
+    // operation's hold; a path another operation still holds stays suppressed.
+    void endSuppressingSelfGeneratedEvents(const QList<QUrl> &paths, const QList<QUrl> &finalPaths);
+    void endSuppressingSelfGeneratedEvents(const QList<OrganizationPlan> &plans,
+                                           const QHash<QString, QUrl> &destinationBySourcePath);
+    // One plan with the store's own service on this thread; records nothing, suppresses nothing.
+    ExecutionResult applyExecutionPlan(const OrganizationPlan &plan, std::optional<QUuid> snapshotID,
+                                       std::optional<QUuid> executionBatchID);
+    // The same with a fresh service off the GUI thread (a local tag stays on it).
+    QFuture<ExecutionResult> applyExecutionPlanInBackground(const OrganizationPlan &plan,
+                                                            std::optional<QUuid> snapshotID,
+                                                            std::optional<QUuid> executionBatchID);
+    // Plan by plan, each recorded at once; a failure is recorded, the plans after it get skipped logs,
+    // and it is the result. File work runs off the GUI thread, one plan at a time.
+    QFuture<ExecutionResult> applyPreparedPlansSequentially(const QList<OrganizationPlan> &plans,
+                                                            std::optional<QUuid> snapshotID,
+                                                            std::optional<QUuid> executionBatchID,
+                                                            OperationExecutionOrigin origin);
+    // Independent transfers, cross-volume ones four at a time; every log is recorded, then the first error
+    // (if any) is the result.
+    QFuture<ExecutionResult> applyTransfers(const QList<OrganizationPlan> &plans, std::optional<QUuid> snapshotID,
+                                            std::optional<QUuid> executionBatchID, OperationExecutionOrigin origin);
+    // The one road of every log into the ledger, the history, the reconciliations and the state save.
+    void recordOperationLogs(const QList<OperationLog> &logs, OperationExecutionOrigin origin,
+                             std::optional<QUuid> executionBatchID);
+    std::expected<void, ExecutionVerificationError> verifyExecutionOutcome(const OrganizationPlan &plan,
+                                                                          const QList<OperationLog> &logs) const;
+    // Replaces recorded logs in the history and the ledger; no reconciliation, no sidebar.
+    void amendOperationLogs(const QList<OperationLog> &logs);
+    // Logs the ledger refused, kept in the state until a later append writes them.
+    const QList<OperationLog> &pendingLedgerLogs() const { return m_pendingLedgerLogs; }
+    // Brings the file list up to date for the paths the logs touched.
+    void reconcileMonitoredFilesAfterOperationLogs(const QList<OperationLog> &logs);
+    void beginOperationBatch(const QUuid &id, std::optional<QUuid> snapshotID, OperationExecutionOrigin origin,
+                             qint64 totalCount, const QList<OrganizationPlan> &skippedPlans);
+    // An unknown identifier changes nothing; absent counts are taken from the batch's logs.
+    void updateOperationBatch(const QUuid &id, OperationBatchStatus status, std::optional<qint64> completedCount,
+                              qint64 failedCount, std::optional<qint64> skippedCount,
+                              std::optional<QString> errorMessage);
+    OperationLogOutcomeCounts operationLogCounts(const QUuid &executionBatchID) const;
+    ZavikTag tagForRuleValue(const std::optional<QString> &value, const QString &fallbackName);
+    QList<OperationLog> applyTagPlans(const QList<OrganizationPlan> &plans, std::optional<QUuid> snapshotID,
+                                      std::optional<QUuid> executionBatchID);
+    void migrateLocalTagAssignments(const QUrl &from, const QUrl &to);
+    void reconcileLocalTagAssignments(const QList<OperationLog> &logs);
+
+    // Trash records and the automatic Trash clean-up
+    // Rescans the Trash off the GUI thread and publishes it unless a newer request came meanwhile; with
+    // `allowAutomaticPolicyExecution` the automatic clean-up follows. Finishes after the whole chain.
+    QFuture<void> refreshTrashRecordsNow(bool allowAutomaticPolicyExecution);
+    // The plan that deletes one Trash item for good.
+    OrganizationPlan trashCleanupPlan(const TrashRecord &record) const;
+    static bool trashScanAccessBlocked(const TrashScanResult &result);
+    static constexpr std::chrono::milliseconds cleanupPolicyEvaluationDelay{650};
+    static constexpr std::chrono::seconds appSweepSuppressionAfterCleanup{3};
+    bool isApplyingAutomaticTrashCleanup() const { return m_isApplyingAutomaticTrashCleanup; }
+    const std::optional<QDateTime> &suppressAppSweepUntil() const { return m_suppressAppSweepUntil; }
+
+private:
+    struct TrashCleanupApplyResult {
+        QList<OperationLog> logs;
+        qint64 failedCount = 0;
+        std::optional<QString> errorMessage;
+    };
+    struct TrashCleanupRun;
+    enum class AppSweepTrashTriggerMode { recordBaseline, detectArrivals };
+    void publishTrashScan(const TrashScanResult &result, bool allowAutomaticPolicyExecution,
+                          const std::shared_ptr<QPromise<void>> &done);
+    void pruneInaccessibleTrashItems(const QList<TrashRecord> &records);
+    QFuture<void> triggerAppSweepFromTrashRecordsIfNeeded(const QList<TrashRecord> &records,
+                                                          AppSweepTrashTriggerMode mode);
+    QFuture<void> applyAutomaticTrashCleanupIfNeeded();
+    QFuture<TrashCleanupApplyResult> applyTrashCleanupPlans(const QList<OrganizationPlan> &plans,
+                                                            const QUuid &executionBatchID,
+                                                            OperationExecutionOrigin origin);
+    void applyNextTrashCleanupPlan(std::shared_ptr<TrashCleanupRun> run);
+    void finishAutomaticTrashCleanup(const QUuid &batchID, const TrashCleanupApplyResult &result,
+                                     const std::shared_ptr<QPromise<void>> &done);
+    static qint64 trashLogByteSize(const QList<OperationLog> &logs);
+    std::optional<StoreTask<TrashScanResult>> m_trashRefreshTask;
+    std::unique_ptr<StoreTimer> m_cleanupPolicyEvaluationTimer;
+
+public:
     // Domain data
     const QList<MonitoredFolder> &folders() const { return m_folders; }
     void setFolders(QList<MonitoredFolder> value);
@@ -653,6 +791,8 @@ Q_SIGNALS:
     void isApplyingPlansChanged();
     void filteredLogsChanged();
     void historicalOrganizationMetricsChanged();
+    // Completed logs of a background execution, for the sidebar's activity feed.
+    void backgroundLogsRecorded(const QList<OperationLog> &logs);
 
 private:
     // Stores `value` in any case, and tells observers only when it differs from what was there.
@@ -841,7 +981,6 @@ private:
     QFuture<void> m_ledgerReconciliationWork;              // waited for by the destructor
     QSet<QUuid> m_operationBatchIDsOpenedThisRun;
     std::optional<StoreTask<>> m_removedFileUpdateTask;
-    std::optional<StoreTask<>> m_cleanupPolicyEvaluationTask;
     std::optional<StoreTask<>> m_dryRunScanCacheRefreshTask;
     std::optional<StoreTask<>> m_dryRunScanCacheWarmupTask;
     std::optional<StoreTask<>> m_ruleSyncDebounceTask;
@@ -872,12 +1011,104 @@ private:
     std::optional<HistoricalMetricsCacheEntry> m_historicalMetricsCache;
     QHash<QString, qint64> m_savedBytesStatCache;
 
+    // Scanning, content index and Dry Run scan cache
+    void startScan(const QList<MonitoredFolder> &folders, const QStringList &activeRootPaths, bool prune,
+                   std::function<void(ScanResult result, const QList<FileRecord> &previousFiles)> whenScanned);
+    // Publishes a scan the store started; true when the enabled folders moved meanwhile.
+    bool finishScan(ScanResult result, const QList<FileRecord> &previousFiles,
+                    const QList<MonitoredFolder> &scannedFolders, ScanTrigger trigger, const QUuid &scanID);
+    void startScanAnalysis(quint64 generation, const zavik::CancellationToken &cancellation,
+                           const QList<FileRecord> &files, ScanTrigger trigger, const QUuid &scanID);
+    QString scanStatusTime() const;
+    void startContentSearchIndexRefresh(quint64 generation, const zavik::CancellationToken &cancellation,
+                                        const QSet<QUrl> &currentFileURLs, const QSet<QUrl> &removedSet,
+                                        const QList<FileRecord> &files, const QList<QUrl> &removedURLs);
+    void armDryRunScanCacheWarmup();
+    // Finishes the promise once no scan runs, looking every 120 ms.
+    void waitForScan(std::shared_ptr<QPromise<void>> promise);
+    void pollScanWaiters();
+    void refreshScannedFilesForRuleDryRun(std::shared_ptr<QPromise<void>> promise);
+    DuplicateDetector m_duplicateDetector;
+    std::shared_ptr<SearchableIndex> m_spotlightIndexStore; // none: search-index refreshes do nothing
+    std::optional<StoreTask<ScanAnalysisResult>> m_scanAnalysisComputationTask;
+    std::unique_ptr<StoreTimer> m_dryRunScanCacheWarmupTimer;
+    std::unique_ptr<StoreTimer> m_scanWaitTimer;
+    QList<std::shared_ptr<QPromise<void>>> m_scanWaiters;
+
     RecordListModel<FileRecord> *m_filesModel = nullptr;
     RecordListModel<OrganizationPlan> *m_plansModel = nullptr;
     RecordListModel<OperationLog> *m_logsModel = nullptr;
     RecordListModel<OrganizationRule> *m_rulesModel = nullptr;
     RecordListModel<TrashRecord> *m_trashRecordsModel = nullptr;
     RecordListModel<DuplicateFileGroup> *m_duplicateGroupsModel = nullptr;
+
+    // Execution
+    // The first zero-count of a path frees it; the set above holds exactly the paths counted here.
+    QHash<QString, int> m_selfGeneratedOperationPathHolds;
+    std::list<std::unique_ptr<StoreTimer>> m_selfGeneratedEventReleaseTimers;
+    QList<OperationLog> m_pendingLedgerLogs;
+    struct SequentialExecutionRun;
+    OrganizationService executionService() const;
+    ZavikTag tagNamed(const QString &name);
+    void releaseSelfGeneratedEventsLater(QStringList holds);
+    void releaseSelfGeneratedEventHolds(StoreTimer *timer, const QStringList &holds, int rechecks);
+    // Hands the logs, with those still pending, to the ledger; refusals of `logs` set lastError when told.
+    void writeToLedger(const QList<OperationLog> &logs, bool reportFailures);
+    // Takes in what the ledger said about earlier hand-overs; answers whether the pending logs changed.
+    bool takeLedgerOutcomes();
+    struct LedgerOutcomeInbox;
+    std::shared_ptr<LedgerOutcomeInbox> m_ledgerOutcomes;
+    void applyNextSequentialPlan(std::shared_ptr<SequentialExecutionRun> run);
+    // The file work of executions, at user-initiated priority; its tasks touch no store state.
+    QThreadPool m_executionPool;
+    // Seals and hands logs to the ledger in the order they were recorded, away from the GUI thread.
+    QThreadPool m_ledgerHandOff;
+
+    // Folder monitoring: the monitor's batches, incremental file-list changes and their delayed work
+public:
+    // One batch of the folder monitor, on the store's thread; dropped whole while automation is off.
+    void recordMonitoredFileEvents(const QList<MonitorFileEvent> &events);
+    // Brings the file list and what follows it up to date with fresh records and vanished locations.
+    void applyIncrementalMonitoredFileChanges(const QList<FileRecord> &updatedFiles, const QList<QUrl> &removedURLs,
+                                              const ContentSearchIndex &indexedContent);
+    // The background evaluation of changed files; until the rule automation takes it over it only brings
+    // their records into the file list.
+    void evaluateBackgroundRules(const QList<FileRecord> &files);
+    // Files waiting for background evaluation by path; the latest event of a path wins.
+    const QHash<QString, BackgroundRuleEvaluationCandidate> &pendingBackgroundCandidates() const
+    {
+        return m_pendingBackgroundCandidates;
+    }
+    const QHash<QString, quint64> &folderMonitorEventIDs() const { return m_folderMonitorEventIDs; }
+    FolderMonitor *folderMonitor() const { return m_folderMonitor.get(); }
+
+private:
+    void recordMonitorEventID(quint64 eventID, const QUrl &folderURL);
+    void scheduleMonitorEventIDSave();
+    void scheduleRemovedFileUpdate(const QUrl &fileURL);
+    void applyPendingRemovedFiles();
+    void scheduleFolderMonitorRescan();
+    void pollFolderMonitorRescan(const zavik::CancellationToken &cancellation);
+    void scheduleBackgroundCandidate(const BackgroundRuleEvaluationCandidate &candidate);
+    void evaluatePendingBackgroundCandidates();
+    // Restarts `timer` with `action`; `task` stays unfinished until the action ran or was replaced.
+    void startDelayedTask(std::optional<StoreTask<>> &task, std::unique_ptr<StoreTimer> &timer,
+                          std::chrono::milliseconds delay, std::function<void()> action);
+    // The standardized paths of the enabled watched folders, in list order.
+    QStringList enabledMonitoredFolderPaths() const;
+    // A fresh record of a location inside an enabled watched folder, without git status or source
+    // application; none when it lies outside them or nothing the scanner keeps is there.
+    std::optional<FileRecord> rereadMonitoredFile(const QUrl &url, const QStringList &enabledFolderPaths);
+    // The folders the monitor should watch now: none while automation is off.
+    QList<MonitoredFolder> foldersToMonitor() const;
+    void followFolderChangesForMonitoring();
+    std::unique_ptr<FolderMonitor> m_folderMonitor;
+    std::optional<QList<QUrl>> m_lastMonitoredFolderURLs; // what the monitor was last handed
+    QHash<QString, BackgroundRuleEvaluationCandidate> m_pendingBackgroundCandidates;
+    std::unique_ptr<StoreTimer> m_monitorEventIDSaveTimer;
+    std::unique_ptr<StoreTimer> m_removedFileUpdateTimer;
+    std::unique_ptr<StoreTimer> m_folderMonitorRescanTimer;
+    std::unique_ptr<StoreTimer> m_backgroundCandidateTimer;
 
     // Last, so that it is destroyed first: its destructor waits for the work still running.
     StoreWorkerPool m_workerPool;

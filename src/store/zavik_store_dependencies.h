@@ -1,10 +1,14 @@
 #pragma once
 
+#include "cleanup/trash_scanner.h"
+#include "persistence/searchable_index.h"
 #include "persistence/zavik_storage_namespace.h"
 #include "platform/autostart_entry.h"
+#include "platform/file_manager.h"
 #include "platform/folder_access.h"
 #include "platform/launch_agent_manager.h"
 #include "scanning/content_search_indexer.h"
+#include "scanning/folder_monitor.h"
 #include "store/store_timer.h"
 
 #include <QDateTime>
@@ -40,4 +44,13 @@ struct ZavikStoreDependencies {
     std::function<ContentSearchIndex(const QList<FileRecord> &files, ContentSearchIndexer::Options options,
                                      const zavik::CancellationToken &cancel)>
         indexContent;
+    // Desktop search index: opens the index in the given folder; none leaves the store without one.
+    std::function<std::shared_ptr<SearchableIndex>(const QString &directory)> openSpotlightIndex;
+    // Trash: scans the user's Trash folders; the real ones when empty.
+    std::function<TrashScanResult(const zavik::CancellationToken &cancellation)> scanTrash;
+    // Execution: asked before each file step of every file-operation service the store makes; none by default.
+    zavik::FileManager::FaultHook fileFaults;
+    // Folder monitoring: makes the store's monitor with the callback it hands each batch to; the real
+    // inotify one when empty. Tests make one they feed by hand.
+    std::function<std::unique_ptr<FolderMonitor>(FolderMonitor::OnChange onChange)> makeFolderMonitor;
 };

@@ -102,52 +102,17 @@ Rectangle {
         RowLayout {
             Layout.alignment: Qt.AlignRight
             spacing: 10
-            PanelButton {
+            PushButton {
                 objectName: "close"
                 text: { root.language; return root.panel.closeTitle }
                 onClicked: root.panel.close()
             }
-            PanelButton {
+            PushButton {
                 objectName: "download"
                 visible: root.panel.canDownload
                 prominent: true
                 text: { root.language; return root.panel.downloadTitle }
                 onClicked: root.panel.download()
-            }
-        }
-    }
-
-    // A push button of this window: Space, Return and Enter press it when it has keyboard focus.
-    component PanelButton: T.AbstractButton {
-        id: button
-
-        property bool prominent: false
-
-        implicitWidth: Math.max(84, label.implicitWidth + 28)
-        implicitHeight: 30
-        focusPolicy: Qt.StrongFocus
-        Accessible.name: text
-        Keys.onReturnPressed: clicked()
-        Keys.onEnterPressed: clicked()
-
-        contentItem: ZText {
-            id: label
-            text: button.text
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-            font.weight: button.prominent ? Type.semibold : Type.medium
-            color: button.prominent ? Colors.zavikAccentText : Colors.primaryText
-        }
-        // The offered download takes the update badge's look: an accent tint inside an accent outline.
-        background: Rectangle {
-            radius: 8
-            color: button.prominent ? Colors.fade(Colors.zavikAccent, 0.15) : Colors.zavikControlFill
-            opacity: button.pressed ? 0.75 : 1
-            border.width: 1
-            border.color: button.prominent ? Colors.fade(Colors.zavikAccent, 0.62) : Colors.zavikHairline
-            FocusRing {
-                cornerRadius: 8
-                visible: button.visualFocus
             }
         }
     }

@@ -6,14 +6,12 @@
 RuleCardController::RuleCardController(QObject *parent)
     : QObject(parent),
       m_conditions(new ConditionPipelineModel(
-          &RuleConditionPipelineItem::identifier,
           {{"identifier", [](const RuleConditionPipelineItem &item) { return QVariant(item.identifier); }},
            {"kind", [](const RuleConditionPipelineItem &item) { return QVariant(zavik::rawValue(item.condition.kind)); }},
            {"value", [](const RuleConditionPipelineItem &item) { return QVariant(item.condition.value); }},
            {"isNegated", [](const RuleConditionPipelineItem &item) { return QVariant(item.condition.isNegated); }}},
           this)),
       m_actions(new ActionPipelineModel(
-          &RuleActionPipelineItem::identifier,
           {{"identifier", [](const RuleActionPipelineItem &item) { return QVariant(item.identifier); }},
            {"kind", [](const RuleActionPipelineItem &item) { return QVariant(zavik::rawValue(item.kind)); }},
            {"value", [](const RuleActionPipelineItem &item) { return QVariant(item.value); }}},

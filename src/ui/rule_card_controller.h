@@ -4,16 +4,20 @@
 // updateRule by that id, never by list position; the pipelines are keyed models updated in place, so an
 // edit keeps the focus and draft of the row being typed into.
 
-#include "store/keyed_list_model.h"
 #include "store/zavik_store.h"
+#include "ui/keyed_list_model.h"
 #include "ui/rule_pipelines.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
-using ConditionPipelineModel = KeyedListModel<RuleConditionPipelineItem>;
-using ActionPipelineModel = KeyedListModel<RuleActionPipelineItem>;
+// Pipeline rows are keyed by their drag identifier: the primary rows have a fixed one, the others their element's id.
+struct PipelineIdentifierKey {
+    template <typename Item> const QString &operator()(const Item &item) const { return item.identifier; }
+};
+using ConditionPipelineModel = KeyedListModel<RuleConditionPipelineItem, PipelineIdentifierKey>;
+using ActionPipelineModel = KeyedListModel<RuleActionPipelineItem, PipelineIdentifierKey>;
 
 class RuleCardController : public QObject {
     Q_OBJECT

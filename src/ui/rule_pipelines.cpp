@@ -35,6 +35,38 @@ template <typename T> bool swapNeighbour(QList<T> &list, qsizetype index, RuleMo
     return true;
 }
 
+// A copy of the entry at `index` with a fresh id, right after it.
+template <typename T> void insertCopyAfter(QList<T> &list, qsizetype index, const UuidSource &newId)
+{
+    T copy = list[index];
+    copy.id = newId();
+    list.insert(index + 1, std::move(copy));
+}
+
+template <typename T>
+OrganizationRule duplicateEntry(OrganizationRule rule, QList<T> OrganizationRule::*list, const QUuid &id,
+                                const UuidSource &newId)
+{
+    if (const auto index = indexOfId(rule.*list, id))
+        insertCopyAfter(rule.*list, *index, newId);
+    return rule;
+}
+
+// One place up or down in the rule's list; the first entry moving up trades places with the primary.
+template <typename T>
+OrganizationRule moveEntry(OrganizationRule rule, QList<T> OrganizationRule::*list, const QUuid &id,
+                           RuleMoveDirection direction, const UuidSource &newId,
+                           OrganizationRule (*movePrimaryDown)(OrganizationRule, const UuidSource &))
+{
+    const auto index = indexOfId(rule.*list, id);
+    if (!index)
+        return rule;
+    if (*index == 0 && direction == RuleMoveDirection::up)
+        return movePrimaryDown(std::move(rule), newId);
+    swapNeighbour(rule.*list, *index, direction);
+    return rule;
+}
+
 // Moves the item named `identifier` to just before the one named `before`; nullopt when either is missing.
 template <typename Item>
 std::optional<QList<Item>> movedBefore(QList<Item> pipeline, const QString &identifier, const QString &before)
@@ -165,25 +197,14 @@ OrganizationRule duplicatePrimaryCondition(OrganizationRule rule, const UuidSour
 
 OrganizationRule duplicateAdditionalCondition(OrganizationRule rule, const QUuid &id, const UuidSource &newId)
 {
-    const auto index = additionalConditionIndex(rule, id);
-    if (!index)
-        return rule;
-    RuleCondition copy = rule.additionalConditions[*index];
-    copy.id = newId();
-    rule.additionalConditions.insert(*index + 1, std::move(copy));
-    return rule;
+    return duplicateEntry(std::move(rule), &OrganizationRule::additionalConditions, id, newId);
 }
 
 OrganizationRule moveAdditionalCondition(OrganizationRule rule, const QUuid &id, RuleMoveDirection direction,
                                          const UuidSource &newId)
 {
-    const auto index = additionalConditionIndex(rule, id);
-    if (!index)
-        return rule;
-    if (*index == 0 && direction == RuleMoveDirection::up)
-        return movePrimaryConditionDown(std::move(rule), newId);
-    swapNeighbour(rule.additionalConditions, *index, direction);
-    return rule;
+    return moveEntry(std::move(rule), &OrganizationRule::additionalConditions, id, direction, newId,
+                     &movePrimaryConditionDown);
 }
 
 OrganizationRule moveTopLevelCondition(const OrganizationRule &rule, const QString &identifier, const QString &before,
@@ -201,11 +222,9 @@ OrganizationRule duplicateConditionGroup(OrganizationRule rule, const QUuid &id,
     const auto index = conditionGroupIndex(rule, id);
     if (!index)
         return rule;
-    RuleConditionGroup copy = rule.conditionGroups[*index];
-    copy.id = newId();
-    for (RuleCondition &condition : copy.conditions)
+    insertCopyAfter(rule.conditionGroups, *index, newId);
+    for (RuleCondition &condition : rule.conditionGroups[*index + 1].conditions)
         condition.id = newId();
-    rule.conditionGroups.insert(*index + 1, std::move(copy));
     return rule;
 }
 
@@ -236,25 +255,13 @@ OrganizationRule duplicatePrimaryAction(OrganizationRule rule, const UuidSource 
 
 OrganizationRule duplicateActionStep(OrganizationRule rule, const QUuid &id, const UuidSource &newId)
 {
-    const auto index = actionStepIndex(rule, id);
-    if (!index)
-        return rule;
-    RuleActionStep copy = rule.actionSteps[*index];
-    copy.id = newId();
-    rule.actionSteps.insert(*index + 1, std::move(copy));
-    return rule;
+    return duplicateEntry(std::move(rule), &OrganizationRule::actionSteps, id, newId);
 }
 
 OrganizationRule moveActionStep(OrganizationRule rule, const QUuid &id, RuleMoveDirection direction,
                                 const UuidSource &newId)
 {
-    const auto index = actionStepIndex(rule, id);
-    if (!index)
-        return rule;
-    if (*index == 0 && direction == RuleMoveDirection::up)
-        return movePrimaryActionDown(std::move(rule), newId);
-    swapNeighbour(rule.actionSteps, *index, direction);
-    return rule;
+    return moveEntry(std::move(rule), &OrganizationRule::actionSteps, id, direction, newId, &movePrimaryActionDown);
 }
 
 OrganizationRule moveActionStep(const OrganizationRule &rule, const QString &identifier, const QString &before,

@@ -45,11 +45,10 @@ private Q_SLOTS:
         QTest::addColumn<AppSection>("section");
 
         const QStringList none;
-        const QString shortcuts = zavik::rawValue(ScanTrigger::shortcuts);
         Before organizing{.section = AppSection::organize};
         QTest::newRow("scan selects the rules first") << Action::scanFolders << organizing << ZavikLanguage::english
                                                       << "Zavik started scanning enabled folders."
-                                                      << QStringList{"scanAll(" + shortcuts + ")"} << AppSection::rules;
+                                                      << none << AppSection::rules;
         QTest::newRow("review, no entry in English") << Action::openReview << Before{} << ZavikLanguage::english
                                                      << "Opened Zavik organization review." << none
                                                      << AppSection::organize;
@@ -99,6 +98,7 @@ private Q_SLOTS:
 
         QTEST(ZavikShortcutActions::perform(store, action), "reply");
         QTEST(takeExternalCommandPlaceholderCalls(), "calls");
+        QCOMPARE(store.isScanning(), action == Action::scanFolders);
         QTEST(store.selectedSection(), "section");
     }
 

@@ -144,6 +144,7 @@ private Q_SLOTS:
     void groupsSimilarNames();
     void leavesOneKeeperPerGroup_data();
     void leavesOneKeeperPerGroup();
+    void threadsFindWhatOneThreadFinds();
 };
 
 void TestDuplicateDetector::groupsIdenticalFiles_data()
@@ -388,6 +389,28 @@ void TestDuplicateDetector::leavesOneKeeperPerGroup()
         names.append(url.fileName());
     names.sort();
     QCOMPARE(names, selected);
+}
+
+// Enough files for the hashing to spread over threads; a read hook keeps it on one. Both must agree on
+// every group, its order and which link of a file counts, with groups both under and over 64 KiB.
+void TestDuplicateDetector::threadsFindWhatOneThreadFinds()
+{
+    QList<Item> items;
+    for (int i = 0; i < 60; ++i) { // seven contents of each size class; f2 and f3 differ in their last byte
+        const int content = i / 2 % 7;
+        const qint64 size = (i % 2 == 0 ? 1'000 : 70'000) + content;
+        items.append(filled(QStringLiteral("f%1").arg(i), size, content, i == 2 || i == 3 ? size - 1 : -1));
+    }
+    items.append(linked(Item::hardLink, QStringLiteral("link-of-f1"), QStringLiteral("f1"), 70'000));
+    items.append(linked(Item::hardLink, QStringLiteral("link-of-f3"), QStringLiteral("f3"), 70'001));
+    QTemporaryDir root;
+    const QList<FileRecord> records = makeTree(root.path(), items);
+
+    DuplicateDetector oneThread;
+    oneThread.readChunk = CountingReads{};
+    const QList<DuplicateFileGroup> expected = oneThread.findDuplicates(records);
+    QCOMPARE(expected.size(), 14);
+    QCOMPARE(DuplicateDetector{}.findDuplicates(records), expected);
 }
 
 QTEST_GUILESS_MAIN(TestDuplicateDetector)

@@ -1,4 +1,5 @@
 #include "cleanup/support_fixture.h"
+#include "cleanup/trash_item_check.h"
 #include "cleanup/trash_scanner.h"
 
 #include <QTemporaryDir>
@@ -96,6 +97,10 @@ private Q_SLOTS:
         QCOMPARE(names(result.records), records);
         QCOMPARE(result.diagnostics[2].errorDescription.has_value(), listingFails);
         if (listingFails) QVERIFY(!result.diagnostics[2].childCount.has_value());
+        // The check the clean-up repeats right before a deletion agrees with the scan.
+        QCOMPARE(trashItemPassesChecks(top + "/.Trash/" + uidText + "/files/kept", uid),
+                 layout == VolumeLayout::sharedWithSticky);
+        QVERIFY(!trashItemPassesChecks(ownTrash + "/files/kept", uid));
     }
 
     void records_data()

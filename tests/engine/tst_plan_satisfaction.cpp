@@ -137,19 +137,6 @@ private Q_SLOTS:
         cancellation.cancel();
         QVERIFY(PlanSatisfaction::filterUnsatisfied({script, script}, context, cancellation).isEmpty());
     }
-
-    void namesTagsPerFileAsStored()
-    {
-        const ZavikTag red{QUuid::createUuid(), QStringLiteral("red"), ZavikTagColor::rose};
-        const QUrl dotted = QUrl::fromLocalFile(QStringLiteral("/w/./a.pdf"));
-        const QList<FileTagAssignment> assignments{{QUuid::createUuid(), dotted, red.id},
-                                                   {QUuid::createUuid(), dotted, QUuid::createUuid()},
-                                                   {QUuid::createUuid(), dotted, red.id}};
-        const auto names = PlanSatisfaction::tagNamesByURL(assignments, {red});
-        QCOMPARE(names.size(), 1);
-        QCOMPARE(names.value(dotted), QStringList({"red", "red"}));
-        QVERIFY(PlanSatisfaction::tagNamesByURL(assignments, {}).isEmpty());
-    }
 };
 
 QTEST_GUILESS_MAIN(TestPlanSatisfaction)

@@ -63,9 +63,9 @@ private Q_SLOTS:
         }
         // Every phrase the views and services use, the rule-health warnings the analyser adds and the texts
         // services hand out.
-        QCOMPARE(rows, 653);
+        QCOMPARE(rows, 657);
         QCOMPARE(twoLanguageRows, 34);
-        QCOMPARE(formatKeys, 136);
+        QCOMPARE(formatKeys, 139);
     }
 
     void phraseSpotChecks_data()

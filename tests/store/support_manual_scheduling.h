@@ -49,10 +49,23 @@ struct ManualScheduling {
         }
         QCoreApplication::sendPostedEvents();
     }
+    // Only the work handed over at `index`, and its result.
+    void runWorker(qsizetype index)
+    {
+        const std::function<void()> work = workers.takeAt(index);
+        work();
+        QCoreApplication::sendPostedEvents();
+    }
     void settle()
     {
         fireTimers();
         runWorkers();
+    }
+    // Everything, including the work that the work let go starts, until nothing is left.
+    void drain()
+    {
+        while (!timers.isEmpty() || !workers.isEmpty())
+            settle();
     }
     // Work never let go ends (cancelled) while the store still exists.
     void drop()
@@ -62,7 +75,7 @@ struct ManualScheduling {
         userInitiated.clear();
     }
     // Until no work is left, including work that results queued.
-    void drain()
+    void drainWorkers()
     {
         while (!workers.isEmpty())
             runWorkers();

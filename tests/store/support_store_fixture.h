@@ -12,6 +12,13 @@
 #include <functional>
 #include <memory>
 
+// A folder monitor that watches nothing.
+class IdleFolderMonitor : public FolderMonitor {
+public:
+    using FolderMonitor::FolderMonitor;
+    void update(const QList<MonitoredFolder> &, const QHash<QString, quint64> &) override {}
+};
+
 // A store on a temporary data directory and home folder (with Downloads and Documents but no Desktop, and
 // no user-dirs settings), an in-memory key store and a clock with timers that move only when told; `adjust`
 // may change the surroundings before the store is built.
@@ -59,6 +66,10 @@ struct StoreFixture {
                                      },
                                      std::make_shared<zavik::AbsentLabelCache>()};
         dependencies.folderAccess = [](const QString &) { return zavik::FolderAccess::readable; };
+        // Events come from the tests that want them, never from what a test writes to disk.
+        dependencies.makeFolderMonitor = [](FolderMonitor::OnChange onChange) {
+            return std::unique_ptr<FolderMonitor>(new IdleFolderMonitor(std::move(onChange)));
+        };
         if (adjustDependencies) adjustDependencies(dependencies);
         store = std::make_unique<ZavikStore>(std::move(dependencies));
         return *store;

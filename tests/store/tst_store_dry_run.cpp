@@ -37,6 +37,11 @@ struct DryRunFixture {
             files.append(record(QStringLiteral("invoice-%1.pdf").arg(i)));
         files.append(record(QStringLiteral("notes.txt")));
         store.setFiles(files);
+        // Freshly scanned, so that staging builds from these files instead of rescanning the folders.
+        QList<MonitoredFolder> folders = store.folders();
+        for (MonitoredFolder &folder : folders)
+            folder.lastScannedAt = fixture.time.now();
+        store.setFolders(folders);
         store.saveState();
         scheduling.settle();
         scheduling.timers.clear();
@@ -132,7 +137,7 @@ private Q_SLOTS:
         const OrganizationRule rule = pdfRule(QStringLiteral("Invoices"));
         DryRunFixture f({pdfRule(QStringLiteral("Other"), QStringLiteral("txt")), rule}, 3);
         f.store.setAppLanguage(language);
-        QFuture<QList<OrganizationPlan>> staged = f.store.stageFreshPlansForDryRun(rule.id, true);
+        QFuture<QList<OrganizationPlan>> staged = f.store.stageFreshPlansForDryRun(rule.id, false);
         f.scheduling.runUserInitiated();
         const QList<OrganizationPlan> plans = DryRunFixture::resultOf(staged);
         QCOMPARE(plans.size(), 3);

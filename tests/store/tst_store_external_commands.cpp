@@ -81,13 +81,13 @@ private Q_SLOTS:
         c.store().handleExternalURL(QStringLiteral("zavik://scan"));
         QVERIFY(!c.store().pendingExternalPathConfirmation());
         QCOMPARE(c.store().selectedSection(), AppSection::rules);
-        QCOMPARE(takeExternalCommandPlaceholderCalls(),
-                 (QStringList{"scanAll(" + zavik::rawValue(ScanTrigger::finder) + ")"}));
+        QVERIFY(c.store().isScanning());
         QCOMPARE(c.folderPaths(), QStringList{c.path("Watched")});
 
+        const qsizetype waiting = c.scheduling.workers.size(); // the scan's walk
         c.store().handleExternalURL("zavik://organize?path=" + c.path("Watched/inner"));
         QVERIFY(!c.store().pendingExternalPathConfirmation());
-        QCOMPARE(c.scheduling.workers.size(), 1); // the selection's walk, started at once
+        QCOMPARE(c.scheduling.workers.size(), waiting + 1); // the selection's walk, started at once
     }
 
     void monitorOfWatchedFoldersSaysNothingNew()

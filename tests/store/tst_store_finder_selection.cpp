@@ -154,7 +154,7 @@ void TestStoreFinderSelection::emptySelectionKeepsThePlans()
 
     f.stage({u"Empty"_s, u"Empty/Nested"_s});
     QCOMPARE(f.scheduling.workers.size(), 1); // nothing is walked on the GUI thread
-    f.scheduling.drain();
+    f.scheduling.drainWorkers();
 
     QCOMPARE(f.store.statusMessage(), f.phrase(u"Finder 选区没有可整理的普通文件"_s));
     QCOMPARE(f.store.selectedSection(), AppSection::organize);
@@ -184,7 +184,7 @@ void TestStoreFinderSelection::recordLimitAndRecognition()
     for (int i = 0; i < files; ++i)
         f.touch(u"Batch/f%1.txt"_s.arg(i));
     f.stage({u"Batch"_s});
-    f.scheduling.drain();
+    f.scheduling.drainWorkers();
     QCOMPARE(f.indexCalls->size(), 1);
     QCOMPARE(f.indexCalls->first().files.size(), records);
     QCOMPARE(f.indexCalls->first().allowsOCR, allowsOCR);
@@ -205,7 +205,7 @@ void TestStoreFinderSelection::secondPassReplacesPlansAndLine()
     QVERIFY(firstLine.startsWith(f.phrase(u"已为 Finder 选区生成 %d 个 Dry Run 方案"_s).section(u"%d"_s, 0, 0)) ||
             firstLine == f.phrase(u"Finder 选区没有生成新的 Dry Run 方案"_s));
 
-    f.scheduling.drain();
+    f.scheduling.drainWorkers();
     QCOMPARE(f.contentPlanCount(), 1);
     QCOMPARE(f.store.statusMessage(),
              ZavikLocalizer::phrase(u"Finder 选区内容索引完成 · 已生成 %d 个 Dry Run 方案"_s, f.store.appLanguage(),
@@ -220,7 +220,7 @@ void TestStoreFinderSelection::noSecondPassWithoutContentRules()
     f.store.setRules({});
     f.touch(u"Inbox/invoice.txt"_s);
     f.stage({u"Inbox/invoice.txt"_s});
-    f.scheduling.drain();
+    f.scheduling.drainWorkers();
     QVERIFY(f.indexCalls->isEmpty());
     QCOMPARE(f.store.selectedSection(), AppSection::organize);
     QVERIFY(f.store.statusMessage().startsWith(f.phrase(u"已为 Finder 选区生成 %d 个 Dry Run 方案"_s).section(u"%d"_s, 0, 0)) ||
@@ -237,14 +237,14 @@ void TestStoreFinderSelection::newerSelectionWins()
     f.scheduling.runWorkers(); // A's first pass; its indexing waits
     QCOMPARE(f.scheduling.workers.size(), 1);
     f.stage({u"B"_s});
-    f.scheduling.drain();
+    f.scheduling.drainWorkers();
     QCOMPARE(f.plannedNames(), QSet<QString>{u"invoice-b.txt"_s});
     QCOMPARE(f.contentPlanCount(), 1);
 
     // Two selections staged at once: only the later one is shown.
     f.stage({u"A"_s});
     f.stage({u"B"_s});
-    f.scheduling.drain();
+    f.scheduling.drainWorkers();
     QCOMPARE(f.plannedNames(), QSet<QString>{u"invoice-b.txt"_s});
 }
 

@@ -136,11 +136,13 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(window));
         QCOMPARE(window->activeFocusItem()->objectName(), QStringLiteral("cancel"));
         QCOMPARE(takeExternalCommandPlaceholderCalls(), QStringList());
+        QSignalSpy scanning(&view.store(), &ZavikStore::isScanningChanged);
+        QVERIFY(!view.store().isScanning());
 
         QTest::keyClick(window, Qt::Key_Tab);
         QTest::keyClick(window, Qt::Key_Space);
         QTRY_VERIFY(!window->isVisible());
-        QCOMPARE(takeExternalCommandPlaceholderCalls(), QStringList{"scanAll(" + zavik::rawValue(ScanTrigger::finder) + ")"});
+        QVERIFY(scanning.count() > 0); // the scan began after Allow
         QCOMPARE(view.store().folders().size(), 1); // the outside folder, watched after Allow
     }
 };

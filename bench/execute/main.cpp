@@ -1,0 +1,189 @@
+// One execution of 2,000 moves through the store: preparation, the transfer route, recording and the
+// ledger, against a bare renameat2(RENAME_NOREPLACE) loop moving fresh copies to the same names in the same
+// run. The store holds 12,000 logs and watches Downloads and 20 destination folders; a tenth of the names
+// are taken on disk. A 1 ms heartbeat on the GUI thread measures its longest stall.
+
+#include "platform/memory_key_store.h"
+#include "store/zavik_store.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <stdio.h>
+
+namespace {
+
+constexpr int fileCount = 2'000;
+constexpr int destinationCount = 20;
+constexpr int completedLogCount = 10'000;
+constexpr int otherLogCount = 2'000;
+
+void writeFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write("zavik bench file\n") < 0) qFatal("cannot write %s", qPrintable(path));
+}
+
+QString name(int i)
+{
+    return QStringLiteral("file-%1.txt").arg(i, 4, 10, QLatin1Char('0'));
+}
+
+double threadMilliseconds()
+{
+    timespec spec{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spec);
+    return double(spec.tv_sec) * 1e3 + double(spec.tv_nsec) / 1e6;
+}
+
+// The bare floor: the same number of files renamed to the same names, one system call each.
+double bareRenames(const QDir &root)
+{
+    root.mkpath(QStringLiteral("bare/source"));
+    for (int d = 0; d < destinationCount; ++d)
+        root.mkpath(QStringLiteral("bare/d%1").arg(d));
+    for (int i = 0; i < fileCount; ++i)
+        writeFile(root.filePath(QStringLiteral("bare/source/") + name(i)));
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < fileCount; ++i) {
+        const QByteArray from = QFile::encodeName(root.filePath(QStringLiteral("bare/source/") + name(i)));
+        const QByteArray to =
+            QFile::encodeName(root.filePath(QStringLiteral("bare/d%1/").arg(i % destinationCount) + name(i)));
+        if (renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) != 0)
+            qFatal("bare rename failed");
+    }
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+QList<OperationLog> historyLogs()
+{
+    QList<OperationLog> logs;
+    const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-30);
+    for (int i = 0; i < completedLogCount + otherLogCount; ++i) {
+        OperationLog log;
+        log.createdAt = start.addSecs(i);
+        log.sourceURL = QUrl::fromLocalFile(QStringLiteral("/history/source/%1.txt").arg(i));
+        log.destinationURL = QUrl::fromLocalFile(QStringLiteral("/history/destination/%1.txt").arg(i));
+        log.summary = QStringLiteral("history %1").arg(i);
+        log.outcome = i < completedLogCount ? OperationLogOutcome::completed : OperationLogOutcome::failed;
+        logs.append(log);
+    }
+    return logs;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir temporary;
+    const QDir root(temporary.path());
+    qputenv("HOME", root.filePath(QStringLiteral("home")).toUtf8());
+    qputenv("XDG_DATA_HOME", root.filePath(QStringLiteral("xdg")).toUtf8());
+    const double bare = bareRenames(root);
+
+    const QString downloads = root.filePath(QStringLiteral("home/Downloads"));
+    QDir().mkpath(downloads);
+    QList<MonitoredFolder> folders;
+    MonitoredFolder watchedDownloads;
+    watchedDownloads.url = QUrl::fromLocalFile(downloads);
+    folders.append(watchedDownloads);
+    for (int d = 0; d < destinationCount; ++d) {
+        const QString destination = root.filePath(QStringLiteral("home/Sorted/d%1").arg(d));
+        QDir().mkpath(destination);
+        MonitoredFolder folder;
+        folder.url = QUrl::fromLocalFile(destination);
+        folders.append(folder);
+    }
+    QList<OrganizationPlan> plans;
+    for (int i = 0; i < fileCount; ++i) {
+        const QString source = downloads + QLatin1Char('/') + name(i);
+        const QString destination = root.filePath(QStringLiteral("home/Sorted/d%1/").arg(i % destinationCount)) + name(i);
+        writeFile(source);
+        if (i % 10 == 0) writeFile(destination); // taken
+        OrganizationPlan plan;
+        plan.file.url = QUrl::fromLocalFile(source);
+        plan.file.name = name(i);
+        plan.file.byteSize = 17;
+        plan.sourceURL = plan.file.url;
+        plan.destinationURL = QUrl::fromLocalFile(destination);
+        plans.append(plan);
+    }
+
+    ZavikStoreDependencies dependencies;
+    dependencies.dataDirectory = root.filePath(QStringLiteral("data"));
+    dependencies.keyStore = std::make_shared<zavik::MemoryKeyStore>();
+    // The folders were made a moment ago; seen from two days on, the new-folder guard lets them through.
+    dependencies.now = [] { return QDateTime::currentDateTimeUtc().addDays(2); };
+    ZavikStore store(std::move(dependencies));
+    store.operationLedgerStore().appendAsynchronously(historyLogs());
+    store.operationLedgerStore().waitForPendingAppends();
+    store.startUp();
+    store.reconcileLedgerAfterLaunch(); // a first launch has no state that would load the history
+    store.setFolders(folders);
+    while (store.logs().size() < completedLogCount + otherLogCount)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+
+    double longestStall = 0;
+    QElapsedTimer beat;
+    QTimer heartbeat;
+    heartbeat.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        longestStall = std::max(longestStall, double(beat.nsecsElapsed()) / 1e6);
+        beat.restart();
+    });
+    heartbeat.start(1);
+    beat.start();
+
+    QElapsedTimer total;
+    total.start();
+    const double guiStart = threadMilliseconds();
+    const QUuid batch = QUuid::createUuid();
+    qsizetype executed = 0;
+    double preparedAt = 0;
+    double appliedAt = 0;
+    bool done = false;
+    store.prepareExecutionPlans(plans, PlanConflictDetector::Strategy::autoRename)
+        .then(&store,
+              [&](PreparedExecutionPlans prepared) {
+                  preparedAt = double(total.nsecsElapsed()) / 1e6;
+                  store.beginOperationBatch(batch, std::nullopt, OperationExecutionOrigin::background,
+                                            plans.size(), prepared.skipped);
+                  return store.applyTransfers(prepared.executable, std::nullopt, batch,
+                                              OperationExecutionOrigin::background);
+              })
+        .unwrap()
+        .then(&store, [&](ZavikStore::ExecutionResult result) {
+            executed = result ? result->size() : -1;
+            appliedAt = double(total.nsecsElapsed()) / 1e6;
+            done = true;
+        });
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    heartbeat.stop();
+    const double guiTime = threadMilliseconds() - guiStart;
+    store.prepareForTermination(); // the ledger drained
+    const double elapsed = double(total.nsecsElapsed()) / 1e6;
+    const auto written = store.operationLedgerStore().outcomeCounts(batch);
+
+    const double ratio = elapsed / bare;
+    std::printf("plans %d, executed %lld, written to the ledger %d, history %lld\n", fileCount,
+                static_cast<long long>(executed), written.completed + written.failed + written.skipped,
+                static_cast<long long>(store.logs().size()));
+    std::printf("prepared after %.1f ms, applied and recorded after %.1f ms, ledger drained after %.1f ms\n",
+                preparedAt, appliedAt, elapsed);
+    std::printf("bare renames %.1f ms (%.1f us each); store %.1f ms; GUI thread %.1f ms; longest stall %.1f ms\n",
+                bare, bare * 1000 / fileCount, elapsed, guiTime, longestStall);
+    const bool met = ratio <= 6 && longestStall < 16 && executed == fileCount;
+    std::printf("execute: %.2fx, longest stall %.1f ms (target <= 6x, < 16 ms): %s\n", ratio, longestStall,
+                met ? "met" : "missed");
+    return 0;
+}

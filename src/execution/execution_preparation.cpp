@@ -1,0 +1,132 @@
+#include "execution/execution_preparation.h"
+
+#include "engine/action_kind_groups.h"
+#include "engine/plan_paths.h"
+#include "model/path_components.h"
+#include "model/standardized_path.h"
+#include "model/zavik_localizer.h"
+
+#include <QHash>
+
+QString ExecutionFailure::localizedDescription() const
+{
+    if (const auto *protection = std::get_if<ProjectProtectionError>(&error)) return protection->localizedDescription;
+    return std::get<OrganizationFailure>(error).localizedDescription();
+}
+
+namespace zavik::execution {
+
+namespace {
+
+const QString insideProjectPhrase = QStringLiteral("已跳过 · 位于项目内");
+const QString newFolderPhrase = QStringLiteral("已跳过 · 新目录，尚未确认");
+const QString destinationTakenPhrase = QStringLiteral("目标已存在，已跳过");
+
+bool hasBlockReason(const OrganizationPlan &plan)
+{
+    return plan.executionBlockReason && !plan.executionBlockReason->isEmpty();
+}
+
+// Answers per distinct key once per call: a folder's age, or the volume of a folder.
+template <typename Value> class CallCache {
+public:
+    template <typename Lookup> Value value(const QString &key, Lookup lookup)
+    {
+        if (const auto found = m_values.constFind(key); found != m_values.cend()) return *found;
+        return *m_values.insert(key, lookup());
+    }
+
+private:
+    QHash<QString, Value> m_values;
+};
+
+OrganizationPlanVolumeRelationship volumeRelationship(const OrganizationPlan &plan,
+                                                      const ExecutionPreparationContext &context,
+                                                      CallCache<std::optional<QUrl>> &volumes)
+{
+    using Relationship = OrganizationPlanVolumeRelationship;
+    if (!engine::isFilePlacing(plan.actionKind)) return Relationship::notFileTransfer;
+    const auto source = context.volumeURL(plan.sourceURL);
+    if (!source) return Relationship::unresolved;
+    const QUrl destinationFolder = engine::parentFolder(plan.destinationURL);
+    const auto destination = volumes.value(standardizedPath(destinationFolder),
+                                           [&] { return context.volumeURL(destinationFolder); });
+    if (!destination) return Relationship::unresolved;
+    return standardizedFileURL(*source) == standardizedFileURL(*destination) ? Relationship::sameVolume
+                                                                              : Relationship::crossVolume;
+}
+
+} // namespace
+
+bool isProjectProtected(const OrganizationPlan &plan)
+{
+    const ProjectContext &project = plan.file.projectContext;
+    return engine::isProjectGuarded(plan.actionKind) && project.isInProject && !project.isBuildArtifact &&
+           !plan.allowsProtectedExecution && !(plan.rule && plan.rule->allowsProjectFiles);
+}
+
+std::expected<void, ProjectProtectionError> checkProjectProtection(const OrganizationPlan &plan,
+                                                                   ZavikLanguage language)
+{
+    if (isProjectProtected(plan))
+        return std::unexpected(ProjectProtectionError{ProjectProtectionError::Code::insideProject,
+                                                      ZavikLocalizer::phrase(insideProjectPhrase, language)});
+    if (hasBlockReason(plan))
+        return std::unexpected(ProjectProtectionError{ProjectProtectionError::Code::blocked, *plan.executionBlockReason});
+    return {};
+}
+
+PreparedExecutionPlans prepareExecutionPlans(const QList<OrganizationPlan> &plans,
+                                             PlanConflictDetector::Strategy strategy,
+                                             const ExecutionPreparationContext &context)
+{
+    PreparedExecutionPlans prepared;
+    QList<OrganizationPlan> candidates;
+    CallCache<std::optional<QDateTime>> folderDates;
+    for (OrganizationPlan plan : plans) {
+        if (hasBlockReason(plan)) {
+            prepared.skipped.append(std::move(plan));
+            continue;
+        }
+        if (isProjectProtected(plan)) {
+            plan.executionBlockReason = ZavikLocalizer::phrase(insideProjectPhrase, context.language);
+            prepared.skipped.append(std::move(plan));
+            continue;
+        }
+        const QString folder = standardizedPath(zavik::parentPath(urlPath(plan.sourceURL)));
+        const auto created =
+            folderDates.value(folder, [&] { return context.sourceDirectoryCreatedAt(plan.sourceURL); });
+        // A date in the future counts as new: the folder's clock cannot be trusted to say otherwise.
+        const bool guarded = engine::isProjectGuarded(plan.actionKind) && !plan.allowsProtectedExecution;
+        if (guarded && created && created->secsTo(context.now) < newDirectoryAgeLimitSeconds) {
+            plan.executionBlockReason = ZavikLocalizer::phrase(newFolderPhrase, context.language);
+            prepared.skipped.append(std::move(plan));
+            continue;
+        }
+        candidates.append(std::move(plan));
+    }
+
+    CallCache<std::optional<QUrl>> volumes;
+    for (auto &outcome : PlanConflictDetector::resolve(candidates, strategy, context.pathExists)) {
+        OrganizationPlan &plan = outcome.plan;
+        if (outcome.conflict)
+            plan.preparationReviewNotes.append(conflictNote(*outcome.conflict, strategy, context.language));
+        if (outcome.isSkipped) {
+            plan.executionBlockReason = ZavikLocalizer::phrase(destinationTakenPhrase, context.language);
+            prepared.skipped.append(std::move(plan));
+            continue;
+        }
+        plan.volumeRelationship = volumeRelationship(plan, context, volumes);
+        prepared.executable.append(std::move(plan));
+    }
+    return prepared;
+}
+
+OrganizationPlanReviewNote conflictNote(const PlanConflictDetector::Conflict &conflict,
+                                        PlanConflictDetector::Strategy strategy, ZavikLanguage language)
+{
+    return {ZavikLocalizer::phrase(QStringLiteral("目标冲突"), language), conflict.localizedDetail(strategy, language),
+            QStringLiteral("arrow.triangle.branch"), OrganizationPlanReviewSeverity::warning};
+}
+
+} // namespace zavik::execution

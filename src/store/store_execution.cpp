@@ -1,0 +1,341 @@
+#include "store/zavik_store.h"
+
+#include "execution/organization_batch.h"
+#include "execution/plan_landing.h"
+#include "model/standardized_path.h"
+#include "model/zavik_localizer.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QPromise>
+#include <QtConcurrent/QtConcurrent>
+
+#include <mutex>
+
+using namespace zavik;
+
+namespace {
+
+constexpr double executionAutomationTimeout = 30.0;
+constexpr int executionAutomationOutputLimit = 4000;
+constexpr int transferCrossVolumeConcurrency = 4;
+
+ZavikStore::ExecutionResult executionResult(OrganizationResult<QList<OperationLog>> result)
+{
+    if (!result) return std::unexpected(ExecutionFailure(std::move(result).error()));
+    return std::move(*result);
+}
+
+// The paths a plan touches, as suppression registers them: its source, then its destination.
+QList<QUrl> planPaths(const OrganizationPlan &plan)
+{
+    return {plan.sourceURL, plan.destinationURL};
+}
+
+} // namespace
+
+// What the ledger said about one hand-over, waiting for the GUI thread to take it in.
+struct ZavikStore::LedgerOutcomeInbox {
+    struct Outcome {
+        QList<OperationLog> handedOver;
+        QSet<QUuid> reported; // refusals of these set lastError
+        QList<QUuid> written;
+        QString errorDescription;
+    };
+    std::mutex lock;
+    QList<Outcome> outcomes;
+};
+
+// One run of `applyPreparedPlansSequentially`, carried from one plan's file work to the next.
+struct ZavikStore::SequentialExecutionRun {
+    QList<OrganizationPlan> plans;
+    qsizetype next = 0;
+    std::optional<QUuid> snapshotID;
+    std::optional<QUuid> executionBatchID;
+    OperationExecutionOrigin origin = OperationExecutionOrigin::manual;
+    QList<OperationLog> logs;
+    PlanLanding landing;
+    QPromise<ExecutionResult> promise;
+};
+
+OrganizationService ZavikStore::executionService() const
+{
+    OrganizationService service;
+    service.fileManager = FileManager(m_dependencies.fileFaults);
+    service.automationTimeout = executionAutomationTimeout;
+    service.maximumAutomationOutputCharacters = executionAutomationOutputLimit;
+    return service;
+}
+
+QFuture<PreparedExecutionPlans> ZavikStore::prepareExecutionPlans(const QList<OrganizationPlan> &plans,
+                                                                  PlanConflictDetector::Strategy strategy)
+{
+    verifyStoreThread("prepareExecutionPlans");
+    const OrganizationService service = executionService();
+    execution::ExecutionPreparationContext context;
+    context.language = m_appLanguage;
+    context.now = m_dependencies.now();
+    context.sourceDirectoryCreatedAt = &FileScanner::sourceDirectoryCreatedAt;
+    context.pathExists = [fileManager = service.fileManager](const QString &path) {
+        return fileManager.fileExists(path);
+    };
+    context.volumeURL = [service](const QUrl &url) { return service.volumeURL(url); };
+    // Thousands of attribute reads and existence tests: none of them on the GUI thread.
+    return QtConcurrent::run(&m_executionPool, [plans, strategy, context = std::move(context)] {
+        return execution::prepareExecutionPlans(plans, strategy, context);
+    });
+}
+
+ZavikStore::ExecutionResult ZavikStore::applyExecutionPlan(const OrganizationPlan &plan,
+                                                           std::optional<QUuid> snapshotID,
+                                                           std::optional<QUuid> executionBatchID)
+{
+    verifyStoreThread("applyExecutionPlan");
+    if (auto refused = execution::checkProjectProtection(plan, m_appLanguage); !refused)
+        return std::unexpected(ExecutionFailure(refused.error()));
+    if (plan.actionKind == RuleActionKind::assignLocalTag) return applyTagPlans({plan}, snapshotID, executionBatchID);
+    return executionResult(m_organizer.apply(QList<OrganizationPlan>{plan}, snapshotID, executionBatchID));
+}
+
+QFuture<ZavikStore::ExecutionResult> ZavikStore::applyExecutionPlanInBackground(const OrganizationPlan &plan,
+                                                                                std::optional<QUuid> snapshotID,
+                                                                                std::optional<QUuid> executionBatchID)
+{
+    verifyStoreThread("applyExecutionPlanInBackground");
+    if (auto refused = execution::checkProjectProtection(plan, m_appLanguage); !refused)
+        return QtFuture::makeReadyFuture(ExecutionResult(std::unexpected(ExecutionFailure(refused.error()))));
+    // Local tags live in the store, so they are applied here.
+    if (plan.actionKind == RuleActionKind::assignLocalTag)
+        return QtFuture::makeReadyFuture(ExecutionResult(applyTagPlans({plan}, snapshotID, executionBatchID)));
+    return QtConcurrent::run(&m_executionPool, [service = executionService(), plan, snapshotID, executionBatchID] {
+        return executionResult(service.apply(QList<OrganizationPlan>{plan}, snapshotID, executionBatchID));
+    });
+}
+
+QFuture<ZavikStore::ExecutionResult> ZavikStore::applyPreparedPlansSequentially(
+    const QList<OrganizationPlan> &plans, std::optional<QUuid> snapshotID, std::optional<QUuid> executionBatchID,
+    OperationExecutionOrigin origin)
+{
+    verifyStoreThread("applyPreparedPlansSequentially");
+    auto run = std::make_shared<SequentialExecutionRun>();
+    run->plans = plans;
+    run->snapshotID = snapshotID;
+    run->executionBatchID = executionBatchID;
+    run->origin = origin;
+    QFuture<ExecutionResult> future = run->promise.future();
+    run->promise.start();
+    applyNextSequentialPlan(std::move(run));
+    return future;
+}
+
+// Runs plans until one needs the file system, which continues here once its work is done off the GUI
+// thread. Suppression is ended for every plan, also a failed one.
+void ZavikStore::applyNextSequentialPlan(std::shared_ptr<SequentialExecutionRun> run)
+{
+    while (run->next < run->plans.size()) {
+        const OrganizationPlan &planned = run->plans[run->next];
+        const OrganizationPlan plan = run->landing.follow(planned);
+        beginSuppressingSelfGeneratedEvents(plan);
+
+        const auto finish = [this, run, plan, planned](ExecutionResult result) {
+            if (!result) {
+                endSuppressingSelfGeneratedEvents(planPaths(plan), {plan.destinationURL});
+                QList<OperationLog> unapplied{execution::failedOperationLog(
+                    plan, result.error().localizedDescription(), run->executionBatchID)};
+                // Every plan of the batch gets its log, so its counts add up and history shows them all.
+                for (qsizetype later = run->next + 1; later < run->plans.size(); ++later)
+                    unapplied.append(execution::batchSkippedLog(run->plans[later], run->executionBatchID));
+                recordOperationLogs(unapplied, run->origin, run->executionBatchID);
+                run->promise.addResult(std::move(result));
+                run->promise.finish();
+                run->next = run->plans.size();
+                return false;
+            }
+            recordOperationLogs(*result, run->origin, run->executionBatchID);
+            run->landing.note(planned, *result);
+            const QUrl landed = result->isEmpty() ? plan.destinationURL : result->last().destinationURL;
+            endSuppressingSelfGeneratedEvents(planPaths(plan), {landed});
+            run->logs.append(*result);
+            ++run->next;
+            return true;
+        };
+
+        if (auto refused = execution::checkProjectProtection(plan, m_appLanguage); !refused) {
+            finish(std::unexpected(ExecutionFailure(refused.error())));
+            return;
+        }
+        if (plan.actionKind == RuleActionKind::assignLocalTag) {
+            finish(applyTagPlans({plan}, run->snapshotID, run->executionBatchID));
+            continue;
+        }
+        QtConcurrent::run(&m_executionPool,
+                          [service = executionService(), plan, snapshotID = run->snapshotID,
+                           executionBatchID = run->executionBatchID] {
+                              return executionResult(service.apply(QList<OrganizationPlan>{plan}, snapshotID,
+                                                                   executionBatchID));
+                          })
+            .then(this, [this, run, finish](ExecutionResult result) {
+                if (finish(std::move(result))) applyNextSequentialPlan(run);
+            });
+        return;
+    }
+    run->promise.addResult(ExecutionResult(run->logs));
+    run->promise.finish();
+}
+
+QFuture<ZavikStore::ExecutionResult> ZavikStore::applyTransfers(const QList<OrganizationPlan> &plans,
+                                                                std::optional<QUuid> snapshotID,
+                                                                std::optional<QUuid> executionBatchID,
+                                                                OperationExecutionOrigin origin)
+{
+    verifyStoreThread("applyTransfers");
+    for (const OrganizationPlan &plan : plans)
+        beginSuppressingSelfGeneratedEvents(plan);
+    return QtConcurrent::run(&m_executionPool,
+                             [service = executionService(), plans, snapshotID, executionBatchID] {
+                                 return service.applyWithVolumeStrategy(plans, snapshotID, executionBatchID,
+                                                                        transferCrossVolumeConcurrency);
+                             })
+        .then(this, [this, plans, executionBatchID, origin](OrganizationBatchApplyResult result) -> ExecutionResult {
+            recordOperationLogs(result.logs, origin, executionBatchID);
+            // Transfer plans have distinct sources, so one landing per source.
+            QHash<QString, QUrl> landedBySource;
+            for (const OperationLog &log : std::as_const(result.logs))
+                if (log.outcome == OperationLogOutcome::completed)
+                    landedBySource.insert(selfGeneratedOperationPath(log.sourceURL), log.destinationURL);
+            endSuppressingSelfGeneratedEvents(plans, landedBySource);
+            if (result.error) return std::unexpected(ExecutionFailure(*result.error));
+            return result.logs;
+        });
+}
+
+void ZavikStore::recordOperationLogs(const QList<OperationLog> &logs, OperationExecutionOrigin origin,
+                                     std::optional<QUuid> executionBatchID)
+{
+    verifyStoreThread("recordOperationLogs");
+    if (logs.isEmpty()) return;
+    QList<OperationLog> normalized = logs;
+    for (OperationLog &log : normalized) {
+        log.executionOrigin = origin;
+        if (!log.executionBatchID) log.executionBatchID = executionBatchID;
+    }
+    writeToLedger(normalized, true);
+
+    QList<OperationLog> history;
+    history.reserve(normalized.size() + m_logs.size());
+    std::copy(normalized.crbegin(), normalized.crend(), std::back_inserter(history));
+    history.append(m_logs);
+    trimToCapacity(history);
+    setLogs(std::move(history));
+
+    const QList<OperationLog> completed = completedLogs(normalized);
+    reconcileLocalTagAssignments(completed);
+    reconcileMonitoredFilesAfterOperationLogs(completed);
+    scheduleOperationStateSave();
+    if (origin == OperationExecutionOrigin::background && !completed.isEmpty()) Q_EMIT backgroundLogsRecorded(completed);
+}
+
+std::expected<void, ExecutionVerificationError> ZavikStore::verifyExecutionOutcome(const OrganizationPlan &plan,
+                                                                                   const QList<OperationLog> &logs) const
+{
+    verifyStoreThread("verifyExecutionOutcome");
+    return execution::verifyExecutionOutcome(plan, logs, m_tags, m_fileTagAssignments, m_organizer.fileManager,
+                                             m_appLanguage);
+}
+
+void ZavikStore::amendOperationLogs(const QList<OperationLog> &logs)
+{
+    verifyStoreThread("amendOperationLogs");
+    if (logs.isEmpty()) return;
+    QHash<QUuid, OperationLog> amended;
+    for (const OperationLog &log : logs)
+        amended.insert(log.id, log);
+    QList<OperationLog> history = m_logs;
+    for (OperationLog &log : history) {
+        if (const auto found = amended.constFind(log.id); found != amended.cend()) {
+            log = *found;
+            amended.erase(found); // only the first entry of an identifier is replaced
+        }
+    }
+    setLogs(std::move(history));
+    // Queued behind the first write of the same logs, so the amended row replaces it.
+    writeToLedger(logs, true);
+    m_historicalMetricsCache.reset();
+    scheduleOperationStateSave();
+}
+
+void ZavikStore::writeToLedger(const QList<OperationLog> &logs, bool reportFailures)
+{
+    QSet<QUuid> handedOverIDs;
+    for (const OperationLog &log : logs)
+        handedOverIDs.insert(log.id);
+    // Logs still waiting for the ledger go along with every hand-over; a newer version of a log wins.
+    QList<OperationLog> handedOver;
+    for (const OperationLog &pending : std::as_const(m_pendingLedgerLogs))
+        if (!handedOverIDs.contains(pending.id)) handedOver.append(pending);
+    handedOver.append(logs);
+    if (handedOver.isEmpty()) return;
+    if (!m_ledgerOutcomes) m_ledgerOutcomes = std::make_shared<LedgerOutcomeInbox>();
+    const QSet<QUuid> reported = reportFailures ? handedOverIDs : QSet<QUuid>();
+    // Sealing costs about a tenth of a millisecond per log: thousands of logs would stall the GUI thread.
+    m_ledgerHandOff.start([ledger = m_operationLedgerStore.get(), handedOver, reported, inbox = m_ledgerOutcomes,
+                           store = QPointer<ZavikStore>(this)] {
+        auto errorDescription = std::make_shared<QString>();
+        auto errorLock = std::make_shared<std::mutex>();
+        ledger->appendAsynchronously(
+            handedOver,
+            [errorDescription, errorLock](const PersistenceError &error) {
+                const std::lock_guard guard(*errorLock);
+                *errorDescription = error.description();
+            },
+            [handedOver, reported, inbox, store, errorDescription, errorLock](const QList<QUuid> &written) {
+                {
+                    const std::lock_guard guard(*errorLock);
+                    const std::lock_guard inboxGuard(inbox->lock);
+                    inbox->outcomes.append({handedOver, reported, written, *errorDescription});
+                }
+                // The store is only looked at on its own thread.
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(),
+                    [store] {
+                        if (store && store->takeLedgerOutcomes()) store->scheduleOperationStateSave();
+                    },
+                    Qt::QueuedConnection);
+            });
+    });
+}
+
+bool ZavikStore::takeLedgerOutcomes()
+{
+    verifyStoreThread("takeLedgerOutcomes");
+    if (!m_ledgerOutcomes) return false;
+    QList<LedgerOutcomeInbox::Outcome> outcomes;
+    {
+        const std::lock_guard guard(m_ledgerOutcomes->lock);
+        outcomes.swap(m_ledgerOutcomes->outcomes);
+    }
+    bool changed = false;
+    for (const auto &outcome : std::as_const(outcomes)) {
+        const QSet<QUuid> written(outcome.written.cbegin(), outcome.written.cend());
+        for (const OperationLog &log : outcome.handedOver) {
+            const auto pending = std::ranges::find(m_pendingLedgerLogs, log.id, &OperationLog::id);
+            if (written.contains(log.id)) {
+                if (pending == m_pendingLedgerLogs.end()) continue;
+                m_pendingLedgerLogs.erase(pending);
+                changed = true;
+                continue;
+            }
+            if (pending == m_pendingLedgerLogs.end()) {
+                m_pendingLedgerLogs.append(log);
+                changed = true;
+            } else if (!(*pending == log)) {
+                *pending = log;
+                changed = true;
+            }
+            if (outcome.reported.contains(log.id))
+                setLastError(ZavikLocalizer::phrase(QStringLiteral("无法保存操作日志账本：%@"), m_appLanguage,
+                                                    {outcome.errorDescription}));
+        }
+    }
+    return changed;
+}

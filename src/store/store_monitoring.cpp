@@ -1,0 +1,326 @@
+#include "store/zavik_store.h"
+
+#include "model/localized_standard_compare.h"
+#include "model/standardized_path.h"
+#include "scanning/content_search_budget.h"
+
+#include <QFile>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+using namespace zavik;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr qsizetype monitorEventLimit = 40;
+constexpr std::chrono::milliseconds monitorEventIDSaveDelay{1200};
+constexpr std::chrono::milliseconds removedFileBatchDelay{200};
+constexpr std::chrono::milliseconds rescanScanPollInterval{200};
+constexpr std::chrono::milliseconds backgroundCandidateDelay{1400};
+
+QString lastPathComponent(const QString &path)
+{
+    return path.mid(path.lastIndexOf(u'/') + 1);
+}
+
+MonitorEvent monitorEventFor(const QString &filePath, const QString &folderPath, MonitorEventKind kind,
+                             const QDateTime &now)
+{
+    MonitorEvent entry;
+    entry.createdAt = now;
+    entry.fileName = lastPathComponent(filePath);
+    entry.filePath = filePath;
+    const QString folderPrefix = folderPath + u'/';
+    entry.relativePath = filePath.startsWith(folderPrefix) ? filePath.mid(folderPrefix.size()) : filePath;
+    const QString folderName = lastPathComponent(folderPath);
+    entry.folderName = folderName.isEmpty() ? folderPath : folderName;
+    entry.folderPath = folderPath;
+    entry.kind = kind;
+    return entry;
+}
+
+// Whether anything, even a dangling link, is at the location now.
+bool somethingIsAt(const QUrl &url)
+{
+    struct stat status{};
+    return ::lstat(QFile::encodeName(urlPath(url)).constData(), &status) == 0;
+}
+
+} // namespace
+
+void ZavikStore::recordMonitoredFileEvents(const QList<MonitorFileEvent> &events)
+{
+    verifyStoreThread("recordMonitoredFileEvents");
+    if (!m_isBackgroundAutomationRunning || events.isEmpty()) return;
+    QList<MonitorEvent> entries;
+    bool needsRescan = false;
+    const QDateTime now = m_dependencies.now();
+    for (const MonitorFileEvent &event : events) {
+        const QUrl fileURL = standardizedFileURL(event.fileURL);
+        const QUrl folderURL = standardizedFileURL(event.folderURL);
+        const QString filePath = urlPath(fileURL);
+        recordMonitorEventID(event.eventID, folderURL);
+        const bool isSelfGenerated = event.isOwnProcess || m_pendingSelfGeneratedOperationPaths.contains(filePath);
+        entries.append(monitorEventFor(filePath, urlPath(folderURL), event.kind, now));
+        switch (event.kind) {
+        case MonitorEventKind::removed:
+            if (!isSelfGenerated) scheduleRemovedFileUpdate(fileURL);
+            break;
+        case MonitorEventKind::rescanRequired:
+            needsRescan = true;
+            break;
+        default:
+            if (!isSelfGenerated) scheduleBackgroundCandidate({fileURL, folderURL, event.kind});
+        }
+    }
+    QList<MonitorEvent> listed(entries.crbegin(), entries.crend());
+    listed.append(m_monitorEvents);
+    if (listed.size() > monitorEventLimit) listed.resize(monitorEventLimit);
+    setMonitorEvents(std::move(listed));
+    const MonitorFileEvent &last = events.last();
+    setStatusMessage(rawValue(last.kind) + QStringLiteral("：") + lastPathComponent(urlPath(last.fileURL)));
+    if (needsRescan) scheduleFolderMonitorRescan();
+}
+
+// The stored identifier of a folder only grows, so a late batch cannot move a resumption point back.
+void ZavikStore::recordMonitorEventID(quint64 eventID, const QUrl &folderURL)
+{
+    const QString key = urlPath(standardizedFileURL(folderURL));
+    const auto stored = m_folderMonitorEventIDs.constFind(key);
+    if (stored != m_folderMonitorEventIDs.cend() ? *stored >= eventID : eventID == 0) return;
+    m_folderMonitorEventIDs.insert(key, eventID);
+    scheduleMonitorEventIDSave();
+}
+
+void ZavikStore::startDelayedTask(std::optional<StoreTask<>> &task, std::unique_ptr<StoreTimer> &timer,
+                                  std::chrono::milliseconds delay, std::function<void()> action)
+{
+    if (task) task->cancel();
+    if (!timer) timer = m_dependencies.makeTimer();
+    // The promise lives in the timer's action: replacing or dropping the action finishes the future.
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    StoreTask<> started;
+    started.future = promise->future();
+    task = started;
+    timer->start(delay, [promise, cancellation = started.cancellation, action = std::move(action)] {
+        promise->finish();
+        if (!cancellation.isCancelled()) action();
+    });
+}
+
+void ZavikStore::scheduleMonitorEventIDSave()
+{
+    startDelayedTask(m_monitorEventIDSaveTask, m_monitorEventIDSaveTimer, monitorEventIDSaveDelay, [this] {
+        m_monitorEventIDSaveTask.reset();
+        saveState();
+    });
+}
+
+void ZavikStore::scheduleRemovedFileUpdate(const QUrl &fileURL)
+{
+    m_pendingRemovedFileURLsByPath.insert(urlPath(fileURL), fileURL);
+    startDelayedTask(m_removedFileUpdateTask, m_removedFileUpdateTimer, removedFileBatchDelay,
+                     [this] { applyPendingRemovedFiles(); });
+}
+
+// A path that holds a file again by the time the batch applies was rewritten (saved by deleting and
+// writing anew), not removed: its record is re-read in place, so it keeps its position and local tags.
+void ZavikStore::applyPendingRemovedFiles()
+{
+    const QList<QUrl> pending = m_pendingRemovedFileURLsByPath.values();
+    m_pendingRemovedFileURLsByPath.clear();
+    m_removedFileUpdateTask.reset();
+    const QStringList folderPaths = enabledMonitoredFolderPaths();
+    QList<FileRecord> rewritten;
+    QList<QUrl> removed;
+    for (const QUrl &url : pending) {
+        if (somethingIsAt(url))
+            if (std::optional<FileRecord> record = rereadMonitoredFile(url, folderPaths)) {
+                rewritten.append(std::move(*record));
+                continue;
+            }
+        removed.append(url);
+    }
+    applyIncrementalMonitoredFileChanges(rewritten, removed, {});
+}
+
+// Waits out a running scan in steps, then rescans; a newer request replaces a waiting one, so the
+// requests of one scan lead to one rescan.
+void ZavikStore::scheduleFolderMonitorRescan()
+{
+    if (m_folderMonitorRescanTask) m_folderMonitorRescanTask->cancel();
+    if (!m_folderMonitorRescanTimer) m_folderMonitorRescanTimer = m_dependencies.makeTimer();
+    const StoreTask<> task;
+    m_folderMonitorRescanTask = task;
+    m_folderMonitorRescanTimer->start(0ms, [this, cancellation = task.cancellation] {
+        pollFolderMonitorRescan(cancellation);
+    });
+}
+
+void ZavikStore::pollFolderMonitorRescan(const CancellationToken &cancellation)
+{
+    if (cancellation.isCancelled()) return;
+    if (m_isScanning) {
+        m_folderMonitorRescanTimer->start(rescanScanPollInterval,
+                                          [this, cancellation] { pollFolderMonitorRescan(cancellation); });
+        return;
+    }
+    m_folderMonitorRescanTask.reset();
+    scanAll(ScanTrigger::folderChange);
+}
+
+// One evaluation for a run of events, once 1.4 s pass without a new one; the latest event of a path wins.
+void ZavikStore::scheduleBackgroundCandidate(const BackgroundRuleEvaluationCandidate &candidate)
+{
+    m_pendingBackgroundCandidates.insert(urlPath(candidate.fileURL), candidate);
+    if (!m_backgroundCandidateTimer) m_backgroundCandidateTimer = m_dependencies.makeTimer();
+    m_backgroundCandidateTimer->start(backgroundCandidateDelay, [this] { evaluatePendingBackgroundCandidates(); });
+}
+
+// A candidate with nothing at its path any more is the old name of a file moved away (or one gone
+// before its turn): it leaves the list with the removals instead of staying as a ghost record.
+void ZavikStore::evaluatePendingBackgroundCandidates()
+{
+    QList<BackgroundRuleEvaluationCandidate> candidates;
+    for (const BackgroundRuleEvaluationCandidate &candidate : std::exchange(m_pendingBackgroundCandidates, {}))
+        if (candidate.kind != MonitorEventKind::removed) candidates.append(candidate);
+    std::ranges::sort(candidates, {}, [](const auto &candidate) { return urlPath(candidate.fileURL); });
+    const QStringList folderPaths = enabledMonitoredFolderPaths();
+    QList<FileRecord> records;
+    for (const BackgroundRuleEvaluationCandidate &candidate : candidates) {
+        if (m_pendingSelfGeneratedOperationPaths.contains(urlPath(candidate.fileURL))) continue;
+        if (!somethingIsAt(candidate.fileURL)) {
+            scheduleRemovedFileUpdate(candidate.fileURL);
+            continue;
+        }
+        if (std::optional<FileRecord> record =
+                m_scanner->record(candidate.fileURL, candidate.folderURL, false, false))
+            records.append(std::move(*record));
+    }
+    if (!records.isEmpty()) evaluateBackgroundRules(records);
+}
+
+QStringList ZavikStore::enabledMonitoredFolderPaths() const
+{
+    QStringList paths;
+    for (const MonitoredFolder &folder : m_folders)
+        if (folder.isEnabled) paths.append(urlPath(standardizedFileURL(folder.url)));
+    return paths;
+}
+
+std::optional<FileRecord> ZavikStore::rereadMonitoredFile(const QUrl &url, const QStringList &enabledFolderPaths)
+{
+    const QUrl fileURL = standardizedFileURL(url);
+    const std::optional<QString> folderPath = ScanReconciler::monitoredFolderPath(urlPath(fileURL), enabledFolderPaths);
+    if (!folderPath) return std::nullopt;
+    return m_scanner->record(fileURL, standardizedFileURL(QUrl::fromLocalFile(*folderPath + u'/')), false, false);
+}
+
+void ZavikStore::applyIncrementalMonitoredFileChanges(const QList<FileRecord> &updatedFiles,
+                                                      const QList<QUrl> &removedURLs,
+                                                      const ContentSearchIndex &indexedContent)
+{
+    verifyStoreThread("applyIncrementalMonitoredFileChanges");
+    QList<FileRecord> updated;
+    updated.reserve(updatedFiles.size());
+    for (FileRecord record : updatedFiles) {
+        record.url = standardizedFileURL(record.url);
+        record.folderURL = standardizedFileURL(record.folderURL);
+        updated.append(std::move(record));
+    }
+    QSet<QString> removedPaths;
+    for (const QUrl &url : removedURLs) removedPaths.insert(standardizedPath(url));
+    if (updated.isEmpty() && removedPaths.isEmpty()) return;
+
+    QList<QUrl> affected;
+    for (const FileRecord &record : updated) affected.append(record.url);
+    affected.append(removedURLs);
+    m_directorySnapshotCache->invalidate(affected);
+
+    if (!removedPaths.isEmpty()) {
+        QList<FileTagAssignment> assignments = m_fileTagAssignments;
+        assignments.removeIf([&](const FileTagAssignment &assignment) {
+            return removedPaths.contains(standardizedPath(assignment.fileURL));
+        });
+        setFileTagAssignments(std::move(assignments));
+    }
+
+    const QStringList folderPaths = enabledMonitoredFolderPaths();
+    const QSet<QString> folderPathSet(folderPaths.cbegin(), folderPaths.cend());
+    QHash<QString, FolderSummaryDelta> deltas;
+    const auto addToFolder = [&](const FileRecord &record, qint64 sign) {
+        QString folder = urlPath(record.folderURL);
+        if (!folderPathSet.contains(folder)) {
+            const std::optional<QString> found = ScanReconciler::monitoredFolderPath(urlPath(record.url), folderPaths);
+            if (!found) return;
+            folder = *found;
+        }
+        FolderSummaryDelta &delta = deltas[folder];
+        delta.fileCount += sign;
+        delta.totalBytes += sign * record.byteSize;
+    };
+    QHash<QString, FileRecord> updatedByPath;
+    for (const FileRecord &record : updated) updatedByPath.insert(standardizedPath(record.url), record);
+
+    QList<FileRecord> files;
+    files.reserve(m_files.size() + updated.size());
+    QSet<QString> met;
+    for (const FileRecord &record : m_files) {
+        const QString path = standardizedPath(record.url);
+        if (met.contains(path)) continue;
+        met.insert(path);
+        if (removedPaths.contains(path)) {
+            addToFolder(record, -1);
+            continue;
+        }
+        const auto fresh = updatedByPath.find(path);
+        if (fresh == updatedByPath.end()) {
+            files.append(record);
+            continue;
+        }
+        FileRecord replacement = std::move(*fresh);
+        updatedByPath.erase(fresh);
+        addToFolder(record, -1);
+        replacement.id = record.id;
+        addToFolder(replacement, 1);
+        files.append(std::move(replacement));
+    }
+    QList<FileRecord> added = updatedByPath.values();
+    std::ranges::sort(added, [](const FileRecord &a, const FileRecord &b) {
+        return localizedStandardCompare(urlPath(a.url), urlPath(b.url)) < 0;
+    });
+    for (const FileRecord &record : added) addToFolder(record, 1);
+    files.append(added);
+
+    QSet<QString> filePaths;
+    filePaths.reserve(files.size());
+    for (const FileRecord &record : files) filePaths.insert(standardizedPath(record.url));
+    setFiles(std::move(files));
+
+    ContentSearchIndex index;
+    for (auto it = m_contentSearchIndex.cbegin(); it != m_contentSearchIndex.cend(); ++it) {
+        const QString path = standardizedPath(it.key());
+        if (filePaths.contains(path) && !removedPaths.contains(path)) index.insert(it.key(), it.value());
+    }
+    for (const FileRecord &record : updated)
+        if (!indexedContent.contains(record.url)) index.remove(record.url);
+    index.insert(indexedContent);
+    setContentSearchIndex(ContentSearchBudget::bounded(index, indexedContent));
+
+    setFolders(ScanReconciler::applyingFolderSummaryDeltas(deltas, m_folders, m_dependencies.now()));
+
+    if (!removedPaths.isEmpty()) {
+        QList<OrganizationPlan> plans = m_plans;
+        plans.removeIf(
+            [&](const OrganizationPlan &plan) { return removedPaths.contains(standardizedPath(plan.sourceURL)); });
+        setPlans(std::move(plans));
+    }
+
+    refreshPlans();
+    refreshSpotlightIndex(updated, removedURLs);
+    scheduleMonitorEventIDSave();
+}

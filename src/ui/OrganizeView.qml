@@ -1,0 +1,133 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Zavik.Ui
+
+// The review queue: the plans the store holds, ticked and acted on through the five toolbar buttons.
+// What is enabled and what a press does is decided by ReviewQueuePresentation; this file lays it out.
+FocusScope {
+    id: root
+
+    readonly property ReviewQueuePresentation presentation: page
+    readonly property var texts: page.texts
+
+    ReviewQueuePresentation {
+        id: page
+        store: Store
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 28
+        spacing: 16
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 10
+            ZText {
+                text: root.texts.title
+                font.pixelSize: Type.title2
+                font.weight: Type.semibold
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 12
+                ZText {
+                    text: page.countText
+                    font.pixelSize: Type.callout
+                    color: Colors.secondaryText
+                }
+                ZText {
+                    visible: page.blockedCount > 0
+                    text: page.blockedText
+                    font.pixelSize: Type.callout
+                    color: Colors.secondaryText
+                }
+                Item { Layout.fillWidth: true }
+                PushButton {
+                    objectName: "refresh"
+                    text: root.texts.refresh
+                    onClicked: page.refresh()
+                }
+                PushButton {
+                    objectName: "selectAll"
+                    text: root.texts.selectAll
+                    enabled: page.canSelectAll
+                    onClicked: page.selectAll()
+                }
+                PushButton {
+                    objectName: "removeSelected"
+                    text: root.texts.removeSelected
+                    enabled: page.canRemoveSelected
+                    onClicked: page.removeSelected()
+                }
+                PushButton {
+                    objectName: "runSelected"
+                    prominent: true
+                    text: root.texts.runSelected
+                    enabled: page.canRunSelected
+                    onClicked: page.runSelected()
+                }
+                PushButton {
+                    objectName: "run"
+                    text: root.texts.run
+                    enabled: page.canRun
+                    onClicked: page.run()
+                }
+            }
+        }
+
+        EmptyStateView {
+            objectName: "emptyState"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            visible: page.planCount === 0
+            title: root.texts.emptyTitle
+            message: root.texts.emptyMessage
+            systemImage: "tray"
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            visible: page.planCount > 0
+
+            // The section is as tall as the rows, never taller than the page.
+            FlatSection {
+                width: parent.width
+                height: Math.min(list.contentHeight, parent.height)
+                fill: Colors.fade(Colors.zavikZoneBackground, 0.58)
+                cornerRadius: 14
+            }
+            ListView {
+                id: list
+                objectName: "planList"
+                anchors.fill: parent
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                model: page.plans
+                reuseItems: true
+                T.ScrollBar.vertical: OverlayScrollBar {}
+
+                delegate: ReviewPlanRow {
+                    required property int index
+                    required property string planID
+
+                    width: ListView.view.width
+                    removeHelp: root.texts.removeHelp
+                    onToggled: page.toggle(planID)
+                    onRemoveRequested: page.removePlan(planID)
+
+                    // Hairlines stand between rows only.
+                    Rectangle {
+                        anchors.bottom: parent.bottom
+                        width: parent.width
+                        height: 0.5
+                        visible: index < page.planCount - 1
+                        color: Colors.zavikHairline
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,147 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Zavik.Ui
+
+// One plan of the review queue: tick mark, file and route, block reason, action and rule, remove button.
+// Every text but the remove help is data and shown as written. A ticked row differs only by its tick.
+Item {
+    id: row
+
+    required property string fileName
+    required property string route
+    required property bool hasBlockReason
+    required property string blockReason
+    required property string actionName
+    required property string ruleName
+    required property bool isSelected
+    property string removeHelp
+
+    signal toggled()
+    signal removeRequested()
+
+    implicitHeight: content.implicitHeight + 16
+    activeFocusOnTab: true
+    Accessible.role: Accessible.CheckBox
+    Accessible.name: fileName
+    Accessible.checked: isSelected
+    Keys.onSpacePressed: row.toggled()
+
+    FocusRing {
+        cornerRadius: 6
+        anchors.margins: 2
+        visible: row.activeFocus
+    }
+
+    RowLayout {
+        id: content
+        anchors.fill: parent
+        anchors.leftMargin: 16
+        anchors.rightMargin: 16
+        anchors.topMargin: 8
+        anchors.bottomMargin: 8
+        spacing: 12
+
+        SymbolImage {
+            objectName: "tick"
+            Layout.preferredWidth: 15
+            Layout.preferredHeight: 15
+            name: row.isSelected ? "checkmark.circle.fill" : "circle"
+            color: row.isSelected ? Colors.zavikAccent : Colors.zavikSubtleText
+            TapHandler { onTapped: row.toggled() }
+        }
+
+        // The whole column, empty space included, toggles the tick.
+        Item {
+            Layout.fillWidth: true
+            implicitHeight: main.implicitHeight
+            Column {
+                id: main
+                width: parent.width
+                spacing: 3
+                ZText {
+                    width: parent.width
+                    text: row.fileName
+                    font.pixelSize: 12
+                    font.weight: Type.medium
+                    elide: Text.ElideRight
+                }
+                ZText {
+                    objectName: "route"
+                    width: parent.width
+                    text: row.route
+                    font.pixelSize: 10
+                    font.family: "monospace"
+                    color: Colors.zavikSecondaryText
+                    elide: Text.ElideMiddle
+                }
+                ZText {
+                    width: parent.width
+                    visible: row.hasBlockReason
+                    text: row.blockReason
+                    font.pixelSize: 10
+                    font.weight: Type.medium
+                    color: Colors.zavikWarning
+                    elide: Text.ElideRight
+                }
+            }
+            TapHandler { onTapped: row.toggled() }
+        }
+
+        Column {
+            Layout.minimumWidth: 72
+            Layout.maximumWidth: 180
+            Layout.preferredWidth: Math.max(action.implicitWidth, rule.visible ? rule.implicitWidth : 0)
+            spacing: 3
+            ZText {
+                id: action
+                width: parent.width
+                horizontalAlignment: Text.AlignRight
+                text: row.actionName
+                font.pixelSize: 11
+                font.weight: Type.medium
+                color: Colors.zavikSecondaryText
+                wrapMode: Text.Wrap
+            }
+            ZText {
+                id: rule
+                width: parent.width
+                visible: row.ruleName.length > 0
+                horizontalAlignment: Text.AlignRight
+                text: row.ruleName
+                font.pixelSize: 10
+                color: Colors.zavikAccentText
+                elide: Text.ElideRight
+            }
+        }
+
+        T.AbstractButton {
+            id: remove
+            objectName: "remove"
+            Layout.preferredWidth: 22
+            Layout.preferredHeight: 22
+            focusPolicy: Qt.StrongFocus
+            Accessible.name: row.removeHelp
+            ToolTip.visible: hovered
+            ToolTip.text: row.removeHelp
+            onClicked: row.removeRequested()
+            contentItem: Item {
+                SymbolImage {
+                    anchors.centerIn: parent
+                    width: 10
+                    height: 10
+                    name: "xmark"
+                    color: Colors.zavikSubtleText
+                }
+            }
+            background: Item {
+                FocusRing {
+                    cornerRadius: 11
+                    anchors.margins: 0
+                    visible: remove.visualFocus
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,219 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Zavik.Ui
+
+// The history: filter and search, undo and redo, then the table of logs or one of the two empty states.
+// HistoryPresentation decides what is listed and enabled; this file lays it out.
+FocusScope {
+    id: root
+
+    readonly property HistoryPresentation presentation: page
+    readonly property var texts: page.texts
+    readonly property real statusWidth: {
+        let widest = 72
+        for (let i = 0; i < statusMeasures.count; ++i)
+            widest = Math.max(widest, statusMeasures.itemAt(i) ? Math.ceil(statusMeasures.itemAt(i).implicitWidth) : 0)
+        return widest
+    }
+
+    Repeater {
+        id: statusMeasures
+        model: page.statusTitles
+        ZText {
+            required property string modelData
+            visible: false
+            text: modelData
+            font.pixelSize: 11
+            font.weight: Type.medium
+        }
+    }
+
+    HistoryPresentation {
+        id: page
+        store: Store
+        searchQuery: searchInput.text
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 16
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 28
+            Layout.rightMargin: 28
+            spacing: 10
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 12
+                ZavikHistoryFilterControl {
+                    objectName: "filterControl"
+                    titles: page.filterTitles
+                    selectedIndex: page.filterIndex
+                    onSelected: index => page.filterIndex = index
+                }
+                Rectangle {
+                    objectName: "historySearchField"
+                    implicitWidth: 260
+                    implicitHeight: 34
+                    radius: 17
+                    color: Colors.fade(Colors.zavikControlFill, 0.36)
+                    FocusRing {
+                        cornerRadius: 17
+                        visible: searchInput.activeFocus
+                    }
+                    SymbolImage {
+                        id: glass
+                        x: 10
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 13
+                        height: 13
+                        name: "magnifyingglass"
+                        color: Colors.zavikSubtleText
+                    }
+                    TextInput {
+                        id: searchInput
+                        objectName: "searchInput"
+                        anchors.left: glass.right
+                        anchors.leftMargin: 8
+                        anchors.right: parent.right
+                        anchors.rightMargin: 10
+                        anchors.verticalCenter: parent.verticalCenter
+                        activeFocusOnTab: true
+                        clip: true
+                        color: Colors.primaryText
+                        selectionColor: Colors.fade(Colors.zavikAccent, 0.35)
+                        font.pixelSize: Type.body
+                        Accessible.role: Accessible.EditableText
+                        Accessible.name: root.texts.searchPlaceholder
+                    }
+                    // The placeholder shrinks a little and takes a second line before it gives up any words.
+                    ZText {
+                        x: searchInput.x
+                        y: 3
+                        width: searchInput.width
+                        height: parent.height - 6
+                        verticalAlignment: Text.AlignVCenter
+                        visible: searchInput.text.length === 0
+                        text: root.texts.searchPlaceholder
+                        font.pixelSize: Type.body
+                        fontSizeMode: Text.Fit
+                        minimumPixelSize: 9
+                        wrapMode: Text.Wrap
+                        lineHeight: 0.9
+                        elide: Text.ElideRight
+                        color: Colors.zavikSubtleText
+                    }
+                }
+                Item { Layout.fillWidth: true }
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8
+                Item { Layout.fillWidth: true }
+                ToolbarButton {
+                    objectName: "undo"
+                    text: root.texts.undo
+                    systemImage: "arrow.uturn.backward"
+                    enabled: page.canUndo
+                    onClicked: page.undo()
+                }
+                ToolbarButton {
+                    objectName: "redo"
+                    text: root.texts.redo
+                    systemImage: "arrow.uturn.forward"
+                    enabled: page.canRedo
+                    onClicked: page.redo()
+                }
+            }
+        }
+
+        EmptyStateView {
+            objectName: "emptyState"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.leftMargin: 28
+            Layout.rightMargin: 28
+            Layout.bottomMargin: 28
+            visible: !page.showsList
+            title: page.emptyTitle
+            message: page.emptyMessage
+            systemImage: page.emptySymbol
+        }
+
+        // The table: a column header, then one row per log with hairlines between them.
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.leftMargin: 28
+            Layout.rightMargin: 28
+            Layout.bottomMargin: 28
+            visible: page.showsList
+
+            FlatSection {
+                width: parent.width
+                height: Math.min(columnHeader.height + list.contentHeight, parent.height)
+                fill: Colors.fade(Colors.zavikZoneBackground, 0.58)
+                cornerRadius: 14
+            }
+            RowLayout {
+                id: columnHeader
+                width: parent.width
+                height: 36
+                spacing: 12
+                ZText {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 16 + 30
+                    text: root.texts.columnRecord
+                    font.pixelSize: 11
+                    font.weight: Type.medium
+                    color: Colors.zavikSubtleText
+                    elide: Text.ElideRight
+                }
+                ZText {
+                    Layout.preferredWidth: root.statusWidth
+                    text: root.texts.columnStatus
+                    font.pixelSize: 11
+                    font.weight: Type.medium
+                    color: Colors.zavikSubtleText
+                }
+                ZText {
+                    Layout.preferredWidth: 92
+                    Layout.rightMargin: 16
+                    horizontalAlignment: Text.AlignRight
+                    text: root.texts.columnTime
+                    font.pixelSize: 11
+                    font.weight: Type.medium
+                    color: Colors.zavikSubtleText
+                }
+            }
+            Rectangle {
+                y: columnHeader.height - height
+                width: parent.width
+                height: 0.5
+                color: Colors.zavikHairline
+            }
+            ListView {
+                id: list
+                objectName: "logList"
+                anchors.fill: parent
+                anchors.topMargin: columnHeader.height
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                model: page.logs
+                reuseItems: true
+                T.ScrollBar.vertical: OverlayScrollBar {}
+
+                delegate: OperationLogRow {
+                    required property int index
+
+                    width: ListView.view.width
+                    statusWidth: root.statusWidth
+                    showsSeparator: index < ListView.view.count - 1
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,26 @@
+#include "ui/review_plan_row_values.h"
+
+#include "model/path_components.h"
+
+namespace {
+
+QString containingFolder(const QUrl &url)
+{
+    return zavik::parentPath(url.isLocalFile() ? url.toLocalFile() : url.path());
+}
+
+} // namespace
+
+std::optional<QString> resolvedRuleName(const OrganizationPlan &plan)
+{
+    if (!plan.rule) return std::nullopt;
+    const QString name = plan.rule->name.trimmed();
+    return name.isEmpty() ? std::nullopt : std::optional(name);
+}
+
+ReviewPlanRowValues reviewPlanRowValues(const OrganizationPlan &plan)
+{
+    return {plan.file.name,
+            containingFolder(plan.sourceURL) + QStringLiteral(" → ") + containingFolder(plan.destinationURL),
+            plan.executionBlockReason, zavik::rawValue(plan.actionKind), resolvedRuleName(plan)};
+}

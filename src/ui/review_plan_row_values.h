@@ -1,0 +1,19 @@
+#pragma once
+
+#include "model/organization_plan.h"
+
+#include <optional>
+
+// What one row of the review queue shows of a plan; every text here is data, never translated.
+struct ReviewPlanRowValues {
+    QString fileName;
+    QString route;                      // "source folder → destination folder"
+    std::optional<QString> blockReason; // shown whenever present, even empty
+    QString actionName;                 // the action kind's stored name
+    std::optional<QString> ruleName;    // trimmed; none for a suggestion or a blank name
+
+    bool operator==(const ReviewPlanRowValues &) const = default;
+};
+
+std::optional<QString> resolvedRuleName(const OrganizationPlan &plan);
+ReviewPlanRowValues reviewPlanRowValues(const OrganizationPlan &plan);

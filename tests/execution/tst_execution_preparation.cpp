@@ -1,0 +1,229 @@
+#include "execution/execution_preparation.h"
+#include "model/standardized_path.h"
+#include "model/zavik_localizer.h"
+
+#include <QSet>
+#include <QTest>
+
+using namespace zavik;
+using zavik::execution::prepareExecutionPlans;
+using Strategy = PlanConflictDetector::Strategy;
+using Volume = OrganizationPlanVolumeRelationship;
+
+namespace {
+
+const QDateTime now(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC);
+
+// A world of paths: what exists, how old each source folder is, and which volume a path is on (the
+// first matching prefix; "/mnt/other" is a second volume, "/lost" has none).
+struct World {
+    QSet<QString> existing;
+    QHash<QString, QDateTime> folderDates;
+
+    execution::ExecutionPreparationContext context()
+    {
+        execution::ExecutionPreparationContext context;
+        context.language = ZavikLanguage::simplifiedChinese;
+        context.now = now;
+        context.sourceDirectoryCreatedAt = [this](const QUrl &file) -> std::optional<QDateTime> {
+            ++dateReads;
+            const QString folder = standardizedPath(file.adjusted(QUrl::RemoveFilename | QUrl::StripTrailingSlash));
+            if (!folderDates.contains(folder)) return std::nullopt;
+            return folderDates.value(folder);
+        };
+        context.pathExists = [this](const QString &path) { return existing.contains(path); };
+        context.volumeURL = [](const QUrl &url) -> std::optional<QUrl> {
+            const QString path = url.path();
+            if (path.startsWith(QLatin1String("/lost"))) return std::nullopt;
+            return QUrl::fromLocalFile(path.startsWith(QLatin1String("/mnt/other")) ? QStringLiteral("/mnt/other")
+                                                                                  : QStringLiteral("/"));
+        };
+        return context;
+    }
+    int dateReads = 0;
+};
+
+OrganizationPlan plan(const QString &name, RuleActionKind kind = RuleActionKind::moveToFolder,
+                      const QString &destination = QStringLiteral("/home/u/Sorted"))
+{
+    OrganizationPlan plan;
+    plan.file.name = name;
+    plan.file.url = QUrl::fromLocalFile(QStringLiteral("/home/u/Downloads/") + name);
+    plan.sourceURL = plan.file.url;
+    plan.destinationURL = QUrl::fromLocalFile(destination + QLatin1Char('/') + name);
+    plan.actionKind = kind;
+    return plan;
+}
+
+QStringList names(const QList<OrganizationPlan> &plans)
+{
+    QStringList names;
+    for (const OrganizationPlan &plan : plans)
+        names.append(plan.file.name);
+    return names;
+}
+
+QString zh(const char *phrase)
+{
+    return ZavikLocalizer::phrase(QString::fromUtf8(phrase), ZavikLanguage::simplifiedChinese);
+}
+
+} // namespace
+
+class TestExecutionPreparation : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Each row: one plan shaped by a few switches, where it ends and with which reason.
+    void guards_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("inProject");
+        QTest::addColumn<bool>("buildArtifact");
+        QTest::addColumn<bool>("ruleAllowsProjectFiles");
+        QTest::addColumn<bool>("allowsProtected");
+        QTest::addColumn<qint64>("folderAge"); // seconds; -1: no date known, below: in the future
+        QTest::addColumn<QString>("blockReason"); // "-": none
+        QTest::addColumn<QString>("expectedReason"); // empty: executable
+        using K = RuleActionKind;
+        const QString project = zh("已跳过 · 位于项目内");
+        const QString fresh = zh("已跳过 · 新目录，尚未确认");
+        QTest::newRow("old folder") << int(K::moveToFolder) << false << false << false << false << 86'400ll << "-"
+                                    << "";
+        QTest::newRow("one second short of a day") << int(K::moveToFolder) << false << false << false << false
+                                                   << 86'399ll << "-" << fresh;
+        QTest::newRow("created in the future") << int(K::renameWithDate) << false << false << false << false
+                                               << -3'600ll << "-" << fresh;
+        QTest::newRow("no creation date") << int(K::moveToTrash) << false << false << false << false << -1ll << "-"
+                                          << "";
+        QTest::newRow("copy from a new folder") << int(K::copyToFolder) << false << false << false << false << 60ll
+                                                << "-" << "";
+        QTest::newRow("move inside a project") << int(K::moveToFolder) << true << false << false << false
+                                               << 90'000ll << "-" << project;
+        QTest::newRow("copy inside a project") << int(K::copyToFolder) << true << false << false << false
+                                               << 90'000ll << "-" << "";
+        QTest::newRow("tag inside a project") << int(K::assignLocalTag) << true << false << false << false
+                                              << 90'000ll << "-" << "";
+        QTest::newRow("build artefact, new folder") << int(K::moveToFolder) << true << true << false << false
+                                                    << 3'600ll << "-" << fresh;
+        QTest::newRow("rule allows project files, new folder") << int(K::deletePermanently) << true << false << true
+                                                               << false << 3'600ll << "-" << fresh;
+        QTest::newRow("protected execution allowed") << int(K::runShellScript) << true << false << false << true
+                                                     << 3'600ll << "-" << "";
+        QTest::newRow("block reason kept") << int(K::moveToFolder) << true << false << false << false << 3'600ll
+                                           << "Held" << "Held";
+        QTest::newRow("empty block reason runs") << int(K::moveToFolder) << false << false << false << false
+                                                 << 90'000ll << "" << "";
+    }
+
+    void guards()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, inProject);
+        QFETCH(bool, buildArtifact);
+        QFETCH(bool, ruleAllowsProjectFiles);
+        QFETCH(bool, allowsProtected);
+        QFETCH(qint64, folderAge);
+        QFETCH(QString, blockReason);
+        QFETCH(QString, expectedReason);
+
+        OrganizationPlan given = plan(QStringLiteral("a.txt"), RuleActionKind(kind));
+        given.file.projectContext.isInProject = inProject;
+        given.file.projectContext.isBuildArtifact = buildArtifact;
+        OrganizationRule rule;
+        rule.allowsProjectFiles = ruleAllowsProjectFiles;
+        given.rule = rule;
+        given.allowsProtectedExecution = allowsProtected;
+        if (blockReason != QLatin1String("-")) given.executionBlockReason = blockReason;
+        World world;
+        if (folderAge != -1) world.folderDates.insert(QStringLiteral("/home/u/Downloads"), now.addSecs(-folderAge));
+
+        const auto prepared = prepareExecutionPlans({given}, Strategy::autoRename, world.context());
+        if (expectedReason.isEmpty()) {
+            QCOMPARE(prepared.executable.size(), 1);
+            QVERIFY(prepared.skipped.isEmpty());
+            return;
+        }
+        QCOMPARE(prepared.skipped.size(), 1);
+        QVERIFY(prepared.executable.isEmpty());
+        QCOMPARE(prepared.skipped[0].executionBlockReason.value_or(QString()), expectedReason);
+        QVERIFY(prepared.skipped[0].preparationReviewNotes.isEmpty());
+        QCOMPARE(prepared.skipped[0].volumeRelationship, Volume::unresolved); // left as it came
+    }
+
+    void conflictsAndOrder_data()
+    {
+        QTest::addColumn<int>("strategy");
+        QTest::newRow("skip") << int(Strategy::skip);
+        QTest::newRow("auto-rename") << int(Strategy::autoRename);
+    }
+
+    // Blocked first in input order, then the conflicts; the second of two plans for one name conflicts.
+    void conflictsAndOrder()
+    {
+        QFETCH(int, strategy);
+        World world;
+        world.existing.insert(QStringLiteral("/home/u/Sorted/taken.txt"));
+        world.folderDates.insert(QStringLiteral("/home/u/Downloads"), now.addDays(-10));
+        OrganizationPlan blocked = plan(QStringLiteral("blocked.txt"));
+        blocked.executionBlockReason = QStringLiteral("Held");
+        OrganizationPlan first = plan(QStringLiteral("same.txt"));
+        OrganizationPlan second = plan(QStringLiteral("same.txt"));
+        second.sourceURL = second.file.url = QUrl::fromLocalFile(QStringLiteral("/home/u/Downloads/b/same.txt"));
+        const QList<OrganizationPlan> plans{plan(QStringLiteral("taken.txt")), blocked, first, second};
+
+        const auto prepared = prepareExecutionPlans(plans, Strategy(strategy), world.context());
+        if (Strategy(strategy) == Strategy::skip) {
+            QCOMPARE(names(prepared.skipped), (QStringList{"blocked.txt", "taken.txt", "same.txt"}));
+            QCOMPARE(names(prepared.executable), QStringList{"same.txt"});
+            const OrganizationPlan &taken = prepared.skipped[1];
+            QCOMPARE(taken.executionBlockReason.value_or(QString()), zh("目标已存在，已跳过"));
+            QCOMPARE(taken.preparationReviewNotes.size(), 1);
+            QCOMPARE(taken.preparationReviewNotes[0].title, zh("目标冲突"));
+            QVERIFY(taken.preparationReviewNotes[0].detail.contains(QLatin1String("taken.txt")));
+            QCOMPARE(taken.preparationReviewNotes[0].severity, OrganizationPlanReviewSeverity::warning);
+            QCOMPARE(taken.preparationReviewNotes[0].systemImage, QStringLiteral("arrow.triangle.branch"));
+            return;
+        }
+        QCOMPARE(names(prepared.skipped), QStringList{"blocked.txt"});
+        QCOMPARE(names(prepared.executable), (QStringList{"taken.txt", "same.txt", "same.txt"}));
+        QCOMPARE(prepared.executable[0].destinationURL.path(), QStringLiteral("/home/u/Sorted/taken-1.txt"));
+        QVERIFY(prepared.executable[0].preparationReviewNotes[0].detail.contains(QLatin1String("taken-1.txt")));
+        QVERIFY(prepared.executable[1].preparationReviewNotes.isEmpty());
+        QCOMPARE(prepared.executable[2].destinationURL.path(), QStringLiteral("/home/u/Sorted/same-1.txt"));
+    }
+
+    void volumes()
+    {
+        World world;
+        const QList<OrganizationPlan> plans{
+            plan(QStringLiteral("here.txt")),
+            plan(QStringLiteral("away.txt"), RuleActionKind::moveToFolder, QStringLiteral("/mnt/other/new/deeper")),
+            plan(QStringLiteral("lost.txt"), RuleActionKind::copyToFolder, QStringLiteral("/lost/x")),
+            plan(QStringLiteral("trash.txt"), RuleActionKind::moveToTrash, QStringLiteral("/mnt/other")),
+            plan(QStringLiteral("tag.txt"), RuleActionKind::assignLocalTag),
+        };
+        OrganizationPlan sourceLost = plan(QStringLiteral("gone.txt"));
+        sourceLost.sourceURL = QUrl::fromLocalFile(QStringLiteral("/lost/gone.txt"));
+        const auto prepared = prepareExecutionPlans(plans + QList{sourceLost}, Strategy::autoRename, world.context());
+        QList<Volume> relationships;
+        for (const OrganizationPlan &plan : prepared.executable)
+            relationships.append(plan.volumeRelationship);
+        QCOMPARE(relationships, (QList<Volume>{Volume::sameVolume, Volume::crossVolume, Volume::unresolved,
+                                               Volume::notFileTransfer, Volume::notFileTransfer, Volume::unresolved}));
+    }
+
+    void readsEachFolderOnce()
+    {
+        World world; // no dates at all: a folder without one is not asked again either
+        QList<OrganizationPlan> plans;
+        for (int i = 0; i < 50; ++i)
+            plans.append(plan(QStringLiteral("f%1.txt").arg(i)));
+        QVERIFY(prepareExecutionPlans({}, Strategy::skip, world.context()).executable.isEmpty());
+        QCOMPARE(prepareExecutionPlans(plans, Strategy::skip, world.context()).executable.size(), 50);
+        QCOMPARE(world.dateReads, 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestExecutionPreparation)
+#include "tst_execution_preparation.moc"

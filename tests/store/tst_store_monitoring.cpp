@@ -1,0 +1,364 @@
+#include "model/standardized_path.h"
+#include "store/support_scanning_fixture.h"
+
+#include <QtTest>
+
+using namespace zavik;
+
+namespace {
+
+// A folder monitor that only remembers what it was told to watch; its batches come from the test.
+class RecordingFolderMonitor : public FolderMonitor {
+public:
+    using FolderMonitor::FolderMonitor;
+    QList<QStringList> updates; // the folder paths of each update
+
+    void update(const QList<MonitoredFolder> &folders, const QHash<QString, quint64> &) override
+    {
+        QStringList paths;
+        for (const MonitoredFolder &folder : folders) paths.append(urlPath(standardizedFileURL(folder.url)));
+        updates.append(paths);
+    }
+};
+
+enum class DiskChange { none, writeB, growA, deleteA, rewriteA, moveAToC };
+
+// A store watching the folder "w" that knows its file "a.txt" (with a local tag) and "keep.txt".
+struct MonitoringFixture : ScanningFixture {
+    MonitoredFolder watched = folder(QStringLiteral("w"));
+    QUuid aID;
+    QUuid tagID = QUuid::createUuid();
+
+    MonitoringFixture()
+    {
+        write(QStringLiteral("w/a.txt"), "aaa");
+        write(QStringLiteral("w/keep.txt"), "k");
+        store.setFolders({watched});
+        QList<FileRecord> files;
+        for (const QString &name : {QStringLiteral("a.txt"), QStringLiteral("keep.txt")})
+            files.append(*store.scanner().record(url(name), watched.url, false, false));
+        aID = files.first().id;
+        store.setFiles(files);
+        FileTagAssignment assignment;
+        assignment.fileURL = url(QStringLiteral("a.txt"));
+        assignment.tagID = tagID;
+        store.setFileTagAssignments({assignment});
+    }
+
+    QUrl url(const QString &name) const { return QUrl::fromLocalFile(path(QStringLiteral("w/") + name)); }
+
+    MonitorFileEvent event(const QString &name, MonitorEventKind kind, quint64 id = 1) const
+    {
+        return {standardizedFileURL(url(name)), standardizedFileURL(watched.url), kind, id, false};
+    }
+
+    QStringList fileNames() const
+    {
+        QStringList names;
+        for (const FileRecord &record : store.files()) names.append(record.name);
+        return names;
+    }
+
+    std::optional<FileRecord> file(const QString &name) const
+    {
+        for (const FileRecord &record : store.files())
+            if (record.name == name) return record;
+        return std::nullopt;
+    }
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(DiskChange)
+Q_DECLARE_METATYPE(RuleActionKind)
+Q_DECLARE_METATYPE(QList<MonitorEventKind>)
+
+class TestStoreMonitoring : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // What a batch of events does to the file list once its waits have passed.
+    void eventsChangeTheFileList_data()
+    {
+        QTest::addColumn<DiskChange>("change");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QList<MonitorEventKind>>("kinds");
+        QTest::addColumn<bool>("suppressed"); // the event paths are the store's own operations
+        QTest::addColumn<bool>("automation");
+        QTest::addColumn<QStringList>("expectedFiles");
+        QTest::addColumn<bool>("aKeepsIdentityAndTag");
+
+        const QStringList both{QStringLiteral("a.txt"), QStringLiteral("keep.txt")};
+        using K = MonitorEventKind;
+        QTest::newRow("created file appended") << DiskChange::writeB << QStringList{QStringLiteral("b.txt")}
+                                               << QList<K>{K::created} << false << true
+                                               << QStringList{both[0], both[1], QStringLiteral("b.txt")} << true;
+        QTest::newRow("changed file re-read in place")
+            << DiskChange::growA << QStringList{QStringLiteral("a.txt")} << QList<K>{K::changed} << false << true
+            << both << true;
+        QTest::newRow("removed file leaves with its tag")
+            << DiskChange::deleteA << QStringList{QStringLiteral("a.txt")} << QList<K>{K::removed} << false << true
+            << QStringList{QStringLiteral("keep.txt")} << false;
+        QTest::newRow("removed then rewritten is a change")
+            << DiskChange::rewriteA << QStringList{QStringLiteral("a.txt"), QStringLiteral("a.txt")}
+            << QList<K>{K::removed, K::created} << false << true << both << true;
+        QTest::newRow("moved file: old name removed, new one added")
+            << DiskChange::moveAToC << QStringList{QStringLiteral("a.txt"), QStringLiteral("c.txt")}
+            << QList<K>{K::renamed, K::renamed} << false << true
+            << QStringList{QStringLiteral("keep.txt"), QStringLiteral("c.txt")} << false;
+        QTest::newRow("own removal keeps the record")
+            << DiskChange::deleteA << QStringList{QStringLiteral("a.txt")} << QList<K>{K::removed} << true << true
+            << both << true;
+        QTest::newRow("own creation adds nothing") << DiskChange::writeB << QStringList{QStringLiteral("b.txt")}
+                                                   << QList<K>{K::created} << true << true << both << true;
+        QTest::newRow("automation off drops the batch")
+            << DiskChange::deleteA << QStringList{QStringLiteral("a.txt")} << QList<K>{K::removed} << false << false
+            << both << true;
+    }
+    void eventsChangeTheFileList()
+    {
+        QFETCH(DiskChange, change);
+        QFETCH(QStringList, names);
+        QFETCH(QList<MonitorEventKind>, kinds);
+        QFETCH(bool, suppressed);
+        QFETCH(bool, automation);
+        QFETCH(QStringList, expectedFiles);
+        QFETCH(bool, aKeepsIdentityAndTag);
+
+        MonitoringFixture f;
+        f.store.setIsBackgroundAutomationRunning(automation);
+        switch (change) {
+        case DiskChange::none: break;
+        case DiskChange::writeB: f.write(QStringLiteral("w/b.txt"), "bb"); break;
+        case DiskChange::growA: f.write(QStringLiteral("w/a.txt"), "aaaaaaaa"); break;
+        case DiskChange::deleteA: QVERIFY(QFile::remove(f.path(QStringLiteral("w/a.txt")))); break;
+        case DiskChange::rewriteA:
+            QVERIFY(QFile::remove(f.path(QStringLiteral("w/a.txt"))));
+            f.write(QStringLiteral("w/a.txt"), "new text");
+            break;
+        case DiskChange::moveAToC:
+            QVERIFY(QFile::rename(f.path(QStringLiteral("w/a.txt")), f.path(QStringLiteral("w/c.txt"))));
+            break;
+        }
+        QList<MonitorFileEvent> events;
+        for (qsizetype i = 0; i < names.size(); ++i) events.append(f.event(names[i], kinds[i], quint64(i + 1)));
+        if (suppressed)
+            for (const QString &name : names) f.store.beginSuppressingSelfGeneratedEvents(QList<QUrl>{f.url(name)});
+
+        f.store.recordMonitoredFileEvents(events);
+        f.fixture.time.advance(3000);
+
+        QCOMPARE(f.fileNames(), expectedFiles);
+        QCOMPARE(f.store.monitorEvents().size(), automation ? names.size() : 0);
+        const std::optional<FileRecord> a = f.file(QStringLiteral("a.txt"));
+        QCOMPARE(a.has_value() && a->id == f.aID, aKeepsIdentityAndTag);
+        QCOMPARE(f.store.fileTagAssignments().size(), aKeepsIdentityAndTag ? 1 : 0);
+        if (change == DiskChange::growA) QCOMPARE(a->byteSize, 8);
+        if (!automation) QVERIFY(f.store.folderMonitorEventIDs().isEmpty());
+    }
+
+    // The list, the status line, identifiers and the wait before evaluation.
+    void aBatchIsListedAndItsIdentifiersKept()
+    {
+        MonitoringFixture f;
+        QList<MonitorFileEvent> events;
+        for (int i = 1; i <= 50; ++i)
+            events.append(f.event(QStringLiteral("f%1.txt").arg(i), MonitorEventKind::changed, quint64(i)));
+        events.append(MonitorFileEvent{standardizedFileURL(f.watched.url), standardizedFileURL(f.watched.url),
+                                       MonitorEventKind::rescanRequired, 7, false});
+        f.store.recordMonitoredFileEvents(events);
+
+        QCOMPARE(f.store.monitorEvents().size(), 40);
+        const MonitorEvent &first = f.store.monitorEvents().first();
+        QCOMPARE(first.kind, MonitorEventKind::rescanRequired);
+        QCOMPARE(first.relativePath, first.folderPath); // the folder itself is not inside itself
+        QCOMPARE(f.store.monitorEvents().at(1).relativePath, QStringLiteral("f50.txt"));
+        QCOMPARE(f.store.statusMessage(), QStringLiteral("需要全量复查：w"));
+        const QString folderPath = urlPath(standardizedFileURL(f.watched.url));
+        QCOMPARE(f.store.folderMonitorEventIDs().value(folderPath), quint64(50));
+
+        // A lower identifier changes nothing; the latest event of a path wins.
+        f.store.recordMonitoredFileEvents({f.event(QStringLiteral("f3.txt"), MonitorEventKind::renamed, 4)});
+        QCOMPARE(f.store.folderMonitorEventIDs().value(folderPath), quint64(50));
+        QCOMPARE(f.store.pendingBackgroundCandidates().size(), 50);
+        QCOMPARE(f.store.pendingBackgroundCandidates().value(urlPath(standardizedFileURL(f.url(QStringLiteral("f3.txt"))))).kind,
+                 MonitorEventKind::renamed);
+        f.fixture.time.advance(1399);
+        QCOMPARE(f.store.pendingBackgroundCandidates().size(), 50);
+        f.fixture.time.advance(1);
+        QVERIFY(f.store.pendingBackgroundCandidates().isEmpty());
+    }
+
+    // A quit before the delayed save still keeps the last identifiers: nothing can replay what they cover.
+    void identifiersSurviveAQuitBeforeTheirSave()
+    {
+        MonitoringFixture f;
+        QVERIFY(f.store.stateStore().load(false).has_value());
+        f.store.recordMonitoredFileEvents({f.event(QStringLiteral("a.txt"), MonitorEventKind::changed, 41)});
+        f.fixture.time.advance(600);
+        f.store.prepareForTermination();
+
+        const auto loaded = f.fixture.reopen().stateStore().load(false);
+        QVERIFY(loaded && *loaded);
+        QCOMPARE((*loaded)->folderMonitorEventIDs.value(urlPath(standardizedFileURL(f.watched.url))), quint64(41));
+    }
+
+    // Rescan requests during a scan lead to one rescan once it ends; own ones count too.
+    void rescanWaitsForTheRunningScan()
+    {
+        MonitoringFixture f;
+        f.store.setIsScanning(true);
+        const MonitorFileEvent rescan{standardizedFileURL(f.watched.url), standardizedFileURL(f.watched.url),
+                                      MonitorEventKind::rescanRequired, 3, true};
+        f.store.recordMonitoredFileEvents({rescan});
+        f.store.recordMonitoredFileEvents({rescan});
+        f.fixture.time.advance(1000);
+        QVERIFY(f.scheduling.workers.isEmpty());
+        f.store.setIsScanning(false);
+        f.fixture.time.advance(200);
+        QVERIFY(f.store.isScanning());
+        QCOMPARE(f.scheduling.workers.size(), 1);
+        f.scheduling.runWorkers();
+        QVERIFY(f.store.lastScanTrigger() == ScanTrigger::folderChange);
+    }
+
+    // The merge of fresh records and removals into the list.
+    void incrementalChangesMerge()
+    {
+        MonitoringFixture f;
+        f.write(QStringLiteral("w/n10.txt"), "1");
+        f.write(QStringLiteral("w/n2.txt"), "22");
+        const auto record = [&f](const QString &name) {
+            return *f.store.scanner().record(f.url(name), f.watched.url, false, false);
+        };
+        QList<FileRecord> files = f.store.files();
+        files.append(files.first()); // a duplicate path collapses
+        f.store.setFiles(files);
+        const QUrl a = standardizedFileURL(f.url(QStringLiteral("a.txt")));
+        const QUrl keep = standardizedFileURL(f.url(QStringLiteral("keep.txt")));
+        f.store.setContentSearchIndex({{a, QStringLiteral("old")}, {keep, QStringLiteral("kept")}});
+        OrganizationPlan plan;
+        plan.sourceURL = keep;
+        f.store.setPlans({plan});
+        MonitoredFolder summarised = f.watched;
+        summarised.fileCount = 2;
+        summarised.totalBytes = 4;
+        f.store.setFolders({summarised});
+
+        FileRecord grown = record(QStringLiteral("a.txt"));
+        grown.byteSize = 10;
+        f.store.applyIncrementalMonitoredFileChanges(
+            {record(QStringLiteral("n10.txt")), grown, record(QStringLiteral("n2.txt")), record(QStringLiteral("keep.txt"))},
+            {f.url(QStringLiteral("keep.txt"))}, {{standardizedFileURL(f.url(QStringLiteral("n2.txt"))), QStringLiteral("fresh")}});
+
+        QCOMPARE(f.fileNames(), (QStringList{QStringLiteral("a.txt"), QStringLiteral("keep.txt"),
+                                             QStringLiteral("n2.txt"), QStringLiteral("n10.txt")}));
+        QCOMPARE(f.store.files().first().id, f.aID);
+        QVERIFY(f.store.plans().isEmpty());
+        QVERIFY(!f.store.contentSearchIndex().contains(a)); // re-read without fresh text
+        QVERIFY(!f.store.contentSearchIndex().contains(keep));
+        QCOMPARE(f.store.contentSearchIndex().value(standardizedFileURL(f.url(QStringLiteral("n2.txt")))),
+                 QStringLiteral("fresh"));
+        // a grew by 7, keep was removed (-1) and came back (+1), two new files (+3).
+        QCOMPARE(f.store.folders().first().fileCount, 4);
+        QCOMPARE(f.store.folders().first().totalBytes, 4 + 7 + 3);
+    }
+
+    // Completed logs bring the list up to date by action kind.
+    void operationLogsReconcileTheList_data()
+    {
+        QTest::addColumn<RuleActionKind>("kind");
+        QTest::addColumn<QString>("destination"); // relative to the tree; empty: none
+        QTest::addColumn<QStringList>("expectedFiles");
+        QTest::addColumn<bool>("aKeepsIdentity");
+
+        const QString keep = QStringLiteral("keep.txt");
+        QTest::newRow("move inside") << RuleActionKind::moveToFolder << QStringLiteral("w/sub/a.txt")
+                                     << QStringList{keep, QStringLiteral("a.txt")} << false;
+        QTest::newRow("move out") << RuleActionKind::moveToFolder << QStringLiteral("out/a.txt")
+                                  << QStringList{keep} << false;
+        QTest::newRow("trash") << RuleActionKind::moveToTrash << QString() << QStringList{keep} << false;
+        QTest::newRow("copy inside") << RuleActionKind::copyToFolder << QStringLiteral("w/b.txt")
+                                     << QStringList{QStringLiteral("a.txt"), keep, QStringLiteral("b.txt")} << true;
+        QTest::newRow("copy out") << RuleActionKind::copyToFolder << QStringLiteral("out/b.txt")
+                                  << QStringList{QStringLiteral("a.txt"), keep} << true;
+        QTest::newRow("tag") << RuleActionKind::assignLocalTag << QString()
+                             << QStringList{QStringLiteral("a.txt"), keep} << true;
+    }
+    void operationLogsReconcileTheList()
+    {
+        QFETCH(RuleActionKind, kind);
+        QFETCH(QString, destination);
+        QFETCH(QStringList, expectedFiles);
+        QFETCH(bool, aKeepsIdentity);
+
+        MonitoringFixture f;
+        const QString source = f.path(QStringLiteral("w/a.txt"));
+        const bool sourceGoes = kind == RuleActionKind::moveToFolder || kind == RuleActionKind::moveToTrash;
+        if (!destination.isEmpty()) {
+            QDir().mkpath(QFileInfo(f.path(destination)).path());
+            QVERIFY(sourceGoes ? QFile::rename(source, f.path(destination)) : QFile::copy(source, f.path(destination)));
+        } else if (sourceGoes) {
+            QVERIFY(QFile::remove(source));
+        }
+        OperationLog log;
+        log.actionKind = kind;
+        log.sourceURL = QUrl::fromLocalFile(source);
+        if (!destination.isEmpty()) log.destinationURL = QUrl::fromLocalFile(f.path(destination));
+
+        f.store.reconcileMonitoredFilesAfterOperationLogs({log});
+
+        QCOMPARE(f.fileNames(), expectedFiles);
+        const std::optional<FileRecord> a = f.file(QStringLiteral("a.txt"));
+        QCOMPARE(a.has_value() && a->id == f.aID, aKeepsIdentity);
+    }
+
+    // The store's monitor watches the enabled folders while automation runs and hands batches on.
+    void monitorFollowsFoldersAndAutomation()
+    {
+        QList<RecordingFolderMonitor *> monitors;
+        FolderMonitor::OnChange deliver;
+        ScanningFixture f;
+        f.fixture.adjustDependencies = [&](ZavikStoreDependencies &dependencies) {
+            f.scheduling.install(dependencies);
+            dependencies.makeFolderMonitor = [&](FolderMonitor::OnChange onChange) {
+                deliver = onChange;
+                auto monitor = std::make_unique<RecordingFolderMonitor>(std::move(onChange));
+                monitors.append(monitor.get());
+                return std::unique_ptr<FolderMonitor>(std::move(monitor));
+            };
+        };
+        ZavikStore &store = f.fixture.reopen();
+        MonitoredFolder one = f.folder(QStringLiteral("one"));
+        MonitoredFolder two = f.folder(QStringLiteral("two"));
+        store.setFolders({one, two});
+        store.createFolderMonitor();
+        store.updateFolderMonitoring();
+        const QString onePath = urlPath(standardizedFileURL(one.url));
+        const QString twoPath = urlPath(standardizedFileURL(two.url));
+        QCOMPARE(monitors.size(), 1);
+        QCOMPARE(monitors[0]->updates, (QList<QStringList>{{onePath, twoPath}}));
+
+        two.isEnabled = false;
+        store.setFolders({one, two});
+        one.fileCount = 12; // a summary change watches nothing new
+        store.setFolders({one, two});
+        store.setIsBackgroundAutomationRunning(false);
+        QCOMPARE(monitors[0]->updates, (QList<QStringList>{{onePath, twoPath}, {onePath}, {}}));
+
+        store.setIsBackgroundAutomationRunning(true);
+        store.restartFolderMonitoring();
+        QCOMPARE(monitors.size(), 2);
+        QCOMPARE(monitors[1]->updates, (QList<QStringList>{{onePath}}));
+
+        deliver({MonitorFileEvent{standardizedFileURL(QUrl::fromLocalFile(f.path(QStringLiteral("one/x.txt")))),
+                                  standardizedFileURL(one.url), MonitorEventKind::created, 9, false}});
+        QVERIFY(store.monitorEvents().isEmpty()); // handed over through the event loop
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(store.monitorEvents().size(), 1);
+        QCOMPARE(store.folderMonitorEventIDs().value(onePath), quint64(9));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStoreMonitoring)
+#include "tst_store_monitoring.moc"

@@ -1,0 +1,281 @@
+#include "store/support_store_fixture.h"
+#include "ui/review_plan_row_values.h"
+#include "ui/review_queue_presentation.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+OrganizationPlan plan(const QString &name, std::optional<QString> blockReason = std::nullopt)
+{
+    OrganizationPlan made;
+    made.file.name = name;
+    made.sourceURL = QUrl::fromLocalFile(QStringLiteral("/home/u/Downloads/") + name);
+    made.destinationURL = QUrl::fromLocalFile(QStringLiteral("/home/u/Documents/Invoices/") + name);
+    made.executionBlockReason = std::move(blockReason);
+    return made;
+}
+
+QList<QUuid> ids(const QList<OrganizationPlan> &plans)
+{
+    QList<QUuid> result;
+    for (const OrganizationPlan &each : plans)
+        result.append(each.id);
+    return result;
+}
+
+// The page over a store, with every pending store call written down in order, together with how many
+// plans were ticked when it was made.
+struct Page {
+    StoreFixture fixture;
+    ReviewQueuePresentation presentation;
+    QStringList calls;
+    QList<QSet<QUuid>> removed;
+    QList<QList<QUuid>> applied;
+
+    Page()
+    {
+        presentation.setStore(fixture.store.get());
+        ReviewQueuePresentation::PendingStoreCalls pending;
+        const auto note = [this](const QString &call) {
+            calls.append(QStringLiteral("%1 (%2 ticked)").arg(call).arg(presentation.selectedCount()));
+        };
+        pending.removePlans = [this, note](const QSet<QUuid> &planIDs) {
+            removed.append(planIDs);
+            note(QStringLiteral("removePlans"));
+        };
+        pending.applyPlansInternal = [this, note](const QList<OrganizationPlan> &plans) {
+            applied.append(ids(plans));
+            note(QStringLiteral("applyPlansInternal"));
+        };
+        pending.requestApplyCurrentPlans = [note](std::optional<int> limit) {
+            note(limit ? QStringLiteral("requestApplyCurrentPlans(%1)").arg(*limit)
+                       : QStringLiteral("requestApplyCurrentPlans(none)"));
+        };
+        pending.confirmPendingApply = [note] { note(QStringLiteral("confirmPendingApply")); };
+        presentation.setPendingStoreCalls(pending);
+    }
+
+    void show(const QList<OrganizationPlan> &plans) { fixture.store->setPlans(plans); }
+    void tick(const OrganizationPlan &each) { presentation.toggle(each.id.toString()); }
+    bool tickShown(int row) const
+    {
+        const auto *model = presentation.plansModel();
+        return model->data(model->index(row), model->roleNames().key("isSelected")).toBool();
+    }
+};
+
+} // namespace
+
+class TestReviewQueuePresentation : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void blockedCount_data()
+    {
+        QTest::addColumn<QList<std::optional<QString>>>("reasons");
+        QTest::addColumn<int>("blocked");
+        using Reasons = QList<std::optional<QString>>;
+        QTest::newRow("none") << Reasons{std::nullopt, std::nullopt} << 0;
+        QTest::newRow("an empty reason blocks nothing") << Reasons{QString(), std::nullopt} << 0;
+        QTest::newRow("one real reason") << Reasons{QStringLiteral("已跳过 · 位于项目内"), QString(), std::nullopt} << 1;
+        QTest::newRow("all") << Reasons{QStringLiteral("a"), QStringLiteral("b")} << 2;
+    }
+
+    void blockedCount()
+    {
+        QFETCH(QList<std::optional<QString>>, reasons);
+        QFETCH(int, blocked);
+        Page page;
+        QList<OrganizationPlan> plans;
+        for (const auto &reason : reasons)
+            plans.append(plan(QStringLiteral("f%1.pdf").arg(plans.size()), reason));
+        page.show(plans);
+        QCOMPARE(page.presentation.planCount(), reasons.size());
+        QCOMPARE(page.presentation.blockedCount(), blocked);
+        QCOMPARE(page.presentation.blockedText().isEmpty(), blocked == 0);
+    }
+
+    // The header texts without a table row stay in Chinese in every language; the buttons translate.
+    void textsInEnglish()
+    {
+        Page page;
+        page.fixture.store->setAppLanguage(ZavikLanguage::english);
+        page.show({plan(QStringLiteral("a.pdf"), QStringLiteral("blocked")), plan(QStringLiteral("b.pdf"))});
+        QCOMPARE(page.presentation.texts().value(QStringLiteral("title")).toString(), QStringLiteral("复查队列"));
+        QCOMPARE(page.presentation.countText(), QStringLiteral("2 个待复查操作"));
+        QCOMPARE(page.presentation.blockedText(), QStringLiteral("1 条被安全策略阻止"));
+        QCOMPARE(page.presentation.texts().value(QStringLiteral("refresh")).toString(), QStringLiteral("Refresh"));
+        QCOMPARE(page.presentation.texts().value(QStringLiteral("removeHelp")).toString(), QStringLiteral("从 Dry Run 中移除"));
+        page.fixture.store->setAppLanguage(ZavikLanguage::simplifiedChinese);
+        QCOMPARE(page.presentation.texts().value(QStringLiteral("selectAll")).toString(), QStringLiteral("全选"));
+    }
+
+    void emptyQueueOffersOnlyRefresh()
+    {
+        Page page;
+        QVERIFY(!page.presentation.canSelectAll());
+        QVERIFY(!page.presentation.canRemoveSelected());
+        QVERIFY(!page.presentation.canRunSelected());
+        QVERIFY(!page.presentation.canRun());
+        page.show({plan(QStringLiteral("a.pdf"))});
+        QVERIFY(page.presentation.canSelectAll());
+        QVERIFY(page.presentation.canRun());
+        QVERIFY(!page.presentation.canRunSelected());
+    }
+
+    // Ticks on plans a refresh replaced keep both selection buttons enabled; pressing them hands the store
+    // nothing it can act on and empties the selection.
+    void staleSelection()
+    {
+        Page page;
+        const OrganizationPlan old = plan(QStringLiteral("a.pdf"));
+        page.show({old});
+        page.tick(old);
+        page.show({plan(QStringLiteral("a.pdf"))});
+        QVERIFY(page.presentation.canRemoveSelected());
+        QVERIFY(page.presentation.canRunSelected());
+        QVERIFY(!page.tickShown(0));
+
+        page.presentation.runSelected();
+        QCOMPARE(page.applied, QList<QList<QUuid>>{{}});
+        QCOMPARE(page.presentation.selectedCount(), 0);
+
+        page.tick(old);
+        page.presentation.removeSelected();
+        QCOMPARE(page.removed, QList<QSet<QUuid>>{{old.id}});
+        QCOMPARE(page.calls.last(), QStringLiteral("removePlans (1 ticked)"));
+        QCOMPARE(page.presentation.selectedCount(), 0);
+        QCOMPARE(page.fixture.store->plans().size(), 1);
+    }
+
+    void runSelectedFollowsStoreOrder()
+    {
+        Page page;
+        const QList<OrganizationPlan> plans{plan(QStringLiteral("a")), plan(QStringLiteral("b")), plan(QStringLiteral("c"))};
+        page.show(plans);
+        page.tick(plans[2]);
+        page.tick(plans[0]);
+        page.presentation.runSelected();
+        QCOMPARE(page.applied, (QList<QList<QUuid>>{{plans[0].id, plans[2].id}}));
+        QCOMPARE(page.calls, QStringList{QStringLiteral("applyPlansInternal (2 ticked)")});
+        QCOMPARE(page.presentation.selectedCount(), 0);
+        QVERIFY(!page.tickShown(0));
+    }
+
+    // "Run" asks for every plan and confirms at once; the selection is emptied only after both calls.
+    void runRequestsThenConfirms()
+    {
+        Page page;
+        const QList<OrganizationPlan> plans{plan(QStringLiteral("a")), plan(QStringLiteral("b"))};
+        page.show(plans);
+        page.tick(plans[1]);
+        page.presentation.run();
+        QCOMPARE(page.calls, (QStringList{QStringLiteral("requestApplyCurrentPlans(none) (1 ticked)"),
+                                          QStringLiteral("confirmPendingApply (1 ticked)")}));
+        QCOMPARE(page.presentation.selectedCount(), 0);
+    }
+
+    void rowRemoveUnticksOnlyThatRow()
+    {
+        Page page;
+        const QList<OrganizationPlan> plans{plan(QStringLiteral("a")), plan(QStringLiteral("b"))};
+        page.show(plans);
+        page.tick(plans[0]);
+        page.tick(plans[1]);
+        page.presentation.removePlan(plans[0].id.toString());
+        QCOMPARE(page.removed, QList<QSet<QUuid>>{{plans[0].id}});
+        QCOMPARE(page.presentation.selectedPlanIDs(), QSet<QUuid>{plans[1].id});
+        QCOMPARE(page.calls, QStringList{QStringLiteral("removePlans (2 ticked)")});
+        // Removing an unticked row leaves the selection alone.
+        page.presentation.removePlan(QUuid::createUuid().toString());
+        QCOMPARE(page.presentation.selectedPlanIDs(), QSet<QUuid>{plans[1].id});
+    }
+
+    // A refresh with new ids: surviving rows keep their ticks in place, the rebuilt plan shows unticked,
+    // and the model follows with one removal and one insertion instead of a reset.
+    void refreshKeepsRowsAndTicks()
+    {
+        Page page;
+        const QList<OrganizationPlan> plans{plan(QStringLiteral("a")), plan(QStringLiteral("b")), plan(QStringLiteral("c"))};
+        page.show(plans);
+        page.tick(plans[0]);
+        page.tick(plans[1]);
+        QAbstractItemModel *model = page.presentation.plansModel();
+        QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+        QSignalSpy removals(model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy insertions(model, &QAbstractItemModel::rowsInserted);
+        const OrganizationPlan rebuilt = plan(QStringLiteral("b"));
+        page.show({plans[0], rebuilt, plans[2]});
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(removals.size(), 1);
+        QCOMPARE(removals.at(0).at(1).toInt(), 1);
+        QCOMPARE(insertions.size(), 1);
+        QCOMPARE(insertions.at(0).at(1).toInt(), 1);
+        QCOMPARE(model->rowCount(), 3);
+        QCOMPARE(page.tickShown(0), true);
+        QCOMPARE(page.tickShown(1), false);
+        QCOMPARE(page.presentation.selectedCount(), 2);
+    }
+
+    void selectAllAndRemoveIsOneChange()
+    {
+        Page page;
+        QList<OrganizationPlan> plans;
+        for (int i = 0; i < 50; ++i)
+            plans.append(plan(QStringLiteral("f%1").arg(i)));
+        page.show(plans);
+        page.presentation.selectAll();
+        QCOMPARE(page.presentation.selectedCount(), 50);
+        QVERIFY(page.tickShown(49));
+        QSignalSpy removals(page.presentation.plansModel(), &QAbstractItemModel::rowsRemoved);
+        page.presentation.removeSelected();
+        // The stand-in removes nothing; the store's own removal would publish the shorter list.
+        page.show({});
+        QCOMPARE(removals.size(), 1);
+    }
+
+    void rowValues_data()
+    {
+        QTest::addColumn<std::optional<QString>>("ruleName");
+        QTest::addColumn<std::optional<QString>>("blockReason");
+        QTest::addColumn<std::optional<QString>>("shownRule");
+        QTest::addColumn<bool>("showsReason");
+        QTest::newRow("smart suggestion") << std::optional<QString>() << std::optional<QString>() << std::optional<QString>() << false;
+        QTest::newRow("blank rule name") << std::optional<QString>(QStringLiteral(" \n\t")) << std::optional<QString>()
+                                         << std::optional<QString>() << false;
+        QTest::newRow("trimmed rule name") << std::optional<QString>(QStringLiteral("  Invoices\n"))
+                                           << std::optional<QString>() << std::optional<QString>(QStringLiteral("Invoices"))
+                                           << false;
+        QTest::newRow("empty reason still shown") << std::optional<QString>() << std::optional<QString>(QString())
+                                                  << std::optional<QString>() << true;
+        QTest::newRow("markup shown as written") << std::optional<QString>(QStringLiteral("<b>%1 %@</b>"))
+                                                 << std::optional<QString>(QStringLiteral("<i>x</i>"))
+                                                 << std::optional<QString>(QStringLiteral("<b>%1 %@</b>")) << true;
+    }
+
+    void rowValues()
+    {
+        QFETCH(std::optional<QString>, ruleName);
+        QFETCH(std::optional<QString>, blockReason);
+        QFETCH(std::optional<QString>, shownRule);
+        QFETCH(bool, showsReason);
+        OrganizationPlan shown = plan(QStringLiteral("Q1 report.pdf"), blockReason);
+        shown.actionKind = RuleActionKind::copyToFolder;
+        if (ruleName) {
+            shown.rule = OrganizationRule();
+            shown.rule->name = *ruleName;
+        }
+        const ReviewPlanRowValues values = reviewPlanRowValues(shown);
+        QCOMPARE(values.fileName, QStringLiteral("Q1 report.pdf"));
+        QCOMPARE(values.route, QStringLiteral("/home/u/Downloads → /home/u/Documents/Invoices"));
+        QCOMPARE(values.actionName, zavik::rawValue(RuleActionKind::copyToFolder));
+        QCOMPARE(values.ruleName, shownRule);
+        QCOMPARE(values.blockReason.has_value(), showsReason);
+        QCOMPARE(values.blockReason, blockReason);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReviewQueuePresentation)
+#include "tst_review_queue_presentation.moc"
