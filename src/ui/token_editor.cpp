@@ -25,6 +25,12 @@ QStringList TokenParseRule::parse(const QString &text) const
         kind);
 }
 
+bool TokenParseRule::splitsAtSeparators() const
+{
+    if (const auto *condition = std::get_if<RuleConditionKind>(&kind)) return holdsValueList(*condition);
+    return std::get<ExclusionKind>(kind) != ExclusionKind::folderPath;
+}
+
 QString TokenEditor::serializedValue() const
 {
     const QString draft = m_draft.trimmed();
@@ -59,21 +65,24 @@ bool TokenEditor::boundValueChanged(const QString &boundValue)
 std::optional<QString> TokenEditor::editDraft(const QString &draft)
 {
     qsizetype lastEnd = -1; // index just past the last separator
-    QStringList complete;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < draft.size(); ++i) {
-        if (!m_rule.isSeparator(draft.at(i)))
-            continue;
-        complete.append(draft.mid(start, i - start));
-        start = i + 1;
-        lastEnd = start;
-    }
+    for (qsizetype i = draft.size() - 1; i >= 0 && lastEnd < 0; --i)
+        if (m_rule.isSeparator(draft.at(i))) lastEnd = i + 1;
     if (lastEnd < 0) {
         m_draft = draft;
         return write();
     }
-    for (const QString &piece : std::as_const(complete))
-        appendTokens(m_rule.parse(piece));
+    if (m_rule.splitsAtSeparators()) {
+        // One parse of everything before the last separator gives the same entries as one per piece, and a
+        // pasted list of thousands of lines stays a single pass.
+        appendTokens(m_rule.parse(draft.left(lastEnd)));
+    } else {
+        qsizetype start = 0;
+        for (qsizetype i = 0; i < lastEnd; ++i) {
+            if (!m_rule.isSeparator(draft.at(i))) continue;
+            appendTokens(m_rule.parse(draft.mid(start, i - start)));
+            start = i + 1;
+        }
+    }
     m_draft = draft.mid(lastEnd); // empty when the draft ended with a separator
     return write();
 }

@@ -21,6 +21,8 @@ struct TokenParseRule {
     QString identity() const; // the kind's raw value
     bool isSeparator(QChar character) const;
     QStringList parse(const QString &text) const;
+    // Whether `parse` itself splits at the separators (every list kind); a single-value kind keeps a text whole.
+    bool splitsAtSeparators() const;
     bool operator==(const TokenParseRule &) const = default;
 };
 
