@@ -113,15 +113,17 @@ bool RuleCardController::isPinnedToMenuBar() const
     return m_rule && m_rule->isPinnedToMenuBar;
 }
 
-bool RuleCardController::stopsAfterMatch() const
+QString RuleCardController::conflictStrategy() const
 {
-    return !m_rule || m_rule->conflictStrategy == RuleConflictStrategy::stopAfterMatch;
+    return zavik::rawValue(m_rule ? m_rule->conflictStrategy : RuleConflictStrategy::stopAfterMatch);
 }
 
-void RuleCardController::setStopsAfterMatch(bool stops)
+void RuleCardController::setConflictStrategy(const QString &strategy)
 {
+    const auto chosen = zavik::caseFromRaw<RuleConflictStrategy>(strategy);
+    if (!chosen) return;
     edit([&](OrganizationRule rule) {
-        rule.conflictStrategy = stops ? RuleConflictStrategy::stopAfterMatch : RuleConflictStrategy::continueMatching;
+        rule.conflictStrategy = *chosen;
         return rule;
     });
 }

@@ -30,7 +30,8 @@ class RuleCardController : public QObject {
     Q_PROPERTY(QString summary READ summary NOTIFY ruleChanged)
     Q_PROPERTY(bool isEnabled READ isEnabled WRITE setIsEnabled NOTIFY ruleChanged)
     Q_PROPERTY(bool isPinnedToMenuBar READ isPinnedToMenuBar NOTIFY ruleChanged)
-    Q_PROPERTY(bool stopsAfterMatch READ stopsAfterMatch WRITE setStopsAfterMatch NOTIFY ruleChanged)
+    // The raw value of the rule's conflict strategy, as the strategy menu reads and writes it.
+    Q_PROPERTY(QString conflictStrategy READ conflictStrategy WRITE setConflictStrategy NOTIFY ruleChanged)
     Q_PROPERTY(bool projectProtected READ projectProtected WRITE setProjectProtected NOTIFY ruleChanged)
     Q_PROPERTY(bool executeDisabled READ executeDisabled NOTIFY executeDisabledChanged)
     Q_PROPERTY(RecordListModelBase *conditions READ conditions CONSTANT)
@@ -52,8 +53,8 @@ public:
     bool isEnabled() const;
     void setIsEnabled(bool isEnabled);
     bool isPinnedToMenuBar() const;
-    bool stopsAfterMatch() const;
-    void setStopsAfterMatch(bool stops);
+    QString conflictStrategy() const;
+    void setConflictStrategy(const QString &strategy);
     // Files inside software projects are kept from the rule: the negation of allowsProjectFiles.
     bool projectProtected() const;
     void setProjectProtected(bool isProtected);

@@ -80,3 +80,22 @@ QString actionPlaceholder(RuleActionKind kind)
     Q_UNREACHABLE();
     return QString();
 }
+
+QString RuleValueInputsSingleton::conditionEditor(const QString &kind) const
+{
+    const auto condition = zavik::caseFromRaw<RuleConditionKind>(kind);
+    if (!condition || isNumericKind(*condition)) return QStringLiteral("plain");
+    return holdsValueList(*condition) ? QStringLiteral("tokens") : QStringLiteral("note");
+}
+
+QString RuleValueInputsSingleton::conditionPlaceholder(const QString &kind) const
+{
+    const auto condition = zavik::caseFromRaw<RuleConditionKind>(kind);
+    return condition ? ::conditionPlaceholder(*condition) : QString();
+}
+
+QString RuleValueInputsSingleton::actionPlaceholder(const QString &kind) const
+{
+    const auto action = zavik::caseFromRaw<RuleActionKind>(kind);
+    return action ? ::actionPlaceholder(*action) : QString();
+}
