@@ -16,21 +16,6 @@ using zavik::engine::pathKey;
 
 namespace {
 
-bool isCommaSeparator(QChar c)
-{
-    switch (c.unicode()) {
-    case u',':
-    case u'，':
-    case u';':
-    case u'；':
-    case u'\n':
-    case u'\r':
-        return true;
-    default:
-        return false;
-    }
-}
-
 QString strippedDots(QString piece)
 {
     qsizetype begin = 0;
@@ -57,7 +42,7 @@ QStringList splitValues(const QString &rawValue, bool splitAtBar, bool stripDots
     };
     for (qsizetype i = 0; i < trimmed.size(); ++i) {
         const QChar c = trimmed.at(i);
-        if (isCommaSeparator(c) || (splitAtBar && c == QLatin1Char('|'))) {
+        if (RuleEngine::isValueSeparator(c, splitAtBar)) {
             take(i);
             start = i + 1;
         }
@@ -105,6 +90,23 @@ RuleEngine::RuleEngine(const QHash<QUrl, QString> &contentSearchIndex, const QHa
 qint64 RuleEngine::nowMSecs() const
 {
     return m_now().toMSecsSinceEpoch();
+}
+
+bool RuleEngine::isValueSeparator(QChar c, bool includingBar)
+{
+    switch (c.unicode()) {
+    case u',':
+    case u'，':
+    case u';':
+    case u'；':
+    case u'\n':
+    case u'\r':
+        return true;
+    case u'|':
+        return includingBar;
+    default:
+        return false;
+    }
 }
 
 QStringList RuleEngine::conditionValues(RuleConditionKind kind, const QString &rawValue)

@@ -102,6 +102,8 @@ public:
     ZavikLanguage language() const { return m_language; }
 
     // Compilation.
+    // Commas, semicolons (either width) and line breaks end a value; the bar too, except inside a regex.
+    static bool isValueSeparator(QChar c, bool includingBar);
     static QStringList conditionValues(RuleConditionKind kind, const QString &rawValue);
     static QStringList exclusionValues(ExclusionKind kind, const QString &rawValue);
     CompiledRule compile(const OrganizationRule &rule) const;

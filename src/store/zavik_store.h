@@ -358,6 +358,9 @@ public:
     void setRulesEnabled(const QSet<QUuid> &ids, bool isEnabled);
     // False for an unknown rule or when the menu bar already shows as many as it can.
     bool setRulePinnedToMenuBar(const QUuid &id, bool isPinned);
+    // The rule editor's one way to write: `edit` rewrites the rule with that id. False when no rule has it;
+    // an edit that changes nothing saves nothing.
+    bool updateRule(const QUuid &id, const std::function<OrganizationRule(OrganizationRule)> &edit);
     void addExclusion();
     void deleteExclusions(const QSet<qsizetype> &positions);
     void deleteExclusions(const QSet<QUuid> &ids);

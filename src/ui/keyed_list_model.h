@@ -5,12 +5,21 @@
 #include <QSet>
 #include <QUuid>
 
-// A list of records with an `id` that follows a republished list row by row: rows whose id survives
-// stay (and only change when their record did), gone ids are removed, new ones inserted, moved ones
-// moved. The views keep their scroll position and per-row state, which a reset would throw away.
-template <typename T> class KeyedListModel final : public RecordListModelBase {
+#include <type_traits>
+
+// A record's key unless the model is given another: its `id`.
+struct RecordIdKey {
+    template <typename T> auto operator()(const T &record) const { return record.id; }
+};
+
+// A list of keyed records that follows a republished list row by row: rows whose key survives
+// stay (and only change when their record did), gone keys are removed, new ones inserted, moved ones
+// moved. The views keep their scroll position and per-row state (focus, a draft being typed, a
+// highlight), which a reset would throw away.
+template <typename T, typename KeyOf = RecordIdKey> class KeyedListModel final : public RecordListModelBase {
 public:
     using Role = std::pair<QByteArray, std::function<QVariant(const T &)>>;
+    using Key = std::decay_t<std::invoke_result_t<KeyOf, const T &>>;
 
     explicit KeyedListModel(QList<Role> roles, QObject *parent = nullptr)
         : RecordListModelBase(parent), m_roles(std::move(roles))
@@ -20,10 +29,10 @@ public:
     void setRecords(const QList<T> &next)
     {
         const qsizetype countBefore = m_records.size();
-        QSet<QUuid> nextIDs;
+        QSet<Key> nextIDs;
         nextIDs.reserve(next.size());
         for (const T &record : next)
-            nextIDs.insert(record.id);
+            nextIDs.insert(m_keyOf(record));
         if (nextIDs.size() != next.size()) {
             // Ids that repeat cannot be followed; a reset still shows the right rows.
             beginResetModel();
@@ -42,10 +51,10 @@ public:
     {
         if (!m_records.isEmpty()) Q_EMIT dataChanged(index(0), index(int(m_records.size()) - 1));
     }
-    void refreshRow(const QUuid &id)
+    void refreshRow(const Key &id)
     {
         for (qsizetype row = 0; row < m_records.size(); ++row)
-            if (m_records.at(row).id == id) Q_EMIT dataChanged(index(int(row)), index(int(row)));
+            if (m_keyOf(m_records.at(row)) == id) Q_EMIT dataChanged(index(int(row)), index(int(row)));
     }
 
     int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_records.size()); }
@@ -60,15 +69,15 @@ public:
 
 private:
     // Removes rows whose id is gone, one contiguous run at a time from the end.
-    void removeAbsent(const QSet<QUuid> &nextIDs)
+    void removeAbsent(const QSet<Key> &nextIDs)
     {
         for (qsizetype last = m_records.size() - 1; last >= 0;) {
-            if (nextIDs.contains(m_records.at(last).id)) {
+            if (nextIDs.contains(m_keyOf(m_records.at(last)))) {
                 --last;
                 continue;
             }
             qsizetype first = last;
-            while (first > 0 && !nextIDs.contains(m_records.at(first - 1).id))
+            while (first > 0 && !nextIDs.contains(m_keyOf(m_records.at(first - 1))))
                 --first;
             beginRemoveRows({}, int(first), int(last));
             m_records.remove(first, last - first + 1);
@@ -80,13 +89,14 @@ private:
     // Every remaining id is in `next`; brings the rows into its order, inserting runs of new ids.
     void followOrder(const QList<T> &next)
     {
-        QSet<QUuid> present;
+        QSet<Key> present;
         present.reserve(m_records.size());
         for (const T &record : m_records)
-            present.insert(record.id);
+            present.insert(m_keyOf(record));
         for (qsizetype row = 0; row < next.size();) {
             const T &wanted = next.at(row);
-            if (row < m_records.size() && m_records.at(row).id == wanted.id) {
+            const Key wantedKey = m_keyOf(wanted);
+            if (row < m_records.size() && m_keyOf(m_records.at(row)) == wantedKey) {
                 if (!(m_records.at(row) == wanted)) {
                     m_records[row] = wanted;
                     Q_EMIT dataChanged(index(int(row)), index(int(row)));
@@ -94,9 +104,9 @@ private:
                 ++row;
                 continue;
             }
-            if (!present.contains(wanted.id)) {
+            if (!present.contains(wantedKey)) {
                 qsizetype end = row + 1;
-                while (end < next.size() && !present.contains(next.at(end).id))
+                while (end < next.size() && !present.contains(m_keyOf(next.at(end))))
                     ++end;
                 beginInsertRows({}, int(row), int(end - 1));
                 m_records = m_records.first(row) + next.mid(row, end - row) + m_records.sliced(row);
@@ -106,7 +116,7 @@ private:
             }
             // Rows before `row` already match `next`, so the wanted one sits further down.
             qsizetype from = row + 1;
-            while (m_records.at(from).id != wanted.id)
+            while (m_keyOf(m_records.at(from)) != wantedKey)
                 ++from;
             beginMoveRows({}, int(from), int(from), {}, int(row));
             m_records.move(from, row);
@@ -114,6 +124,7 @@ private:
         }
     }
 
+    [[no_unique_address]] KeyOf m_keyOf;
     QList<Role> m_roles;
     QList<T> m_records;
 };

@@ -433,6 +433,33 @@ private Q_SLOTS:
             QCOMPARE(PlanProjection::executableBackgroundPlans(plans).isEmpty(), risky);
         }
     }
+
+    // A card writes only by the rule's id: its position in the list may have changed under it.
+    void editsARuleByIdentifier()
+    {
+        const QList<OrganizationRule> rules = namedRules({"A", "B", "C"});
+        RulesFixture f(rules);
+        QSignalSpy rulesChanged(&f.store, &ZavikStore::rulesChanged);
+        const auto rename = [](OrganizationRule rule) {
+            rule.name = QStringLiteral("B2");
+            rule.id = QUuid::createUuid(); // an edit cannot move the card to another rule
+            return rule;
+        };
+        QVERIFY(f.store.updateRule(rules[1].id, rename));
+        QCOMPARE(f.store.rules()[1].name, QStringLiteral("B2"));
+        QCOMPARE(f.store.rules()[1].id, rules[1].id);
+        QCOMPARE(f.store.rules()[0], rules[0]);
+        QCOMPARE(f.store.rules()[2], rules[2]);
+        QCOMPARE(rulesChanged.size(), 1);
+        QVERIFY(f.savedSinceLastLook());
+        QCOMPARE(f.refreshesAsked(), 1);
+
+        QVERIFY(f.store.updateRule(rules[1].id, rename)); // the same text again: nothing to save
+        QVERIFY(!f.store.updateRule(QUuid::createUuid(), rename));
+        QCOMPARE(rulesChanged.size(), 1);
+        QVERIFY(!f.savedSinceLastLook());
+        QCOMPARE(f.refreshesAsked(), 0);
+    }
 };
 
 QTEST_MAIN(TestStoreRules)

@@ -1,0 +1,298 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Zavik.Ui
+
+// One rule as a card. Collapsed: its name and summary, the chevron, the conflict-strategy pill, pin,
+// delete and the on/off switch. Expanded: the name becomes a field and Dry Run and execute join the
+// header; the full editor (`editor`) shows below. The card holds a rule id, never a list position: every
+// write goes through RuleCardController. Header buttons take focus only from Tab, so clicking one never
+// ends an edit in progress.
+FocusScope {
+    id: card
+
+    property string ruleId
+    property bool expanded: false
+    // The editor shown below the header while expanded.
+    property Component editor: null
+    readonly property RuleCardController controller: rule
+
+    // Fixed colours of the header: a pinned rule's blue and the delete button's red, the same in light and dark.
+    readonly property color pinnedBlue: Qt.rgba(96 / 255, 165 / 255, 250 / 255, 1)
+    readonly property color deleteRed: Qt.rgba(220 / 255, 56 / 255, 56 / 255, 1)
+
+    signal previewRequested()
+    signal executeRequested()
+    signal deleteRequested()
+
+    function toggleExpansion() {
+        expanded = !expanded
+    }
+    function phrase(source) {
+        return Localizer.phrase(source, Store.appLanguage)
+    }
+
+    implicitWidth: 640
+    implicitHeight: body.implicitHeight + 2 * padding
+    readonly property real padding: expanded ? 14 : 12
+
+    Behavior on implicitHeight {
+        NumberAnimation { duration: Springs.duration("toastDismiss"); easing: Springs.easing("toastDismiss") }
+    }
+
+    RuleCardController {
+        id: rule
+        store: Store
+        ruleId: card.ruleId
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 14
+        color: ColorScheme.reduceTransparency ? Colors.zavikModalPanel : Colors.materialRegular
+    }
+    Rectangle {
+        anchors.fill: parent
+        radius: 14
+        color: Colors.fade(Colors.zavikPanel, ColorScheme.reduceTransparency ? 0.20 : 0.54)
+        border.width: 1
+        border.color: Colors.fade(Colors.zavikHairline, 0.82)
+    }
+    // A tap on the card's own background collapses an expanded card; controls take their taps first.
+    TapHandler {
+        objectName: "backgroundTap"
+        onTapped: if (card.expanded) card.toggleExpansion()
+    }
+
+    // A plain column: the header row is a layout of its own, so it lays out again whenever the expansion
+    // shows and hides its controls (a row nested in another layout was left as it was).
+    Column {
+        id: body
+        x: card.padding
+        y: card.padding
+        width: card.width - 2 * card.padding
+        spacing: 12
+
+        RowLayout {
+            id: header
+            objectName: "header"
+            width: parent.width
+            height: Math.max(implicitHeight, card.expanded ? 34 : 36)
+            spacing: 10
+
+            T.AbstractButton {
+                id: titleButton
+                objectName: "titleButton"
+                visible: !card.expanded
+                Layout.fillWidth: true
+                Layout.minimumWidth: 80
+                implicitHeight: titleColumn.implicitHeight
+                focusPolicy: Qt.TabFocus
+                Accessible.name: rule.displayName
+                Accessible.description: rule.summary
+                ToolTip.visible: hovered
+                ToolTip.delay: 600
+                ToolTip.text: rule.summary
+                onClicked: card.toggleExpansion()
+                Keys.onSpacePressed: clicked()
+                contentItem: Column {
+                    id: titleColumn
+                    spacing: 3
+                    ZText {
+                        objectName: "title"
+                        width: parent.width
+                        text: rule.displayName
+                        font.pixelSize: 13
+                        font.weight: Type.semibold
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                    }
+                    ZText {
+                        objectName: "summary"
+                        width: parent.width
+                        text: rule.summary
+                        font.pixelSize: Type.caption
+                        color: Colors.zavikSubtleText
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                    }
+                }
+                background: Item {
+                    FocusRing {
+                        cornerRadius: 6
+                        visible: titleButton.visualFocus
+                    }
+                }
+            }
+
+            RuleEditingTextField {
+                id: nameField
+                objectName: "nameField"
+                visible: card.expanded
+                Layout.fillWidth: true
+                Layout.preferredHeight: 26
+                value: rule.name
+                placeholder: card.phrase("规则名称")
+                font.pixelSize: 13
+                font.weight: Type.semibold
+                onEdited: text => rule.name = text
+            }
+
+            CardIconButton {
+                id: collapsedChevron
+                objectName: "chevron"
+                visible: !card.expanded
+                symbol: "chevron.down"
+                help: card.phrase("展开规则")
+                onClicked: card.toggleExpansion()
+            }
+
+            ConflictStrategyMenu {
+                objectName: "strategyMenu"
+                visible: !card.expanded
+                Layout.minimumWidth: implicitWidth
+                kind: "rule"
+                selection: rule.conflictStrategy
+                onChosen: value => rule.conflictStrategy = value
+            }
+
+            CardIconButton {
+                objectName: "pin"
+                symbol: rule.isPinnedToMenuBar ? "pin.fill" : "pin"
+                ink: rule.isPinnedToMenuBar ? card.pinnedBlue : Colors.zavikSubtleText
+                help: card.phrase(rule.isPinnedToMenuBar ? "从菜单栏移除" : "固定到菜单栏")
+                onClicked: rule.togglePinned()
+            }
+
+            CardIconButton {
+                objectName: "chevronExpanded"
+                visible: card.expanded
+                symbol: "chevron.down"
+                rotation: 180
+                help: card.phrase("收起规则")
+                onClicked: card.toggleExpansion()
+            }
+
+            T.AbstractButton {
+                id: dryRun
+                objectName: "dryRun"
+                visible: card.expanded
+                Layout.minimumWidth: implicitWidth
+                implicitWidth: dryRunRow.implicitWidth + 20
+                implicitHeight: 30
+                focusPolicy: Qt.TabFocus
+                Accessible.name: dryRunLabel.text
+                ToolTip.visible: hovered
+                ToolTip.delay: 600
+                ToolTip.text: card.phrase("生成 Dry Run 复查")
+                onClicked: card.previewRequested()
+                Keys.onSpacePressed: clicked()
+                contentItem: Item {
+                    Row {
+                        id: dryRunRow
+                        anchors.centerIn: parent
+                        spacing: 5
+                        SymbolImage {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 12
+                            height: 12
+                            name: "play.rectangle.on.rectangle"
+                            color: Colors.zavikSecondaryText
+                        }
+                        ZText {
+                            id: dryRunLabel
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: card.phrase("Dry Run")
+                            font.pixelSize: Type.caption
+                            font.weight: Type.semibold
+                            color: Colors.zavikSecondaryText
+                        }
+                    }
+                }
+                background: Rectangle {
+                    radius: 8
+                    color: Colors.fade(Colors.zavikControlFill, 0.3)
+                    opacity: dryRun.pressed ? 0.7 : 1
+                    FocusRing {
+                        cornerRadius: 8
+                        visible: dryRun.visualFocus
+                    }
+                }
+            }
+
+            CardIconButton {
+                objectName: "execute"
+                visible: card.expanded
+                size: 34
+                symbol: "play.fill"
+                ink: Colors.zavikAccent
+                enabled: !rule.executeDisabled
+                help: card.phrase("执行此规则")
+                onClicked: card.executeRequested()
+            }
+
+            CardIconButton {
+                objectName: "delete"
+                size: 34
+                symbol: "trash"
+                ink: card.deleteRed
+                help: card.phrase("删除规则")
+                onClicked: card.deleteRequested()
+            }
+
+            ToggleSwitch {
+                objectName: "enabledSwitch"
+                isOn: rule.isEnabled
+                Accessible.name: rule.displayName
+                onFlipped: (on) => { rule.isEnabled = on }
+            }
+        }
+
+        Loader {
+            objectName: "editorLoader"
+            width: parent.width
+            active: card.expanded && card.editor !== null
+            visible: active
+            sourceComponent: card.editor
+            opacity: card.expanded ? 1 : 0
+            Behavior on opacity {
+                NumberAnimation { duration: Springs.duration("toastDismiss"); easing: Springs.easing("toastDismiss") }
+            }
+        }
+    }
+
+    // The symbol buttons of the header: a square whose whole area is the click target, focus from Tab only.
+    component CardIconButton: T.AbstractButton {
+        id: iconButton
+        property string symbol
+        property color ink: Colors.zavikSubtleText
+        property string help
+        property int size: 40
+        Layout.preferredWidth: size
+        Layout.preferredHeight: size
+        focusPolicy: Qt.TabFocus
+        Accessible.name: help
+        ToolTip.visible: hovered
+        ToolTip.delay: 600
+        ToolTip.text: help
+        Keys.onSpacePressed: clicked()
+        opacity: enabled ? 1 : 0.4
+        contentItem: Item {
+            SymbolImage {
+                anchors.centerIn: parent
+                width: 14
+                height: 14
+                name: iconButton.symbol
+                color: iconButton.ink
+            }
+        }
+        background: Item {
+            FocusRing {
+                cornerRadius: 8
+                anchors.margins: 4
+                visible: iconButton.visualFocus
+            }
+        }
+    }
+}
