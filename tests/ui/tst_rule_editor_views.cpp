@@ -265,7 +265,7 @@ private Q_SLOTS:
                 RuleConditionValueInput { objectName: "chipsInput"; width: 380; kind: "扩展名"; value: "pdf, pdf, png;jpg" }
                 RuleConditionValueInput {
                     objectName: "wideInput"; width: 380; kind: "名称包含"
-                    value: "Quarterly-report-of-the-finance-department-for-the-regional-office, draft"
+                    value: "Quarterly-report-of-the-finance-department-for-the-regional-office-north-and-east-2026, draft"
                 }
                 RuleConditionValueInput { objectName: "numberInput"; width: 380; kind: "大于 MB"; value: "12.5 MB" }
                 RuleConditionValueInput { objectName: "noteInput"; width: 380; kind: "重复文件"; value: "ignored" }
