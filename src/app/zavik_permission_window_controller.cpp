@@ -34,19 +34,11 @@ void ZavikPermissionWindowController::show()
     }
     QQuickItem *content = ApplicationWindows::setContent(
         *m_window, m_engine, QStringLiteral("PermissionWindowContent.qml"),
-        {{QStringLiteral("step"), initialStep(m_store)}, {QStringLiteral("hasFullDiskAccess"), m_store.hasFullDiskAccess()}});
-    if (content) {
-        // Linux has no settings page that grants folder access, so opening one does nothing.
-        connect(content, SIGNAL(refreshAccessRequested()), this, SLOT(refreshAccess()));
-        connect(content, SIGNAL(continueRequested()), this, SLOT(completeOnboarding()));
-    }
+        {{QStringLiteral("step"), initialStep(m_store)}});
+    // The onboarding checks access again through the store itself.
+    if (content) connect(content, SIGNAL(continueRequested()), this, SLOT(completeOnboarding()));
     ZavikMainWindowController::hideVisibleWindowsForBackgroundLaunch();
     ApplicationWindows::activate(*m_window);
-}
-
-void ZavikPermissionWindowController::refreshAccess()
-{
-    m_store.refreshFullDiskAccessStatus();
 }
 
 void ZavikPermissionWindowController::completeOnboarding()

@@ -37,9 +37,6 @@ public Q_SLOTS:
     // The onboarding's Continue: marks it completed, saves, and hands over to the main window's gate.
     void completeOnboarding();
 
-private Q_SLOTS:
-    void refreshAccess();
-
 private:
     ZavikStore &m_store;
     QQmlEngine &m_engine;

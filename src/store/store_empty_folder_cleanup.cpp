@@ -36,14 +36,6 @@ PreparedExecutionPlans withoutRefilledFolders(PreparedExecutionPlans prepared, c
 
 } // namespace
 
-QList<ExclusionRule> ZavikStore::folderWhitelist() const
-{
-    QList<ExclusionRule> folders;
-    for (const ExclusionRule &exclusion : m_exclusions)
-        if (exclusion.isEnabled && exclusion.kind == ExclusionKind::folderPath) folders.append(exclusion);
-    return folders;
-}
-
 OrganizationPlan ZavikStore::emptyFolderCleanupPlan(const EmptyFolderRecord &record) const
 {
     const QUrl folder = standardizedFileURL(record.url);

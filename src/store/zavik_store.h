@@ -558,8 +558,6 @@ public:
     // error. All feedback goes through statusMessage and lastError.
     QFuture<bool> cleanEmptyFolders(const QList<EmptyFolderRecord> &records);
     OrganizationPlan emptyFolderCleanupPlan(const EmptyFolderRecord &record) const;
-    // The enabled global exclusions of folders, in stored order: what an empty-folder scan passes over.
-    QList<ExclusionRule> folderWhitelist() const;
     // Runs prepared plans by their execution route: transfers together, then the rest one by one.
     QFuture<ExecutionResult> applyPlansByExecutionRoute(const QList<OrganizationPlan> &plans,
                                                         std::optional<QUuid> snapshotID,

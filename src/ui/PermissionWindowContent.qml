@@ -6,10 +6,7 @@ Item {
     id: root
 
     property string step: "welcome"
-    property bool hasFullDiskAccess: false
 
-    signal openSettingsRequested()
-    signal refreshAccessRequested()
     signal continueRequested()
 
     NightSkyBackground {
@@ -19,10 +16,7 @@ Item {
     ZavikPermissionOnboarding {
         anchors.fill: parent
         focus: true
-        step: root.step
-        hasFullDiskAccess: root.hasFullDiskAccess
-        onOpenSettingsRequested: root.openSettingsRequested()
-        onRefreshAccessRequested: root.refreshAccessRequested()
+        initialStep: root.step === "permission" ? OnboardingPresentation.Permission : OnboardingPresentation.Welcome
         onContinueRequested: root.continueRequested()
     }
 }

@@ -43,10 +43,10 @@ public:
         std::function<void(ZavikStore &, const QUuid &)> dismissUndoToast = [](ZavikStore &s, const QUuid &id) {
             s.dismissUndoToast(id);
         };
-        // Pending: the store's sync-now, the sidebar controller's re-placement, the toast's undo.
+        std::function<void(ZavikStore &)> performToastUndo = [](ZavikStore &s) { s.performToastUndo(); };
+        // Pending: the store's sync-now and the sidebar controller's re-placement.
         std::function<void(ZavikStore &)> syncRulesNow = [](ZavikStore &) {};
         std::function<void(ZavikStore &)> syncSidebarFromStore = [](ZavikStore &) {};
-        std::function<void(ZavikStore &)> performToastUndo = [](ZavikStore &) {};
     };
 
     explicit ContentViewPresentation(QObject *parent = nullptr);

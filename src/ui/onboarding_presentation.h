@@ -31,10 +31,11 @@ public:
     enum Step { Welcome, Permission, Folders, Completion };
     Q_ENUM(Step)
 
-    // The store operation the add row calls that the store does not offer yet; it does nothing until it
-    // lands, and tests hand in their own.
+    // The store operation the add row calls; tests hand in their own.
     struct PendingStoreCalls {
-        std::function<void(ZavikStore &, const QUrl &)> addFolder = [](ZavikStore &, const QUrl &) {};
+        std::function<void(ZavikStore &, const QUrl &)> addFolder = [](ZavikStore &s, const QUrl &url) {
+            s.addFolder(url);
+        };
     };
 
     explicit OnboardingPresentation(QObject *parent = nullptr);
