@@ -8,6 +8,7 @@
 #include "app/zavik_permission_window_controller.h"
 #include "app/zavik_sidebar_controller.h"
 #include "store/support_store_fixture.h"
+#include "ui/support_update_service_fixture.h"
 #include "ui/store_singleton.h"
 #include "ui/update_service_singleton.h"
 
@@ -37,6 +38,7 @@ struct Windows {
         };
     }};
     ZavikStore &store = *fixture.store;
+    UpdateServiceFixture updates;
     QQmlEngine engine;
     CountingSidebar sidebar;
     ZavikPermissionWindowController permission{store, engine, sidebar};
@@ -48,12 +50,14 @@ struct Windows {
         store.startUp();
         store.setHasCompletedPermissionOnboarding(completedOnboarding);
         StoreSingleton::setInstance(&store);
+        UpdateServiceSingleton::setInstance(updates.service.get());
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     }
     ~Windows()
     {
         for (QWindow *window : QGuiApplication::topLevelWindows())
             window->hide();
+        UpdateServiceSingleton::setInstance(nullptr);
     }
     static bool shown(const QQuickWindow *window) { return window && window->isVisible(); }
 };

@@ -187,7 +187,7 @@ private Q_SLOTS:
                 QList<QUrl>{f.url(QStringLiteral("a.txt")), f.url(QStringLiteral("c.txt"))});
 
         f.store.recordMonitoredFileEvents({f.event(QStringLiteral("a.txt"), MonitorEventKind::renamed, 1), renamed});
-        f.fixture.time.advance(3000);
+        f.advanceRunningWorkers(3000);
 
         const QList<FileTagAssignment> tags = f.store.fileTagAssignments();
         if (suppressed) {
