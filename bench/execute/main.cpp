@@ -3,6 +3,7 @@
 // run. The store holds 12,000 logs and watches Downloads and 20 destination folders; a tenth of the names
 // are taken on disk. A 1 ms heartbeat on the GUI thread measures its longest stall.
 
+#include "gui_stall.h"
 #include "platform/memory_key_store.h"
 #include "store/zavik_store.h"
 
@@ -34,13 +35,6 @@ void writeFile(const QString &path)
 QString name(int i)
 {
     return QStringLiteral("file-%1.txt").arg(i, 4, 10, QLatin1Char('0'));
-}
-
-double threadMilliseconds()
-{
-    timespec spec{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spec);
-    return double(spec.tv_sec) * 1e3 + double(spec.tv_nsec) / 1e6;
 }
 
 // The bare floor: the same number of files renamed to the same names, one system call each.
@@ -132,20 +126,12 @@ int main(int argc, char **argv)
     while (store.logs().size() < completedLogCount + otherLogCount)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 
-    double longestStall = 0;
-    QElapsedTimer beat;
-    QTimer heartbeat;
-    heartbeat.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-        longestStall = std::max(longestStall, double(beat.nsecsElapsed()) / 1e6);
-        beat.restart();
-    });
-    heartbeat.start(1);
-    beat.start();
+    bench::GuiStallMeter stalls;
+    stalls.start();
 
     QElapsedTimer total;
     total.start();
-    const double guiStart = threadMilliseconds();
+    const double guiStart = bench::threadMilliseconds();
     const QUuid batch = QUuid::createUuid();
     qsizetype executed = 0;
     double preparedAt = 0;
@@ -168,8 +154,9 @@ int main(int argc, char **argv)
         });
     while (!done)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    heartbeat.stop();
-    const double guiTime = threadMilliseconds() - guiStart;
+    stalls.stop();
+    const double longestStall = stalls.longest();
+    const double guiTime = bench::threadMilliseconds() - guiStart;
     store.prepareForTermination(); // the ledger drained
     const double elapsed = double(total.nsecsElapsed()) / 1e6;
     const auto written = store.operationLedgerStore().outcomeCounts(batch);

@@ -6,6 +6,7 @@
 // ZAVIK_BENCH_FILES scales the 200,000 files (the deleted folder holds half as many).
 
 #include "bench_report.h"
+#include "gui_stall.h"
 #include "bench_tree.h"
 #include "cleanup/trash_scanner.h"
 #include "platform/directory_listing.h"
@@ -75,14 +76,6 @@ zavik::TrashScanner scannerFor(const QString &trash)
     return zavik::TrashScanner(trash, [] { return QList<zavik::MountEntry>(); }, getuid());
 }
 
-// CPU time of the calling thread: scans that overlap on a busy machine are not charged for each other.
-double threadMilliseconds()
-{
-    timespec spec{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spec);
-    return double(spec.tv_sec) * 1e3 + double(spec.tv_nsec) / 1e6;
-}
-
 double scanMilliseconds(const QString &trash)
 {
     QElapsedTimer timer;
@@ -94,9 +87,9 @@ double scanMilliseconds(const QString &trash)
 
 double scanThreadMilliseconds(const QString &trash)
 {
-    const double start = threadMilliseconds();
+    const double start = bench::threadMilliseconds();
     scannerFor(trash).scanWithDiagnostics(zavik::CancellationToken());
-    return threadMilliseconds() - start;
+    return bench::threadMilliseconds() - start;
 }
 
 // Runs the event loop until `done`; a slow tick wakes it for a check should no event follow the last change.
@@ -157,9 +150,9 @@ int main(int argc, char **argv)
     dependencies.dataDirectory = root.filePath(QStringLiteral("data"));
     dependencies.keyStore = std::make_shared<zavik::MemoryKeyStore>();
     dependencies.scanTrash = [&](const zavik::CancellationToken &token) {
-        const double start = threadMilliseconds();
+        const double start = bench::threadMilliseconds();
         TrashScanResult result = scannerFor(trashPath).scanWithDiagnostics(token);
-        scanWork += threadMilliseconds() - start;
+        scanWork += bench::threadMilliseconds() - start;
         return result;
     };
     ZavikStore store(std::move(dependencies));
@@ -184,24 +177,17 @@ int main(int argc, char **argv)
     trashPath = stallPath;
     store.setIsBackgroundAutomationRunning(true);
 
-    double longestStall = 0;
-    QElapsedTimer beat;
-    QTimer heartbeat;
-    heartbeat.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-        longestStall = std::max(longestStall, bench::msSince(beat));
-        beat.restart();
-    });
-    heartbeat.start(1);
-    beat.start();
+    bench::GuiStallMeter stalls;
+    stalls.start();
     QElapsedTimer cleanupTimer;
     cleanupTimer.start();
-    const double guiStart = threadMilliseconds();
+    const double guiStart = bench::threadMilliseconds();
     const QFuture<void> cleanup = store.refreshTrashRecordsNow(true);
     runUntil([&] { return cleanup.isFinished(); });
     const double cleanupTime = bench::msSince(cleanupTimer);
-    const double guiTime = threadMilliseconds() - guiStart;
-    heartbeat.stop();
+    const double guiTime = bench::threadMilliseconds() - guiStart;
+    stalls.stop();
+    const double longestStall = stalls.longest();
     const bool deleted = !QFileInfo::exists(stallPath + QStringLiteral("/files/old-project"));
     store.prepareForTermination();
 

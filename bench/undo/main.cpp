@@ -4,6 +4,7 @@
 // thread measures its longest stall.
 
 #include "bench_report.h"
+#include "gui_stall.h"
 #include "platform/memory_key_store.h"
 #include "store/zavik_store.h"
 
@@ -126,20 +127,13 @@ int main(int argc, char **argv)
     store.recordOperationLogs(*logs, OperationExecutionOrigin::manual, batch);
     store.prepareForTermination();
 
-    double longestStall = 0;
-    QElapsedTimer beat;
-    QTimer heartbeat;
-    heartbeat.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-        longestStall = std::max(longestStall, bench::msSince(beat));
-        beat.restart();
-    });
-    heartbeat.start(1);
-    beat.start();
+    bench::GuiStallMeter stalls;
+    stalls.start();
     const double undo = timed(store, &ZavikStore::undoLast);
     const qsizetype undone = std::ranges::count_if(store.logs(), &OperationLog::canRedo);
     const double redo = timed(store, &ZavikStore::redoLast);
-    heartbeat.stop();
+    stalls.stop();
+    const double longestStall = stalls.longest();
     const qsizetype redone = fileCount - std::ranges::count_if(store.logs(), &OperationLog::canRedo);
 
     std::printf("history %lld logs; undone %lld, redone %lld\n", static_cast<long long>(store.logs().size()),
