@@ -58,6 +58,10 @@ public:
     // One regular file's record, or none when it is no regular file or the file tests leave it out.
     std::optional<FileRecord> record(const QUrl &url, const QUrl &folderURL, bool includeGitStatus,
                                      bool includeSourceApplication) const;
+    // The same for many files (each with its watched folder), judging each directory's project context
+    // once: a folder holding thousands of them is listed once, not once per file.
+    QList<std::optional<FileRecord>> records(const QList<std::pair<QUrl, QUrl>> &urlsAndFolders,
+                                             bool includeGitStatus, bool includeSourceApplication) const;
 
     static std::optional<QDateTime> sourceDirectoryCreatedAt(const QUrl &url);
     static FileCategory category(QStringView extension);
@@ -74,6 +78,8 @@ public:
 private:
     class Walk;
     friend class Walk;
+    std::optional<FileRecord> record(const QUrl &url, const QUrl &folderURL, bool includeGitStatus,
+                                     bool includeSourceApplication, WalkMaps &maps) const;
 
     // What the walk or `record` read about one regular file.
     struct FoundFile {

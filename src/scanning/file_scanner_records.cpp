@@ -192,12 +192,29 @@ FileRecord FileScanner::makeRecord(FoundFile file, const QUrl &folderURL, Projec
 std::optional<FileRecord> FileScanner::record(const QUrl &url, const QUrl &folderURL, bool includeGitStatus,
                                               bool includeSourceApplication) const
 {
+    WalkMaps maps;
+    return record(url, folderURL, includeGitStatus, includeSourceApplication, maps);
+}
+
+QList<std::optional<FileRecord>> FileScanner::records(const QList<std::pair<QUrl, QUrl>> &urlsAndFolders,
+                                                      bool includeGitStatus, bool includeSourceApplication) const
+{
+    WalkMaps maps;
+    QList<std::optional<FileRecord>> found;
+    found.reserve(urlsAndFolders.size());
+    for (const auto &[url, folderURL] : urlsAndFolders)
+        found.append(record(url, folderURL, includeGitStatus, includeSourceApplication, maps));
+    return found;
+}
+
+std::optional<FileRecord> FileScanner::record(const QUrl &url, const QUrl &folderURL, bool includeGitStatus,
+                                              bool includeSourceApplication, WalkMaps &maps) const
+{
     const QString path = standardizedPath(url);
     const QByteArray bytePath = QFile::encodeName(path);
     const auto status = itemStatus(bytePath);
     if (!status || status->type != ItemStatus::Type::regularFile) return std::nullopt;
     const QString extension = zavik::pathExtension(path).toLower();
-    WalkMaps maps;
     const ProjectContext context = projectContext(zavik::parentPath(path), standardizedPath(folderURL), maps);
     if (context.isBuildArtifact) return std::nullopt;
     if (context.isInProject ? ScanSkipRules::isSkippedGeneratedFileExtension(extension)

@@ -67,10 +67,18 @@ void ZavikStore::reconcileMonitoredFilesAfterOperationLogs(const QList<Operation
             removed.append(log.sourceURL);
     }
 
+    // One batch, so a destination folder is judged once for all the files that landed in it.
+    QList<std::pair<QUrl, QUrl>> watched;
+    watched.reserve(rereads.size());
+    for (const QUrl &url : rereads) {
+        const QUrl fileURL = standardizedFileURL(url);
+        const std::optional<QString> folderPath =
+            ScanReconciler::monitoredFolderPath(urlPath(fileURL), folderPaths);
+        if (folderPath) watched.append({fileURL, standardizedFileURL(QUrl::fromLocalFile(*folderPath + u'/'))});
+    }
     QList<QString> order;
     QHash<QString, FileRecord> recordsByPath;
-    for (const QUrl &url : rereads) {
-        std::optional<FileRecord> record = rereadMonitoredFile(url, folderPaths);
+    for (std::optional<FileRecord> &record : m_scanner->records(watched, false, false)) {
         if (!record) continue;
         const QString path = urlPath(standardizedFileURL(record->url));
         if (!recordsByPath.contains(path)) order.append(path);
