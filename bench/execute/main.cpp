@@ -3,6 +3,7 @@
 // run. The store holds 12,000 logs and watches Downloads and 20 destination folders; a tenth of the names
 // are taken on disk. A 1 ms heartbeat on the GUI thread measures its longest stall.
 
+#include "bench_home.h"
 #include "gui_stall.h"
 #include "platform/memory_key_store.h"
 #include "store/zavik_store.h"
@@ -26,16 +27,8 @@ constexpr int destinationCount = 20;
 constexpr int completedLogCount = 10'000;
 constexpr int otherLogCount = 2'000;
 
-void writeFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write("zavik bench file\n") < 0) qFatal("cannot write %s", qPrintable(path));
-}
-
-QString name(int i)
-{
-    return QStringLiteral("file-%1.txt").arg(i, 4, 10, QLatin1Char('0'));
-}
+using bench::fileName;
+using bench::writeFile;
 
 // The bare floor: the same number of files renamed to the same names, one system call each.
 double bareRenames(const QDir &root)
@@ -44,13 +37,13 @@ double bareRenames(const QDir &root)
     for (int d = 0; d < destinationCount; ++d)
         root.mkpath(QStringLiteral("bare/d%1").arg(d));
     for (int i = 0; i < fileCount; ++i)
-        writeFile(root.filePath(QStringLiteral("bare/source/") + name(i)));
+        writeFile(root.filePath(QStringLiteral("bare/source/") + fileName(i)));
     QElapsedTimer timer;
     timer.start();
     for (int i = 0; i < fileCount; ++i) {
-        const QByteArray from = QFile::encodeName(root.filePath(QStringLiteral("bare/source/") + name(i)));
+        const QByteArray from = QFile::encodeName(root.filePath(QStringLiteral("bare/source/") + fileName(i)));
         const QByteArray to =
-            QFile::encodeName(root.filePath(QStringLiteral("bare/d%1/").arg(i % destinationCount) + name(i)));
+            QFile::encodeName(root.filePath(QStringLiteral("bare/d%1/").arg(i % destinationCount) + fileName(i)));
         if (renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) != 0)
             qFatal("bare rename failed");
     }
@@ -78,10 +71,8 @@ QList<OperationLog> historyLogs()
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir temporary;
-    const QDir root(temporary.path());
-    qputenv("HOME", root.filePath(QStringLiteral("home")).toUtf8());
-    qputenv("XDG_DATA_HOME", root.filePath(QStringLiteral("xdg")).toUtf8());
+    const bench::BenchHome home;
+    const QDir &root = home.root;
     const double bare = bareRenames(root);
 
     const QString downloads = root.filePath(QStringLiteral("home/Downloads"));
@@ -99,13 +90,13 @@ int main(int argc, char **argv)
     }
     QList<OrganizationPlan> plans;
     for (int i = 0; i < fileCount; ++i) {
-        const QString source = downloads + QLatin1Char('/') + name(i);
-        const QString destination = root.filePath(QStringLiteral("home/Sorted/d%1/").arg(i % destinationCount)) + name(i);
+        const QString source = downloads + QLatin1Char('/') + fileName(i);
+        const QString destination = root.filePath(QStringLiteral("home/Sorted/d%1/").arg(i % destinationCount)) + fileName(i);
         writeFile(source);
         if (i % 10 == 0) writeFile(destination); // taken
         OrganizationPlan plan;
         plan.file.url = QUrl::fromLocalFile(source);
-        plan.file.name = name(i);
+        plan.file.name = fileName(i);
         plan.file.byteSize = 17;
         plan.sourceURL = plan.file.url;
         plan.destinationURL = QUrl::fromLocalFile(destination);

@@ -5,6 +5,7 @@
 //  - the longest GUI-thread stall while the clean-up deletes a 100,000-file folder (target < 16 ms).
 // ZAVIK_BENCH_FILES scales the 200,000 files (the deleted folder holds half as many).
 
+#include "bench_home.h"
 #include "bench_report.h"
 #include "gui_stall.h"
 #include "bench_tree.h"
@@ -31,12 +32,7 @@ namespace {
 constexpr int itemCount = 500;
 constexpr int burstSize = 20;
 
-void writeFile(const QString &path, const QByteArray &contents)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
+using bench::writeFile;
 
 // A trashed folder of `files` small files, with an info file dated `trashedOn`.
 void trashFolder(const QDir &trash, const QString &name, qint64 files, QDate trashedOn)
@@ -106,10 +102,8 @@ template <typename Done> void runUntil(Done done)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir temporary;
-    const QDir root(temporary.path());
-    qputenv("HOME", root.filePath(QStringLiteral("home")).toUtf8());
-    qputenv("XDG_DATA_HOME", root.filePath(QStringLiteral("xdg")).toUtf8());
+    const bench::BenchHome home;
+    const QDir &root = home.root;
     const qint64 totalFiles = benchFileCount(200'000);
     const QDate longAgo = QDate::currentDate().addDays(-400);
 

@@ -4,6 +4,7 @@
 // thread measures its longest stall.
 
 #include "bench_report.h"
+#include "bench_home.h"
 #include "gui_stall.h"
 #include "platform/memory_key_store.h"
 #include "store/zavik_store.h"
@@ -26,16 +27,8 @@ constexpr int folderCount = 20;
 constexpr int historyLogCount = 10'000; // with the batch's logs, 10,000 completed and 2,000 failed
 constexpr int failedLogCount = 2'000;
 
-void writeFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write("zavik bench file\n") < 0) qFatal("cannot write %s", qPrintable(path));
-}
-
-QString name(int i)
-{
-    return QStringLiteral("file-%1.txt").arg(i, 4, 10, QLatin1Char('0'));
-}
+using bench::fileName;
+using bench::writeFile;
 
 // The bare floor: the same number of files moved back from 20 folders, one system call each.
 double bareRenames(const QDir &root)
@@ -45,12 +38,12 @@ double bareRenames(const QDir &root)
         root.mkpath(QStringLiteral("bare/d%1").arg(d));
     }
     for (int i = 0; i < fileCount; ++i)
-        writeFile(root.filePath(QStringLiteral("bare/d%1/").arg(i % folderCount) + name(i)));
+        writeFile(root.filePath(QStringLiteral("bare/d%1/").arg(i % folderCount) + fileName(i)));
     QElapsedTimer timer;
     timer.start();
     for (int i = 0; i < fileCount; ++i) {
-        const QByteArray from = QFile::encodeName(root.filePath(QStringLiteral("bare/d%1/").arg(i % folderCount) + name(i)));
-        const QByteArray to = QFile::encodeName(root.filePath(QStringLiteral("bare/source/") + name(i)));
+        const QByteArray from = QFile::encodeName(root.filePath(QStringLiteral("bare/d%1/").arg(i % folderCount) + fileName(i)));
+        const QByteArray to = QFile::encodeName(root.filePath(QStringLiteral("bare/source/") + fileName(i)));
         if (renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) != 0)
             qFatal("bare rename failed");
     }
@@ -91,10 +84,8 @@ double timed(ZavikStore &store, void (ZavikStore::*request)())
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir temporary;
-    const QDir root(temporary.path());
-    qputenv("HOME", root.filePath(QStringLiteral("home")).toUtf8());
-    qputenv("XDG_DATA_HOME", root.filePath(QStringLiteral("xdg")).toUtf8());
+    const bench::BenchHome home;
+    const QDir &root = home.root;
     const double bare = bareRenames(root);
 
     const QString downloads = root.filePath(QStringLiteral("home/Downloads"));
@@ -103,11 +94,11 @@ int main(int argc, char **argv)
     for (int i = 0; i < fileCount; ++i) {
         const QString folder = root.filePath(QStringLiteral("home/Sorted/d%1/").arg(i % folderCount));
         QDir().mkpath(folder);
-        writeFile(downloads + QLatin1Char('/') + name(i));
+        writeFile(downloads + QLatin1Char('/') + fileName(i));
         OrganizationPlan plan;
-        plan.file.url = plan.sourceURL = QUrl::fromLocalFile(downloads + QLatin1Char('/') + name(i));
-        plan.file.name = name(i);
-        plan.destinationURL = QUrl::fromLocalFile(folder + name(i));
+        plan.file.url = plan.sourceURL = QUrl::fromLocalFile(downloads + QLatin1Char('/') + fileName(i));
+        plan.file.name = fileName(i);
+        plan.destinationURL = QUrl::fromLocalFile(folder + fileName(i));
         plans.append(plan);
     }
 
