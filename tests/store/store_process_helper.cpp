@@ -21,7 +21,7 @@ int main(int argc, char **argv)
         return 2;
     }
     const QString root = arguments[1];
-    ZavikStore store(storeProcessDependencies(root));
+    ZavikStore store(persistentStoreDependencies(root));
     store.startUp();
 
     OrganizationRule rule;

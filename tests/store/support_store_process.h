@@ -1,21 +1,8 @@
 #pragma once
 
-#include "platform/file_key_store.h"
-#include "store/support_store_fixture.h"
+#include "store/support_persistent_store.h"
 
 #include <QDir>
-
-// A store kept in a folder of its own, so that a program started by a test and the test itself, after the
-// program was killed, open the same one: the data directory "<root>/data", and the key in the private key
-// file below $XDG_CONFIG_HOME, which the test points into `root` before it starts the program.
-inline ZavikStoreDependencies storeProcessDependencies(const QString &root)
-{
-    ZavikStoreDependencies dependencies;
-    dependencies.dataDirectory = QDir(root).filePath(QStringLiteral("data"));
-    dependencies.keyStore = std::make_shared<zavik::FileKeyStore>(zavik::FileKeyStore::defaultDirectory());
-    keepToTheTestFolder(dependencies, root);
-    return dependencies;
-}
 
 // The crash check's run: every file of "<root>/watched", by name, moved into one of the ten folders
 // "<root>/sorted/d0" … "d9" in turn.

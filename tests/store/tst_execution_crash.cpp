@@ -88,7 +88,7 @@ private Q_SLOTS:
         ::kill(pid_t(helper.processId()), SIGKILL);
         QVERIFY(helper.waitForFinished());
 
-        ZavikStore store(storeProcessDependencies(root.path()));
+        ZavikStore store(persistentStoreDependencies(root.path()));
         store.startUp();
         QVERIFY(QTest::qWaitFor(
             [&] {
