@@ -17,7 +17,9 @@
 #include "app/zavik_update_service.h"
 #include "model/zavik_localizer.h"
 #include "store/zavik_store.h"
+#include "ui/quick_system_dialogs.h"
 #include "ui/store_singleton.h"
+#include "ui/system_dialogs_singleton.h"
 #include "ui/update_service_singleton.h"
 
 #include <QApplication>
@@ -110,6 +112,8 @@ int main(int argc, char *argv[])
     UpdateServiceSingleton::setInstance(&updateService);
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QuickSystemDialogs systemDialogs(engine);
+    SystemDialogsSingleton::setInstance(&systemDialogs);
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Zavik/Ui/ExternalPathsDialog.qml")));
     if (engine.rootObjects().isEmpty()) return 1;
     QQmlComponent updatePanelWindow(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Zavik/Ui/UpdatePanelWindow.qml")));

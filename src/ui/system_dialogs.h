@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QFuture>
+#include <QJSValue>
+#include <QObject>
+#include <QStringList>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <optional>
+
+// What a file or folder dialog shows. Empty fields leave the dialog's own default.
+struct SystemDialogRequest {
+    // The dialog's title (a folder chooser shows its message here).
+    QString title;
+    // The accept button's label.
+    QString acceptLabel;
+    // Where the dialog opens.
+    QUrl startFolder;
+    // File dialogs: filters such as "JSON (*.json)".
+    QStringList nameFilters;
+    // Saving: appended when the typed name has no suffix.
+    QString defaultSuffix;
+    // Saving: the file name offered.
+    QString proposedName;
+
+    // The request as QML passes it: a map with the field names above (startFolder as URL or path).
+    static SystemDialogRequest fromVariantMap(const QVariantMap &map);
+};
+
+// The desktop's file and folder dialogs, asynchronous: each call answers with the chosen local path, or
+// nothing when the user cancelled. Views and controllers go through this, so tests answer with a fake.
+class SystemDialogs : public QObject {
+    Q_OBJECT
+
+public:
+    enum class Kind { chooseFolder, openFile, saveFile };
+    Q_ENUM(Kind)
+
+    using QObject::QObject;
+
+    QFuture<std::optional<QString>> chooseFolder(const SystemDialogRequest &request)
+    {
+        return present(Kind::chooseFolder, request);
+    }
+    QFuture<std::optional<QString>> openFile(const SystemDialogRequest &request)
+    {
+        return present(Kind::openFile, request);
+    }
+    QFuture<std::optional<QString>> saveFile(const SystemDialogRequest &request)
+    {
+        return present(Kind::saveFile, request);
+    }
+
+    // For QML: `onChosen(path)` runs only when the user accepted; a cancel calls nothing.
+    Q_INVOKABLE void chooseFolder(const QVariantMap &request, const QJSValue &onChosen);
+    Q_INVOKABLE void openFile(const QVariantMap &request, const QJSValue &onChosen);
+    Q_INVOKABLE void saveFile(const QVariantMap &request, const QJSValue &onChosen);
+
+protected:
+    virtual QFuture<std::optional<QString>> present(Kind kind, const SystemDialogRequest &request) = 0;
+
+private:
+    void presentForQml(Kind kind, const QVariantMap &request, const QJSValue &onChosen);
+};
