@@ -1,3 +1,4 @@
+#include "store/support_background_rule.h"
 #include "store/support_store_fixture.h"
 
 #include "persistence/local_sealing.h"
@@ -51,26 +52,24 @@ private Q_SLOTS:
         dependencies.now = [] { return QDateTime::currentDateTimeUtc().addDays(2); };
         ZavikStore store(std::move(dependencies));
         store.startUp();
-        OrganizationRule rule;
-        rule.name = QStringLiteral("pdf → move to PDF");
-        rule.conditionKind = RuleConditionKind::fileExtension;
-        rule.conditionValue = QStringLiteral("pdf");
-        rule.actionKind = RuleActionKind::moveToFolder;
-        rule.actionValue = QStringLiteral("PDF");
-        rule.allowsBackgroundExecution = true;
-        store.setRules({rule});
+        store.setRules({pdfToFolderRule()});
         store.startBackgroundAutomation();
         QVERIFY(store.isBackgroundAutomationRunning());
 
-        // The watches are in place once a first file is seen.
-        QFile probe(downloads + QStringLiteral("ready.txt"));
-        QVERIFY(probe.open(QIODevice::WriteOnly));
-        probe.close();
-        QTRY_VERIFY_WITH_TIMEOUT(std::ranges::any_of(store.monitorEvents(),
-                                                     [](const MonitorEvent &event) {
-                                                         return event.fileName == u"ready.txt";
-                                                     }),
-                                 10'000);
+        // The watches are in place once a probe file is seen; they are set up on the monitor's own
+        // thread, so the probe is written again until one of its writes is reported.
+        const auto probeSeen = [&store] {
+            return std::ranges::any_of(store.monitorEvents(),
+                                       [](const MonitorEvent &event) { return event.fileName == u"ready.txt"; });
+        };
+        for (int attempt = 0; attempt < 20 && !probeSeen(); ++attempt) {
+            QFile probe(downloads + QStringLiteral("ready.txt"));
+            QVERIFY(probe.open(QIODevice::WriteOnly));
+            probe.write(QByteArray::number(attempt));
+            probe.close();
+            QTest::qWaitFor(probeSeen, 1'000);
+        }
+        QVERIFY(probeSeen());
 
         QElapsedTimer sinceWritten;
         sinceWritten.start();

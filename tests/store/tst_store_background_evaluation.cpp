@@ -1,3 +1,4 @@
+#include "store/support_background_rule.h"
 #include "store/support_files.h"
 #include "store/support_manual_scheduling.h"
 #include "store/support_store_fixture.h"
@@ -38,7 +39,7 @@ struct BackgroundFixture {
         };
     }};
     ZavikStore &store = *f.store;
-    OrganizationRule rule;
+    OrganizationRule rule = pdfToFolderRule();
 
     BackgroundFixture()
     {
@@ -46,12 +47,6 @@ struct BackgroundFixture {
         store.startUp();
         store.setAppLanguage(ZavikLanguage::english);
         scheduling.drain();
-        rule.name = QStringLiteral("pdf → move to PDF");
-        rule.conditionKind = RuleConditionKind::fileExtension;
-        rule.conditionValue = QStringLiteral("pdf");
-        rule.actionKind = RuleActionKind::moveToFolder;
-        rule.actionValue = QStringLiteral("PDF");
-        rule.allowsBackgroundExecution = true;
     }
 
     ~BackgroundFixture() { scheduling.drop(); }
