@@ -1,11 +1,10 @@
 #include "store/zavik_store.h"
 
-#include "engine/plan_satisfaction.h"
 #include "model/path_components.h"
 #include "model/standardized_path.h"
-#include "model/tag_names_by_url.h"
 #include "model/zavik_localizer.h"
 #include "scanning/content_search_budget.h"
+#include "store/record_plans.h"
 #include "store/promised_result.h"
 
 #include <QFileInfo>
@@ -27,33 +26,6 @@ std::optional<QUrl> candidateFolder(const QUrl &url)
     const QString parent = parentPath(path);
     if (parent.isEmpty() || parent == u"."_s) return std::nullopt;
     return QUrl::fromLocalFile(parent);
-}
-
-// The plans of a selection: the engine over the given index, smart suggestions on, what already holds
-// dropped. Runs off the GUI thread on copies.
-QList<OrganizationPlan> selectionPlans(const QList<FileRecord> &records, const ContentSearchIndex &index,
-                                       const ZavikStore::PlanRefreshSnapshot &snapshot, const RuleEngine::Clock &now,
-                                       const CancellationToken &cancellation)
-{
-    const RuleEngine engine(index, tagNamesByURL(snapshot.fileTagAssignments, snapshot.tags),
-                            snapshot.duplicateFileURLs, snapshot.language, now);
-    const QList<OrganizationPlan> plans =
-        engine.buildPlans(records, snapshot.rules, snapshot.exclusions, true, false, cancellation);
-    const PlanSatisfactionContext context =
-        PlanSatisfaction::makeContext(snapshot.tags, snapshot.fileTagAssignments, snapshot.language);
-    return PlanSatisfaction::filterUnsatisfied(plans, context, cancellation);
-}
-
-// The entries of `index` that belong to the records.
-ContentSearchIndex indexOfRecords(const ContentSearchIndex &index, const QList<FileRecord> &records)
-{
-    QSet<QUrl> urls;
-    for (const FileRecord &record : records)
-        urls.insert(standardizedFileURL(record.url));
-    ContentSearchIndex selected;
-    for (auto entry = index.cbegin(); entry != index.cend(); ++entry)
-        if (urls.contains(standardizedFileURL(entry.key()))) selected.insert(entry.key(), entry.value());
-    return selected;
 }
 
 } // namespace
@@ -98,8 +70,8 @@ void ZavikStore::stageFinderSelectionPlans(const QList<QUrl> &urls)
         FinderSelectionPass pass;
         pass.records = scanner->records(urls, finderSelectionRecordLimit, cancellation);
         if (pass.records.isEmpty() || cancellation.isCancelled()) return pass;
-        pass.plans = selectionPlans(pass.records, indexOfRecords(snapshot.contentSearchIndex, pass.records),
-                                    snapshot, now, cancellation);
+        pass.plans = unsatisfiedRecordPlans(pass.records, contentOfRecords(snapshot.contentSearchIndex, pass.records),
+                                            snapshot, now, true, cancellation);
         return pass;
     };
     QFuture<FinderSelectionPass> future = promisedResult<FinderSelectionPass>(
@@ -139,14 +111,7 @@ void ZavikStore::startFinderSelectionIndexing(const QList<FileRecord> &records)
 {
     verifyStoreThread("stageFinderSelectionPlans");
     const StoreTask<> task;
-    auto index = m_dependencies.indexContent;
-    if (!index) {
-        index = [indexer = m_contentSearchIndexer.get()](const QList<FileRecord> &files,
-                                                        ContentSearchIndexer::Options options,
-                                                        const CancellationToken &cancel) {
-            return indexer->index(files, options, cancel);
-        };
-    }
+    const auto index = contentExtraction();
     const ContentSearchIndexer::Options options{.allowsOCR = records.size() <= maximumRecognizedSelection};
     QFuture<ContentSearchIndex> future = promisedResult<ContentSearchIndex>(
         [this](std::function<void()> job) { runInBackground(std::move(job)); },
@@ -177,7 +142,7 @@ void ZavikStore::planIndexedFinderSelection(const QList<FileRecord> &records, co
             FinderSelectionPass pass;
             pass.records = records;
             pass.contentSearchIndex = ContentSearchBudget::bounded(snapshot.contentSearchIndex, fresh);
-            pass.plans = selectionPlans(records, pass.contentSearchIndex, snapshot, now, cancellation);
+            pass.plans = unsatisfiedRecordPlans(records, pass.contentSearchIndex, snapshot, now, true, cancellation);
             return pass;
         });
     if (m_finderSelectionIndexTask) m_finderSelectionIndexTask->future = QFuture<void>(future);

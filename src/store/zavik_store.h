@@ -1247,7 +1247,8 @@ public:
     // Built on first use and kept for the store's life.
     BackgroundRuleCoordinator &backgroundRuleCoordinator();
     DiskImageAutoEjectService &diskImageAutoEjectService();
-    // The rule automation of settled files; until it lands it only brings their records into the file list.
+    // The background rules over settled files: their records into the file list, then the plans that may
+    // run unattended are applied; finishes once that application runs or nothing is left to apply.
     QFuture<void> evaluateBackgroundRules(const QList<FileRecord> &files,
                                           const zavik::CancellationToken &cancellation) override;
     // Sent on every start and on every stop that switched automation off, for the status item.
@@ -1258,6 +1259,52 @@ private:
     std::unique_ptr<BackgroundRuleCoordinator> m_backgroundRuleCoordinator;
     std::unique_ptr<DiskImageAutoEjectService> m_diskImageAutoEjectService;
     std::unique_ptr<StoreTimer> m_scheduledScanTimer;
+
+    // Applying staged plans, the overlay's commands, and the background application of automation's plans
+public:
+    // Notes a request to apply the first `limit` staged plans (all of them when none); applies nothing.
+    void requestApplyCurrentPlans(std::optional<int> limit);
+    // Applies the waiting request, or every staged plan when none waits, and clears the request.
+    Q_INVOKABLE void confirmPendingApply();
+    void applyCurrentPlans(std::optional<int> limit);
+    // One foreground application of the given plans: snapshot, manual batch, the plans, then a rescan.
+    void applyPlansInternal(const QList<OrganizationPlan> &plans);
+    // Applies the prepared plans by their route and closes the batch; finishes when all of that is done.
+    QFuture<void> finishCurrentPlanApply(const QList<OrganizationPlan> &preparedPlans, const OperationSnapshot &snapshot,
+                                         const QUuid &executionBatchID);
+    // Stages a rule's Dry Run plans and runs them under an execution session.
+    void executeDryRunPlans(const QUuid &ruleID, const QList<OrganizationPlan> &plans,
+                            PlanConflictDetector::Strategy conflictStrategy);
+    void removePlans(const QSet<QUuid> &ids);
+    Q_INVOKABLE void openRuleExecutionLogs();
+    // Undoes the overlay's own run, never a newer execution; nothing when none of it is left to undo.
+    Q_INVOKABLE void undoLastRuleExecution();
+    const std::optional<StoreTask<>> &currentPlanApplyTask() const { return m_currentPlanApplyTask; }
+    // The evaluated files as the status lines name them: the one file's name, else their count.
+    QString backgroundSourceName(const QList<FileRecord> &files) const;
+    // Starts one unattended application; the future finishes once it runs (or was dropped), not at its end.
+    QFuture<void> applyBackgroundPlans(const QList<OrganizationPlan> &plans, const QString &sourceFileName);
+    QFuture<void> finishBackgroundPlanApply(const QList<OrganizationPlan> &preparedPlans, const QString &sourceFileName,
+                                            const OperationSnapshot &snapshot, const QUuid &executionBatchID);
+    const QHash<QUuid, StoreTask<>> &backgroundPlanApplyTasks() const { return m_backgroundPlanApplyTasks; }
+
+private:
+    // The prepared plans by their route under the snapshot and batch; no plans give no logs.
+    QFuture<ExecutionResult> applyPreparedBatch(const QList<OrganizationPlan> &plans, const QUuid &snapshotID,
+                                                const QUuid &executionBatchID, OperationExecutionOrigin origin);
+    // Closes the batch of a failed application from its recorded logs, counting at least `leastFailed`
+    // failures; the error's text.
+    QString closeFailedBatch(const QUuid &executionBatchID, const ExecutionFailure &failure, qint64 leastFailed);
+    void startPreparedPlanApply(const QUuid &batchID, const PreparedExecutionPlans &prepared);
+    void startPreparedBackgroundApply(const PreparedExecutionPlans &prepared, const QString &sourceFileName);
+    void planBackgroundEvaluation(const QList<FileRecord> &files, const ContentSearchIndex &fresh,
+                                  const zavik::CancellationToken &cancellation,
+                                  const std::shared_ptr<QPromise<void>> &done);
+    // The store's text extraction: the dependencies' when given, else its own indexer.
+    std::function<ContentSearchIndex(const QList<FileRecord> &, ContentSearchIndexer::Options,
+                                     const zavik::CancellationToken &)>
+    contentExtraction() const;
+    quint64 m_currentPlanApplyGeneration = 0;
 
     // Last, so that it is destroyed first: its destructor waits for the work still running.
     StoreWorkerPool m_workerPool;

@@ -1,6 +1,7 @@
 #include "ui/review_queue_presentation.h"
 
 #include "model/zavik_localizer.h"
+#include "store/blocked_plans.h"
 #include "ui/review_plan_row_values.h"
 
 #include <algorithm>
@@ -75,9 +76,7 @@ int ReviewQueuePresentation::planCount() const
 int ReviewQueuePresentation::blockedCount() const
 {
     // A present but empty reason blocks nothing, so it is not counted.
-    return int(std::ranges::count_if(plans(), [](const OrganizationPlan &plan) {
-        return plan.executionBlockReason && !plan.executionBlockReason->isEmpty();
-    }));
+    return int(std::ranges::count_if(plans(), isBlockedPlan));
 }
 
 QString ReviewQueuePresentation::countText() const
@@ -130,7 +129,7 @@ void ReviewQueuePresentation::selectAll()
 
 void ReviewQueuePresentation::removeSelected()
 {
-    m_calls.removePlans(m_selected);
+    if (m_store) m_calls.removePlans(*m_store, m_selected);
     replaceSelection({});
 }
 
@@ -140,14 +139,16 @@ void ReviewQueuePresentation::runSelected()
     QList<OrganizationPlan> chosen;
     for (const OrganizationPlan &plan : plans())
         if (m_selected.contains(plan.id)) chosen.append(plan);
-    m_calls.applyPlansInternal(chosen);
+    if (m_store) m_calls.applyPlansInternal(*m_store, chosen);
     replaceSelection({});
 }
 
 void ReviewQueuePresentation::run()
 {
-    m_calls.requestApplyCurrentPlans(std::nullopt);
-    m_calls.confirmPendingApply();
+    if (m_store) {
+        m_calls.requestApplyCurrentPlans(*m_store, std::nullopt);
+        m_calls.confirmPendingApply(*m_store);
+    }
     replaceSelection({});
 }
 
@@ -162,7 +163,7 @@ void ReviewQueuePresentation::toggle(const QString &planID)
 void ReviewQueuePresentation::removePlan(const QString &planID)
 {
     const QUuid id = planIDFrom(planID);
-    m_calls.removePlans({id});
+    if (m_store) m_calls.removePlans(*m_store, {id});
     if (m_selected.remove(id)) {
         m_model->refreshRow(id);
         Q_EMIT changed();

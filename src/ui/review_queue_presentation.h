@@ -33,20 +33,23 @@ class ReviewQueuePresentation : public QObject {
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
 
 public:
-    // The store operations the buttons call that the store does not offer yet. Each does nothing until
-    // the operation exists; tests hand in their own to see the calls.
-    struct PendingStoreCalls {
-        std::function<void(const QSet<QUuid> &)> removePlans = [](const QSet<QUuid> &) {};
-        std::function<void(const QList<OrganizationPlan> &)> applyPlansInternal = [](const QList<OrganizationPlan> &) {};
-        std::function<void(std::optional<int>)> requestApplyCurrentPlans = [](std::optional<int>) {};
-        std::function<void()> confirmPendingApply = [] {};
+    // The store operations the buttons call; tests hand in their own to see the calls.
+    struct StoreCalls {
+        std::function<void(ZavikStore &, const QSet<QUuid> &)> removePlans = [](ZavikStore &s, const QSet<QUuid> &ids) {
+            s.removePlans(ids);
+        };
+        std::function<void(ZavikStore &, const QList<OrganizationPlan> &)> applyPlansInternal =
+            [](ZavikStore &s, const QList<OrganizationPlan> &plans) { s.applyPlansInternal(plans); };
+        std::function<void(ZavikStore &, std::optional<int>)> requestApplyCurrentPlans =
+            [](ZavikStore &s, std::optional<int> limit) { s.requestApplyCurrentPlans(limit); };
+        std::function<void(ZavikStore &)> confirmPendingApply = [](ZavikStore &s) { s.confirmPendingApply(); };
     };
 
     explicit ReviewQueuePresentation(QObject *parent = nullptr);
 
     ZavikStore *store() const { return m_store; }
     void setStore(ZavikStore *store);
-    void setPendingStoreCalls(PendingStoreCalls calls) { m_calls = std::move(calls); }
+    void setStoreCalls(StoreCalls calls) { m_calls = std::move(calls); }
 
     RecordListModelBase *plansModel() const { return m_model; }
     int planCount() const;
@@ -85,6 +88,6 @@ private:
 
     QPointer<ZavikStore> m_store;
     QSet<QUuid> m_selected;
-    PendingStoreCalls m_calls;
+    StoreCalls m_calls;
     KeyedListModel<OrganizationPlan> *m_model = nullptr;
 };

@@ -1,6 +1,4 @@
-#include "store/support_manual_scheduling.h"
-#include "store/support_files.h"
-#include "store/support_store_fixture.h"
+#include "store/support_run_fixture.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -8,96 +6,7 @@
 
 #include <cerrno>
 
-using Step = zavik::FileManager::Step;
 using Kind = RuleExecutionItemStatus::Kind;
-
-namespace {
-
-// A store whose clock, timers and scans are the test's; `faults` sees every file step of the run.
-struct RunFixture {
-    ManualScheduling scheduling;
-    std::function<int(Step, const QString &)> faults;
-    StoreFixture f{[this](ZavikStoreDependencies &dependencies) {
-        scheduling.install(dependencies);
-        dependencies.fileFaults = [this](Step step, const QString &path) { return faults ? faults(step, path) : 0; };
-    }};
-    ZavikStore &store = *f.store;
-    OrganizationRule rule;
-
-    RunFixture()
-    {
-        qputenv("XDG_DATA_HOME", f.root.filePath(QStringLiteral("xdg-data")).toUtf8());
-        store.startUp();
-        store.setAppLanguage(ZavikLanguage::english);
-        rule.name = QStringLiteral("Sort");
-        scheduling.drain();
-    }
-
-    ~RunFixture() { scheduling.drop(); }
-
-    QString home(const QString &path) const { return f.root.filePath(QStringLiteral("home/") + path); }
-
-    OrganizationPlan plan(const QString &source, const QString &destination,
-                          RuleActionKind kind = RuleActionKind::moveToFolder) const
-    {
-        OrganizationPlan plan;
-        plan.file.url = QUrl::fromLocalFile(source);
-        plan.file.name = QFileInfo(source).fileName();
-        plan.file.byteSize = 3;
-        plan.sourceURL = plan.file.url;
-        plan.destinationURL = QUrl::fromLocalFile(destination);
-        plan.actionKind = kind;
-        plan.rule = rule;
-        // Test folders are minutes old; the new-folder guard is not what these tests are about.
-        plan.allowsProtectedExecution = true;
-        return plan;
-    }
-
-    // Moves of new files f1.txt … fN.txt from Downloads into Sorted.
-    QList<OrganizationPlan> moves(int count) const
-    {
-        QDir().mkpath(home(QStringLiteral("Sorted")));
-        QList<OrganizationPlan> plans;
-        for (int i = 1; i <= count; ++i) {
-            const QString name = QStringLiteral("f%1.txt").arg(i);
-            plans.append(plan(writeFile(home(QStringLiteral("Downloads/") + name), "abc"),
-                              home(QStringLiteral("Sorted/") + name)));
-        }
-        return plans;
-    }
-
-    // Runs the plans under a session and waits for the run's end.
-    RuleExecutionSession run(const QList<OrganizationPlan> &plans)
-    {
-        store.runRuleExecution(rule, plans, PlanConflictDetector::Strategy::autoRename);
-        const QFuture<void> ended = store.ruleExecutionTask()->future;
-        if (!QTest::qWaitFor([&] { return ended.isFinished(); }, 20'000)) qFatal("the run did not end");
-        return *store.ruleExecutionSession();
-    }
-
-    // Called from the file work's thread: the user presses Cancel while that file is moved.
-    void cancelWhileMoving(const QString &fileName)
-    {
-        faults = [this, fileName](Step step, const QString &path) {
-            if (step == Step::rename && path.endsWith(QLatin1Char('/') + fileName))
-                QMetaObject::invokeMethod(&store, [this] { store.cancelRuleExecution(); },
-                                          Qt::BlockingQueuedConnection);
-            return 0;
-        };
-    }
-
-    QList<OperationLog> logsWithOutcome(OperationLogOutcome outcome) const
-    {
-        QList<OperationLog> found;
-        for (const OperationLog &log : store.logs())
-            if (log.outcome == outcome) found.append(log);
-        return found;
-    }
-
-    qint64 toastCount() const { return store.undoToast() ? store.undoToast()->fileCount : 0; }
-};
-
-} // namespace
 
 class TestStoreExecutionRun : public QObject {
     Q_OBJECT

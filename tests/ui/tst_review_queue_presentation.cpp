@@ -25,8 +25,8 @@ QList<QUuid> ids(const QList<OrganizationPlan> &plans)
     return result;
 }
 
-// The page over a store, with every pending store call written down in order, together with how many
-// plans were ticked when it was made.
+// The page over a store, with every store call written down in order, together with how many plans were
+// ticked when it was made; or, when `recording` is false, with the store's own operations.
 struct Page {
     StoreFixture fixture;
     ReviewQueuePresentation presentation;
@@ -34,27 +34,28 @@ struct Page {
     QList<QSet<QUuid>> removed;
     QList<QList<QUuid>> applied;
 
-    Page()
+    explicit Page(bool recording = true)
     {
         presentation.setStore(fixture.store.get());
-        ReviewQueuePresentation::PendingStoreCalls pending;
+        if (!recording) return;
+        ReviewQueuePresentation::StoreCalls recorded;
         const auto note = [this](const QString &call) {
             calls.append(QStringLiteral("%1 (%2 ticked)").arg(call).arg(presentation.selectedCount()));
         };
-        pending.removePlans = [this, note](const QSet<QUuid> &planIDs) {
+        recorded.removePlans = [this, note](ZavikStore &, const QSet<QUuid> &planIDs) {
             removed.append(planIDs);
             note(QStringLiteral("removePlans"));
         };
-        pending.applyPlansInternal = [this, note](const QList<OrganizationPlan> &plans) {
+        recorded.applyPlansInternal = [this, note](ZavikStore &, const QList<OrganizationPlan> &plans) {
             applied.append(ids(plans));
             note(QStringLiteral("applyPlansInternal"));
         };
-        pending.requestApplyCurrentPlans = [note](std::optional<int> limit) {
+        recorded.requestApplyCurrentPlans = [note](ZavikStore &, std::optional<int> limit) {
             note(limit ? QStringLiteral("requestApplyCurrentPlans(%1)").arg(*limit)
                        : QStringLiteral("requestApplyCurrentPlans(none)"));
         };
-        pending.confirmPendingApply = [note] { note(QStringLiteral("confirmPendingApply")); };
-        presentation.setPendingStoreCalls(pending);
+        recorded.confirmPendingApply = [note](ZavikStore &) { note(QStringLiteral("confirmPendingApply")); };
+        presentation.setStoreCalls(recorded);
     }
 
     void show(const QList<OrganizationPlan> &plans) { fixture.store->setPlans(plans); }
@@ -219,9 +220,10 @@ private Q_SLOTS:
         QCOMPARE(page.presentation.selectedCount(), 2);
     }
 
+    // With the store's own removal, selecting all and removing is one change of the list.
     void selectAllAndRemoveIsOneChange()
     {
-        Page page;
+        Page page(false);
         QList<OrganizationPlan> plans;
         for (int i = 0; i < 50; ++i)
             plans.append(plan(QStringLiteral("f%1").arg(i)));
@@ -231,9 +233,24 @@ private Q_SLOTS:
         QVERIFY(page.tickShown(49));
         QSignalSpy removals(page.presentation.plansModel(), &QAbstractItemModel::rowsRemoved);
         page.presentation.removeSelected();
-        // The stand-in removes nothing; the store's own removal would publish the shorter list.
-        page.show({});
         QCOMPARE(removals.size(), 1);
+        QVERIFY(page.fixture.store->plans().isEmpty());
+        QCOMPARE(page.presentation.selectedCount(), 0);
+    }
+
+    // "Run" on the store itself: the request is confirmed at once, and plans that are all blocked end in
+    // the store's error without touching anything.
+    void runReachesTheStore()
+    {
+        Page page(false);
+        page.fixture.store->setAppLanguage(ZavikLanguage::english);
+        page.show({plan(QStringLiteral("a.pdf"), QStringLiteral("inside a project")),
+                   plan(QStringLiteral("b.pdf"), QStringLiteral("inside a project"))});
+        page.presentation.run();
+        QVERIFY(!page.fixture.store->isConfirmingApply());
+        QVERIFY(!page.fixture.store->isApplyingPlans());
+        QCOMPARE(page.fixture.store->lastError().value_or(QString()),
+                 QStringLiteral("The selected Dry Run contains only protected project files. No action was taken."));
     }
 
     void rowValues_data()

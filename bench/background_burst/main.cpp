@@ -1,0 +1,127 @@
+// Background evaluation of bursts of 1 and 200 new text files against a content rule, in a store whose
+// content index holds 16,000,000 characters of other files, against the same bursts in a store with an
+// empty index, in the same run. The GUI thread's CPU time per burst is compared (an evaluation reads only
+// the burst's own texts, so the index's size should not show), and a 1 ms heartbeat measures the longest
+// GUI stall while the 200 plans are applied.
+
+#include "bench_home.h"
+#include "gui_stall.h"
+#include "platform/memory_key_store.h"
+#include "store/zavik_store.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int largeBurst = 200;
+constexpr qsizetype indexCharacters = 16'000'000;
+constexpr qsizetype textPerIndexedFile = 16'000;
+
+struct BurstFigures {
+    double guiMilliseconds = 0;
+    double longestStall = 0;
+    qsizetype moved = 0;
+};
+
+// Other files' texts, as a scan of a large folder leaves them.
+ContentSearchIndex largeIndex(const QString &folder)
+{
+    ContentSearchIndex index;
+    const QString text(textPerIndexedFile, QLatin1Char('w'));
+    for (qsizetype used = 0, i = 0; used < indexCharacters; used += textPerIndexedFile, ++i)
+        index.insert(QUrl::fromLocalFile(folder + QStringLiteral("/indexed-%1.txt").arg(i)), text);
+    return index;
+}
+
+class BurstStore {
+public:
+    BurstStore(const QDir &root, const QString &name, bool withLargeIndex)
+        : m_downloads(root.filePath(QStringLiteral("home/") + name))
+    {
+        QDir().mkpath(m_downloads);
+        ZavikStoreDependencies dependencies;
+        dependencies.dataDirectory = root.filePath(QStringLiteral("data-") + name);
+        dependencies.keyStore = std::make_shared<zavik::MemoryKeyStore>();
+        // The folders were made a moment ago; seen from two days on, the new-folder guard lets them through.
+        dependencies.now = [] { return QDateTime::currentDateTimeUtc().addDays(2); };
+        m_store = std::make_unique<ZavikStore>(std::move(dependencies));
+        m_store->startUp();
+        MonitoredFolder folder;
+        folder.url = QUrl::fromLocalFile(m_downloads);
+        m_store->setFolders({folder});
+        OrganizationRule rule;
+        rule.name = QStringLiteral("Invoices");
+        rule.conditionKind = RuleConditionKind::contentContains;
+        rule.conditionValue = QStringLiteral("invoice");
+        rule.actionKind = RuleActionKind::moveToFolder;
+        rule.actionValue = QStringLiteral("Invoices");
+        rule.allowsBackgroundExecution = true;
+        m_store->setRules({rule});
+        if (withLargeIndex) m_store->setContentSearchIndex(largeIndex(root.filePath(QStringLiteral("elsewhere"))));
+    }
+
+    ~BurstStore() { m_store->prepareForTermination(); }
+
+    BurstFigures evaluate(int count, const QString &prefix)
+    {
+        QList<FileRecord> records;
+        const QUrl folder = QUrl::fromLocalFile(m_downloads);
+        for (int i = 0; i < count; ++i) {
+            const QString path = m_downloads + QLatin1Char('/') + prefix + bench::fileName(i);
+            bench::writeFile(path, QByteArrayLiteral("invoice 2026-0042 for services rendered\n"));
+            records.append(*m_store->scanner().record(QUrl::fromLocalFile(path), folder, false, false));
+        }
+        bench::GuiStallMeter stalls;
+        stalls.start();
+        const double guiStart = bench::threadMilliseconds();
+        const QFuture<void> evaluated = m_store->evaluateBackgroundRules(records, {});
+        while (!evaluated.isFinished() || !m_store->backgroundPlanApplyTasks().isEmpty())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        BurstFigures figures;
+        figures.guiMilliseconds = bench::threadMilliseconds() - guiStart;
+        stalls.stop();
+        figures.longestStall = stalls.longest();
+        figures.moved = QDir(m_downloads + QStringLiteral("/Invoices")).entryList(QDir::Files).size();
+        return figures;
+    }
+
+private:
+    QString m_downloads;
+    std::unique_ptr<ZavikStore> m_store;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const bench::BenchHome home;
+    BurstStore empty(home.root, QStringLiteral("empty"), false);
+    BurstStore large(home.root, QStringLiteral("large"), true);
+    // A first small burst in each warms the pools and the ledgers.
+    empty.evaluate(1, QStringLiteral("warm-"));
+    large.evaluate(1, QStringLiteral("warm-"));
+
+    const BurstFigures emptyOne = empty.evaluate(1, QStringLiteral("one-"));
+    const BurstFigures largeOne = large.evaluate(1, QStringLiteral("one-"));
+    const BurstFigures emptyMany = empty.evaluate(largeBurst, QStringLiteral("many-"));
+    const BurstFigures largeMany = large.evaluate(largeBurst, QStringLiteral("many-"));
+
+    std::printf("burst of 1: GUI thread %.2f ms with the large index, %.2f ms with an empty one\n",
+                largeOne.guiMilliseconds, emptyOne.guiMilliseconds);
+    std::printf("burst of %d: GUI thread %.2f ms with the large index, %.2f ms with an empty one; moved %lld and %lld\n",
+                largeBurst, largeMany.guiMilliseconds, emptyMany.guiMilliseconds,
+                static_cast<long long>(largeMany.moved), static_cast<long long>(emptyMany.moved));
+    const double ratio = std::max(largeOne.guiMilliseconds / emptyOne.guiMilliseconds,
+                                  largeMany.guiMilliseconds / emptyMany.guiMilliseconds);
+    const double stall = std::max(largeMany.longestStall, emptyMany.longestStall);
+    std::printf("longest GUI stall while %d plans were applied: %.1f ms\n", largeBurst, stall);
+    const bool allMoved = largeMany.moved == largeBurst + 2 && emptyMany.moved == largeBurst + 2;
+    const bool met = ratio <= 1.2 && stall < 16 && allMoved;
+    std::printf("background_burst: %.2fx, longest stall %.1f ms (target <= 1.2x, < 16 ms): %s\n", ratio, stall,
+                met ? "met" : "missed");
+    return 0;
+}

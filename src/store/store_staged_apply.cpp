@@ -1,0 +1,208 @@
+#include "store/zavik_store.h"
+
+#include "model/zavik_localizer.h"
+#include "store/blocked_plans.h"
+#include "store/when_finished.h"
+
+using namespace zavik;
+
+namespace {
+
+const QString busyPhrase = QStringLiteral("正在执行整理，请稍后。");
+const QString onlyBlockedPhrase = QStringLiteral("所选 Dry Run 只包含受保护的项目文件，未执行任何动作。");
+const QString nothingExecutablePhrase = QStringLiteral("所选 Dry Run 没有可执行项目。");
+const QString applyingPhrase = QStringLiteral("正在整理 %d 个文件…");
+const QString appliedPhrase = QStringLiteral("已整理 %d 个文件 · 已创建快照 %@");
+const QString noPlanPhrase = QStringLiteral("“%@”当前没有可执行的整理方案");
+
+// The snapshot as the status line names it: the first group of its identifier, as the history shows it.
+QString shortSnapshotName(const QUuid &id)
+{
+    return id.toString(QUuid::WithoutBraces).left(8).toUpper();
+}
+
+} // namespace
+
+void ZavikStore::requestApplyCurrentPlans(std::optional<int> limit)
+{
+    verifyStoreThread("requestApplyCurrentPlans");
+    setPendingApplyLimit(limit);
+    setIsConfirmingApply(true);
+}
+
+void ZavikStore::confirmPendingApply()
+{
+    verifyStoreThread("confirmPendingApply");
+    applyCurrentPlans(m_pendingApplyLimit);
+    setPendingApplyLimit(std::nullopt);
+    setIsConfirmingApply(false);
+}
+
+void ZavikStore::applyCurrentPlans(std::optional<int> limit)
+{
+    verifyStoreThread("applyCurrentPlans");
+    if (!limit || *limit >= m_plans.size()) return applyPlansInternal(m_plans);
+    applyPlansInternal(m_plans.first(std::max(*limit, 0)));
+}
+
+void ZavikStore::applyPlansInternal(const QList<OrganizationPlan> &plans)
+{
+    verifyStoreThread("applyPlansInternal");
+    if (m_isApplyingPlans) {
+        setStatusMessage(ZavikLocalizer::phrase(busyPhrase, m_appLanguage));
+        return;
+    }
+    if (plans.isEmpty()) return;
+    const QList<OrganizationPlan> unblocked = unblockedPlans(plans);
+    if (unblocked.isEmpty()) {
+        setLastError(ZavikLocalizer::phrase(onlyBlockedPhrase, m_appLanguage));
+        return;
+    }
+    // Preparation runs off the GUI thread: the guard is held from here, so that a second press meanwhile
+    // is refused instead of preparing the same plans twice.
+    setIsApplyingPlans(true);
+    const QUuid batchID = QUuid::createUuid();
+    whenFinished(this, prepareExecutionPlans(unblocked, PlanConflictDetector::Strategy::autoRename),
+                 [this, batchID](const PreparedExecutionPlans &prepared) { startPreparedPlanApply(batchID, prepared); });
+}
+
+void ZavikStore::startPreparedPlanApply(const QUuid &batchID, const PreparedExecutionPlans &prepared)
+{
+    if (prepared.executable.isEmpty()) {
+        setIsApplyingPlans(false);
+        setLastError(ZavikLocalizer::phrase(nothingExecutablePhrase, m_appLanguage));
+        return;
+    }
+    const auto snapshot = m_snapshotStore->createSnapshot(prepared.executable);
+    if (!snapshot) {
+        setIsApplyingPlans(false);
+        setLastError(snapshot.error().description());
+        return;
+    }
+    const qsizetype count = prepared.executable.size();
+    beginOperationBatch(batchID, snapshot->id, OperationExecutionOrigin::manual, count, prepared.skipped);
+    invalidateRedoHistory();
+    setIsApplyingPlans(true);
+    setStatusMessage(ZavikLocalizer::phrase(applyingPhrase, m_appLanguage, {qlonglong(count)}));
+
+    if (m_currentPlanApplyTask) m_currentPlanApplyTask->cancel();
+    // The generation tells a replaced application's end not to clear what its successor set.
+    const quint64 generation = ++m_currentPlanApplyGeneration;
+    const StoreTask<> task;
+    m_currentPlanApplyTask = task;
+    const QFuture<void> finished = finishCurrentPlanApply(prepared.executable, *snapshot, batchID);
+    whenFinished(this, finished, [this, generation] {
+        if (generation != m_currentPlanApplyGeneration) return;
+        setIsApplyingPlans(false);
+        m_currentPlanApplyTask.reset();
+    });
+    if (m_currentPlanApplyTask && generation == m_currentPlanApplyGeneration) m_currentPlanApplyTask->future = finished;
+}
+
+QFuture<ZavikStore::ExecutionResult> ZavikStore::applyPreparedBatch(const QList<OrganizationPlan> &plans,
+                                                                    const QUuid &snapshotID,
+                                                                    const QUuid &executionBatchID,
+                                                                    OperationExecutionOrigin origin)
+{
+    if (plans.isEmpty()) return QtFuture::makeReadyFuture(ExecutionResult(QList<OperationLog>()));
+    return applyPlansByExecutionRoute(plans, snapshotID, executionBatchID, origin);
+}
+
+QString ZavikStore::closeFailedBatch(const QUuid &executionBatchID, const ExecutionFailure &failure,
+                                     qint64 leastFailed)
+{
+    // What was applied before the failure stays applied, recorded and undoable.
+    const OperationLogOutcomeCounts counts = operationLogCounts(executionBatchID);
+    const QString description = failure.localizedDescription();
+    updateOperationBatch(executionBatchID,
+                         counts.completed > 0 ? OperationBatchStatus::partialFailed : OperationBatchStatus::failed,
+                         counts.completed, std::max<qint64>(counts.failed, leastFailed), std::nullopt, description);
+    return description;
+}
+
+QFuture<void> ZavikStore::finishCurrentPlanApply(const QList<OrganizationPlan> &preparedPlans,
+                                                 const OperationSnapshot &snapshot, const QUuid &executionBatchID)
+{
+    verifyStoreThread("finishCurrentPlanApply");
+    const auto done = startedPromise();
+    QFuture<ExecutionResult> applied =
+        applyPreparedBatch(preparedPlans, snapshot.id, executionBatchID, OperationExecutionOrigin::manual);
+    whenFinished(this, applied, [this, done, snapshotID = snapshot.id, executionBatchID](ExecutionResult result) {
+        if (!result) {
+            // The staged plans, the status line and the toast are left as they are.
+            setLastError(closeFailedBatch(executionBatchID, result.error(), 0));
+        } else {
+            const qlonglong completed = completedLogs(*result).size();
+            updateOperationBatch(executionBatchID, OperationBatchStatus::completed, completed, 0, std::nullopt,
+                                 std::nullopt);
+            setStatusMessage(ZavikLocalizer::phrase(appliedPhrase, m_appLanguage,
+                                                    {completed, shortSnapshotName(snapshotID)}));
+            setLastError(std::nullopt);
+            showUndoToast(completed, snapshotID, OperationExecutionOrigin::manual);
+            // The rescan rebuilds the files and, through them, the staged plans.
+            scanAll(ScanTrigger::stateRefresh);
+        }
+        done->finish();
+    });
+    return done->future();
+}
+
+void ZavikStore::executeDryRunPlans(const QUuid &ruleID, const QList<OrganizationPlan> &plans,
+                                    PlanConflictDetector::Strategy conflictStrategy)
+{
+    verifyStoreThread("executeDryRunPlans");
+    const auto rule = std::ranges::find(std::as_const(m_rules), ruleID, &OrganizationRule::id);
+    if (rule == m_rules.cend()) return;
+    if (m_ruleExecutionSession && m_ruleExecutionSession->stage < RuleExecutionStage::completed) return;
+    if (plans.isEmpty()) {
+        setStatusMessage(ZavikLocalizer::phrase(noPlanPhrase, m_appLanguage, {rule->name}));
+        return;
+    }
+    if (std::ranges::all_of(plans, isBlockedPlan)) {
+        setLastError(ZavikLocalizer::phrase(onlyBlockedPhrase, m_appLanguage));
+        return;
+    }
+    const OrganizationRule found = *rule;
+    // The whole list, blocked plans too: the run shows them as skipped.
+    setPlans(plans);
+    setOrganizeShowsFirstTen(false);
+    runRuleExecution(found, plans, conflictStrategy);
+}
+
+void ZavikStore::removePlans(const QSet<QUuid> &ids)
+{
+    verifyStoreThread("removePlans");
+    if (ids.isEmpty()) return;
+    QList<OrganizationPlan> kept;
+    kept.reserve(m_plans.size());
+    for (const OrganizationPlan &plan : std::as_const(m_plans))
+        if (!ids.contains(plan.id)) kept.append(plan);
+    // One change, told even when nothing matched: the page empties its selection on it.
+    m_plans = std::move(kept);
+    Q_EMIT plansChanged();
+    saveState();
+}
+
+void ZavikStore::openRuleExecutionLogs()
+{
+    verifyStoreThread("openRuleExecutionLogs");
+    setStatusDashboardTab(StatusDashboardTab::history);
+    setHistoryFilter(OperationHistoryFilter::all);
+    setSelectedSection(AppSection::history);
+}
+
+void ZavikStore::undoLastRuleExecution()
+{
+    verifyStoreThread("undoLastRuleExecution");
+    // The run's own transaction, found by its snapshot: a background application that finished after it
+    // recorded a newer one, which "undo last" would take instead.
+    if (!m_ruleExecutionSession || !m_ruleExecutionSession->snapshotID) return;
+    QList<OperationLog> transaction = latestUndoTransaction(m_logs, *m_ruleExecutionSession->snapshotID);
+    if (transaction.isEmpty() || m_isUndoRedoInFlight) return;
+    startUndoRedo(std::move(transaction), false);
+    flushRuleExecutionItemStatuses();
+    if (!m_ruleExecutionSession) return;
+    RuleExecutionSession session = *m_ruleExecutionSession;
+    session.canUndo = false;
+    setRuleExecutionSession(std::move(session));
+}

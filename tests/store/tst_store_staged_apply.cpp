@@ -1,0 +1,356 @@
+#include "store/support_run_fixture.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <cerrno>
+
+Q_DECLARE_METATYPE(std::optional<int>)
+Q_DECLARE_METATYPE(std::optional<OperationBatchStatus>)
+
+namespace {
+
+// The staging fixture: five staged moves f1 … f5, and what an application left behind.
+struct StagedFixture : RunFixture {
+    QList<OrganizationPlan> staged;
+
+    explicit StagedFixture(int count = 5)
+    {
+        staged = moves(count);
+        store.setPlans(staged);
+    }
+
+    // Waits until the foreground application (if one started) has ended.
+    void settleApplication()
+    {
+        if (!QTest::qWaitFor([&] { return !store.isApplyingPlans(); }, 20'000)) qFatal("the application did not end");
+    }
+
+    QStringList sorted() const
+    {
+        QStringList names = QDir(home(QStringLiteral("Sorted"))).entryList(QDir::Files, QDir::Name);
+        return names;
+    }
+
+    int snapshotCount() const
+    {
+        return int(QDir(f.dataPath(QStringLiteral("Snapshots"))).entryList(QDir::Files).size());
+    }
+
+    // A file where the snapshots folder belongs: no snapshot can be written.
+    void breakSnapshots() const
+    {
+        QDir(f.dataPath(QStringLiteral("Snapshots"))).removeRecursively();
+        QFile blocker(f.dataPath(QStringLiteral("Snapshots")));
+        if (!blocker.open(QIODevice::WriteOnly)) qFatal("cannot block the snapshots folder");
+    }
+};
+
+QStringList names(int count)
+{
+    QStringList result;
+    for (int i = 1; i <= count; ++i)
+        result.append(QStringLiteral("f%1.txt").arg(i));
+    return result;
+}
+
+} // namespace
+
+class TestStoreStagedApply : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // A request and its confirmation, of five staged plans.
+    void confirmation_data()
+    {
+        QTest::addColumn<QList<std::optional<int>>>("requests"); // in order; none at all: a bare confirmation
+        QTest::addColumn<int>("applied");
+        using Requests = QList<std::optional<int>>;
+        QTest::newRow("first three") << Requests{3} << 3;
+        QTest::newRow("no limit") << Requests{std::nullopt} << 5;
+        QTest::newRow("limit past the list") << Requests{7} << 5;
+        QTest::newRow("zero") << Requests{0} << 0;
+        QTest::newRow("no request") << Requests{} << 5;
+        QTest::newRow("a second request replaces the first") << Requests{1, 2} << 2;
+    }
+
+    void confirmation()
+    {
+        QFETCH(QList<std::optional<int>>, requests);
+        QFETCH(int, applied);
+        StagedFixture s;
+        for (const std::optional<int> &limit : requests) {
+            s.store.requestApplyCurrentPlans(limit);
+            QVERIFY(s.store.isConfirmingApply());
+            QCOMPARE(s.store.pendingApplyLimit(), limit);
+        }
+        QVERIFY(s.sorted().isEmpty());
+        const QString statusBefore = s.store.statusMessage();
+
+        s.store.confirmPendingApply();
+        QCOMPARE(s.store.pendingApplyLimit(), std::nullopt);
+        QVERIFY(!s.store.isConfirmingApply());
+        s.settleApplication();
+        QCOMPARE(s.sorted(), names(applied));
+        if (applied == 0) {
+            QCOMPARE(s.store.statusMessage(), statusBefore);
+            QVERIFY(!s.store.lastError());
+            QVERIFY(s.store.operationBatches().isEmpty());
+        }
+    }
+
+    void applyPlansInternal_data()
+    {
+        QTest::addColumn<QString>("setup"); // busy, blocked, guarded, noSnapshot, failing
+        QTest::addColumn<int>("plans");
+        QTest::addColumn<QString>("status"); // the last status line; empty: unchanged
+        QTest::addColumn<QString>("error");  // empty: none
+        QTest::addColumn<std::optional<OperationBatchStatus>>("batch");
+        QTest::addColumn<int>("completed");
+        QTest::addColumn<int>("failed");
+        QTest::addColumn<int>("toast");
+        QTest::addColumn<bool>("rescan");
+
+        const std::optional<OperationBatchStatus> noBatch;
+        QTest::newRow("already applying")
+            << QStringLiteral("busy") << 2 << QStringLiteral("Organizing is in progress. Please try again shortly.")
+            << QString() << noBatch << 0 << 0 << 0 << false;
+        QTest::newRow("all blocked")
+            << QStringLiteral("blocked") << 2 << QString()
+            << QStringLiteral("The selected Dry Run contains only protected project files. No action was taken.")
+            << noBatch << 0 << 0 << 0 << false;
+        QTest::newRow("nothing left after preparation")
+            << QStringLiteral("guarded") << 2 << QString()
+            << QStringLiteral("The selected Dry Run has nothing to execute.") << noBatch << 0 << 0 << 0 << false;
+        QTest::newRow("snapshot cannot be written")
+            << QStringLiteral("noSnapshot") << 2 << QString() << QStringLiteral("Snapshots") << noBatch << 0 << 0 << 0
+            << false;
+        QTest::newRow("four moves") << QString() << 4 << QStringLiteral("Organized 4 files · created snapshot %1")
+                                    << QString() << std::optional(OperationBatchStatus::completed) << 4 << 0 << 4
+                                    << true;
+        QTest::newRow("the second of two fails")
+            << QStringLiteral("failing") << 2 << QStringLiteral("Organizing 2 files…") << QStringLiteral("f2.txt")
+            << std::optional(OperationBatchStatus::partialFailed) << 1 << 1 << 0 << false;
+    }
+
+    void applyPlansInternal()
+    {
+        QFETCH(QString, setup);
+        QFETCH(int, plans);
+        QFETCH(QString, status);
+        QFETCH(QString, error);
+        QFETCH(std::optional<OperationBatchStatus>, batch);
+        QFETCH(int, completed);
+        QFETCH(int, failed);
+        QFETCH(int, toast);
+        QFETCH(bool, rescan);
+        StagedFixture s(plans);
+        QList<OrganizationPlan> given = s.staged;
+        if (setup == u"blocked")
+            for (OrganizationPlan &plan : given)
+                plan.executionBlockReason = QStringLiteral("inside a project");
+        // The test folders are minutes old: the new-folder guard skips every plan that does not override it.
+        if (setup == u"guarded")
+            for (OrganizationPlan &plan : given)
+                plan.allowsProtectedExecution = false;
+        if (setup == u"noSnapshot") s.breakSnapshots();
+        if (setup == u"failing") s.faults = [](Step, const QString &path) { return path.endsWith(u"f2.txt") ? EACCES : 0; };
+        s.store.setIsApplyingPlans(setup == u"busy");
+        s.store.setLastError(QStringLiteral("an earlier error"));
+        s.store.setLastError(std::nullopt);
+        const QString statusBefore = s.store.statusMessage();
+        const int snapshotsBefore = s.snapshotCount();
+        QSignalSpy statuses(&s.store, &ZavikStore::statusMessageChanged);
+        QStringList shown;
+        connect(&s.store, &ZavikStore::statusMessageChanged, this, [&] { shown.append(s.store.statusMessage()); });
+
+        s.store.applyPlansInternal(given);
+        if (setup != u"busy") s.settleApplication();
+
+        QCOMPARE(s.store.isApplyingPlans(), setup == u"busy");
+        QCOMPARE(s.sorted().size(), completed);
+        // This application edits no plan itself; the plans of files that moved leave with their records.
+        QList<OrganizationPlan> remaining = s.staged;
+        remaining.removeIf([](const OrganizationPlan &plan) { return !QFile::exists(plan.sourceURL.toLocalFile()); });
+        QCOMPARE(remaining.size(), plans - completed);
+        QCOMPARE(s.store.plans(), remaining);
+        QCOMPARE(s.toastCount(), qint64(toast));
+        QCOMPARE(s.store.isScanning(), rescan);
+        if (error.isEmpty())
+            QVERIFY(!s.store.lastError());
+        else
+            QVERIFY2(s.store.lastError().value_or(QString()).contains(error), qPrintable(s.store.lastError().value_or(QString())));
+        if (setup == u"failing") QVERIFY(!s.store.lastError()->startsWith(u"Background"));
+        if (!batch) {
+            QVERIFY(s.store.operationBatches().isEmpty());
+            QCOMPARE(s.snapshotCount(), snapshotsBefore);
+            QCOMPARE(s.store.statusMessage(), status.isEmpty() ? statusBefore : status);
+            return;
+        }
+        QCOMPARE(s.snapshotCount(), snapshotsBefore + 1);
+        QCOMPARE(s.store.operationBatches().size(), 1);
+        const OperationBatchRecord &closed = s.store.operationBatches().first();
+        QCOMPARE(closed.status, *batch);
+        QCOMPARE(closed.origin, OperationExecutionOrigin::manual);
+        QCOMPARE(closed.totalCount, qint64(plans));
+        QCOMPARE(closed.completedCount, qint64(completed));
+        QCOMPARE(closed.failedCount, qint64(failed));
+        if (rescan) {
+            // The result's line, then the rescan's own.
+            // The identifier's first group, upper-cased as the history shows snapshot names.
+            const QString snapshotName = closed.snapshotID->toString(QUuid::WithoutBraces).left(8).toUpper();
+            QCOMPARE(shown.at(shown.size() - 2), status.arg(snapshotName));
+            QCOMPARE(s.store.undoToast()->executionOrigin, OperationExecutionOrigin::manual);
+            QCOMPARE(s.store.undoToast()->snapshotID, *closed.snapshotID);
+        } else {
+            QCOMPARE(s.store.statusMessage(), status);
+        }
+    }
+
+    void executeDryRunPlans_data()
+    {
+        QTest::addColumn<QString>("setup"); // unknownRule, running, finished
+        QTest::addColumn<QList<int>>("blocked"); // positions of blocked plans among three; -1 alone: no plans
+        QTest::addColumn<bool>("runs");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("error");
+
+        QTest::newRow("unknown rule") << QStringLiteral("unknownRule") << QList<int>{} << false << QString() << QString();
+        QTest::newRow("a run in progress") << QStringLiteral("running") << QList<int>{} << false << QString() << QString();
+        QTest::newRow("an ended run does not block")
+            << QStringLiteral("finished") << QList<int>{} << true << QString() << QString();
+        QTest::newRow("no plans") << QString() << QList<int>{-1} << false
+                                  << QStringLiteral("“Sort” has no executable organization plan") << QString();
+        QTest::newRow("all blocked")
+            << QString() << QList<int>{0, 1, 2} << false << QString()
+            << QStringLiteral("The selected Dry Run contains only protected project files. No action was taken.");
+        QTest::newRow("a mix goes whole") << QString() << QList<int>{1} << true << QString() << QString();
+    }
+
+    void executeDryRunPlans()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QList<int>, blocked);
+        QFETCH(bool, runs);
+        QFETCH(QString, status);
+        QFETCH(QString, error);
+        StagedFixture s(1);
+        s.store.setRules({s.rule});
+        QList<OrganizationPlan> plans = blocked == QList<int>{-1} ? QList<OrganizationPlan>() : s.moves(3);
+        for (const int position : blocked)
+            if (position >= 0) plans[position].executionBlockReason = QStringLiteral("inside a project");
+        if (setup == u"running" || setup == u"finished") {
+            RuleExecutionSession session;
+            session.stage = setup == u"running" ? RuleExecutionStage::executing : RuleExecutionStage::completed;
+            s.store.setRuleExecutionSession(session);
+        }
+        const std::optional<RuleExecutionSession> sessionBefore = s.store.ruleExecutionSession();
+        const QString statusBefore = s.store.statusMessage();
+        s.store.setOrganizeShowsFirstTen(true);
+
+        s.store.executeDryRunPlans(setup == u"unknownRule" ? QUuid::createUuid() : s.rule.id, plans,
+                                   PlanConflictDetector::Strategy::skip);
+
+        QCOMPARE(s.store.statusMessage(), status.isEmpty() ? statusBefore : status);
+        QCOMPARE(s.store.lastError().value_or(QString()), error);
+        if (!runs) {
+            QCOMPARE(s.store.ruleExecutionSession(), sessionBefore);
+            QCOMPARE(s.store.plans(), s.staged);
+            QVERIFY(s.store.organizeShowsFirstTen());
+            return;
+        }
+        QCOMPARE(s.store.plans(), plans);
+        QVERIFY(!s.store.organizeShowsFirstTen());
+        QCOMPARE(s.store.ruleExecutionSession()->items.size(), plans.size());
+        const QFuture<void> ended = s.store.ruleExecutionTask()->future;
+        QVERIFY(QTest::qWaitFor([&] { return ended.isFinished(); }, 20'000));
+        QCOMPARE(s.store.ruleExecutionSession()->successCount, 3 - blocked.size());
+        QCOMPARE(s.store.operationBatches().first().skippedCount, qint64(blocked.size()));
+    }
+
+    // An empty set saves nothing; a set that matches nothing is still one change and one save.
+    void removePlans()
+    {
+        StagedFixture s(3);
+        s.f.settle();
+        const QString stateFile = s.f.dataPath(QStringLiteral("state.zavik"));
+        const QByteArray before = StoreFixture::fileBytes(stateFile);
+        QSignalSpy changes(&s.store, &ZavikStore::plansChanged);
+
+        s.store.removePlans({});
+        s.f.settle();
+        QCOMPARE(changes.size(), 0);
+        QCOMPARE(StoreFixture::fileBytes(stateFile), before);
+
+        s.store.removePlans({QUuid::createUuid()});
+        s.f.settle();
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(s.store.plans(), s.staged);
+        QVERIFY(StoreFixture::fileBytes(stateFile) != before);
+
+        s.store.removePlans({s.staged[0].id, s.staged[2].id});
+        QCOMPARE(changes.size(), 2);
+        QCOMPARE(s.store.plans(), QList<OrganizationPlan>{s.staged[1]});
+    }
+
+    void openRuleExecutionLogs()
+    {
+        StagedFixture s(0);
+        s.store.setSelectedSection(AppSection::organize);
+        s.store.setStatusDashboardTab(StatusDashboardTab::overview);
+        s.store.setHistoryFilter(OperationHistoryFilter::background);
+        QSignalSpy sections(&s.store, &ZavikStore::selectedSectionChanged);
+        QSignalSpy tabs(&s.store, &ZavikStore::statusDashboardTabChanged);
+        QSignalSpy filters(&s.store, &ZavikStore::historyFilterChanged);
+        s.store.openRuleExecutionLogs();
+        s.store.openRuleExecutionLogs();
+        QCOMPARE(s.store.selectedSection(), AppSection::history);
+        QCOMPARE(s.store.statusDashboardTab(), StatusDashboardTab::history);
+        QCOMPARE(s.store.historyFilter(), OperationHistoryFilter::all);
+        QCOMPARE(sections.size() + tabs.size() + filters.size(), 3);
+    }
+
+    // Run A, then a background batch B recorded after it: the overlay's undo takes back A's files only.
+    void overlayUndoReversesItsOwnRun()
+    {
+        StagedFixture s(0);
+        QVERIFY(s.run(s.moves(2)).canUndo);
+        const QString later = writeFile(s.home(QStringLiteral("Downloads/later.txt")), "abc");
+        const QFuture<void> started = s.store.applyBackgroundPlans(
+            {s.plan(later, s.home(QStringLiteral("Sorted/later.txt")))}, QStringLiteral("later.txt"));
+        QVERIFY(QTest::qWaitFor([&] { return started.isFinished() && s.store.backgroundPlanApplyTasks().isEmpty(); },
+                                20'000));
+        QCOMPARE(s.store.operationBatches().first().origin, OperationExecutionOrigin::background);
+        QCOMPARE(s.sorted(), (QStringList{"f1.txt", "f2.txt", "later.txt"}));
+
+        s.store.undoLastRuleExecution();
+        QVERIFY(!s.store.ruleExecutionSession()->canUndo);
+        s.scheduling.runUserInitiated();
+        QVERIFY(QTest::qWaitFor([&] { return !s.store.isUndoRedoInFlight(); }, 20'000));
+        QCOMPARE(s.sorted(), QStringList{"later.txt"});
+        QVERIFY(QFile::exists(s.home(QStringLiteral("Downloads/f1.txt"))));
+    }
+
+    // Another undo under way refuses the overlay's, which stays offered; once nothing of the run is left
+    // to undo, nothing starts.
+    void overlayUndoWaitsForNothing()
+    {
+        StagedFixture s(0);
+        QVERIFY(s.run(s.moves(2)).canUndo);
+        s.store.undoLast();
+        QCOMPARE(s.scheduling.userInitiated.size(), 1);
+        s.store.undoLastRuleExecution();
+        QVERIFY(s.store.ruleExecutionSession()->canUndo);
+        QCOMPARE(s.scheduling.userInitiated.size(), 1);
+        s.scheduling.runUserInitiated();
+        QVERIFY(QTest::qWaitFor([&] { return !s.store.isUndoRedoInFlight(); }, 20'000));
+        QVERIFY(s.sorted().isEmpty());
+
+        s.store.undoLastRuleExecution();
+        QVERIFY(s.scheduling.userInitiated.isEmpty());
+        QVERIFY(s.store.ruleExecutionSession()->canUndo);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStoreStagedApply)
+#include "tst_store_staged_apply.moc"
