@@ -1115,13 +1115,18 @@ private:
     struct UndoRedoRun;
     void startUndoRedo(QList<OperationLog> transaction, bool isRedo);
     // Flags, overrides and tags of one slice, saved at once (`whenSaved` runs, on any thread, once the
-    // save is on disk); the number of logs completed.
+    // save is written, past this process though not yet flushed); the number of logs completed.
     qsizetype applyUndoRedoSlice(const UndoRedoRun &run, const UndoRedoBatchOutcome &slice,
                                  std::function<void()> whenSaved = {});
-    // saveState, then `whenWritten` on the save queue once the file is written (or refused).
-    void saveStateThen(std::function<void()> whenWritten);
+    // saveState, then `whenWritten` on the save queue once the file is written (or refused) and, by
+    // default, flushed to the device.
+    void saveStateThen(std::function<void()> whenWritten,
+                       zavik::PrivateFiles::Flush flush = zavik::PrivateFiles::Flush::toDevice);
     void reportUndoRedoOutcome(bool isRedo, qsizetype transactionSize, qsizetype completed,
                                const std::optional<OrganizationFailure> &firstError);
+    // Keyed log changes: the logs at these positions replaced in place, the views' list told row by row.
+    void replaceLogsAt(const QHash<qsizetype, OperationLog> &replacements);
+    bool m_logsModelHoldsLogs = false; // the change being announced has reached the views' list already
 
     // Rule execution sessions, the execution run, the undo toast and the cut of the redo history
 public:
