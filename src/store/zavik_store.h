@@ -1226,6 +1226,14 @@ private:
     // A fresh record of a location inside an enabled watched folder, without git status or source
     // application; none when it lies outside them or nothing the scanner keeps is there.
     std::optional<FileRecord> rereadMonitoredFile(const QUrl &url, const QStringList &enabledFolderPaths);
+    // Files re-read after executed plans: read off the GUI thread, applied in request order, a piece per
+    // turn of the event loop; dropped once a scan's list has replaced the file list (its generation).
+    struct MonitoredFileReread;
+    static constexpr qsizetype monitoredFileRereadPiece = 250;
+    void applyMonitoredFileRereads();
+    QList<std::shared_ptr<MonitoredFileReread>> m_monitoredFileRereads;
+    bool m_isMonitoredFileRereadTurnQueued = false;
+    quint64 m_fileListGeneration = 0;
     // The folders the monitor should watch now: none while automation is off.
     QList<MonitoredFolder> foldersToMonitor() const;
     void followFolderChangesForMonitoring();
