@@ -1181,6 +1181,8 @@ private:
     void yieldThen(std::function<void()> next);
     void prepareRuleExecutionRun(std::shared_ptr<RuleExecutionRun> run);
     void startRuleExecutionRun(std::shared_ptr<RuleExecutionRun> run, PreparedExecutionPlans prepared);
+    // Once the run's snapshot is written (off the GUI thread): its batch, then the first plan.
+    void beginRuleExecutionRun(std::shared_ptr<RuleExecutionRun> run, zavik::Persisted<OperationSnapshot> snapshot);
     void runNextRuleExecutionPlan(std::shared_ptr<RuleExecutionRun> run);
     void applyRuleExecutionPlan(std::shared_ptr<RuleExecutionRun> run);
     void takeRuleExecutionResult(std::shared_ptr<RuleExecutionRun> run, const OrganizationPlan &plan,
