@@ -1,7 +1,8 @@
 // One execution of 2,000 moves through the store: preparation, the transfer route, recording and the
 // ledger, against a bare renameat2(RENAME_NOREPLACE) loop moving fresh copies to the same names in the same
-// run. The store holds 12,000 logs and watches Downloads and 20 destination folders; a tenth of the names
-// are taken on disk. A 1 ms heartbeat on the GUI thread measures its longest stall.
+// run, until the file list holds the moved files and the ledger is drained. The store holds 12,000 logs
+// and watches Downloads and 20 destination folders; a tenth of the names are taken on disk. A 1 ms
+// heartbeat on the GUI thread measures its longest stall.
 
 #include "bench_home.h"
 #include "gui_stall.h"
@@ -145,6 +146,10 @@ int main(int argc, char **argv)
         });
     while (!done)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // The moved files are read again off the GUI thread: the run is over once the file list holds them.
+    while (store.files().size() < executed)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const double listedAt = double(total.nsecsElapsed()) / 1e6;
     stalls.stop();
     const double longestStall = stalls.longest();
     const double guiTime = bench::threadMilliseconds() - guiStart;
@@ -156,8 +161,9 @@ int main(int argc, char **argv)
     std::printf("plans %d, executed %lld, written to the ledger %d, history %lld\n", fileCount,
                 static_cast<long long>(executed), written.completed + written.failed + written.skipped,
                 static_cast<long long>(store.logs().size()));
-    std::printf("prepared after %.1f ms, applied and recorded after %.1f ms, ledger drained after %.1f ms\n",
-                preparedAt, appliedAt, elapsed);
+    std::printf("prepared after %.1f ms, applied and recorded after %.1f ms, files listed after %.1f ms, ledger "
+                "drained after %.1f ms\n",
+                preparedAt, appliedAt, listedAt, elapsed);
     std::printf("bare renames %.1f ms (%.1f us each); store %.1f ms; GUI thread %.1f ms; longest stall %.1f ms\n",
                 bare, bare * 1000 / fileCount, elapsed, guiTime, longestStall);
     const bool met = ratio <= 6 && longestStall < 16 && executed == fileCount;

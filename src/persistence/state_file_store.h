@@ -67,7 +67,7 @@ public:
     // file's text, else nothing.
     StateResult<Contents> read(bool allowKeychainInteraction) const;
     // Creates the folder, seals under the local key (interaction allowed) and replaces the file atomically.
-    StateResult<void> write(const QByteArray &json) const;
+    StateResult<void> write(const QByteArray &json, PrivateFiles::Flush flush = PrivateFiles::Flush::toDevice) const;
     StateResult<void> removeLegacy() const;
     // Renames the sealed file to "state.zavik.unreadable-<UTC time>" when it exists.
     StateResult<void> moveSealedFileAside() const;
@@ -124,14 +124,19 @@ public:
     StateResult<void> save(const State &state) { return m_core->save(state); }
 
     // Returns at once; the state is written on the save queue, which then calls `completion` there.
-    void scheduleSave(State state, Completion completion)
+    // `flush`: how far the write goes before the completion runs; a save that supersedes a flushed one
+    // is flushed too.
+    void scheduleSave(State state, Completion completion, PrivateFiles::Flush flush = PrivateFiles::Flush::toDevice)
     {
-        m_queue->async([weak = std::weak_ptr<Core>(m_core), state = std::move(state),
-                        completion = std::move(completion)]() mutable {
+        m_queue->async([weak = std::weak_ptr<Core>(m_core), state = std::move(state), completion = std::move(completion),
+                        flush]() mutable {
             const auto core = weak.lock();
             if (!core) return completion(std::nullopt); // the store is gone: nothing to write to
-            if (core->pendingSave) core->pendingSave->completion(std::nullopt); // superseded while a drain was running
-            core->pendingSave = PendingSave{std::move(state), std::move(completion)};
+            if (core->pendingSave) { // superseded while a drain was running
+                if (core->pendingSave->flush == PrivateFiles::Flush::toDevice) flush = PrivateFiles::Flush::toDevice;
+                core->pendingSave->completion(std::nullopt);
+            }
+            core->pendingSave = PendingSave{std::move(state), std::move(completion), flush};
             core->drain();
         });
     }
@@ -169,6 +174,7 @@ private:
     struct PendingSave {
         State state;
         Completion completion;
+        PrivateFiles::Flush flush = PrivateFiles::Flush::toDevice;
     };
 
     struct Core {
@@ -183,19 +189,19 @@ private:
         {
         }
 
-        StateResult<void> write(const State &state)
+        StateResult<void> write(const State &state, PrivateFiles::Flush flush = PrivateFiles::Flush::toDevice)
         {
             auto json = StateDocument<State>::encode(state);
             if (!json) return std::unexpected(json.error());
-            return file.write(*json);
+            return file.write(*json, flush);
         }
 
-        StateResult<void> save(const State &state)
+        StateResult<void> save(const State &state, PrivateFiles::Flush flush = PrivateFiles::Flush::toDevice)
         {
             const Claim current = claim;
             if (current == Claim::refused || (current == Claim::none && file.exists()))
                 return std::unexpected(AppStateStoreError{StateNotLoadedError{}});
-            auto written = write(state);
+            auto written = write(state, flush);
             Claim unclaimed = Claim::none; // the file is now this instance's own, unless a load just ruled
             if (written) claim.compare_exchange_strong(unclaimed, Claim::owned);
             return written;
@@ -223,7 +229,7 @@ private:
             while (pendingSave) {
                 PendingSave next = std::move(*pendingSave);
                 pendingSave.reset();
-                auto saved = save(next.state);
+                auto saved = save(next.state, next.flush);
                 next.completion(saved ? std::nullopt : std::optional<AppStateStoreError>(saved.error()));
             }
             isWritingState = false;

@@ -60,6 +60,17 @@ public:
         endResetModel();
         if (countChanges) Q_EMIT countChanged();
     }
+    // Rows changed in place, the rest as they were: the views redraw those rows, and nothing copies the
+    // whole list. `source` is the list the records were set from, with the rows already changed.
+    void replaceRecordsAt(const QList<qsizetype> &rows, const QList<T> &source)
+    {
+        Q_ASSERT(source.size() == m_records.size());
+        for (const qsizetype row : rows) {
+            m_records[row] = source.at(row);
+            const QModelIndex changed = index(int(row));
+            Q_EMIT dataChanged(changed, changed);
+        }
+    }
     const QList<T> &records() const { return m_records; }
 
     int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_records.size()); }

@@ -10,6 +10,7 @@
 #include <QPromise>
 #include <QtConcurrent/QtConcurrent>
 
+#include <algorithm>
 #include <mutex>
 
 using namespace zavik;
@@ -24,6 +25,31 @@ ZavikStore::ExecutionResult executionResult(OrganizationResult<QList<OperationLo
 {
     if (!result) return std::unexpected(ExecutionFailure(std::move(result).error()));
     return std::move(*result);
+}
+
+// `newest` (newest first) ahead of `history`, trimmed as trimToCapacity trims (dropping the last entries
+// of a class over its cap is keeping its first ones up to the cap), in one pass into one list: the
+// history holds thousands of logs, and this runs on the GUI thread after every execution.
+QList<OperationLog> prependedWithinCapacity(const QList<OperationLog> &newest, const QList<OperationLog> &history)
+{
+    const auto isCompleted = [](const OperationLog &log) { return log.outcome == OperationLogOutcome::completed; };
+    const qsizetype completed = std::ranges::count_if(newest, isCompleted) + std::ranges::count_if(history, isCompleted);
+    const qsizetype others = newest.size() + history.size() - completed;
+    qsizetype completedRoom = std::min(completed, OperationLog::completedCapacity);
+    qsizetype otherRoom = std::min(others, OperationLog::otherCapacity);
+    QList<OperationLog> kept;
+    kept.reserve(completedRoom + otherRoom);
+    const auto keep = [&](const OperationLog &log) {
+        qsizetype &room = isCompleted(log) ? completedRoom : otherRoom;
+        if (room == 0) return;
+        --room;
+        kept.append(log);
+    };
+    for (const OperationLog &log : newest)
+        keep(log);
+    for (const OperationLog &log : history)
+        keep(log);
+    return kept;
 }
 
 // The paths a plan touches, as suppression registers them: its source, then its destination.
@@ -221,12 +247,8 @@ void ZavikStore::recordOperationLogs(const QList<OperationLog> &logs, OperationE
     }
     writeToLedger(normalized, true);
 
-    QList<OperationLog> history;
-    history.reserve(normalized.size() + m_logs.size());
-    std::copy(normalized.crbegin(), normalized.crend(), std::back_inserter(history));
-    history.append(m_logs);
-    trimToCapacity(history);
-    setLogs(std::move(history));
+    QList<OperationLog> newestFirst(normalized.crbegin(), normalized.crend());
+    setLogs(prependedWithinCapacity(newestFirst, m_logs));
 
     const QList<OperationLog> completed = completedLogs(normalized);
     reconcileLocalTagAssignments(completed);

@@ -6,6 +6,7 @@
 #include "model/zavik_localizer.h"
 
 #include <QPromise>
+#include <QtConcurrent/QtConcurrent>
 
 using namespace zavik;
 
@@ -152,7 +153,15 @@ void ZavikStore::startRuleExecutionRun(std::shared_ptr<RuleExecutionRun> run, Pr
 {
     run->executable = std::move(prepared.executable);
     run->skipped = std::move(prepared.skipped);
-    auto snapshot = m_snapshotStore->createSnapshot(run->executable);
+    // Sealing and writing the record of thousands of plans takes a while: off the GUI thread, and every
+    // file stays where it is until the snapshot is on disk.
+    QtConcurrent::run(&m_executionPool, [snapshots = m_snapshotStore.get(), plans = run->executable] {
+        return snapshots->createSnapshot(plans);
+    }).then(this, [this, run](Persisted<OperationSnapshot> snapshot) { beginRuleExecutionRun(run, std::move(snapshot)); });
+}
+
+void ZavikStore::beginRuleExecutionRun(std::shared_ptr<RuleExecutionRun> run, Persisted<OperationSnapshot> snapshot)
+{
     if (!snapshot) {
         const QString text = snapshot.error().description();
         flushRuleExecutionItemStatuses();

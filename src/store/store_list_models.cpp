@@ -69,7 +69,9 @@ void ZavikStore::makeListModels()
     m_duplicateGroupsModel->setRecords(m_duplicateGroups);
     connect(this, &ZavikStore::filesChanged, this, [this] { m_filesModel->setRecords(m_files); });
     connect(this, &ZavikStore::plansChanged, this, [this] { m_plansModel->setRecords(m_plans); });
-    connect(this, &ZavikStore::logsChanged, this, [this] { m_logsModel->setRecords(m_logs); });
+    connect(this, &ZavikStore::logsChanged, this, [this] {
+        if (!std::exchange(m_logsModelHoldsLogs, false)) m_logsModel->setRecords(m_logs);
+    });
     connect(this, &ZavikStore::rulesChanged, this, [this] { m_rulesModel->setRecords(m_rules); });
     connect(this, &ZavikStore::trashRecordsChanged, this, [this] { m_trashRecordsModel->setRecords(m_trashRecords); });
     connect(this, &ZavikStore::duplicateGroupsChanged, this,

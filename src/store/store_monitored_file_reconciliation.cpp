@@ -1,12 +1,20 @@
 #include "store/zavik_store.h"
 
+#include "model/localized_standard_compare.h"
 #include "model/standardized_path.h"
+#include "store/promised_result.h"
 
 #include <algorithm>
 
 using namespace zavik;
 
 namespace {
+
+// What a worker found for one request: the locations its logs say vanished, and fresh records.
+struct MonitoredFileRead {
+    QList<QUrl> removed;
+    QList<FileRecord> records;
+};
 
 // Where a completed action leaves its files: the locations to read again and whether the source is gone.
 struct ActionFootprint {
@@ -44,47 +52,105 @@ bool liesInside(const QString &path, const QStringList &folderPaths)
     return std::ranges::any_of(folderPaths, [&](const QString &folder) { return isPathUnder(path, folder); });
 }
 
+// Each file once (its last reading), in the order the file list sorts the files it gains, so that the
+// pieces appended one after another end up as one sorted run.
+QList<FileRecord> readRecords(const FileScanner &scanner, const QList<std::pair<QUrl, QUrl>> &watched)
+{
+    QList<QString> order;
+    QHash<QString, FileRecord> recordsByPath;
+    for (std::optional<FileRecord> &record : scanner.records(watched, false, false)) {
+        if (!record) continue;
+        const QString path = urlPath(standardizedFileURL(record->url));
+        if (!recordsByPath.contains(path)) order.append(path);
+        recordsByPath.insert(path, std::move(*record));
+    }
+    std::ranges::stable_sort(order, [](const QString &a, const QString &b) { return localizedStandardCompare(a, b) < 0; });
+    QList<FileRecord> records;
+    records.reserve(order.size());
+    for (const QString &path : order) records.append(recordsByPath.take(path));
+    return records;
+}
+
+// What the completed logs left inside the watched folders: the locations gone, and fresh records of the
+// ones to read again. One batch, so a destination folder is judged once for all the files that landed in it.
+MonitoredFileRead reread(const FileScanner &scanner, const QList<OperationLog> &logs,
+                                             const QStringList &folderPaths)
+{
+    QStringList prefixes;
+    for (const QString &path : folderPaths) prefixes.append(standardizedPath(path));
+    MonitoredFileRead read;
+    QList<std::pair<QUrl, QUrl>> watched;
+    const auto readAgain = [&](const QUrl &url) {
+        const QUrl fileURL = standardizedFileURL(url);
+        const std::optional<QString> folderPath = ScanReconciler::monitoredFolderPath(urlPath(fileURL), folderPaths);
+        if (folderPath) watched.append({fileURL, standardizedFileURL(QUrl::fromLocalFile(*folderPath + u'/'))});
+    };
+    for (const OperationLog &log : logs) {
+        const ActionFootprint footprint = footprintOf(log.actionKind);
+        if (footprint.rereadsSource) readAgain(log.sourceURL);
+        if (footprint.rereadsDestination && !log.destinationURL.isEmpty()) readAgain(log.destinationURL);
+        if (footprint.removesSource && liesInside(standardizedPath(log.sourceURL), prefixes))
+            read.removed.append(log.sourceURL);
+    }
+    read.records = readRecords(scanner, watched);
+    return read;
+}
+
 } // namespace
 
+// One request, in the order asked for.
+struct ZavikStore::MonitoredFileReread {
+    quint64 fileListGeneration = 0; // the scan list it was asked against
+    std::optional<MonitoredFileRead> read;
+    qsizetype applied = 0; // records handed on so far
+};
+
 // Executed plans change the file list without a rescan: what their completed logs say vanished leaves
-// the list, and what they created or changed is read again.
+// the list, and what they created or changed is read again. The work (thousands of files after a large
+// run) happens off the GUI thread; the results land in the order of the requests, a piece per turn of
+// the event loop. A scan's list that replaced the file list meanwhile wins: it either read the disk
+// later or would have replaced these results anyway.
 void ZavikStore::reconcileMonitoredFilesAfterOperationLogs(const QList<OperationLog> &logs)
 {
     verifyStoreThread("reconcileMonitoredFilesAfterOperationLogs");
     if (logs.isEmpty()) return;
     const QStringList folderPaths = enabledMonitoredFolderPaths();
     if (folderPaths.isEmpty()) return;
-    QStringList prefixes;
-    for (const QString &path : folderPaths) prefixes.append(standardizedPath(path));
+    auto request = std::make_shared<MonitoredFileReread>();
+    request->fileListGeneration = m_fileListGeneration;
+    m_monitoredFileRereads.append(request);
+    promisedResult<MonitoredFileRead>(
+        [this](std::function<void()> job) { runInBackground(std::move(job)); },
+        [scanner = m_scanner.get(), logs, folderPaths] { return reread(*scanner, logs, folderPaths); })
+        .then(this, [this, request](MonitoredFileRead read) {
+            request->read = std::move(read);
+            applyMonitoredFileRereads();
+        });
+}
 
-    QList<QUrl> rereads;
-    QList<QUrl> removed;
-    for (const OperationLog &log : logs) {
-        const ActionFootprint footprint = footprintOf(log.actionKind);
-        if (footprint.rereadsSource) rereads.append(log.sourceURL);
-        if (footprint.rereadsDestination && !log.destinationURL.isEmpty()) rereads.append(log.destinationURL);
-        if (footprint.removesSource && liesInside(standardizedPath(log.sourceURL), prefixes))
-            removed.append(log.sourceURL);
+// One piece of the oldest request, when it has been read; the next turn of the event loop goes on.
+void ZavikStore::applyMonitoredFileRereads()
+{
+    verifyStoreThread("applyMonitoredFileRereads");
+    while (!m_monitoredFileRereads.isEmpty()) {
+        MonitoredFileReread &oldest = *m_monitoredFileRereads.first();
+        if (!oldest.read) return; // a newer one waits for it
+        if (oldest.fileListGeneration != m_fileListGeneration) {
+            m_monitoredFileRereads.removeFirst();
+            continue;
+        }
+        const QList<FileRecord> &records = oldest.read->records;
+        const QList<FileRecord> piece = records.mid(oldest.applied, monitoredFileRereadPiece);
+        const QList<QUrl> removed = oldest.applied == 0 ? oldest.read->removed : QList<QUrl>();
+        oldest.applied += piece.size();
+        if (oldest.applied >= records.size()) m_monitoredFileRereads.removeFirst();
+        applyIncrementalMonitoredFileChanges(piece, removed, {});
+        break;
     }
-
-    // One batch, so a destination folder is judged once for all the files that landed in it.
-    QList<std::pair<QUrl, QUrl>> watched;
-    watched.reserve(rereads.size());
-    for (const QUrl &url : rereads) {
-        const QUrl fileURL = standardizedFileURL(url);
-        const std::optional<QString> folderPath =
-            ScanReconciler::monitoredFolderPath(urlPath(fileURL), folderPaths);
-        if (folderPath) watched.append({fileURL, standardizedFileURL(QUrl::fromLocalFile(*folderPath + u'/'))});
-    }
-    QList<QString> order;
-    QHash<QString, FileRecord> recordsByPath;
-    for (std::optional<FileRecord> &record : m_scanner->records(watched, false, false)) {
-        if (!record) continue;
-        const QString path = urlPath(standardizedFileURL(record->url));
-        if (!recordsByPath.contains(path)) order.append(path);
-        recordsByPath.insert(path, std::move(*record));
-    }
-    QList<FileRecord> records;
-    for (const QString &path : order) records.append(recordsByPath.value(path));
-    applyIncrementalMonitoredFileChanges(records, removed, {});
+    if (m_monitoredFileRereads.isEmpty() || !m_monitoredFileRereads.first()->read) return;
+    if (std::exchange(m_isMonitoredFileRereadTurnQueued, true)) return;
+    yieldThen([this] {
+        m_isMonitoredFileRereadTurnQueued = false;
+        applyMonitoredFileRereads();
+    });
 }

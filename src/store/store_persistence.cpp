@@ -52,7 +52,7 @@ void ZavikStore::saveState()
     saveStateThen({});
 }
 
-void ZavikStore::saveStateThen(std::function<void()> whenWritten)
+void ZavikStore::saveStateThen(std::function<void()> whenWritten, PrivateFiles::Flush flush)
 {
     verifyStoreThread("saveState");
     m_operationStateSaveTimer->stop();
@@ -74,7 +74,7 @@ void ZavikStore::saveStateThen(std::function<void()> whenWritten)
             },
             Qt::QueuedConnection);
         if (whenWritten) whenWritten();
-    });
+    }, flush);
     if (recordedRuleChanges && m_ruleSyncConfiguration.isEnabled && !m_isRuleSyncInFlight) scheduleRuleSync();
 }
 

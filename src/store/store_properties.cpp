@@ -80,6 +80,22 @@ void ZavikStore::setLogs(QList<OperationLog> value)
     assign(m_logs, std::move(value), &ZavikStore::logsChanged);
 }
 
+void ZavikStore::replaceLogsAt(const QHash<qsizetype, OperationLog> &replacements)
+{
+    verifyStoreThread("replaceLogsAt");
+    QList<qsizetype> rows;
+    for (auto it = replacements.cbegin(); it != replacements.cend(); ++it) {
+        if (m_logs.at(it.key()) == it.value()) continue;
+        m_logs[it.key()] = it.value();
+        rows.append(it.key());
+    }
+    if (rows.isEmpty()) return;
+    m_logsModel->replaceRecordsAt(rows, m_logs);
+    m_logsModelHoldsLogs = true;
+    Q_EMIT logsChanged();
+    m_logsModelHoldsLogs = false;
+}
+
 void ZavikStore::setOperationBatches(QList<OperationBatchRecord> value)
 {
     verifyStoreThread("setOperationBatches");

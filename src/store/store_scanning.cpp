@@ -157,6 +157,7 @@ void ZavikStore::applyScanResult(ScanResult result, ScanTrigger trigger)
 {
     verifyStoreThread("applyScanResult");
     ++m_scanAnalysisGeneration;
+    ++m_fileListGeneration;
     if (m_scanAnalysisTask) m_scanAnalysisTask->cancel();
     if (m_scanAnalysisComputationTask) m_scanAnalysisComputationTask->cancel();
     m_scanAnalysisTask.reset();

@@ -10,13 +10,17 @@ constexpr std::chrono::milliseconds selfGeneratedEventHold{5000};
 constexpr std::chrono::milliseconds scanningRecheckInterval{500};
 constexpr int maximumScanningRechecks = 60;
 
-// Each distinct path once, in first-seen order.
+// Each distinct path once, in first-seen order. An undo passes thousands: a set keeps it linear.
 QStringList distinctPaths(const QList<QUrl> &urls)
 {
     QStringList paths;
+    QSet<QString> seen;
+    seen.reserve(urls.size());
     for (const QUrl &url : urls) {
-        const QString path = ZavikStore::selfGeneratedOperationPath(url);
-        if (!paths.contains(path)) paths.append(path);
+        QString path = ZavikStore::selfGeneratedOperationPath(url);
+        if (seen.contains(path)) continue;
+        seen.insert(path);
+        paths.append(std::move(path));
     }
     return paths;
 }
@@ -49,9 +53,10 @@ void ZavikStore::endSuppressingSelfGeneratedEvents(const QList<QUrl> &paths, con
     verifyStoreThread("endSuppressingSelfGeneratedEvents");
     // The begun paths keep their hold; a place a file landed that was not among them gets one of its own.
     const QStringList begun = distinctPaths(paths);
+    const QSet<QString> begunSet(begun.cbegin(), begun.cend());
     QStringList holds = begun;
     for (const QString &landed : distinctPaths(finalPaths)) {
-        if (begun.contains(landed)) continue;
+        if (begunSet.contains(landed)) continue;
         ++m_selfGeneratedOperationPathHolds[landed];
         m_pendingSelfGeneratedOperationPaths.insert(landed);
         holds.append(landed);

@@ -189,13 +189,19 @@ qsizetype ZavikStore::applyUndoRedoSlice(const UndoRedoRun &run, const UndoRedoB
         const QUuid &id = m_logs.at(position).id;
         if (wanted.contains(id) && !positions.contains(id)) positions.insert(id, position);
     }
-    QList<OperationLog> logs = m_logs;
+    // Changed copies of the slice's logs only: the history is changed in place, never copied whole.
+    QHash<qsizetype, OperationLog> changed;
+    const auto changing = [&](qsizetype position) -> OperationLog & {
+        auto entry = changed.find(position);
+        if (entry == changed.end()) entry = changed.insert(position, m_logs.at(position));
+        return *entry;
+    };
     const QDateTime now = m_dependencies.now();
     qsizetype completed = 0;
     for (const UndoRedoFileResult &result : slice.results) {
         const auto found = positions.constFind(result.logID);
         if (found == positions.cend()) continue;
-        OperationLog &stored = logs[*found];
+        OperationLog &stored = changing(*found);
         const auto requested = run.transactionPositions.constFind(result.logID);
         const OperationLog log = requested == run.transactionPositions.cend() ? stored : run.transaction.at(*requested);
         if (run.isRedo) {
@@ -219,14 +225,17 @@ qsizetype ZavikStore::applyUndoRedoSlice(const UndoRedoRun &run, const UndoRedoB
     for (const QUuid &id : slice.missingLogIDs) {
         const auto found = positions.constFind(id);
         if (found == positions.cend()) continue;
-        OperationLog &stored = logs[*found];
+        OperationLog &stored = changing(*found);
         stored.canUndo = false;
         stored.canRedo = false;
         m_logStateOverrides.insert(stored.id, stateOverride(stored, std::nullopt));
     }
-    setLogs(std::move(logs));
+    replaceLogsAt(changed);
     m_historicalMetricsCache.reset();
-    saveStateThen(std::move(whenSaved));
+    // The walk waits for this save before its next slice, so it must be quick: written past the
+    // process (a killed process loses nothing of it) but not flushed to the device, which costs
+    // milliseconds per slice. The save at the end of the walk is flushed.
+    saveStateThen(std::move(whenSaved), PrivateFiles::Flush::toSystemCache);
     return completed;
 }
 

@@ -7,7 +7,9 @@ namespace {
 
 template <typename Keep> QList<OperationLog> logsWhere(const QList<OperationLog> &logs, Keep keep)
 {
+    // Counted first: a transaction of thousands grown step by step reallocates over and over.
     QList<OperationLog> kept;
+    kept.reserve(std::ranges::count_if(logs, keep));
     std::ranges::copy_if(logs, std::back_inserter(kept), keep);
     return kept;
 }

@@ -1115,13 +1115,18 @@ private:
     struct UndoRedoRun;
     void startUndoRedo(QList<OperationLog> transaction, bool isRedo);
     // Flags, overrides and tags of one slice, saved at once (`whenSaved` runs, on any thread, once the
-    // save is on disk); the number of logs completed.
+    // save is written, past this process though not yet flushed); the number of logs completed.
     qsizetype applyUndoRedoSlice(const UndoRedoRun &run, const UndoRedoBatchOutcome &slice,
                                  std::function<void()> whenSaved = {});
-    // saveState, then `whenWritten` on the save queue once the file is written (or refused).
-    void saveStateThen(std::function<void()> whenWritten);
+    // saveState, then `whenWritten` on the save queue once the file is written (or refused) and, by
+    // default, flushed to the device.
+    void saveStateThen(std::function<void()> whenWritten,
+                       zavik::PrivateFiles::Flush flush = zavik::PrivateFiles::Flush::toDevice);
     void reportUndoRedoOutcome(bool isRedo, qsizetype transactionSize, qsizetype completed,
                                const std::optional<OrganizationFailure> &firstError);
+    // Keyed log changes: the logs at these positions replaced in place, the views' list told row by row.
+    void replaceLogsAt(const QHash<qsizetype, OperationLog> &replacements);
+    bool m_logsModelHoldsLogs = false; // the change being announced has reached the views' list already
 
     // Rule execution sessions, the execution run, the undo toast and the cut of the redo history
 public:
@@ -1176,6 +1181,8 @@ private:
     void yieldThen(std::function<void()> next);
     void prepareRuleExecutionRun(std::shared_ptr<RuleExecutionRun> run);
     void startRuleExecutionRun(std::shared_ptr<RuleExecutionRun> run, PreparedExecutionPlans prepared);
+    // Once the run's snapshot is written (off the GUI thread): its batch, then the first plan.
+    void beginRuleExecutionRun(std::shared_ptr<RuleExecutionRun> run, zavik::Persisted<OperationSnapshot> snapshot);
     void runNextRuleExecutionPlan(std::shared_ptr<RuleExecutionRun> run);
     void applyRuleExecutionPlan(std::shared_ptr<RuleExecutionRun> run);
     void takeRuleExecutionResult(std::shared_ptr<RuleExecutionRun> run, const OrganizationPlan &plan,
@@ -1221,6 +1228,14 @@ private:
     // A fresh record of a location inside an enabled watched folder, without git status or source
     // application; none when it lies outside them or nothing the scanner keeps is there.
     std::optional<FileRecord> rereadMonitoredFile(const QUrl &url, const QStringList &enabledFolderPaths);
+    // Files re-read after executed plans: read off the GUI thread, applied in request order, a piece per
+    // turn of the event loop; dropped once a scan's list has replaced the file list (its generation).
+    struct MonitoredFileReread;
+    static constexpr qsizetype monitoredFileRereadPiece = 250;
+    void applyMonitoredFileRereads();
+    QList<std::shared_ptr<MonitoredFileReread>> m_monitoredFileRereads;
+    bool m_isMonitoredFileRereadTurnQueued = false;
+    quint64 m_fileListGeneration = 0;
     // The folders the monitor should watch now: none while automation is off.
     QList<MonitoredFolder> foldersToMonitor() const;
     void followFolderChangesForMonitoring();

@@ -32,29 +32,39 @@ class TestFileKeyStore : public QObject {
     QTemporaryDir m_root;
 
 private Q_SLOTS:
+    // Flushed to the device or not, a write replaces the file whole and owner-only.
+    void privateWritesAreOwnerOnly_data()
+    {
+        QTest::addColumn<PrivateFiles::Flush>("flush");
+        QTest::newRow("flushed") << PrivateFiles::Flush::toDevice;
+        QTest::newRow("left in the system cache") << PrivateFiles::Flush::toSystemCache;
+    }
     void privateWritesAreOwnerOnly()
     {
-        const QString folder = m_root.path() + QStringLiteral("/a/b/Zavik");
+        QFETCH(PrivateFiles::Flush, flush);
+        const QString folder = m_root.path() + QStringLiteral("/a/b/Zavik/") + QTest::currentDataTag();
         QVERIFY(PrivateFiles::ensureDirectory(folder));
         QCOMPARE(modeOf(folder), 0700);
         const QString file = folder + QStringLiteral("/data.bin");
-        QVERIFY(PrivateFiles::writeAtomically(file, "one"));
+        QVERIFY(PrivateFiles::writeAtomically(file, "one", flush));
         QCOMPARE(modeOf(file), 0600);
         QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther); // replaced ones too
-        QVERIFY(PrivateFiles::writeAtomically(file, "two"));
+        QVERIFY(PrivateFiles::writeAtomically(file, "two", flush));
         QCOMPARE(modeOf(file), 0600);
         QCOMPARE(PrivateFiles::readAll(file), QByteArray("two"));
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("data.bin")});
     }
 
+    void failedWriteKeepsTheEarlierFile_data() { privateWritesAreOwnerOnly_data(); }
     void failedWriteKeepsTheEarlierFile()
     {
+        QFETCH(PrivateFiles::Flush, flush);
         const QString folder = m_root.path() + QStringLiteral("/readonly");
         QVERIFY(PrivateFiles::ensureDirectory(folder));
         const QString file = folder + QStringLiteral("/data.bin");
         QVERIFY(PrivateFiles::writeAtomically(file, "kept"));
         const QString missing = m_root.path() + QStringLiteral("/absent/data.bin");
-        const auto failed = PrivateFiles::writeAtomically(missing, "lost");
+        const auto failed = PrivateFiles::writeAtomically(missing, "lost", flush);
         QVERIFY(!failed);
         QCOMPARE(failed.error().fileName, QStringLiteral("data.bin"));
         QVERIFY(!failed.error().description().contains(m_root.path())); // no folder names in messages

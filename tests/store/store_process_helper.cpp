@@ -1,9 +1,13 @@
 // A store run as a program of its own, so that a test can kill it at any moment and look at what it left.
 //
 //   store_process_helper <root> execute
-//
-// runs the plans of storeProcessMovePlans under an execution session of the rule "Crash check" and
-// prints "done <n>" whenever a file's log was recorded (n: the run's logs so far), then "finished".
+//     runs the plans of storeProcessMovePlans under an execution session of the rule "Crash check" and
+//     prints "done <n>" whenever a file's log was recorded (n: the run's logs so far), then "finished";
+//   store_process_helper <root> prepare <count>
+//     moves <count> new files from Downloads to Sorted as one finished batch and exits;
+//   store_process_helper <root> undo <count>
+//     undoes the latest batch once the history holds <count> logs, printing "undone <n>" (the logs that
+//     can be redone) whenever the history changes, then "done".
 
 #include "store/support_store_process.h"
 
@@ -12,18 +16,10 @@
 
 #include <cstdio>
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    const QStringList arguments = app.arguments();
-    if (arguments.size() != 3 || arguments[2] != QStringLiteral("execute")) {
-        std::fputs("usage: store_process_helper <root> execute\n", stderr);
-        return 2;
-    }
-    const QString root = arguments[1];
-    ZavikStore store(persistentStoreDependencies(root));
-    store.startUp();
+namespace {
 
+int execute(QCoreApplication &app, ZavikStore &store, const QString &root)
+{
     OrganizationRule rule;
     rule.name = QStringLiteral("Crash check");
     const QList<OrganizationPlan> plans = storeProcessMovePlans(root, rule);
@@ -40,4 +36,66 @@ int main(int argc, char **argv)
         app.quit();
     });
     return app.exec();
+}
+
+int prepare(ZavikStore &store, const QString &root, int count)
+{
+    const QDir home(QDir(root).filePath(QStringLiteral("home")));
+    home.mkpath(QStringLiteral("Sorted"));
+    QList<OrganizationPlan> plans;
+    for (int n = 0; n < count; ++n) {
+        const QString name = QStringLiteral("f%1.txt").arg(n, 4, 10, QLatin1Char('0'));
+        QFile file(home.filePath(QStringLiteral("Downloads/") + name));
+        if (!file.open(QIODevice::WriteOnly)) return 2;
+        file.write(name.toUtf8());
+        OrganizationPlan plan;
+        plan.file.url = plan.sourceURL = QUrl::fromLocalFile(file.fileName());
+        plan.file.name = name;
+        plan.destinationURL = QUrl::fromLocalFile(home.filePath(QStringLiteral("Sorted/") + name));
+        plans.append(plan);
+    }
+    const QUuid snapshot = QUuid::createUuid();
+    const QUuid batch = QUuid::createUuid();
+    store.beginOperationBatch(batch, snapshot, OperationExecutionOrigin::manual, count, {});
+    const auto logs = store.organizer().apply(plans, snapshot, batch);
+    if (!logs) return 3;
+    store.recordOperationLogs(*logs, OperationExecutionOrigin::manual, batch);
+    store.updateOperationBatch(batch, OperationBatchStatus::completed, count, 0, 0, std::nullopt);
+    store.saveState();
+    store.prepareForTermination();
+    return 0;
+}
+
+int undo(ZavikStore &store, int count)
+{
+    if (!waitForLoggedHistory(store, count)) return 4;
+    QTextStream out(stdout);
+    QObject::connect(&store, &ZavikStore::logsChanged, [&store, &out] {
+        out << "undone " << std::ranges::count_if(store.logs(), &OperationLog::canRedo) << Qt::endl;
+    });
+    store.undoLast();
+    if (!QTest::qWaitFor([&store] { return !store.isUndoRedoInFlight(); }, 600'000)) return 5;
+    store.prepareForTermination();
+    out << "done" << Qt::endl;
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    const QString mode = arguments.value(2);
+    const bool counted = mode == QStringLiteral("prepare") || mode == QStringLiteral("undo");
+    if (!(arguments.size() == 3 && mode == QStringLiteral("execute")) && !(arguments.size() == 4 && counted)) {
+        std::fputs("usage: store_process_helper <root> execute | prepare <count> | undo <count>\n", stderr);
+        return 2;
+    }
+    const QString root = arguments.at(1);
+    ZavikStore store(persistentStoreDependencies(root));
+    store.startUp();
+    if (mode == QStringLiteral("execute")) return execute(app, store, root);
+    const int count = arguments.at(3).toInt();
+    return mode == QStringLiteral("prepare") ? prepare(store, root, count) : undo(store, count);
 }

@@ -95,7 +95,8 @@ private Q_SLOTS:
         QCOMPARE(store.isScanning(), rescan);
         if (!rescan) QCOMPARE(store.statusMessage(), status);
         QCOMPARE(store.lastError().has_value(), failed > 0);
-        // Succeeded files leave the review queue; the others stay in it.
+        // Succeeded files leave the review queue, once read again off the GUI thread; the others stay in it.
+        r.scheduling.drainWorkers();
         QCOMPARE(store.plans().size(), 5 - completed);
         for (const OperationLog &log : r.logsWithOutcome(OperationLogOutcome::completed))
             QVERIFY(QFile::exists(log.destinationURL.toLocalFile()));

@@ -353,10 +353,51 @@ private Q_SLOTS:
         if (!destination.isEmpty()) log.destinationURL = QUrl::fromLocalFile(f.path(destination));
 
         f.store.reconcileMonitoredFilesAfterOperationLogs({log});
+        f.scheduling.drainWorkers(); // the files are read again off the GUI thread
 
         QCOMPARE(f.fileNames(), expectedFiles);
         const std::optional<FileRecord> a = f.file(QStringLiteral("a.txt"));
         QCOMPARE(a.has_value() && a->id == f.aID, aKeepsIdentity);
+    }
+
+    // Re-reads land in the order they were asked for, whichever is read first, and never over the list of
+    // a scan that replaced the file list after they were asked for.
+    void rereadsLandInOrderAndNeverOverAScan()
+    {
+        const auto logOf = [](RuleActionKind kind, const QString &source, const QString &destination) {
+            OperationLog log;
+            log.actionKind = kind;
+            log.sourceURL = QUrl::fromLocalFile(source);
+            log.destinationURL = QUrl::fromLocalFile(destination);
+            return log;
+        };
+        {
+            MonitoringFixture f;
+            QVERIFY(QFile::rename(f.path(QStringLiteral("w/a.txt")), f.path(QStringLiteral("w/b.txt"))));
+            f.store.reconcileMonitoredFilesAfterOperationLogs({logOf(
+                RuleActionKind::moveToFolder, f.path(QStringLiteral("w/a.txt")), f.path(QStringLiteral("w/b.txt")))});
+            QVERIFY(QFile::copy(f.path(QStringLiteral("w/keep.txt")), f.path(QStringLiteral("w/c.txt"))));
+            f.store.reconcileMonitoredFilesAfterOperationLogs({logOf(RuleActionKind::copyToFolder,
+                                                                     f.path(QStringLiteral("w/keep.txt")),
+                                                                     f.path(QStringLiteral("w/c.txt")))});
+            QCOMPARE(f.scheduling.workers.size(), 2);
+            f.scheduling.runWorker(1);
+            QCOMPARE(f.fileNames(), (QStringList{QStringLiteral("a.txt"), QStringLiteral("keep.txt")}));
+            f.scheduling.runWorker(0);
+            QCOMPARE(f.fileNames(),
+                     (QStringList{QStringLiteral("keep.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt")}));
+        }
+        {
+            MonitoringFixture f;
+            QVERIFY(QFile::rename(f.path(QStringLiteral("w/a.txt")), f.path(QStringLiteral("w/b.txt"))));
+            f.store.reconcileMonitoredFilesAfterOperationLogs({logOf(
+                RuleActionKind::moveToFolder, f.path(QStringLiteral("w/a.txt")), f.path(QStringLiteral("w/b.txt")))});
+            ScanResult scanned;
+            scanned.files = {*f.file(QStringLiteral("keep.txt"))};
+            f.store.applyScanResult(scanned, ScanTrigger::stateRefresh);
+            f.scheduling.drainWorkers();
+            QCOMPARE(f.fileNames(), QStringList{QStringLiteral("keep.txt")});
+        }
     }
 
     // The store's monitor watches the enabled folders while automation runs and hands batches on.

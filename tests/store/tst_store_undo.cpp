@@ -184,11 +184,20 @@ private Q_SLOTS:
         connect(&u.store(), &ZavikStore::statusMessageChanged, &u.store(),
                 [&] { statuses.append(u.store().statusMessage()); });
 
+        const RecordListModelBase *model = u.store().logsModel();
+        QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+
         u.store().undoLast();
         QVERIFY(u.store().isUndoRedoInFlight());
         u.finishFileWork();
         QVERIFY(!u.store().isUndoRedoInFlight());
         QCOMPARE(u.where(fiveNames), places);
+        // The views' list took the changed rows in place, without a reset, and holds what the store holds.
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(model->rowCount(), u.store().logs().size());
+        const int canRedoRole = model->roleNames().key("canRedo");
+        for (int row = 0; row < model->rowCount(); ++row)
+            QCOMPARE(model->data(model->index(row), canRedoRole).toBool(), u.store().logs().at(row).canRedo);
         QVERIFY(u.store().isScanning()); // every outcome ends with a rescan
         QCOMPARE(u.store().undoToast().has_value(), toastKept);
         statuses.removeAll(QStringLiteral("Indexing..."));

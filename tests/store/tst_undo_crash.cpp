@@ -9,7 +9,7 @@ constexpr int batchSize = 1000;
 
 QString helper()
 {
-    return QStringLiteral(UNDO_CRASH_HELPER);
+    return QStringLiteral(STORE_PROCESS_HELPER);
 }
 
 // "id:canUndo" per ledger row: what an undo must leave as it was.
