@@ -1,6 +1,10 @@
 #pragma once
 
+#include "platform/file_tree.h"
+
 #include <QString>
+
+#include <optional>
 
 namespace zavik {
 
@@ -9,5 +13,8 @@ namespace zavik {
 // the user's own real folder. The clean-up asks right before deleting, since a removable or shared
 // volume may have changed since the scan.
 bool trashItemPassesChecks(const QString &itemPath, uint userID);
+// The same checks; the "files" folder they passed, as the file system knows it, so that the deletion can
+// make sure it still acts in that folder.
+std::optional<filetree::FolderIdentity> checkedTrashFilesFolder(const QString &itemPath, uint userID);
 
 } // namespace zavik

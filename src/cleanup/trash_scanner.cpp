@@ -136,22 +136,32 @@ QList<Root> trashRoots(const QString &homeTrash, const QList<MountEntry> &mounts
 
 bool trashItemPassesChecks(const QString &itemPath, uint userID)
 {
+    return checkedTrashFilesFolder(itemPath, userID).has_value();
+}
+
+std::optional<filetree::FolderIdentity> checkedTrashFilesFolder(const QString &itemPath, uint userID)
+{
     const QByteArray item = QFile::encodeName(standardizedPath(itemPath));
     const QByteArray files = parentPath(item);
     const QByteArray root = parentPath(files);
-    if (lastPathComponent(files) != "files" || root == files) return false;
-    struct stat info {};
-    if (lstat(files.constData(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+    if (lastPathComponent(files) != "files" || root == files) return std::nullopt;
+    const std::optional<filetree::FolderIdentity> identity = filetree::folderIdentity(files);
+    if (!identity) return std::nullopt;
 
     const QByteArray name = lastPathComponent(root);
     const QByteArray uidText = QByteArray::number(userID);
-    if (name == ".Trash-" + uidText) return checkedVolumeRoot(root, userID).usable;
-    if (name == uidText && lastPathComponent(parentPath(root)) == ".Trash") {
+    bool passes = false;
+    struct stat info {};
+    if (name == ".Trash-" + uidText) {
+        passes = checkedVolumeRoot(root, userID).usable;
+    } else if (name == uidText && lastPathComponent(parentPath(root)) == ".Trash") {
         const QByteArray top = parentPath(parentPath(root));
-        return volumeRoots(top == "/" ? QByteArray("/") : top, userID).first().usable;
+        passes = volumeRoots(top == "/" ? QByteArray("/") : top, userID).first().usable;
+    } else {
+        // The home Trash lies in the user's own data folder, which no other user can change.
+        passes = stat(root.constData(), &info) == 0 && S_ISDIR(info.st_mode);
     }
-    // The home Trash lies in the user's own data folder, which no other user can change.
-    return stat(root.constData(), &info) == 0 && S_ISDIR(info.st_mode);
+    return passes ? identity : std::nullopt;
 }
 
 TrashScanner::TrashScanner(QString homeTrash, std::function<QList<MountEntry>()> mounts, std::optional<uint> userID)

@@ -112,6 +112,9 @@ QJsonObject PersistedAppState::toJson() const
     object.insert(QStringLiteral("backgroundRulePermissionsRepaired"), backgroundRulePermissionsRepaired);
     if (!pendingLedgerLogs.isEmpty())
         object.insert(QStringLiteral("pendingLedgerLogs"), JsonCoding<QList<OperationLog>>::encode(pendingLedgerLogs));
+    if (!pendingBackgroundCandidates.isEmpty())
+        object.insert(QStringLiteral("pendingBackgroundCandidates"),
+                      JsonCoding<QList<BackgroundRuleEvaluationCandidate>>::encode(pendingBackgroundCandidates));
     return object;
 }
 
@@ -153,6 +156,12 @@ Decoded<PersistedAppState> PersistedAppState::fromJson(const QJsonObject &object
     reader.optional(QStringLiteral("sidebarOverFullscreen"), state.sidebarOverFullscreen);
     reader.optional(QStringLiteral("backgroundRulePermissionsRepaired"), state.backgroundRulePermissionsRepaired);
     reader.optional(QStringLiteral("pendingLedgerLogs"), state.pendingLedgerLogs);
+    // Files that merely wait for an evaluation are not worth the rest of the state: ones that cannot be
+    // read back are dropped, never a reason to refuse the file.
+    if (auto candidates = JsonCoding<QList<BackgroundRuleEvaluationCandidate>>::decode(
+            object.value(QStringLiteral("pendingBackgroundCandidates")));
+        candidates)
+        state.pendingBackgroundCandidates = std::move(*candidates);
     return reader.finish(std::move(state));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/background_rule_evaluation_candidate.h"
 #include "model/cleanup_policy.h"
 #include "model/exclusion_rule.h"
 #include "model/monitored_folder.h"
@@ -63,6 +64,8 @@ struct PersistedAppState {
     bool backgroundRulePermissionsRepaired = false;
     // Logs the operation ledger refused, kept here until a later append writes them; absent when none.
     QList<OperationLog> pendingLedgerLogs;
+    // Changed files still waiting for background evaluation when the state was saved; absent when none.
+    QList<BackgroundRuleEvaluationCandidate> pendingBackgroundCandidates;
 
     auto fields() const
     {
@@ -72,7 +75,7 @@ struct PersistedAppState {
                         isBackgroundAutomationRunning, keepAliveAfterDockQuit, folderMonitorEventIDs, cleanupPolicy,
                         ruleSyncConfiguration, logStateOverrides, sidebarEnabled, sidebarDockSide, sidebarVerticalRatio,
                         sidebarScreenNumber, sidebarOverFullscreen, backgroundRulePermissionsRepaired,
-                        pendingLedgerLogs);
+                        pendingLedgerLogs, pendingBackgroundCandidates);
     }
 
     // A ratio that is not a number becomes 0.5, and any ratio is kept within [0, 1], so a save never

@@ -114,9 +114,27 @@ std::expected<void, PlatformError> FileManager::removeItem(const QString &path) 
 {
     const auto bytes = bytesOf(path, "remove");
     if (!bytes) return std::unexpected(bytes.error());
+    if (m_removalFolder) {
+        // The folder is opened once and compared with what was checked; a path that leads anywhere else
+        // now is refused, never followed.
+        const QByteArray name = lastPathComponent(*bytes);
+        const int error = parentPath(*bytes) != m_removalFolder->path
+                              ? ESTALE
+                              : filetree::removeTreeInCheckedFolder(m_removalFolder->path, m_removalFolder->identity,
+                                                                    name, itemFault(Step::removeItem),
+                                                                    name + ".trashinfo");
+        return result(error, "remove", path);
+    }
     const int error = filetree::removeTree(*bytes, itemFault(Step::removeItem));
     if (error == 0) dropTrashInfo(path);
     return result(error, "remove", path);
+}
+
+FileManager FileManager::removingOnlyInTrashFolder(const QString &filesFolder, filetree::FolderIdentity identity) const
+{
+    FileManager confined = *this;
+    confined.m_removalFolder = CheckedFolder{exactPathBytes(filesFolder).value_or(QByteArray()), identity};
+    return confined;
 }
 
 std::expected<QString, PlatformError> FileManager::trashItem(const QString &path) const

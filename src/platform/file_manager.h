@@ -41,6 +41,10 @@ public:
     std::expected<void, PlatformError> copyItem(const QString &source, const QString &destination) const;
     // Removes an item permanently (a folder with its contents).
     std::expected<void, PlatformError> removeItem(const QString &path) const;
+    // A copy that removes only items lying directly in the Trash folder `filesFolder`, and only while that
+    // path still leads to the folder `identity` the caller checked: anything else fails with ESTALE and
+    // nothing is removed. The item's .trashinfo goes from the same Trash, found from the open folder.
+    FileManager removingOnlyInTrashFolder(const QString &filesFolder, filetree::FolderIdentity identity) const;
 
     // Moves the item to the desktop Trash and returns where it now lies.
     std::expected<QString, PlatformError> trashItem(const QString &path) const;
@@ -56,7 +60,13 @@ private:
     // A trashed item that leaves the Trash takes its .trashinfo file with it.
     void dropTrashInfo(const QString &formerTrashPath) const;
 
+    struct CheckedFolder {
+        QByteArray path;
+        filetree::FolderIdentity identity;
+    };
+
     FaultHook m_faults;
+    std::optional<CheckedFolder> m_removalFolder;
 };
 
 } // namespace zavik

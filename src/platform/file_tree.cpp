@@ -284,6 +284,33 @@ int removeTree(const QByteArray &path, const ItemFault &fault)
     return removeEntry(start.folder.fd, start.name.constData(), path, fault);
 }
 
+std::optional<FolderIdentity> folderIdentity(const QByteArray &path)
+{
+    struct stat info {};
+    if (path.isEmpty() || lstat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
+    return FolderIdentity{info.st_dev, info.st_ino};
+}
+
+int removeTreeInCheckedFolder(const QByteArray &folderPath, FolderIdentity expected, const QByteArray &name,
+                              const ItemFault &fault, const QByteArray &trashInfo)
+{
+    if (name.isEmpty() || name == "." || name == ".." || name.contains('/')) return EINVAL;
+    const OwnedDescriptor folder{open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+    if (folder.fd < 0) return errno == ENOTDIR || errno == ELOOP ? ESTALE : errno;
+    struct stat opened {};
+    if (fstat(folder.fd, &opened) != 0) return errno;
+    if (FolderIdentity{opened.st_dev, opened.st_ino} != expected) return ESTALE;
+    if (const int error = removeEntry(folder.fd, name.constData(), join(folderPath, name.constData()), fault))
+        return error;
+    if (trashInfo.isEmpty()) return 0;
+    // ".." of the open folder is the folder that holds it now, wherever the path above it leads.
+    const OwnedDescriptor trash{openat(folder.fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (trash.fd < 0) return 0;
+    const OwnedDescriptor info{openat(trash.fd, "info", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+    if (info.fd >= 0) unlinkat(info.fd, trashInfo.constData(), 0); // a missing record is no failure
+    return 0;
+}
+
 int createDirectories(const QByteArray &path, unsigned mode)
 {
     if (path.isEmpty()) return ENOENT;

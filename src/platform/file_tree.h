@@ -6,6 +6,8 @@
 #include <QByteArray>
 
 #include <functional>
+#include <optional>
+#include <sys/types.h>
 
 namespace zavik::filetree {
 
@@ -26,6 +28,25 @@ int copyTree(const QByteArray &from, const QByteArray &to, const ItemFault &faul
 // Removes an item and, for a folder, everything below it; symbolic links are removed, not followed, even
 // one swapped in for a folder while the removal runs.
 int removeTree(const QByteArray &path, const ItemFault &fault = {});
+
+// A folder as the file system knows it, whatever path leads there.
+struct FolderIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+
+    bool operator==(const FolderIdentity &) const = default;
+};
+
+// The identity of the real folder at `path` (a link there is not followed and gives none).
+std::optional<FolderIdentity> folderIdentity(const QByteArray &path);
+
+// removeTree for the item `name` of the folder at `folderPath`, which is opened once, without following a
+// link at its last component, and accepted only while it is the folder `expected`: a path swapped since
+// the caller checked it fails with ESTALE and removes nothing. `trashInfo`, when set, names a file that
+// goes from the "info" folder beside the checked folder once the item is gone (a trashed item's record),
+// found from the open folder, never by path.
+int removeTreeInCheckedFolder(const QByteArray &folderPath, FolderIdentity expected, const QByteArray &name,
+                              const ItemFault &fault = {}, const QByteArray &trashInfo = {});
 
 // mkdir -p. The part of the path that exists is taken as it resolves (an existing folder or a link to one
 // is fine); each missing folder is made relative to its parent's descriptor and opened without following

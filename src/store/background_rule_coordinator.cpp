@@ -36,6 +36,7 @@ struct BackgroundRuleCoordinator::Run {
     CancellationToken cancellation;
     QList<File> files; // in candidate order, which is also the order of the hand-off
     int samples = 0;
+    bool isHandedOn = false; // sampling has ended
 };
 
 BackgroundRuleCoordinator::BackgroundRuleCoordinator(BackgroundRuleCoordinatorDelegate &delegate,
@@ -116,6 +117,15 @@ QHash<QString, BackgroundRuleCoordinator::Candidate> BackgroundRuleCoordinator::
     QHash<QString, Candidate> queued = m_pendingCandidates;
     for (auto it = m_requeued.cbegin(); it != m_requeued.cend(); ++it) queued.insert(it.key(), it->candidate);
     return queued;
+}
+
+QHash<QString, BackgroundRuleCoordinator::Candidate> BackgroundRuleCoordinator::candidatesNotHandedOn() const
+{
+    QHash<QString, Candidate> waiting = queuedCandidates();
+    if (m_run && !m_run->isHandedOn)
+        for (const Run::File &file : std::as_const(m_run->files))
+            if (!file.isDropped && !waiting.contains(file.path)) waiting.insert(file.path, file.candidate);
+    return waiting;
 }
 
 // A running run is never cut short by new files: they wait for the next one, begun when it ends.
@@ -199,6 +209,7 @@ void BackgroundRuleCoordinator::takeSamples(const std::shared_ptr<Run> &run,
 // A file that is still changing waits for a later run; one that could not be read at the end is gone.
 void BackgroundRuleCoordinator::finishSampling(const std::shared_ptr<Run> &run)
 {
+    run->isHandedOn = true;
     QList<FileRecord> settled;
     const QDateTime now = m_surroundings.now();
     for (const Run::File &file : std::as_const(run->files)) {
@@ -234,6 +245,7 @@ void BackgroundRuleCoordinator::finishRun(const std::shared_ptr<Run> &run)
     if (run != m_run) return;
     m_run.reset();
     startWaiting();
+    Q_EMIT runFinished();
 }
 
 // Unless a newer candidate of the path waits already; the back-off doubles with each try.

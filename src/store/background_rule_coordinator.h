@@ -77,9 +77,16 @@ public:
     const QHash<QString, Candidate> &pendingCandidates() const { return m_pendingCandidates; }
     // The queue with the files waiting out a back-off: what is still to be evaluated.
     QHash<QString, Candidate> queuedCandidates() const;
+    // Everything not yet handed to the delegate: the queue, the back-offs and the files a run is still
+    // sampling. What a quit would lose.
+    QHash<QString, Candidate> candidatesNotHandedOn() const;
     quint64 generation() const { return m_generation; }
     const RecentEvaluationCache &recentEvaluationCache() const { return m_recentEvaluationCache; }
     bool isEvaluating() const { return bool(m_run); }
+
+Q_SIGNALS:
+    // A run has ended: its files were handed on, requeued or dropped.
+    void runFinished();
 
 private:
     struct Run;

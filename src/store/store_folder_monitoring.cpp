@@ -46,6 +46,7 @@ QList<MonitoredFolder> ZavikStore::foldersToMonitor() const
 void ZavikStore::updateFolderMonitoring()
 {
     verifyStoreThread("updateFolderMonitoring");
+    restoreBackgroundCandidates();
     if (!m_folderMonitor) return;
     const QList<MonitoredFolder> folders = foldersToMonitor();
     QList<QUrl> urls;

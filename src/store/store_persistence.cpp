@@ -44,6 +44,7 @@ PersistedAppState ZavikStore::persistedState() const
     state.sidebarOverFullscreen = m_sidebarOverFullscreen;
     state.backgroundRulePermissionsRepaired = true;
     state.pendingLedgerLogs = m_pendingLedgerLogs;
+    state.pendingBackgroundCandidates = backgroundCandidatesToSave();
     return state;
 }
 
@@ -63,7 +64,9 @@ void ZavikStore::saveStateThen(std::function<void()> whenWritten, PrivateFiles::
         return;
     }
     const bool recordedRuleChanges = recordPendingRuleSyncChanges();
-    m_stateStore->scheduleSave(persistedState(), [this, guard = QPointer<ZavikStore>(this),
+    PersistedAppState state = persistedState();
+    m_savedBackgroundCandidates = state.pendingBackgroundCandidates;
+    m_stateStore->scheduleSave(std::move(state), [this, guard = QPointer<ZavikStore>(this),
                                                   whenWritten = std::move(whenWritten)](auto error) {
         // On the save queue: the outcome is applied on the store's own thread. The store waits for this
         // queue before it goes, so it is still there to post to.
@@ -136,7 +139,9 @@ void ZavikStore::prepareForTermination()
     // A debounced save still waiting holds what nothing else writes (local tags that followed moved
     // files, the last event identifiers): it becomes the save written below.
     const bool monitorSavePending = m_monitorEventIDSaveTask && !m_monitorEventIDSaveTask->isFinished();
-    if (m_operationStateSaveTimer->isActive() || monitorSavePending) {
+    // Files still waiting for their evaluation are queued again at the next launch.
+    const bool waitingFilesMoved = backgroundCandidatesToSave() != m_savedBackgroundCandidates;
+    if (m_operationStateSaveTimer->isActive() || monitorSavePending || waitingFilesMoved) {
         if (m_monitorEventIDSaveTask) m_monitorEventIDSaveTask->cancel();
         m_monitorEventIDSaveTask.reset();
         saveState();

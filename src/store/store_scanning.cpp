@@ -114,24 +114,35 @@ void ZavikStore::scanAll(ScanTrigger trigger)
     const QStringList roots = activeScanRootPaths(folders);
     const ScanTrigger resolved = resolvedScanTrigger(trigger, roots);
     const bool prune = resolved != ScanTrigger::folderChange && m_isBackgroundAutomationRunning;
+    // Before any scan of this launch the list is empty, not the disk as it was: what changed while the app
+    // was away shows against the baseline the last launch left.
+    const bool againstBaseline = resolved == ScanTrigger::folderChange && !m_latestCompletedScanID;
     const QUuid scanID = QUuid::createUuid();
     setIsScanning(true);
     setStatusMessage(
         ZavikLocalizer::phrase(QStringLiteral("%@中..."), m_appLanguage, {localizedTitle(resolved, m_appLanguage)}));
     startScan(folders, roots, prune,
-              [this, trigger, resolved, scanID, folders](ScanResult result, const QList<FileRecord> &previous) {
+              [this, trigger, resolved, scanID, folders, againstBaseline](ScanResult result,
+                                                                          const QList<FileRecord> &previous) {
                   const QList<FileRecord> scannedFiles = result.files;
+                  const bool enabledSetMoved = finishScan(std::move(result), previous, folders, resolved, scanID);
+                  // The baseline now holds the changes it revealed: from here on only the state has them.
+                  if (againstBaseline) saveStateIfWaitingCandidatesMoved();
                   // Its own analysis replaces the one this scan would have started.
-                  if (finishScan(std::move(result), previous, folders, resolved, scanID)) return scanAll(trigger);
+                  if (enabledSetMoved) return scanAll(trigger);
                   if (analysesAfterScan(trigger)) scheduleScanAnalysis(scannedFiles, resolved, scanID);
-              });
+              },
+              againstBaseline);
 }
 
 void ZavikStore::startScan(const QList<MonitoredFolder> &folders, const QStringList &activeRootPaths, bool prune,
-                           std::function<void(ScanResult result, const QList<FileRecord> &previousFiles)> whenScanned)
+                           std::function<void(ScanResult result, const QList<FileRecord> &previousFiles)> whenScanned,
+                           bool againstBaseline)
 {
-    const auto work = [folders, activeRootPaths, prune, cache = m_directorySnapshotCache.get(),
+    const auto work = [folders, activeRootPaths, prune, againstBaseline, cache = m_directorySnapshotCache.get(),
                        baseline = m_scanBaselineStore.get(), scanner = m_scanner.get(), now = m_dependencies.now] {
+        if (againstBaseline)
+            return runScanJobAgainstBaseline(folders, *cache, *baseline, activeRootPaths, prune, now, scanner);
         return runScanJob(folders, *cache, *baseline, activeRootPaths, prune, {}, now, scanner);
     };
     QFuture<ScanResult> future =

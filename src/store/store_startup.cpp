@@ -105,6 +105,8 @@ void ZavikStore::applyPersistedState(const PersistedAppState &state, bool &shoul
                                                      : std::nullopt);
     setSidebarOverFullscreen(state.sidebarOverFullscreen);
     m_pendingLedgerLogs = state.pendingLedgerLogs;
+    m_restoredBackgroundCandidates = state.pendingBackgroundCandidates;
+    m_savedBackgroundCandidates = state.pendingBackgroundCandidates;
 
     reconcileLedgerAfterLaunch();
     if (removeICloudFoldersIfNeeded()) shouldPersistInitialState = true;

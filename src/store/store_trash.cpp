@@ -3,6 +3,7 @@
 #include "cleanup/trash_item_check.h"
 #include "execution/execution_verification.h"
 #include "model/decimal_byte_count.h"
+#include "model/path_components.h"
 #include "model/standardized_path.h"
 #include "model/zavik_localizer.h"
 #include "store/promised_result.h"
@@ -238,11 +239,18 @@ void ZavikStore::applyNextTrashCleanupPlan(std::shared_ptr<TrashCleanupRun> run)
     // The Trash may lie on a volume others can write to: it must still pass the scan's checks right before
     // the deletion, so that a link planted since the scan never leads it elsewhere.
     QFuture<ExecutionResult> deletion =
-        QtConcurrent::run(&m_executionPool, [service = executionService(), plan, batchID = run->batchID] {
+        QtConcurrent::run(&m_executionPool, [service = executionService(), plan, batchID = run->batchID,
+                                             afterCheck = m_dependencies.afterTrashItemCheck]() mutable {
             const QString path = plan.sourceURL.toLocalFile();
-            if (!trashItemPassesChecks(path, getuid()))
+            const std::optional<filetree::FolderIdentity> files = checkedTrashFilesFolder(path, getuid());
+            if (!files)
                 return ExecutionResult(std::unexpected(ExecutionFailure(
                     OrganizationFailure(PlatformError::fromErrno(EPERM, QStringLiteral("remove"), path)))));
+            if (afterCheck) afterCheck(path);
+            // The deletion opens that same folder once and works from it: a path swapped since the check
+            // is refused.
+            service.fileManager = service.fileManager.removingOnlyInTrashFolder(
+                zavik::parentPath(standardizedPath(path)), *files);
             auto applied = service.apply(QList<OrganizationPlan>{plan}, std::nullopt, batchID);
             if (!applied) return ExecutionResult(std::unexpected(ExecutionFailure(std::move(applied).error())));
             return ExecutionResult(std::move(*applied));

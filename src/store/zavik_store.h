@@ -1039,7 +1039,8 @@ private:
 
     // Scanning, content index and Dry Run scan cache
     void startScan(const QList<MonitoredFolder> &folders, const QStringList &activeRootPaths, bool prune,
-                   std::function<void(ScanResult result, const QList<FileRecord> &previousFiles)> whenScanned);
+                   std::function<void(ScanResult result, const QList<FileRecord> &previousFiles)> whenScanned,
+                   bool againstBaseline = false);
     // Publishes a scan the store started; true when the enabled folders moved meanwhile.
     bool finishScan(ScanResult result, const QList<FileRecord> &previousFiles,
                     const QList<MonitoredFolder> &scannedFolders, ScanTrigger trigger, const QUuid &scanID);
@@ -1244,6 +1245,24 @@ private:
     std::unique_ptr<StoreTimer> m_monitorEventIDSaveTimer;
     std::unique_ptr<StoreTimer> m_removedFileUpdateTimer;
     std::unique_ptr<StoreTimer> m_folderMonitorRescanTimer;
+
+    // Folder monitoring across launches: waiting files saved with the state, and the restart's scan
+public:
+    // runScanJob for the first folder-change scan of a launch: its change lists are taken against the scan
+    // baseline, read before the walk replaces it, and leave out roots the baseline has never indexed.
+    static ScanResult runScanJobAgainstBaseline(const QList<MonitoredFolder> &folders, DirectorySnapshotCache &cache,
+                                                ScanBaselineStore &baseline, const QStringList &activeRootPaths,
+                                                bool prune, const std::function<QDateTime()> &now = {},
+                                                const FileScanner *scanner = nullptr);
+
+private:
+    // What a quit would lose: the coordinator's files not yet handed on and those restored but not queued.
+    QList<BackgroundRuleEvaluationCandidate> backgroundCandidatesToSave() const;
+    // Queues the saved files again once, dropping those gone or no longer watched.
+    void restoreBackgroundCandidates();
+    void saveStateIfWaitingCandidatesMoved();
+    QList<BackgroundRuleEvaluationCandidate> m_restoredBackgroundCandidates; // from the state, not yet queued
+    QList<BackgroundRuleEvaluationCandidate> m_savedBackgroundCandidates;    // in the state last handed to a save
 
     // Monitored folders, the folder whitelist, background automation and its rule coordination
 public:

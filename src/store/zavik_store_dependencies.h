@@ -55,4 +55,7 @@ struct ZavikStoreDependencies {
     std::function<std::unique_ptr<FolderMonitor>(FolderMonitor::OnChange onChange)> makeFolderMonitor;
     // Scheduled scans: timers that keep counting while the computer sleeps.
     StoreTimerFactory makeBootClockTimer = &StoreTimer::makeBootClock;
+    // Trash clean-up: told of each item between the Trash's last check and its deletion (on the worker
+    // thread); none by default.
+    std::function<void(const QString &itemPath)> afterTrashItemCheck;
 };

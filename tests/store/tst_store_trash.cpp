@@ -1,4 +1,5 @@
 #include "store/support_manual_scheduling.h"
+#include "store/support_files.h"
 #include "store/support_store_fixture.h"
 
 #include "model/standardized_path.h"
@@ -22,6 +23,7 @@ struct TrashFixture {
     ManualScheduling scheduling;
     std::optional<TrashScanResult> canned;
     std::function<void(const QString &path)> beforeRemoving;
+    std::function<void(const QString &path)> afterCheck; // between the Trash's last check and the deletion
     QStringList failingNames; // removals of items with these names fail with EACCES
     int scans = 0;
     std::unique_ptr<StoreFixture> fixture;
@@ -42,6 +44,9 @@ struct TrashFixture {
                 if (step != Step::removeItem) return 0;
                 if (beforeRemoving) beforeRemoving(path);
                 return failingNames.contains(QFileInfo(path).fileName()) ? EACCES : 0;
+            };
+            dependencies.afterTrashItemCheck = [this](const QString &path) {
+                if (afterCheck) afterCheck(path);
             };
         });
     }
@@ -404,6 +409,44 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(item));
         QVERIFY(!QFile::exists(t.infoPath(QStringLiteral("project"))));
         QVERIFY(QFile::exists(outside));
+    }
+
+    // A path swapped for a link to an outside folder after the Trash passed its check: the link itself
+    // may go, but nothing is followed. A swapped Trash or files folder refuses the deletion, and the
+    // outside folder keeps its item and its .trashinfo.
+    void swappedAfterCheck_data()
+    {
+        QTest::addColumn<QString>("swapped"); // relative to the Trash; "" for the Trash itself
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("item") << QStringLiteral("files/report") << true;
+        QTest::newRow("files folder") << QStringLiteral("files") << false;
+        QTest::newRow("Trash folder") << QString() << false;
+    }
+    void swappedAfterCheck()
+    {
+        QFETCH(QString, swapped);
+        QFETCH(bool, deleted);
+        TrashFixture t;
+        t.trashFile(QStringLiteral("report"), 10, QDate(2025, 1, 1));
+        // Laid out like a Trash, so that whatever level the link replaces, the same names lie below it.
+        const QString outside = t.fixture->root.filePath(QStringLiteral("home/Documents"));
+        const QString outsideItem = outside + QStringLiteral("/files/report/keep.txt");
+        const QString outsideInfo = outside + QStringLiteral("/info/report.trashinfo");
+        writeFile(outsideItem, "precious");
+        writeFile(outsideInfo, "[Trash Info]\n");
+        const QString target = QDir(outside).filePath(swapped);
+        bool didSwap = false;
+        t.afterCheck = [&](const QString &) {
+            const QString path = t.trashPath(swapped);
+            didSwap = QFile::rename(path, path + QStringLiteral(".moved")) && QFile::link(target, path);
+        };
+        t.refresh(true);
+        QVERIFY(didSwap);
+        QCOMPARE(t.store().operationBatches().first().status,
+                 deleted ? OperationBatchStatus::completed : OperationBatchStatus::failed);
+        QVERIFY(QFile::exists(outsideItem));
+        QVERIFY(QFile::exists(outsideInfo));
+        QCOMPARE(QFileInfo(t.trashPath(swapped)).isSymLink(), !deleted);
     }
 };
 
