@@ -28,6 +28,18 @@ std::optional<qsizetype> indexOf(const QList<T> &list, const QString &identifier
     return found - list.cbegin();
 }
 
+// The primary condition's inline kind and negation, or those of the additional condition named.
+OrganizationRule editCondition(OrganizationRule rule, const QString &identifier,
+                               const std::function<void(RuleConditionKind &, bool &)> &change)
+{
+    if (identifier == RulePipelines::primaryConditionIdentifier)
+        change(rule.conditionKind, rule.isConditionNegated);
+    else if (const auto index =
+                 indexOf(rule.additionalConditions, identifier, RulePipelines::conditionIdentifierPrefix))
+        change(rule.additionalConditions[*index].kind, rule.additionalConditions[*index].isNegated);
+    return rule;
+}
+
 } // namespace
 
 QString conditionGroupIdentifier(const QUuid &id)
@@ -179,22 +191,12 @@ OrganizationRule removeExclusion(OrganizationRule rule, const QUuid &id)
 
 OrganizationRule setConditionKind(OrganizationRule rule, const QString &identifier, RuleConditionKind kind)
 {
-    if (identifier == RulePipelines::primaryConditionIdentifier)
-        rule.conditionKind = kind;
-    else if (const auto index =
-                 indexOf(rule.additionalConditions, identifier, RulePipelines::conditionIdentifierPrefix))
-        rule.additionalConditions[*index].kind = kind;
-    return rule;
+    return editCondition(std::move(rule), identifier, [&](RuleConditionKind &edited, bool &) { edited = kind; });
 }
 
 OrganizationRule setConditionNegated(OrganizationRule rule, const QString &identifier, bool isNegated)
 {
-    if (identifier == RulePipelines::primaryConditionIdentifier)
-        rule.isConditionNegated = isNegated;
-    else if (const auto index =
-                 indexOf(rule.additionalConditions, identifier, RulePipelines::conditionIdentifierPrefix))
-        rule.additionalConditions[*index].isNegated = isNegated;
-    return rule;
+    return editCondition(std::move(rule), identifier, [&](RuleConditionKind &, bool &edited) { edited = isNegated; });
 }
 
 OrganizationRule setActionKind(OrganizationRule rule, const QString &identifier, RuleActionKind kind)
