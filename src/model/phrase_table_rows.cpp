@@ -6388,6 +6388,16 @@ constexpr PhraseRow rows[] = {
      u"Im Hintergrund werden %d Dateien aufgeräumt: %@",
      u"Organizzazione di %d file in background: %@",
      u"Organizando %d archivos en segundo plano: %@"},
+    // The risk badge of a rule whose policy lets high-risk actions run unattended.
+    {u"高风险动作：此规则允许在后台自动执行",
+     u"High-risk action: this rule may run it automatically in the background",
+     u"高风险动作：此规则允许在后台自动执行",
+     u"高リスクのアクション：このルールではバックグラウンドで自動実行されます",
+     u"고위험 동작: 이 규칙은 백그라운드에서 자동으로 실행할 수 있음",
+     u"Action à haut risque : cette règle peut l’exécuter automatiquement en arrière-plan",
+     u"Riskante Aktion: Diese Regel darf sie im Hintergrund automatisch ausführen",
+     u"Azione ad alto rischio: questa regola può eseguirla automaticamente in background",
+     u"Acción de alto riesgo: esta regla puede ejecutarla automáticamente en segundo plano"},
 };
 // clang-format on
 } // namespace

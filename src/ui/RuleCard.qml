@@ -14,8 +14,10 @@ FocusScope {
 
     property string ruleId
     property bool expanded: false
-    // The editor shown below the header while expanded.
-    property Component editor: null
+    // The editor shown below the header while expanded: the full rule editor unless the host gives another.
+    property Component editor: fullEditor
+    // Handed on to the editor's condition rows: the source-application suggestions of a row of that kind.
+    property Component sourceApplicationStrip: null
     readonly property RuleCardController controller: rule
 
     // Fixed colours of the header: a pinned rule's blue and the delete button's red, the same in light and dark.
@@ -260,6 +262,20 @@ FocusScope {
                 NumberAnimation { duration: Springs.duration("toastDismiss"); easing: Springs.easing("toastDismiss") }
             }
         }
+    }
+
+    Component {
+        id: fullEditor
+        RuleExpandedEditor {
+            objectName: "expandedEditor"
+            card: rule
+            sourceApplicationStrip: handedOn.strip
+        }
+    }
+    // The editor has properties of the same names as the card's, which would hide them inside it.
+    QtObject {
+        id: handedOn
+        readonly property Component strip: card.sourceApplicationStrip
     }
 
     // The symbol buttons of the header: a square whose whole area is the click target, focus from Tab only.

@@ -77,6 +77,10 @@ public:
     Q_INVOKABLE void dropAction(const QString &identifier, const QString &before);
 
     void setUuidSource(UuidSource source) { m_newId = std::move(source); }
+    const UuidSource &uuidSource() const { return m_newId; }
+    // The rule as last published, and an edit of it by id: for the editor's own controllers.
+    const std::optional<OrganizationRule> &rule() const { return m_rule; }
+    void edit(const std::function<OrganizationRule(OrganizationRule)> &change);
 
 Q_SIGNALS:
     void storeChanged();
@@ -86,7 +90,6 @@ Q_SIGNALS:
 
 private:
     void reload();
-    void edit(const std::function<OrganizationRule(OrganizationRule)> &change);
     std::optional<QUuid> idFrom(const QString &identifier, const QString &prefix) const;
 
     QPointer<ZavikStore> m_store;

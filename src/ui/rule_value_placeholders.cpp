@@ -1,5 +1,9 @@
 #include "ui/rule_value_placeholders.h"
 
+#include "ui/rule_editor_wiring.h"
+
+#include <QDir>
+
 QString conditionPlaceholder(RuleConditionKind kind)
 {
     switch (kind) {
@@ -69,7 +73,8 @@ QString actionPlaceholder(RuleActionKind kind)
     case RuleActionKind::assignFinderTag:
         return QStringLiteral("Finder 标签名称，例如 截图");
     case RuleActionKind::runShellScript:
-        return QStringLiteral("Shell 命令，可使用 $ZAVIK_FILE_PATH");
+        // Quoted: unquoted, a name with spaces or wildcards expands into other files' names.
+        return QStringLiteral("Shell 命令，可使用 \"$ZAVIK_FILE_PATH\"");
     case RuleActionKind::runAppleScript:
         return QStringLiteral("AppleScript，可使用 on run argv");
     case RuleActionKind::runJavaScriptAutomation:
@@ -98,4 +103,58 @@ QString RuleValueInputsSingleton::actionPlaceholder(const QString &kind) const
 {
     const auto action = zavik::caseFromRaw<RuleActionKind>(kind);
     return action ? ::actionPlaceholder(*action) : QString();
+}
+
+bool isFolderAction(RuleActionKind kind)
+{
+    return kind == RuleActionKind::moveToFolder || kind == RuleActionKind::copyToFolder ||
+           kind == RuleActionKind::archiveToFolder || kind == RuleActionKind::compressToArchive;
+}
+
+QString folderChooserStart(const QString &value)
+{
+    return value.startsWith(QLatin1Char('/')) ? value : QString();
+}
+
+QString chosenFolderValue(const QString &path)
+{
+    return QDir::cleanPath(path);
+}
+
+bool RuleValueInputsSingleton::isFolderAction(const QString &kind) const
+{
+    const auto action = zavik::caseFromRaw<RuleActionKind>(kind);
+    return action && ::isFolderAction(*action);
+}
+
+QString RuleValueInputsSingleton::folderChooserStart(const QString &value) const
+{
+    return ::folderChooserStart(value);
+}
+
+QString RuleValueInputsSingleton::chosenFolderValue(const QString &path) const
+{
+    return ::chosenFolderValue(path);
+}
+
+bool RuleValueInputsSingleton::isHighRiskAction(const QString &kind) const
+{
+    const auto action = zavik::caseFromRaw<RuleActionKind>(kind);
+    return action && isHighRisk(*action);
+}
+
+QStringList RuleValueInputsSingleton::conditionKinds() const
+{
+    return zavik::rawValueList<RuleConditionKind>();
+}
+
+QStringList RuleValueInputsSingleton::actionKinds() const
+{
+    return zavik::rawValueList<RuleActionKind>();
+}
+
+QString RuleValueInputsSingleton::relationWord(const QString &kind, bool isNegated) const
+{
+    return RuleEditorWiring::conditionRelationWord(
+        zavik::caseFromRaw<RuleConditionKind>(kind).value_or(RuleConditionKind::fileExtension), isNegated);
 }

@@ -1,3 +1,4 @@
+#include "support_rule_editor_views.h"
 #include "ui/rule_card_controller.h"
 #include "ui/support_view_harness.h"
 
@@ -66,24 +67,6 @@ const char cardsQml[] = R"(
         }
     })";
 
-QStringList idsOf(const QList<OrganizationRule> &rules)
-{
-    QStringList ids;
-    for (const OrganizationRule &rule : rules)
-        ids.append(zavik::uuidText(rule.id));
-    return ids;
-}
-
-// Long names and summaries are data and may be cut at the card's edge; nothing else may be.
-QStringList faultsBesidesData(ViewHarness &view, const QStringList &data)
-{
-    QStringList faults = view.userFacingFaults();
-    faults.removeIf([&](const QString &fault) {
-        return std::ranges::any_of(data, [&](const QString &text) { return fault == QStringLiteral("truncated: ") + text; });
-    });
-    return faults;
-}
-
 QStringList summaries(ZavikStore &store, const QList<OrganizationRule> &rules)
 {
     QStringList texts;
@@ -96,26 +79,7 @@ QStringList summaries(ZavikStore &store, const QList<OrganizationRule> &rules)
     return texts;
 }
 
-// Items made by a Repeater or a Loader are not QObject children of the view: walk the item tree.
-QQuickItem *child(QQuickItem *root, const char *name)
-{
-    if (!root) return nullptr;
-    for (QQuickItem *item : root->childItems()) {
-        if (item->objectName() == QLatin1String(name)) return item;
-        if (QQuickItem *found = child(item, name)) return found;
-    }
-    return nullptr;
-}
 
-QList<QQuickItem *> descendants(QQuickItem *root, const char *name)
-{
-    QList<QQuickItem *> found;
-    for (QQuickItem *item : root->childItems()) {
-        if (item->objectName() == QLatin1String(name)) found.append(item);
-        found.append(descendants(item, name));
-    }
-    return found;
-}
 
 void type(QQuickWindow &window, const QString &text)
 {
@@ -123,11 +87,6 @@ void type(QQuickWindow &window, const QString &text)
         QTest::keyClick(&window, character.toLatin1());
 }
 
-void clickCentre(ViewHarness &view, QQuickItem *item)
-{
-    QTest::mouseClick(&view.window(), Qt::LeftButton, {},
-                      item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
-}
 
 QList<ViewLook> looksWithChinese()
 {
@@ -183,7 +142,8 @@ private Q_SLOTS:
             QVERIFY(child(child(root, "card1"), "dryRun")->isEnabled());
         }
         view.screenshot(QStringLiteral("rule-card"), state);
-        const QStringList faults = faultsBesidesData(view, summaries(view.store(), rules));
+        const QStringList faults =
+            faultsBesidesData(view, summaries(view.store(), rules) + valuePlaceholders(look.language));
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
     }
 
@@ -224,10 +184,10 @@ private Q_SLOTS:
         QVERIFY(name->hasActiveFocus());
         QVERIFY(card->property("expanded").toBool());
 
-        // The background below the header collapses the card; the list order does not matter to it.
+        // The background beside the editor collapses the card; the list order does not matter to it.
         view.store().setRules({view.store().rules()[3], rules[0], rules[1], rules[2], rules[4]});
         QTest::mouseClick(&view.window(), Qt::LeftButton, {},
-                          card->mapToScene(QPointF(card->width() / 2, card->height() - 4)).toPoint());
+                          card->mapToScene(QPointF(card->width() - 5, 60)).toPoint());
         view.settleAnimations();
         QVERIFY(!card->property("expanded").toBool());
         QCOMPARE(view.store().rules()[0].name, QStringLiteral("   Big!"));
