@@ -12,6 +12,8 @@ public:
         return *slot();
     }
     static void setShared(T *instance) { slot() = instance; }
+    // Views built without the program around them (tests, previews) find none.
+    static bool hasShared() { return slot() != nullptr; }
 
 private:
     static T *&slot()

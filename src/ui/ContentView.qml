@@ -63,8 +63,7 @@ FocusScope {
 
     Component {
         id: rulesPage
-        // The rules page arrives with its own issue; until then the section shows an empty page.
-        FocusScope { objectName: "rulesPage" }
+        RulesView { objectName: "rulesPage" }
     }
     Component {
         id: organizePage

@@ -23,7 +23,9 @@ QByteArray componentSource(SystemDialogs::Kind kind)
     case SystemDialogs::Kind::openFile:
         return "import QtQuick.Dialogs\nFileDialog { fileMode: FileDialog.OpenFile }\n";
     case SystemDialogs::Kind::saveFile:
-        return "import QtQuick.Dialogs\nFileDialog { fileMode: FileDialog.SaveFile }\n";
+        // Whether Qt's dialog asks before replacing a file depends on which one is in use; the callers ask
+        // themselves, so the user is asked exactly once.
+        return "import QtQuick.Dialogs\nFileDialog { fileMode: FileDialog.SaveFile; options: FileDialog.DontConfirmOverwrite }\n";
     }
     Q_UNREACHABLE();
 }

@@ -143,6 +143,7 @@ constexpr SymbolRow rows[] = {
     {u"tray", u"outline/inbox"},
     {u"tray.and.arrow.down", u"outline/inbox"},
     {u"tray.full", u"outline/inbox"},
+    {u"video", u"outline/movie"},
     {u"wand.and.stars", u"outline/wand"},
     {u"waveform", u"outline/wave-sine"},
     {u"xmark", u"outline/x"},

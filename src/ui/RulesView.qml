@@ -1,0 +1,144 @@
+import QtQuick
+import QtQuick.Layouts
+import Zavik.Ui
+
+// The rules page: the header above the rule list, and over them, back to front, the creation notice (18),
+// the execution overlay (20), the Dry Run, monitored-folders and Trash panels (24), the rule-health panel
+// (25) and the empty-folder clean-up panel (26). The layers are plain items of the page, not popups: a
+// popup would lie over every page of the window and over the settings panel too. What shows and what each
+// control does is decided by RulesPageController.
+FocusScope {
+    id: root
+
+    readonly property RulesPageController controller: page
+
+    // Parts that arrive with their own work, plugged in by whoever assembles the window. Each panel slot
+    // is shown in its layer while the page has it open; a layer with no panel stays closed.
+    property Component ruleEditor: null
+    // Lists and edits the global exclusions through the controller's addGlobalExclusion, updateExclusion
+    // and removeExclusion (by exclusion id), over `controller.exclusions`.
+    property Component globalExclusionSection: null
+    property Component emptyState: null
+    property Component executionOverlay: null
+    property Component dryRunPanel: null
+    property Component folderPanel: null
+    property Component trashPanel: null
+    property Component ruleHealthPanel: null
+
+    RulesPageController {
+        id: page
+        objectName: "rulesPageController"
+        store: Store
+        Component.onCompleted: pageShown()
+    }
+    // The window closing is the page going away too; edits are saved at once.
+    Connections {
+        target: root.Window.window
+        function onVisibleChanged() {
+            if (root.Window.window.visible) page.pageShown()
+            else page.pageHidden()
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 16
+        RulesPageHeader {
+            objectName: "rulesHeader"
+            Layout.fillWidth: true
+            controller: page
+        }
+        RuleList {
+            objectName: "ruleList"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            controller: page
+            ruleEditor: root.ruleEditor
+            globalExclusionSection: root.globalExclusionSection
+            emptyState: root.emptyState
+        }
+    }
+
+    Presence {
+        objectName: "noticeLayer"
+        z: 18
+        kind: "toast"
+        shown: page.notice.isShown
+        width: notice.implicitWidth
+        height: notice.implicitHeight
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 20
+        RuleCreationNotice {
+            id: notice
+            objectName: "creationNotice"
+            // Kept while the notice leaves, so it fades out with its own words.
+            property string shownMessage
+            message: shownMessage
+            undoTitle: page.notice.undoTitle
+            onUndo: page.notice.undoRuleCreation()
+            Connections {
+                target: page.notice
+                function onChanged() { if (page.notice.isShown) notice.shownMessage = page.notice.message }
+            }
+        }
+    }
+
+    RulesPageLayer {
+        objectName: "executionLayer"
+        z: 20
+        shown: Store.hasRuleExecutionSession
+        panel: root.executionOverlay
+        dismissible: false
+    }
+    RulesPageLayer {
+        objectName: "dryRunLayer"
+        z: 24
+        shown: page.dryRunRuleId.length > 0
+        panel: root.dryRunPanel
+        onDismiss: page.closeDryRunPresentation()
+    }
+    RulesPageLayer {
+        objectName: "folderLayer"
+        z: 24
+        shown: page.isFolderPanelPresented
+        panel: root.folderPanel
+        onDismiss: page.closeFolderPanel()
+    }
+    RulesPageLayer {
+        objectName: "trashLayer"
+        z: 24
+        shown: Store.isTrashPanelPresented
+        panel: root.trashPanel
+        onDismiss: page.closeTrashPanel()
+    }
+    RulesPageLayer {
+        objectName: "ruleHealthLayer"
+        z: 25
+        shown: page.isRuleHealthPresented
+        panel: root.ruleHealthPanel
+        onDismiss: page.closeRuleHealthPresentation()
+    }
+    RulesPageLayer {
+        objectName: "emptyFolderLayer"
+        z: 26
+        shown: page.isEmptyFolderPanelPresented
+        panel: emptyFolderPanel
+        onDismiss: page.closeEmptyFolderPanel()
+    }
+    Component {
+        id: emptyFolderPanel
+        EmptyFolderCleanupPanel {
+            objectName: "emptyFolderPanel"
+            presentation: EmptyFolderCleanupPresentation {
+                store: Store
+                roots: page.emptyFolderScanRoots
+            }
+            onClose: page.closeEmptyFolderPanel()
+        }
+    }
+
+    RuleImportQuestion {
+        transfer: page.packages
+    }
+}
