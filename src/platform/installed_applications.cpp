@@ -1,0 +1,111 @@
+#include "platform/installed_applications.h"
+
+#include "model/localized_standard_compare.h"
+#include "model/path_components.h"
+#include "platform/desktop_entry.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSet>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString dataHome()
+{
+    const QString configured = qEnvironmentVariable("XDG_DATA_HOME");
+    // Only an absolute path counts; a relative one is ignored as the base-directory rules say.
+    if (!configured.isEmpty() && QDir::isAbsolutePath(configured)) return configured;
+    return QDir::homePath() + u"/.local/share"_s;
+}
+
+QStringList dataDirs()
+{
+    QStringList dirs;
+    for (const QString &dir : qEnvironmentVariable("XDG_DATA_DIRS").split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        if (QDir::isAbsolutePath(dir)) dirs.append(dir);
+    return dirs.isEmpty() ? QStringList{u"/usr/local/share"_s, u"/usr/share"_s} : dirs;
+}
+
+QString applicationsIn(const QString &dataDir)
+{
+    return QDir::cleanPath(dataDir + u"/applications"_s);
+}
+
+QString nameWithoutExtension(const QString &path)
+{
+    return zavik::splitFileName(path).base;
+}
+
+} // namespace
+
+QStringList InstalledApplications::applicationFolders()
+{
+    QStringList folders{applicationsIn(dataHome())};
+    for (const QString &dir : dataDirs())
+        folders.append(applicationsIn(dir));
+    for (const QString &flatpak : {applicationsIn(dataHome() + u"/flatpak/exports/share"_s),
+                                   applicationsIn(u"/var/lib/flatpak/exports/share"_s)})
+        folders.append(flatpak);
+    folders.removeDuplicates();
+    return folders;
+}
+
+QString InstalledApplications::systemApplicationsFolder()
+{
+    for (const QString &dir : dataDirs())
+        if (QFileInfo(applicationsIn(dir)).isDir()) return applicationsIn(dir);
+    return {};
+}
+
+QString InstalledApplications::entryLocaleName(ZavikLanguage language)
+{
+    return QLocale(localeIdentifier(language)).name();
+}
+
+QList<InstalledApplication> InstalledApplications::discover(int limit, ZavikLanguage language)
+{
+    return discover(applicationFolders(), limit, language);
+}
+
+QList<InstalledApplication> InstalledApplications::discover(const QStringList &folders, int limit,
+                                                            ZavikLanguage language)
+{
+    const QString localeName = entryLocaleName(language);
+    QSet<QString> seenIDs;
+    QList<InstalledApplication> found;
+    for (const QString &folder : folders) {
+        const QString root = QDir::cleanPath(folder);
+        // Hidden files and folders are skipped, and linked folders are not entered (no loops).
+        QDirIterator entries(root, {u"*.desktop"_s}, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (entries.hasNext()) {
+            const QString path = entries.next();
+            QString id = path.sliced(root.size() + 1);
+            id.replace(QLatin1Char('/'), QLatin1Char('-'));
+            if (seenIDs.contains(id)) continue;
+            const std::optional<zavik::DesktopEntry> entry = zavik::readDesktopEntryFile(path, localeName);
+            if (!entry) continue; // unreadable: the id stays free for a later folder
+            seenIDs.insert(id);
+            if (entry->type != u"Application"_s || entry->isHidden || entry->isNoDisplay) continue;
+            found.append({id, path, entry->name.isEmpty() ? nameWithoutExtension(path) : entry->name});
+        }
+    }
+    // Sorted before the cut, so the limit keeps the first names a user would see, not those the file
+    // system happened to list first.
+    std::ranges::stable_sort(found, [](const InstalledApplication &a, const InstalledApplication &b) {
+        return zavik::localizedStandardCompare(a.displayName, b.displayName) < 0;
+    });
+    if (found.size() > limit) found.resize(std::max(limit, 0));
+    return found;
+}
+
+QString InstalledApplications::displayName(const QString &path, ZavikLanguage language)
+{
+    const std::optional<zavik::DesktopEntry> entry = zavik::readDesktopEntryFile(path, entryLocaleName(language));
+    return entry && !entry->name.isEmpty() ? entry->name : nameWithoutExtension(path);
+}
