@@ -2,6 +2,9 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <cstring>
+
 namespace zavik {
 
 namespace {
@@ -54,7 +57,7 @@ QString unescapedDesktopEntryValue(QStringView value)
 std::optional<DesktopEntry> readDesktopEntry(QByteArrayView contents, QStringView localeName)
 {
     // Keys compare as bytes and only the values kept are decoded: most of a file is translations of
-    // comments and keywords that the menu never needs.
+    // comments and keywords that the menu never needs, so lines are skipped on their first letter.
     const QByteArray regionKey = "Name[" + localeName.toUtf8() + ']';
     const qsizetype underscore = localeName.indexOf(QLatin1Char('_'));
     const QByteArray languageKey =
@@ -62,23 +65,27 @@ std::optional<DesktopEntry> readDesktopEntry(QByteArrayView contents, QStringVie
 
     bool inGroup = false, sawGroup = false;
     std::optional<QByteArrayView> type, hidden, noDisplay, name, languageName, regionName;
-    for (qsizetype start = 0; start < contents.size();) {
-        qsizetype end = contents.indexOf('\n', start);
-        if (end < 0) end = contents.size();
-        const QByteArrayView line = trimmed(contents.sliced(start, end - start));
-        start = end + 1;
-        if (line.isEmpty() || line.front() == '#') continue;
-        if (line.front() == '[') {
+    const char *next = contents.data();
+    const char *const end = next + contents.size();
+    while (next < end) {
+        const char *lineEnd = static_cast<const char *>(std::memchr(next, '\n', size_t(end - next)));
+        if (!lineEnd) lineEnd = end;
+        const char *start = next;
+        next = lineEnd + 1;
+        while (start < lineEnd && (*start == ' ' || *start == '\t'))
+            ++start;
+        if (start == lineEnd || *start == '#') continue;
+        if (*start == '[') {
             if (inGroup) break; // the group ends at the next one
-            inGroup = line == QByteArrayView("[Desktop Entry]");
+            inGroup = trimmed(QByteArrayView(start, lineEnd)) == QByteArrayView("[Desktop Entry]");
             sawGroup = sawGroup || inGroup;
             continue;
         }
-        if (!inGroup) continue;
-        const qsizetype equals = line.indexOf('=');
-        if (equals <= 0) continue;
-        const QByteArrayView key = trimmed(line.first(equals));
-        const QByteArrayView value = trimmed(line.sliced(equals + 1));
+        if (!inGroup || (*start != 'T' && *start != 'H' && *start != 'N')) continue;
+        const char *equals = static_cast<const char *>(std::memchr(start, '=', size_t(lineEnd - start)));
+        if (!equals) continue;
+        const QByteArrayView key = trimmed(QByteArrayView(start, equals));
+        const QByteArrayView value = trimmed(QByteArrayView(equals + 1, lineEnd));
         // A key given twice keeps its first value.
         const auto keep = [&](std::optional<QByteArrayView> &slot) {
             if (!slot) slot = value;
@@ -118,7 +125,11 @@ std::optional<DesktopEntry> readDesktopEntryFile(const QString &path, QStringVie
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    QByteArray contents = file.read(desktopEntryReadLimit + 1);
+    // Asking for the whole limit would allocate it for every small file; a file that reports no size
+    // (a pseudo file) is read up to the limit.
+    const qint64 size = file.size();
+    QByteArray contents =
+        file.read(size > 0 ? std::min<qint64>(size, desktopEntryReadLimit + 1) : desktopEntryReadLimit + 1);
     if (file.error() != QFileDevice::NoError) return std::nullopt;
     if (contents.size() > desktopEntryReadLimit) {
         // Past the limit: keep whole lines only, so no value is read cut short.

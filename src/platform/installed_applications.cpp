@@ -11,6 +11,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <numeric>
 
 using namespace Qt::StringLiterals;
 
@@ -96,12 +97,20 @@ QList<InstalledApplication> InstalledApplications::discover(const QStringList &f
         }
     }
     // Sorted before the cut, so the limit keeps the first names a user would see, not those the file
-    // system happened to list first.
-    std::ranges::stable_sort(found, [](const InstalledApplication &a, const InstalledApplication &b) {
-        return zavik::localizedStandardCompare(a.displayName, b.displayName) < 0;
+    // system happened to list first. Only the kept part needs its order; equal names keep the order of
+    // the folders.
+    const qsizetype kept = std::clamp<qsizetype>(limit, 0, found.size());
+    QList<qsizetype> order(found.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::partial_sort(order.begin(), order.begin() + kept, order.end(), [&found](qsizetype a, qsizetype b) {
+        const int names = zavik::localizedStandardCompare(found.at(a).displayName, found.at(b).displayName);
+        return names != 0 ? names < 0 : a < b;
     });
-    if (found.size() > limit) found.resize(std::max(limit, 0));
-    return found;
+    QList<InstalledApplication> sorted;
+    sorted.reserve(kept);
+    for (qsizetype i = 0; i < kept; ++i)
+        sorted.append(std::move(found[order.at(i)]));
+    return sorted;
 }
 
 QString InstalledApplications::displayName(const QString &path, ZavikLanguage language)
