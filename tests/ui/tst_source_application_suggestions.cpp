@@ -133,6 +133,10 @@ private Q_SLOTS:
         file.write("[Desktop Entry]\nType=Application\nName=Preview\n");
         file.close();
 
+        // The dialog starts in the first system applications folder that exists.
+        QVERIFY(QDir(dir.path()).mkpath(u"share/applications"_s));
+        qputenv("XDG_DATA_DIRS", (dir.path() + u"/missing:"_s + dir.path() + u"/share"_s).toUtf8());
+
         FakeSystemDialogs dialogs;
         SystemDialogsSingleton::setInstance(&dialogs);
         SourceApplicationSuggestions strip;
@@ -143,6 +147,7 @@ private Q_SLOTS:
         QCOMPARE(dialogs.asked.size(), 1);
         QCOMPARE(dialogs.asked.first().kind, SystemDialogs::Kind::openFile);
         QCOMPARE(dialogs.asked.first().request.nameFilters, QStringList{u"*.desktop"_s});
+        QCOMPARE(dialogs.asked.first().request.startFolder, QUrl::fromLocalFile(dir.path() + u"/share/applications"_s));
         dialogs.cancel();
         QCoreApplication::processEvents();
         QVERIFY(edited.isEmpty());
@@ -152,6 +157,7 @@ private Q_SLOTS:
         QTRY_COMPARE(edited.size(), 1);
         QCOMPARE(edited.first().first().toString(), u"Xnip, Preview"_s);
         SystemDialogsSingleton::setInstance(nullptr);
+        qunsetenv("XDG_DATA_DIRS");
     }
 };
 
