@@ -1,5 +1,6 @@
 #include "platform/autostart_entry.h"
 
+#include "platform/desktop_entry.h"
 #include "platform/key_file_group.h"
 
 #include <QCoreApplication>
@@ -55,25 +56,6 @@ QString escapedValue(const QString &value)
         }
     }
     return escaped;
-}
-
-QString unescapedValue(const QString &value)
-{
-    QString plain;
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        if (value[i] != QLatin1Char('\\') || i + 1 == value.size()) {
-            plain += value[i];
-            continue;
-        }
-        switch (value[++i].unicode()) {
-        case 's': plain += QLatin1Char(' '); break;
-        case 'n': plain += QLatin1Char('\n'); break;
-        case 't': plain += QLatin1Char('\t'); break;
-        case 'r': plain += QLatin1Char('\r'); break;
-        default: plain += value[i];
-        }
-    }
-    return plain;
 }
 
 } // namespace
@@ -148,7 +130,7 @@ QString AutostartEntry::execValue(const QString &program)
 
 std::optional<QString> AutostartEntry::programOf(const QString &execValue)
 {
-    const QString value = unescapedValue(execValue);
+    const QString value = unescapedDesktopEntryValue(execValue);
     qsizetype i = 0;
     while (i < value.size() && (value[i] == QLatin1Char(' ') || value[i] == QLatin1Char('\t')))
         ++i;

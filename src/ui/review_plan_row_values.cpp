@@ -2,14 +2,15 @@
 
 #include "model/path_components.h"
 
-namespace {
+QString planURLPath(const QUrl &url)
+{
+    return url.isLocalFile() ? url.toLocalFile() : url.path();
+}
 
 QString containingFolder(const QUrl &url)
 {
-    return zavik::parentPath(url.isLocalFile() ? url.toLocalFile() : url.path());
+    return zavik::parentPath(planURLPath(url));
 }
-
-} // namespace
 
 std::optional<QString> resolvedRuleName(const OrganizationPlan &plan)
 {

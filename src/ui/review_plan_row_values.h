@@ -15,5 +15,9 @@ struct ReviewPlanRowValues {
     bool operator==(const ReviewPlanRowValues &) const = default;
 };
 
+// The path a plan's URL names, and the folder that holds it; the review rows and the Dry Run rows show both.
+QString planURLPath(const QUrl &url);
+QString containingFolder(const QUrl &url);
+
 std::optional<QString> resolvedRuleName(const OrganizationPlan &plan);
 ReviewPlanRowValues reviewPlanRowValues(const OrganizationPlan &plan);

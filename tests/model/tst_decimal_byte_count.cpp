@@ -19,6 +19,11 @@ private Q_SLOTS:
         QTest::newRow("megabytes") << qint64(1'500'000) << "en_US" << "1.5 MB";
         QTest::newRow("gigabytes") << qint64(2'340'000'000) << "en_US" << "2.34 GB";
         QTest::newRow("the locale's separator") << qint64(1'500'000) << "de_DE" << "1,5 MB";
+        QTest::newRow("under a kilobyte") << qint64(999) << "en_US" << "1 KB";
+        QTest::newRow("one kilobyte is a thousand bytes") << qint64(1000) << "en_US" << "1 KB";
+        QTest::newRow("gigabytes in German") << qint64(2'500'000'000) << "de_DE" << "2,50 GB";
+        QTest::newRow("terabytes stay in gigabytes") << qint64(10'000'000'000'000) << "en_US" << "10,000.00 GB";
+        QTest::newRow("terabytes in German") << qint64(10'000'000'000'000) << "de_DE" << "10.000,00 GB";
     }
     void format()
     {

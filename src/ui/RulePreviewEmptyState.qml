@@ -1,0 +1,57 @@
+import QtQuick
+import QtQuick.Layouts
+import Zavik.Ui
+
+// A card for a list with nothing to show: a seal, a title and a message, shown as given (the caller
+// translates them). The card keeps its content at the leading edge.
+Item {
+    id: card
+
+    property string title
+    property string message
+
+    implicitHeight: content.implicitHeight + 24
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 12
+        color: Colors.fade(Colors.zavikControlFill, 0.2)
+    }
+
+    RowLayout {
+        id: content
+        x: 12
+        width: card.width - 24
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 10
+
+        SymbolImage {
+            Layout.preferredWidth: 18
+            Layout.preferredHeight: 18
+            Layout.alignment: Qt.AlignVCenter
+            name: "checkmark.seal"
+            color: Colors.zavikAccent
+        }
+        Column {
+            Layout.fillWidth: true
+            Layout.alignment: Qt.AlignVCenter
+            spacing: 2
+            ZText {
+                objectName: "emptyTitle"
+                width: parent.width
+                text: card.title
+                font.pixelSize: Type.callout
+                font.weight: Type.semibold
+                wrapMode: Text.Wrap
+            }
+            ZText {
+                objectName: "emptyMessage"
+                width: parent.width
+                text: card.message
+                font.pixelSize: Type.caption
+                color: Colors.zavikSubtleText
+                wrapMode: Text.Wrap
+            }
+        }
+    }
+}

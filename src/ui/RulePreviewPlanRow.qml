@@ -1,0 +1,261 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Zavik.Ui
+
+// One planned operation of a rule's Dry Run: file and source folder, the action (or, for a protected
+// plan, the box that skips it), the destination, the size, the most important review note, and on
+// request why the rule matched. The row is a delegate of the host's RulePreviewPlanListModel: it reads
+// its values from the model's roles and flips the skip choice and the open explanation through
+// `plans`, so a row made again after scrolling shows the same state.
+Item {
+    id: row
+
+    required property RulePreviewPlanListModel plans
+    required property string planID
+    required property string fileName
+    required property string sourceFolder
+    required property string actionText
+    required property string actionSymbol
+    required property string destinationPath
+    required property string sizeText
+    required property bool hasNote
+    required property string noteText
+    required property string noteSymbol
+    required property string noteColorRole
+    required property bool hasSkipControl
+    required property bool isSkipped
+    required property string skipHelp
+    required property string skippedText
+    required property bool hasExplanation
+    required property bool isExpanded
+    required property string explanationToggleText
+    required property var explanation
+
+    // Shared with RulePreviewHeaderRow, so titles stand above their columns.
+    readonly property int actionWidth: 118
+    readonly property int sizeWidth: 72
+
+    implicitHeight: stack.implicitHeight + 20
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 10
+        color: Colors.fade(Colors.zavikControlFill, 0.2)
+    }
+
+    Column {
+        id: stack
+        x: 10
+        y: 10
+        width: row.width - 20
+        spacing: 7
+
+        RowLayout {
+            width: parent.width
+            spacing: 12
+
+            Column {
+                Layout.fillWidth: true
+                Layout.preferredWidth: 100
+                Layout.alignment: Qt.AlignVCenter
+                spacing: 2
+                ZText {
+                    objectName: "fileName"
+                    width: parent.width
+                    text: row.fileName
+                    font.pixelSize: Type.callout
+                    font.weight: Type.medium
+                    elide: Text.ElideMiddle
+                }
+                ZText {
+                    width: parent.width
+                    text: row.sourceFolder
+                    font.pixelSize: Type.caption
+                    color: Colors.zavikSubtleText
+                    elide: Text.ElideMiddle
+                }
+            }
+
+            Item {
+                Layout.preferredWidth: row.actionWidth
+                Layout.preferredHeight: action.implicitHeight
+                Layout.alignment: Qt.AlignVCenter
+
+                // Without a choice to make, the action as a label.
+                ActionLabel {
+                    visible: !row.hasSkipControl
+                    width: parent.width
+                    symbol: row.actionSymbol
+                    text: row.actionText
+                    ink: Colors.zavikAccent
+                }
+
+                T.AbstractButton {
+                    id: action
+                    objectName: "skipToggle"
+                    visible: row.hasSkipControl
+                    enabled: visible
+                    width: Math.min(parent.width, skipLabel.implicitWidth + 4)
+                    implicitHeight: skipLabel.implicitHeight + 4
+                    focusPolicy: Qt.TabFocus
+                    Accessible.role: Accessible.CheckBox
+                    Accessible.name: row.actionText
+                    Accessible.checked: row.isSkipped
+                    ToolTip.visible: hovered
+                    ToolTip.delay: 600
+                    ToolTip.text: row.skipHelp
+                    Keys.onSpacePressed: clicked()
+                    onClicked: row.plans.toggleSkipped(row.planID)
+                    contentItem: ActionLabel {
+                        id: skipLabel
+                        symbol: row.isSkipped ? "checkmark.square.fill" : "square"
+                        text: row.isSkipped ? row.skippedText : row.actionText
+                        ink: row.isSkipped ? Colors.zavikWarning : Colors.zavikAccent
+                    }
+                    background: Item {
+                        FocusRing {
+                            cornerRadius: 4
+                            visible: action.visualFocus
+                        }
+                    }
+                }
+            }
+
+            ZText {
+                Layout.fillWidth: true
+                Layout.preferredWidth: 100
+                Layout.alignment: Qt.AlignVCenter
+                text: row.destinationPath
+                font.pixelSize: Type.caption
+                color: Colors.zavikSecondaryText
+                wrapMode: Text.WrapAnywhere
+                maximumLineCount: 2
+                elide: Text.ElideRight
+            }
+
+            ZText {
+                Layout.preferredWidth: row.sizeWidth
+                Layout.alignment: Qt.AlignVCenter
+                horizontalAlignment: Text.AlignRight
+                text: row.sizeText
+                font.pixelSize: Type.caption
+                color: Colors.zavikSubtleText
+            }
+        }
+
+        Row {
+            objectName: "noteLine"
+            visible: row.hasNote
+            width: parent.width
+            spacing: 6
+            SymbolImage {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 12
+                height: 12
+                name: row.noteSymbol
+                color: Colors[row.noteColorRole]
+            }
+            ZText {
+                objectName: "noteText"
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - 18
+                text: row.noteText
+                font.pixelSize: Type.caption
+                color: Colors[row.noteColorRole]
+                elide: Text.ElideRight
+            }
+        }
+
+        T.AbstractButton {
+            id: toggle
+            objectName: "explanationToggle"
+            visible: row.hasExplanation
+            enabled: visible
+            implicitWidth: toggleLabel.implicitWidth
+            implicitHeight: toggleLabel.implicitHeight + 2
+            focusPolicy: Qt.TabFocus
+            Accessible.name: row.explanationToggleText
+            Keys.onSpacePressed: clicked()
+            onClicked: row.plans.toggleExpanded(row.planID)
+            contentItem: Row {
+                id: toggleLabel
+                spacing: 6
+                SymbolImage {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 12
+                    height: 12
+                    name: "questionmark.circle"
+                    color: Colors.zavikSecondaryText
+                }
+                ZText {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: row.explanationToggleText
+                    font.pixelSize: Type.caption
+                    font.weight: Type.medium
+                    color: Colors.zavikSecondaryText
+                }
+                SymbolImage {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 9
+                    height: 9
+                    name: "chevron.down"
+                    color: Colors.zavikSecondaryText
+                    rotation: row.isExpanded ? 180 : 0
+                    Behavior on rotation { NumberAnimation { duration: Springs.duration("panelClose"); easing: Springs.easing("panelClose") } }
+                }
+            }
+            background: Item {
+                FocusRing {
+                    cornerRadius: 4
+                    visible: toggle.visualFocus
+                }
+            }
+        }
+
+        Loader {
+            objectName: "explanation"
+            width: parent.width
+            active: row.hasExplanation && row.isExpanded
+            visible: active
+            sourceComponent: RulePlanMatchExplanationView {
+                width: parent ? parent.width : 0
+                explanation: row.explanation
+                opacity: 0
+                y: -6
+                Component.onCompleted: { opacity = 1; y = 0 }
+                // Fades in while it moves down from the top edge.
+                Behavior on opacity { NumberAnimation { duration: Springs.duration("panelClose"); easing: Springs.easing("panelClose") } }
+                Behavior on y { NumberAnimation { duration: Springs.duration("panelClose"); easing: Springs.easing("panelClose") } }
+            }
+        }
+    }
+
+    // A symbol and a text on one line, both in one colour; the text wraps to a second line rather than
+    // being cut, so a long translated action name stays readable in its narrow column.
+    component ActionLabel: Row {
+        id: label
+        property string symbol
+        property string text
+        property color ink
+        spacing: 5
+        SymbolImage {
+            anchors.verticalCenter: parent.verticalCenter
+            width: 12
+            height: 12
+            name: label.symbol
+            color: label.ink
+        }
+        ZText {
+            anchors.verticalCenter: parent.verticalCenter
+            width: label.width > 0 ? Math.min(implicitWidth, label.width - 17) : implicitWidth
+            text: label.text
+            font.pixelSize: Type.caption
+            font.weight: Type.medium
+            color: label.ink
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+        }
+    }
+}

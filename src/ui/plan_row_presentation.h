@@ -1,0 +1,40 @@
+#pragma once
+
+// What one row of a rule's Dry Run shows of a plan: the file, the action, the destination, the size and
+// the most important review note, all in the interface language.
+
+#include "model/organization_plan.h"
+
+#include <optional>
+
+// The design-kit colour a note line takes, by the note's severity.
+QString noteColorRole(OrganizationPlanReviewSeverity severity);
+
+// The symbol the Dry Run shows beside an action kind.
+QString actionSymbol(RuleActionKind kind);
+
+// The action kind's title in the language; a kind without a translation shows its stored name.
+QString actionTitle(RuleActionKind kind, ZavikLanguage language);
+
+// "label → destination" for actions that place a file, "label · tag" for tag actions (a blank tag gives
+// the label alone), the label alone for the rest.
+QString actionSummary(const OrganizationPlan &plan, ZavikLanguage language);
+
+struct PlanRowPresentation {
+    QString fileName;
+    QString sourceFolder;
+    QString actionText;
+    QString actionSymbol;
+    QString destinationPath;
+    QString sizeText;
+    // The first review note of the plan as it will run; none when the plan has no note at all.
+    std::optional<OrganizationPlanReviewNote> note;
+
+    bool operator==(const PlanRowPresentation &) const = default;
+
+    // A protected plan the user let through (`isSkipSelected` false) runs as an unblocked plan that may
+    // touch protected files; every other plan is shown as handed over. An empty block reason blocks nothing.
+    static OrganizationPlan displayPlan(const OrganizationPlan &plan, std::optional<bool> isSkipSelected);
+    static PlanRowPresentation make(const OrganizationPlan &plan, std::optional<bool> isSkipSelected,
+                                    ZavikLanguage language);
+};
