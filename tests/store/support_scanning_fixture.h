@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
 
 // The desktop search index as calls: what each write and delete named.
 class RecordingSearchIndex : public SearchableIndex {
