@@ -42,11 +42,18 @@ Item {
         title: root.title
     }
 
+    // Rows that are added, removed or moved glide to their places with the editor's spring.
     Column {
         id: column
         x: 56
         width: root.width - 56
         spacing: 10
+        move: Transition {
+            NumberAnimation { property: "y"; duration: Springs.duration("edit"); easing: Springs.easing("edit") }
+        }
+        add: Transition {
+            NumberAnimation { property: "opacity"; from: 0; to: 1; duration: Springs.duration("edit"); easing: Springs.easing("edit") }
+        }
     }
 
     BranchConnectors {

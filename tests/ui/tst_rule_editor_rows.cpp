@@ -234,6 +234,46 @@ private Q_SLOTS:
         QCOMPARE(root->property("adds").toInt(), 2);
     }
 
+    // The slot under a source-application row holds the host's strip, which reads and writes the row's
+    // value; any other kind has no strip.
+    void sourceApplicationSlot()
+    {
+        ViewHarness view;
+        OrganizationRule rule = primaryOnly();
+        rule.conditionKind = RuleConditionKind::sourceApplication;
+        rule.conditionValue = QStringLiteral("Shottr");
+        view.store().setRules({rule});
+        QQuickItem *root = view.loadInline(R"(
+            import QtQuick
+            import Zavik.Ui
+            RuleCard {
+                width: 836
+                expanded: true
+                sourceApplicationStrip: Component {
+                    Rectangle {
+                        objectName: "strip"
+                        property var conditionRow
+                        readonly property string shown: conditionRow ? conditionRow.value : ""
+                        implicitHeight: 20
+                        function pick() { conditionRow.valueEdited(shown + ", Preview") }
+                    }
+                }
+            })",
+                                           QSize(860, 640), {{QStringLiteral("ruleId"), zavik::uuidText(rule.id)}});
+        QVERIFY(root);
+        QQuickItem *strip = child(root, "strip");
+        QVERIFY(strip && strip->isVisible());
+        QCOMPARE(strip->property("shown").toString(), QStringLiteral("Shottr"));
+        QMetaObject::invokeMethod(strip, "pick");
+        QCOMPARE(view.store().rules()[0].conditionValue, QStringLiteral("Shottr, Preview"));
+        view.store().updateRule(rule.id, [](OrganizationRule edited) {
+            edited.conditionKind = RuleConditionKind::nameContains;
+            return edited;
+        });
+        QVERIFY(!child(root, "strip"));
+        QCOMPARE(view.store().rules()[0].conditionValue, QStringLiteral("Shottr, Preview"));
+    }
+
     // A row dragged onto another card's row changes neither rule; within its card it reorders, and the
     // row under the pointer shows the drop highlight meanwhile.
     void dragsStayInTheirRule()
