@@ -13,6 +13,8 @@ ListView {
     required property RulesPageController controller
     // The expanded card body, handed to each card.
     property Component ruleEditor: null
+    // Handed on to each card's condition rows of the source-application kind.
+    property Component sourceApplicationStrip: null
     // Under "Add Global Exclusion": the section that lists and edits the global exclusions.
     property Component globalExclusionSection: null
     // Shown instead of the cards when there is no rule and no guide.
@@ -56,7 +58,7 @@ ListView {
             width: parent.width - 2 * list.sideInset
             height: implicitHeight
             ruleId: row.ruleId
-            editor: list.ruleEditor
+            sourceApplicationStrip: list.sourceApplicationStrip
             onPreviewRequested: list.controller.previewRule(row.ruleId)
             onExecuteRequested: list.controller.executeRule(row.ruleId)
             onDeleteRequested: list.controller.deleteRule(row.ruleId)
@@ -66,7 +68,11 @@ ListView {
                 else delete next[row.ruleId]
                 list.expandedRules = next
             }
-            Component.onCompleted: expanded = list.expandedRules[row.ruleId] === true
+            Component.onCompleted: {
+                // The card's own full editor unless the host gives another.
+                if (list.ruleEditor !== null) editor = list.ruleEditor
+                expanded = list.expandedRules[row.ruleId] === true
+            }
         }
     }
 

@@ -15,10 +15,33 @@ FocusScope {
     // Parts that arrive with their own work, plugged in by whoever assembles the window. Each panel slot
     // is shown in its layer while the page has it open; a layer with no panel stays closed.
     property Component ruleEditor: null
+    // The source-application suggestions under a condition row of that kind: the row hands itself in as
+    // `conditionRow`, and a choice is written through the row like a typed value.
+    property Component sourceApplicationStrip: Component {
+        SourceApplicationSuggestionStrip {
+            property var conditionRow
+            selection: conditionRow ? conditionRow.value : ""
+            onSelectionEdited: value => {
+                if (conditionRow) conditionRow.valueEdited(value)
+            }
+        }
+    }
     // Lists and edits the global exclusions through the controller's addGlobalExclusion, updateExclusion
     // and removeExclusion (by exclusion id), over `controller.exclusions`.
-    property Component globalExclusionSection: null
-    property Component emptyState: null
+    property Component globalExclusionSection: Component {
+        RuleExclusionSection {
+            title: root.controller.texts.exclusionsTitle
+            detail: root.controller.texts.exclusionsDetail
+            exclusions: root.controller.exclusions
+            host: root.controller
+        }
+    }
+    property Component emptyState: Component {
+        RuleBuilderEmptyState {
+            onPickFolderRequested: root.controller.pickMonitoredFolder()
+            onAddRequested: root.controller.addRule()
+        }
+    }
     property Component executionOverlay: null
     property Component dryRunPanel: null
     property Component folderPanel: null
@@ -54,6 +77,7 @@ FocusScope {
             Layout.fillHeight: true
             controller: page
             ruleEditor: root.ruleEditor
+            sourceApplicationStrip: root.sourceApplicationStrip
             globalExclusionSection: root.globalExclusionSection
             emptyState: root.emptyState
         }

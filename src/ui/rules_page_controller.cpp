@@ -32,14 +32,7 @@ RulesPageController::RulesPageController(QObject *parent)
     : QObject(parent),
       m_rulesModel(new RuleListModel({{"ruleId", [](const OrganizationRule &r) { return QVariant(zavik::uuidText(r.id)); }}},
                                      this)),
-      m_exclusionsModel(new ExclusionListModel(
-          {
-              {"exclusionId", [](const ExclusionRule &e) { return QVariant(zavik::uuidText(e.id)); }},
-              {"isEnabled", [](const ExclusionRule &e) { return QVariant(e.isEnabled); }},
-              {"kind", [](const ExclusionRule &e) { return QVariant(int(e.kind)); }},
-              {"value", [](const ExclusionRule &e) { return QVariant(e.value); }},
-          },
-          this)),
+      m_exclusionsModel(new ExclusionListModel(exclusionListRoles(), this)),
       m_notice(new RuleCreationNoticeController(this)),
       m_packages(new RulePackageTransfer(this)),
       m_persistenceTimer(StoreTimer::make())
@@ -277,14 +270,9 @@ void RulesPageController::updateExclusion(const QString &exclusionId, const QVar
     QList<ExclusionRule> exclusions = m_store->exclusions();
     const qsizetype position = positionOf(exclusions, *id);
     if (position < 0) return;
-    ExclusionRule &exclusion = exclusions[position];
-    if (const QVariant on = edit.value(QStringLiteral("isEnabled")); on.isValid()) exclusion.isEnabled = on.toBool();
-    if (const QVariant kind = edit.value(QStringLiteral("kind")); kind.isValid()) {
-        const int raw = kind.toInt();
-        if (raw < int(ExclusionKind::fileExtension) || raw > int(ExclusionKind::folderPath)) return;
-        exclusion.kind = ExclusionKind(raw);
-    }
-    if (const QVariant value = edit.value(QStringLiteral("value")); value.isValid()) exclusion.value = value.toString();
+    const ExclusionRule edited = applyExclusionEdit(exclusions.at(position), edit);
+    if (edited == exclusions.at(position)) return;
+    exclusions[position] = edited;
     m_store->setExclusions(std::move(exclusions));
 }
 

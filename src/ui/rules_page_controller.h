@@ -7,6 +7,7 @@
 
 #include "store/store_timer.h"
 #include "store/zavik_store.h"
+#include "ui/exclusion_edit.h"
 #include "ui/keyed_list_model.h"
 #include "ui/rule_creation_notice_controller.h"
 #include "ui/rule_package_transfer.h"
@@ -24,7 +25,6 @@
 #include <memory>
 
 using RuleListModel = KeyedListModel<OrganizationRule>;
-using ExclusionListModel = KeyedListModel<ExclusionRule>;
 
 class RulesPageController : public QObject {
     Q_OBJECT

@@ -123,17 +123,17 @@ private Q_SLOTS:
         page.calls.clear();
         const QString id = zavik::uuidText(page.store().exclusions().at(0).id);
         page.controller->updateExclusion(id, {{QStringLiteral("value"), QStringLiteral("tmp")},
-                                              {QStringLiteral("kind"), 1}});
+                                              {QStringLiteral("kind"), zavik::rawValue(ExclusionKind::nameContains)}});
         QCOMPARE(page.store().exclusions().at(0).value, QStringLiteral("tmp"));
         QCOMPARE(page.store().exclusions().at(0).kind, ExclusionKind::nameContains);
         QVERIFY(page.controller->isPersistencePending());
         page.fixture.time.advance(600);
         QCOMPARE(page.calls, oneSave);
 
-        // A gone id or a kind out of range writes nothing.
+        // A gone id or an unknown kind writes nothing.
         const QList<ExclusionRule> before = page.store().exclusions();
         page.controller->updateExclusion(zavik::uuidText(QUuid::createUuid()), {{QStringLiteral("value"), QStringLiteral("x")}});
-        page.controller->updateExclusion(id, {{QStringLiteral("kind"), 7}});
+        page.controller->updateExclusion(id, {{QStringLiteral("kind"), QStringLiteral("sevenths")}});
         QCOMPARE(page.store().exclusions(), before);
     }
 
