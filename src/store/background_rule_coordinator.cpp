@@ -245,7 +245,6 @@ void BackgroundRuleCoordinator::finishRun(const std::shared_ptr<Run> &run)
     if (run != m_run) return;
     m_run.reset();
     startWaiting();
-    Q_EMIT runFinished();
 }
 
 // Unless a newer candidate of the path waits already; the back-off doubles with each try.

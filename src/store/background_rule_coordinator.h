@@ -84,10 +84,6 @@ public:
     const RecentEvaluationCache &recentEvaluationCache() const { return m_recentEvaluationCache; }
     bool isEvaluating() const { return bool(m_run); }
 
-Q_SIGNALS:
-    // A run has ended: its files were handed on, requeued or dropped.
-    void runFinished();
-
 private:
     struct Run;
     void startWaiting();

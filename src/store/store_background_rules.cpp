@@ -15,8 +15,6 @@ BackgroundRuleCoordinator &ZavikStore::backgroundRuleCoordinator()
             return scanner.record(fileURL, folderURL, false, false);
         };
         m_backgroundRuleCoordinator = std::make_unique<BackgroundRuleCoordinator>(*this, std::move(surroundings));
-        connect(m_backgroundRuleCoordinator.get(), &BackgroundRuleCoordinator::runFinished, this,
-                &ZavikStore::saveStateIfWaitingCandidatesMoved);
     }
     return *m_backgroundRuleCoordinator;
 }

@@ -39,8 +39,7 @@ void ZavikStore::restoreBackgroundCandidates()
     }
 }
 
-// After a run the saved list is out of date (a later launch would evaluate its files a second time), and
-// after the restart's scan it lacks what that scan found.
+// After the restart's scan the saved list lacks what that scan found, and the baseline no longer shows it.
 void ZavikStore::saveStateIfWaitingCandidatesMoved()
 {
     if (backgroundCandidatesToSave() != m_savedBackgroundCandidates) saveState();

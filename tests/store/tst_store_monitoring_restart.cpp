@@ -99,8 +99,14 @@ private Q_SLOTS:
         f.scheduling.drain();
         QVERIFY(!store.isScanning());
         QCOMPARE(store.files().size(), 6);
-        QCOMPARE(f.waiting(), (QStringList{QStringLiteral("w/added.txt"), QStringLiteral("w/changed.txt"),
-                                           QStringLiteral("w/newdir/inside.txt")}));
+        const QStringList changed{QStringLiteral("w/added.txt"), QStringLiteral("w/changed.txt"),
+                                  QStringLiteral("w/newdir/inside.txt")};
+        QCOMPARE(f.waiting(), changed);
+        // The baseline now shows them as they are, so a crash right here must not lose them: they are saved.
+        f.fixture.settle();
+        const auto saved = store.stateStore().load(false);
+        QVERIFY(saved && *saved);
+        QCOMPARE((*saved)->pendingBackgroundCandidates.size(), changed.size());
 
         // The list is the disk now: a second folder-change scan compares with it and finds nothing new.
         store.backgroundRuleCoordinator().reset();
@@ -119,6 +125,7 @@ private Q_SLOTS:
         const QStringList kept{QStringLiteral("w/a.txt")};
         QTest::newRow("quit at once") << qint64(0) << true << kept;
         QTest::newRow("crash after the identifiers were saved") << qint64(1300) << false << kept;
+        QTest::newRow("quit while the run samples them") << qint64(1600) << true << kept;
         QTest::newRow("crash after the run handed them on") << qint64(6000) << false << QStringList();
     }
     void waitingFilesSurviveTheNextLaunch()
