@@ -2,6 +2,7 @@
 
 #include "ui/empty_folder_cleanup_presentation.h"
 
+#include <QCoreApplication>
 #include <QPromise>
 
 #include <memory>
