@@ -72,6 +72,13 @@ struct ZavikStore::LedgerOutcomeInbox {
     QList<Outcome> outcomes;
 };
 
+struct ZavikStore::PreparedRecording {
+    OperationExecutionOrigin origin = OperationExecutionOrigin::manual;
+    QList<OperationLog> logs; // with their origin and batch
+    QList<OperationLog> historyBefore;
+    QList<OperationLog> history;
+};
+
 // One run of `applyPreparedPlansSequentially`, carried from one plan's file work to the next.
 struct ZavikStore::SequentialExecutionRun {
     QList<OrganizationPlan> plans;
@@ -217,21 +224,33 @@ QFuture<ZavikStore::ExecutionResult> ZavikStore::applyTransfers(const QList<Orga
     verifyStoreThread("applyTransfers");
     for (const OrganizationPlan &plan : plans)
         beginSuppressingSelfGeneratedEvents(plan);
+    struct Transferred {
+        OrganizationBatchApplyResult result;
+        PreparedRecording recording;
+        QHash<QString, QUrl> landedBySource;
+    };
+    // What follows the file work is put together on the worker as well: thousands of logs copied into
+    // the history on the GUI thread would stall it.
     return QtConcurrent::run(&m_executionPool,
-                             [service = executionService(), plans, snapshotID, executionBatchID] {
-                                 return service.applyWithVolumeStrategy(plans, snapshotID, executionBatchID,
-                                                                        transferCrossVolumeConcurrency);
+                             [service = executionService(), plans, snapshotID, executionBatchID, origin,
+                              history = m_logs] {
+                                 Transferred done;
+                                 done.result = service.applyWithVolumeStrategy(plans, snapshotID, executionBatchID,
+                                                                               transferCrossVolumeConcurrency);
+                                 done.recording =
+                                     prepareRecording(done.result.logs, origin, executionBatchID, history);
+                                 // Transfer plans have distinct sources, so one landing per source.
+                                 for (const OperationLog &log : std::as_const(done.result.logs))
+                                     if (log.outcome == OperationLogOutcome::completed)
+                                         done.landedBySource.insert(selfGeneratedOperationPath(log.sourceURL),
+                                                                    log.destinationURL);
+                                 return done;
                              })
-        .then(this, [this, plans, executionBatchID, origin](OrganizationBatchApplyResult result) -> ExecutionResult {
-            recordOperationLogs(result.logs, origin, executionBatchID);
-            // Transfer plans have distinct sources, so one landing per source.
-            QHash<QString, QUrl> landedBySource;
-            for (const OperationLog &log : std::as_const(result.logs))
-                if (log.outcome == OperationLogOutcome::completed)
-                    landedBySource.insert(selfGeneratedOperationPath(log.sourceURL), log.destinationURL);
-            endSuppressingSelfGeneratedEvents(plans, landedBySource);
-            if (result.error) return std::unexpected(ExecutionFailure(*result.error));
-            return result.logs;
+        .then(this, [this, plans](Transferred done) -> ExecutionResult {
+            recordPreparedOperationLogs(std::move(done.recording));
+            endSuppressingSelfGeneratedEvents(plans, done.landedBySource);
+            if (done.result.error) return std::unexpected(ExecutionFailure(*done.result.error));
+            return done.result.logs;
         });
 }
 
@@ -240,21 +259,46 @@ void ZavikStore::recordOperationLogs(const QList<OperationLog> &logs, OperationE
 {
     verifyStoreThread("recordOperationLogs");
     if (logs.isEmpty()) return;
-    QList<OperationLog> normalized = logs;
-    for (OperationLog &log : normalized) {
+    recordPreparedOperationLogs(prepareRecording(logs, origin, executionBatchID, {}));
+}
+
+ZavikStore::PreparedRecording ZavikStore::prepareRecording(const QList<OperationLog> &logs,
+                                                           OperationExecutionOrigin origin,
+                                                           std::optional<QUuid> executionBatchID,
+                                                           const QList<OperationLog> &history)
+{
+    PreparedRecording recording;
+    recording.origin = origin;
+    recording.logs = logs;
+    for (OperationLog &log : recording.logs) {
         log.executionOrigin = origin;
         if (!log.executionBatchID) log.executionBatchID = executionBatchID;
     }
-    writeToLedger(normalized, true);
+    if (history.isEmpty()) return recording; // put together where it is recorded
+    recording.historyBefore = history;
+    recording.history =
+        prependedWithinCapacity(QList<OperationLog>(recording.logs.crbegin(), recording.logs.crend()), history);
+    return recording;
+}
 
-    QList<OperationLog> newestFirst(normalized.crbegin(), normalized.crend());
-    setLogs(prependedWithinCapacity(newestFirst, m_logs));
+void ZavikStore::recordPreparedOperationLogs(PreparedRecording recording)
+{
+    verifyStoreThread("recordPreparedOperationLogs");
+    if (recording.logs.isEmpty()) return;
+    writeToLedger(recording.logs, true);
+    // Put together from another history (or none at all): once more from the current one.
+    if (recording.historyBefore.isEmpty() || !m_logs.isSharedWith(recording.historyBefore))
+        recording.history =
+            prependedWithinCapacity(QList<OperationLog>(recording.logs.crbegin(), recording.logs.crend()), m_logs);
+    recording.historyBefore = {};
+    setLogs(std::move(recording.history));
 
-    const QList<OperationLog> completed = completedLogs(normalized);
+    const QList<OperationLog> completed = completedLogs(recording.logs);
     reconcileLocalTagAssignments(completed);
     reconcileMonitoredFilesAfterOperationLogs(completed);
     scheduleOperationStateSave();
-    if (origin == OperationExecutionOrigin::background && !completed.isEmpty()) Q_EMIT backgroundLogsRecorded(completed);
+    if (recording.origin == OperationExecutionOrigin::background && !completed.isEmpty())
+        Q_EMIT backgroundLogsRecorded(completed);
 }
 
 std::expected<void, ExecutionVerificationError> ZavikStore::verifyExecutionOutcome(const OrganizationPlan &plan,

@@ -1196,6 +1196,12 @@ private:
     std::unique_ptr<StoreTimer> m_ruleExecutionStatusFlushTimer;
     std::unique_ptr<StoreTimer> m_undoToastTimer;
     QFuture<void> m_lastLedgerWrite = QtFuture::makeReadyFuture();
+    // Recording put together off the GUI thread: the logs as recorded and the history they make with the
+    // history of that moment, used only while the store's history is still that one.
+    struct PreparedRecording;
+    static PreparedRecording prepareRecording(const QList<OperationLog> &logs, OperationExecutionOrigin origin,
+                                              std::optional<QUuid> executionBatchID, const QList<OperationLog> &history);
+    void recordPreparedOperationLogs(PreparedRecording recording);
 
     // Folder monitoring: the monitor's batches, incremental file-list changes and their delayed work
 public:
