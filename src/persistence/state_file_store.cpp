@@ -55,14 +55,13 @@ StateResult<SealedStateFile::Contents> SealedStateFile::read(bool allowKeychainI
     return Contents{};
 }
 
-StateResult<void> SealedStateFile::write(const QByteArray &json, PrivateFiles::Flush flush) const
+StateResult<void> SealedStateFile::write(const QByteArray &json) const
 {
     if (auto created = PrivateFiles::ensureDirectory(m_directory); !created)
         return std::unexpected(AppStateStoreError{created.error()});
     const auto key = m_secureStorage.encryptionKey(true);
     if (!key) return std::unexpected(AppStateStoreError{key.error()});
-    if (auto written = PrivateFiles::writeAtomically(m_encryptedStatePath, SealedBox::seal(json, *key), flush);
-        !written)
+    if (auto written = PrivateFiles::writeAtomically(m_encryptedStatePath, SealedBox::seal(json, *key)); !written)
         return std::unexpected(AppStateStoreError{written.error()});
     return {};
 }

@@ -67,7 +67,7 @@ public:
     // file's text, else nothing.
     StateResult<Contents> read(bool allowKeychainInteraction) const;
     // Creates the folder, seals under the local key (interaction allowed) and replaces the file atomically.
-    StateResult<void> write(const QByteArray &json, PrivateFiles::Flush flush = PrivateFiles::Flush::toDevice) const;
+    StateResult<void> write(const QByteArray &json) const;
     StateResult<void> removeLegacy() const;
     // Renames the sealed file to "state.zavik.unreadable-<UTC time>" when it exists.
     StateResult<void> moveSealedFileAside() const;
@@ -124,19 +124,14 @@ public:
     StateResult<void> save(const State &state) { return m_core->save(state); }
 
     // Returns at once; the state is written on the save queue, which then calls `completion` there.
-    // `flush`: how far the write goes before the completion runs; a save that supersedes a flushed one
-    // is flushed too.
-    void scheduleSave(State state, Completion completion, PrivateFiles::Flush flush = PrivateFiles::Flush::toDevice)
+    void scheduleSave(State state, Completion completion)
     {
-        m_queue->async([weak = std::weak_ptr<Core>(m_core), state = std::move(state), completion = std::move(completion),
-                        flush]() mutable {
+        m_queue->async([weak = std::weak_ptr<Core>(m_core), state = std::move(state),
+                        completion = std::move(completion)]() mutable {
             const auto core = weak.lock();
             if (!core) return completion(std::nullopt); // the store is gone: nothing to write to
-            if (core->pendingSave) { // superseded while a drain was running
-                if (core->pendingSave->flush == PrivateFiles::Flush::toDevice) flush = PrivateFiles::Flush::toDevice;
-                core->pendingSave->completion(std::nullopt);
-            }
-            core->pendingSave = PendingSave{std::move(state), std::move(completion), flush};
+            if (core->pendingSave) core->pendingSave->completion(std::nullopt); // superseded while a drain was running
+            core->pendingSave = PendingSave{std::move(state), std::move(completion)};
             core->drain();
         });
     }
@@ -174,7 +169,6 @@ private:
     struct PendingSave {
         State state;
         Completion completion;
-        PrivateFiles::Flush flush = PrivateFiles::Flush::toDevice;
     };
 
     struct Core {
@@ -189,19 +183,19 @@ private:
         {
         }
 
-        StateResult<void> write(const State &state, PrivateFiles::Flush flush = PrivateFiles::Flush::toDevice)
+        StateResult<void> write(const State &state)
         {
             auto json = StateDocument<State>::encode(state);
             if (!json) return std::unexpected(json.error());
-            return file.write(*json, flush);
+            return file.write(*json);
         }
 
-        StateResult<void> save(const State &state, PrivateFiles::Flush flush = PrivateFiles::Flush::toDevice)
+        StateResult<void> save(const State &state)
         {
             const Claim current = claim;
             if (current == Claim::refused || (current == Claim::none && file.exists()))
                 return std::unexpected(AppStateStoreError{StateNotLoadedError{}});
-            auto written = write(state, flush);
+            auto written = write(state);
             Claim unclaimed = Claim::none; // the file is now this instance's own, unless a load just ruled
             if (written) claim.compare_exchange_strong(unclaimed, Claim::owned);
             return written;
@@ -229,7 +223,7 @@ private:
             while (pendingSave) {
                 PendingSave next = std::move(*pendingSave);
                 pendingSave.reset();
-                auto saved = save(next.state, next.flush);
+                auto saved = save(next.state);
                 next.completion(saved ? std::nullopt : std::optional<AppStateStoreError>(saved.error()));
             }
             isWritingState = false;

@@ -6,11 +6,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 namespace zavik {
 
@@ -40,38 +36,8 @@ std::expected<void, FileError> ensureDirectory(const QString &path)
     return {};
 }
 
-namespace {
-
-// The replacement of writeAtomically without the flush a QSaveFile always makes.
-std::expected<void, FileError> replaceWithoutFlush(const QString &path, const QByteArray &bytes)
+std::expected<void, FileError> writeAtomically(const QString &path, const QByteArray &bytes)
 {
-    const QByteArray target = QFile::encodeName(path);
-    QByteArray temporary = target + ".XXXXXX";
-    const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC); // owner-only from the start
-    const auto failed = [&](int error) {
-        if (descriptor >= 0) ::unlink(temporary.constData());
-        return std::unexpected(errorFor(path, QStringLiteral("write"), QString::fromLocal8Bit(strerror(error))));
-    };
-    if (descriptor < 0) return failed(errno);
-    for (qsizetype written = 0; written < bytes.size();) {
-        const ssize_t step = ::write(descriptor, bytes.constData() + written, size_t(bytes.size() - written));
-        if (step < 0 && errno == EINTR) continue;
-        if (step < 0) {
-            const int error = errno;
-            ::close(descriptor);
-            return failed(error);
-        }
-        written += step;
-    }
-    if (::close(descriptor) != 0 || ::rename(temporary.constData(), target.constData()) != 0) return failed(errno);
-    return {};
-}
-
-} // namespace
-
-std::expected<void, FileError> writeAtomically(const QString &path, const QByteArray &bytes, Flush flush)
-{
-    if (flush == Flush::toSystemCache) return replaceWithoutFlush(path, bytes);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return std::unexpected(errorFor(path, QStringLiteral("write"), file.errorString()));

@@ -26,15 +26,9 @@ namespace PrivateFiles {
 // itself to its owner.
 std::expected<void, FileError> ensureDirectory(const QString &path);
 
-// How far a write goes before it returns: to the device, or only into the system's cache, where it
-// survives the process being killed at any moment but not a power cut (for writes that a flushed one
-// follows shortly; a flush costs milliseconds).
-enum class Flush { toDevice, toSystemCache };
-
 // Writes `bytes` to `path` through a temporary file in the same folder that replaces it when complete;
 // the result is 0600. A failure leaves any earlier file as it was. The folder must exist.
-std::expected<void, FileError> writeAtomically(const QString &path, const QByteArray &bytes,
-                                               Flush flush = Flush::toDevice);
+std::expected<void, FileError> writeAtomically(const QString &path, const QByteArray &bytes);
 
 std::expected<QByteArray, FileError> readAll(const QString &path);
 

@@ -53,7 +53,7 @@ void ZavikStore::saveState()
     saveStateThen({});
 }
 
-void ZavikStore::saveStateThen(std::function<void()> whenWritten, PrivateFiles::Flush flush)
+void ZavikStore::saveStateThen(std::function<void()> whenWritten)
 {
     verifyStoreThread("saveState");
     m_operationStateSaveTimer->stop();
@@ -77,7 +77,7 @@ void ZavikStore::saveStateThen(std::function<void()> whenWritten, PrivateFiles::
             },
             Qt::QueuedConnection);
         if (whenWritten) whenWritten();
-    }, flush);
+    });
     if (recordedRuleChanges && m_ruleSyncConfiguration.isEnabled && !m_isRuleSyncInFlight) scheduleRuleSync();
 }
 

@@ -232,10 +232,10 @@ qsizetype ZavikStore::applyUndoRedoSlice(const UndoRedoRun &run, const UndoRedoB
     }
     replaceLogsAt(changed);
     m_historicalMetricsCache.reset();
-    // The walk waits for this save before its next slice, so it must be quick: written past the
-    // process (a killed process loses nothing of it) but not flushed to the device, which costs
-    // milliseconds per slice. The save at the end of the walk is flushed.
-    saveStateThen(std::move(whenSaved), PrivateFiles::Flush::toSystemCache);
+    // The walk waits for this save before its next slice, so that a crash leaves the state at most one
+    // slice behind the files. It is flushed like every state save: a replace that is not flushed can
+    // leave an empty state file after a power cut on file systems that do not order the two.
+    saveStateThen(std::move(whenSaved));
     return completed;
 }
 

@@ -1116,13 +1116,11 @@ private:
     struct UndoRedoRun;
     void startUndoRedo(QList<OperationLog> transaction, bool isRedo);
     // Flags, overrides and tags of one slice, saved at once (`whenSaved` runs, on any thread, once the
-    // save is written, past this process though not yet flushed); the number of logs completed.
+    // save is on disk); the number of logs completed.
     qsizetype applyUndoRedoSlice(const UndoRedoRun &run, const UndoRedoBatchOutcome &slice,
                                  std::function<void()> whenSaved = {});
-    // saveState, then `whenWritten` on the save queue once the file is written (or refused) and, by
-    // default, flushed to the device.
-    void saveStateThen(std::function<void()> whenWritten,
-                       zavik::PrivateFiles::Flush flush = zavik::PrivateFiles::Flush::toDevice);
+    // saveState, then `whenWritten` on the save queue once the file is written (or refused).
+    void saveStateThen(std::function<void()> whenWritten);
     void reportUndoRedoOutcome(bool isRedo, qsizetype transactionSize, qsizetype completed,
                                const std::optional<OrganizationFailure> &firstError);
     // Keyed log changes: the logs at these positions replaced in place, the views' list told row by row.

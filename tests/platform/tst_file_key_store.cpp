@@ -32,39 +32,29 @@ class TestFileKeyStore : public QObject {
     QTemporaryDir m_root;
 
 private Q_SLOTS:
-    // Flushed to the device or not, a write replaces the file whole and owner-only.
-    void privateWritesAreOwnerOnly_data()
-    {
-        QTest::addColumn<PrivateFiles::Flush>("flush");
-        QTest::newRow("flushed") << PrivateFiles::Flush::toDevice;
-        QTest::newRow("left in the system cache") << PrivateFiles::Flush::toSystemCache;
-    }
     void privateWritesAreOwnerOnly()
     {
-        QFETCH(PrivateFiles::Flush, flush);
-        const QString folder = m_root.path() + QStringLiteral("/a/b/Zavik/") + QTest::currentDataTag();
+        const QString folder = m_root.path() + QStringLiteral("/a/b/Zavik");
         QVERIFY(PrivateFiles::ensureDirectory(folder));
         QCOMPARE(modeOf(folder), 0700);
         const QString file = folder + QStringLiteral("/data.bin");
-        QVERIFY(PrivateFiles::writeAtomically(file, "one", flush));
+        QVERIFY(PrivateFiles::writeAtomically(file, "one"));
         QCOMPARE(modeOf(file), 0600);
         QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther); // replaced ones too
-        QVERIFY(PrivateFiles::writeAtomically(file, "two", flush));
+        QVERIFY(PrivateFiles::writeAtomically(file, "two"));
         QCOMPARE(modeOf(file), 0600);
         QCOMPARE(PrivateFiles::readAll(file), QByteArray("two"));
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("data.bin")});
     }
 
-    void failedWriteKeepsTheEarlierFile_data() { privateWritesAreOwnerOnly_data(); }
     void failedWriteKeepsTheEarlierFile()
     {
-        QFETCH(PrivateFiles::Flush, flush);
         const QString folder = m_root.path() + QStringLiteral("/readonly");
         QVERIFY(PrivateFiles::ensureDirectory(folder));
         const QString file = folder + QStringLiteral("/data.bin");
         QVERIFY(PrivateFiles::writeAtomically(file, "kept"));
         const QString missing = m_root.path() + QStringLiteral("/absent/data.bin");
-        const auto failed = PrivateFiles::writeAtomically(missing, "lost", flush);
+        const auto failed = PrivateFiles::writeAtomically(missing, "lost");
         QVERIFY(!failed);
         QCOMPARE(failed.error().fileName, QStringLiteral("data.bin"));
         QVERIFY(!failed.error().description().contains(m_root.path())); // no folder names in messages
