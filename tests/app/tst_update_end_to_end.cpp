@@ -9,6 +9,7 @@
 #include <QNetworkAccessManager>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -132,8 +133,11 @@ private Q_SLOTS:
 
         service.refreshUpdateBadgeOnLaunch();
         QTRY_COMPARE(service.availableVersion(), std::optional(QStringLiteral("2.1")));
+        QSignalSpy cycleFinished(&updater, &Updater::updateCycleFinished);
         service.downloadVisibleUpdateInBackground();
-        QTRY_VERIFY(!service.isDownloadingUpdate());
+        // Downloaded, then verified: the cycle ends only after both.
+        QTRY_COMPARE(cycleFinished.size(), 1);
+        QVERIFY(!service.isDownloadingUpdate());
 
         if (tampered) {
             QVERIFY(!service.isUpdateReadyToInstall());
@@ -146,7 +150,7 @@ private Q_SLOTS:
             QCOMPARE(quits, 0);
             return;
         }
-        QVERIFY(service.isUpdateReadyToInstall());
+        QTRY_VERIFY2(service.isUpdateReadyToInstall(), qPrintable(service.updateStatusMessage().value_or(QString())));
         QCOMPARE(executableFiles(root.filePath(QStringLiteral("cache"))), QStringList()); // verified, not yet run
         service.installDownloadedUpdateAndRelaunch();
         QCOMPARE(readFile(executable), releasedProgram);

@@ -169,13 +169,16 @@ private Q_SLOTS:
 
         QCOMPARE(s.store.isApplyingPlans(), setup == u"busy");
         QCOMPARE(s.sorted().size(), completed);
-        // This application edits no plan itself; the plans of files that moved leave with their records.
+        // This application edits no plan itself; the plans of files that moved leave with their records,
+        // once those are read again off the GUI thread.
         QList<OrganizationPlan> remaining = s.staged;
         remaining.removeIf([](const OrganizationPlan &plan) { return !QFile::exists(plan.sourceURL.toLocalFile()); });
         QCOMPARE(remaining.size(), plans - completed);
-        QCOMPARE(s.store.plans(), remaining);
         QCOMPARE(s.toastCount(), qint64(toast));
         QCOMPARE(s.store.isScanning(), rescan);
+        const QStringList shownByTheApplication = shown;
+        s.scheduling.drainWorkers();
+        QTRY_COMPARE(s.store.plans(), remaining);
         if (error.isEmpty())
             QVERIFY(!s.store.lastError());
         else
@@ -199,7 +202,7 @@ private Q_SLOTS:
             // The result's line, then the rescan's own.
             // The identifier's first group, upper-cased as the history shows snapshot names.
             const QString snapshotName = closed.snapshotID->toString(QUuid::WithoutBraces).left(8).toUpper();
-            QCOMPARE(shown.at(shown.size() - 2), status.arg(snapshotName));
+            QCOMPARE(shownByTheApplication.at(shownByTheApplication.size() - 2), status.arg(snapshotName));
             QCOMPARE(s.store.undoToast()->executionOrigin, OperationExecutionOrigin::manual);
             QCOMPARE(s.store.undoToast()->snapshotID, *closed.snapshotID);
         } else {
