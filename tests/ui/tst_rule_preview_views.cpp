@@ -3,6 +3,7 @@
 #include "ui/support_fake_discovery.h"
 #include "ui/support_fake_system_dialogs.h"
 #include "ui/support_item_lookup.h"
+#include "ui/support_rule_editor_views.h"
 #include "ui/support_view_harness.h"
 #include "ui/system_dialogs_singleton.h"
 
@@ -146,12 +147,6 @@ const char stripQml[] = R"(
             }
         }
     })";
-
-void clickCentre(ViewHarness &view, QQuickItem *item)
-{
-    QTest::mouseClick(&view.window(), Qt::LeftButton, {},
-                      item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
-}
 
 // File names, folders, destinations and stored condition values are data and may be cut; nothing else.
 QStringList faultsBesidesData(ViewHarness &view, const QList<OrganizationPlan> &plans)
