@@ -12,14 +12,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
 #include <ctime>
-#include <fcntl.h>
-#include <stdio.h>
 
 namespace {
 
@@ -31,42 +27,6 @@ constexpr int otherLogCount = 2'000;
 using bench::fileName;
 using bench::writeFile;
 
-// The bare floor: the same number of files renamed to the same names, one system call each.
-double bareRenames(const QDir &root)
-{
-    root.mkpath(QStringLiteral("bare/source"));
-    for (int d = 0; d < destinationCount; ++d)
-        root.mkpath(QStringLiteral("bare/d%1").arg(d));
-    for (int i = 0; i < fileCount; ++i)
-        writeFile(root.filePath(QStringLiteral("bare/source/") + fileName(i)));
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < fileCount; ++i) {
-        const QByteArray from = QFile::encodeName(root.filePath(QStringLiteral("bare/source/") + fileName(i)));
-        const QByteArray to =
-            QFile::encodeName(root.filePath(QStringLiteral("bare/d%1/").arg(i % destinationCount) + fileName(i)));
-        if (renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) != 0)
-            qFatal("bare rename failed");
-    }
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
-QList<OperationLog> historyLogs()
-{
-    QList<OperationLog> logs;
-    const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-30);
-    for (int i = 0; i < completedLogCount + otherLogCount; ++i) {
-        OperationLog log;
-        log.createdAt = start.addSecs(i);
-        log.sourceURL = QUrl::fromLocalFile(QStringLiteral("/history/source/%1.txt").arg(i));
-        log.destinationURL = QUrl::fromLocalFile(QStringLiteral("/history/destination/%1.txt").arg(i));
-        log.summary = QStringLiteral("history %1").arg(i);
-        log.outcome = i < completedLogCount ? OperationLogOutcome::completed : OperationLogOutcome::failed;
-        logs.append(log);
-    }
-    return logs;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -74,7 +34,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const bench::BenchHome home;
     const QDir &root = home.root;
-    const double bare = bareRenames(root);
+    const double bare = bench::bareRenames(root, fileCount, destinationCount, true);
 
     const QString downloads = root.filePath(QStringLiteral("home/Downloads"));
     QDir().mkpath(downloads);
@@ -110,7 +70,7 @@ int main(int argc, char **argv)
     // The folders were made a moment ago; seen from two days on, the new-folder guard lets them through.
     dependencies.now = [] { return QDateTime::currentDateTimeUtc().addDays(2); };
     ZavikStore store(std::move(dependencies));
-    store.operationLedgerStore().appendAsynchronously(historyLogs());
+    store.operationLedgerStore().appendAsynchronously(bench::historyLogs(completedLogCount + otherLogCount, otherLogCount, true));
     store.operationLedgerStore().waitForPendingAppends();
     store.startUp();
     store.reconcileLedgerAfterLaunch(); // a first launch has no state that would load the history

@@ -12,13 +12,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
-#include <fcntl.h>
-#include <stdio.h>
 
 namespace {
 
@@ -29,43 +25,6 @@ constexpr int failedLogCount = 2'000;
 
 using bench::fileName;
 using bench::writeFile;
-
-// The bare floor: the same number of files moved back from 20 folders, one system call each.
-double bareRenames(const QDir &root)
-{
-    root.mkpath(QStringLiteral("bare/source"));
-    for (int d = 0; d < folderCount; ++d) {
-        root.mkpath(QStringLiteral("bare/d%1").arg(d));
-    }
-    for (int i = 0; i < fileCount; ++i)
-        writeFile(root.filePath(QStringLiteral("bare/d%1/").arg(i % folderCount) + fileName(i)));
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < fileCount; ++i) {
-        const QByteArray from = QFile::encodeName(root.filePath(QStringLiteral("bare/d%1/").arg(i % folderCount) + fileName(i)));
-        const QByteArray to = QFile::encodeName(root.filePath(QStringLiteral("bare/source/") + fileName(i)));
-        if (renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) != 0)
-            qFatal("bare rename failed");
-    }
-    return bench::msSince(timer);
-}
-
-QList<OperationLog> historyLogs()
-{
-    QList<OperationLog> logs;
-    const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-30);
-    for (int i = 0; i < historyLogCount; ++i) {
-        OperationLog log;
-        log.createdAt = start.addSecs(i);
-        log.sourceURL = QUrl::fromLocalFile(QStringLiteral("/history/source/%1.txt").arg(i));
-        log.destinationURL = QUrl::fromLocalFile(QStringLiteral("/history/destination/%1.txt").arg(i));
-        log.summary = QStringLiteral("history %1").arg(i);
-        log.canUndo = false;
-        if (i >= historyLogCount - failedLogCount) log.outcome = OperationLogOutcome::failed;
-        logs.append(log);
-    }
-    return logs;
-}
 
 // Runs the request and the event loop until its results are applied and saved.
 double timed(ZavikStore &store, void (ZavikStore::*request)())
@@ -86,7 +45,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const bench::BenchHome home;
     const QDir &root = home.root;
-    const double bare = bareRenames(root);
+    const double bare = bench::bareRenames(root, fileCount, folderCount, false);
 
     const QString downloads = root.filePath(QStringLiteral("home/Downloads"));
     QDir().mkpath(downloads);
@@ -106,7 +65,7 @@ int main(int argc, char **argv)
     dependencies.dataDirectory = root.filePath(QStringLiteral("data"));
     dependencies.keyStore = std::make_shared<zavik::MemoryKeyStore>();
     ZavikStore store(std::move(dependencies));
-    store.operationLedgerStore().appendAsynchronously(historyLogs());
+    store.operationLedgerStore().appendAsynchronously(bench::historyLogs(historyLogCount, failedLogCount, false));
     store.operationLedgerStore().waitForPendingAppends();
     store.startUp();
     store.reconcileLedgerAfterLaunch();
