@@ -133,6 +133,9 @@ private Q_SLOTS:
 
         service.refreshUpdateBadgeOnLaunch();
         QTRY_COMPARE(service.availableVersion(), std::optional(QStringLiteral("2.1")));
+        // The launch refresh ends with the updater's own probe; the badge is clicked once that is over, as a
+        // user sees it (a click during the probe is retried once, after a delay this test does not wait for).
+        QTRY_VERIFY(!service.isCheckingForUpdates() && updater.canCheckForUpdates());
         QSignalSpy cycleFinished(&updater, &Updater::updateCycleFinished);
         service.downloadVisibleUpdateInBackground();
         // Downloaded, then verified: the cycle ends only after both.
