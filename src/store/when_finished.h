@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/continue_in.h"
+
 #include <QFuture>
 #include <QObject>
 #include <QPromise>
@@ -23,9 +25,9 @@ template <typename T, typename Next> void whenFinished(QObject *context, QFuture
         return;
     }
     if constexpr (std::is_void_v<T>)
-        future.then(context, std::move(next));
+        continueIn(context, future, std::move(next));
     else
-        future.then(context, [next = std::move(next)](T result) { next(std::move(result)); });
+        continueIn(context, future, [next = std::move(next)](T result) { next(std::move(result)); });
 }
 
 // A promise already started, shared by the steps of a chain that finish it.
