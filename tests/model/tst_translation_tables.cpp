@@ -1,3 +1,4 @@
+#include "model/rule_kinds.h"
 #include "model/translation_table_check.h"
 #include "model/zavik_localizer.h"
 
@@ -63,9 +64,27 @@ private Q_SLOTS:
         }
         // Every phrase the views and services use, the rule-health warnings the analyser adds and the texts
         // services hand out.
-        QCOMPARE(rows, 723);
+        QCOMPARE(rows, 728);
         QCOMPARE(twoLanguageRows, 34);
         QCOMPARE(formatKeys, 149);
+    }
+
+    // The editor's menus and lists show every kind by its stored title: each needs its eight languages.
+    void everyKindTitleIsTranslated()
+    {
+        QSet<QString> translated;
+        for (const PhraseRow &row : phraseTableRows())
+            if (row.de) translated.insert(QString::fromUtf16(row.key));
+        QStringList missing;
+        const auto check = [&](const auto &titles) {
+            for (const char *title : titles)
+                if (!translated.contains(QString::fromUtf8(title))) missing.append(QString::fromUtf8(title));
+        };
+        check(CaseTable<RuleConditionKind>::rawValues);
+        check(CaseTable<RuleActionKind>::rawValues);
+        check(CaseTable<RuleMatchMode>::rawValues);
+        check(CaseTable<RuleConflictStrategy>::rawValues);
+        QVERIFY2(missing.isEmpty(), qPrintable(joined(missing)));
     }
 
     void phraseSpotChecks_data()

@@ -143,9 +143,9 @@ private Q_SLOTS:
                                        << ZavikLanguage::english << u"Add Finder Tag"_s;
         QTest::newRow("trash is the label alone") << RuleActionKind::moveToTrash << std::optional(u"ignored"_s)
                                                   << ZavikLanguage::german << u"In den Papierkorb legen"_s;
-        QTest::newRow("an untranslated kind as written")
+        QTest::newRow("a script is the label alone")
             << RuleActionKind::runShellScript << std::optional(u"echo hi"_s) << ZavikLanguage::english
-            << u"运行 Shell 脚本"_s;
+            << u"Run Shell Script"_s;
     }
     void actionSummary()
     {

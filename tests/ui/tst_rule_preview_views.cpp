@@ -1,3 +1,4 @@
+#include "model/zavik_localizer.h"
 #include "ui/rule_preview_plan_list_model.h"
 #include "ui/source_application_suggestions.h"
 #include "ui/support_fake_discovery.h"
@@ -34,7 +35,7 @@ OrganizationPlan plan(const QString &name, RuleActionKind kind, const QString &d
 
 // The rows a user meets: a move, a protected plan skipped and one let through, a conflict, a Trash
 // danger, long names and a destination over two lines; the first four explain themselves.
-QList<OrganizationPlan> previewPlans()
+QList<OrganizationPlan> previewPlans(ZavikLanguage language = ZavikLanguage::english)
 {
     auto move = plan(u"invoice-2026-03.pdf"_s, RuleActionKind::moveToFolder, u"/home/u/Documents/Invoices"_s);
     RuleMatchExplanation all;
@@ -43,7 +44,7 @@ QList<OrganizationPlan> previewPlans()
     move.matchExplanation = all;
 
     auto skipped = plan(u"package.json"_s, RuleActionKind::moveToFolder, u"/home/u/Archive"_s);
-    skipped.executionBlockReason = u"位于项目内"_s;
+    skipped.executionBlockReason = u"已跳过 · 位于项目内"_s;
     RuleMatchExplanation any;
     any.matchMode = RuleMatchMode::any;
     any.conditions = {result(0, RuleConditionKind::nameContains, u"draft"_s, true, false),
@@ -52,7 +53,7 @@ QList<OrganizationPlan> previewPlans()
     skipped.matchExplanation = any;
 
     auto released = plan(u"notes.md"_s, RuleActionKind::copyToFolder, u"/home/u/Backups"_s);
-    released.executionBlockReason = u"位于项目内"_s;
+    released.executionBlockReason = u"已跳过 · 位于项目内"_s;
     RuleMatchExplanation grouped;
     grouped.conditions = {result(0, RuleConditionKind::sourceApplication, u"CleanShot X, Shottr"_s, false, true)};
     grouped.groups = {{0, RuleMatchMode::any, {}, false},
@@ -65,7 +66,10 @@ QList<OrganizationPlan> previewPlans()
 
     auto conflict = plan(u"photo.jpg"_s, RuleActionKind::assignFinderTag, u"/home/u/Pictures"_s);
     conflict.actionValue = u" 重要 "_s;
-    conflict.preparationReviewNotes = {{u"目标冲突"_s, u"目标位置已有同名文件。"_s, u"arrow.triangle.branch"_s,
+    // Preparation writes its notes in the language of the moment, as here.
+    conflict.preparationReviewNotes = {{ZavikLocalizer::phrase(u"目标冲突"_s, language),
+                                        ZavikLocalizer::phrase(u"目标已存在，执行前已自动改名为 %@"_s, language, {u"photo 2.jpg"_s}),
+                                        u"arrow.triangle.branch"_s,
                                         OrganizationPlanReviewSeverity::warning}};
     conflict.matchExplanation = RuleMatchExplanation{};
 
@@ -190,7 +194,7 @@ private Q_SLOTS:
         ViewHarness view(look);
         RulePreviewPlanListModel model;
         model.setStore(&view.store());
-        const QList<OrganizationPlan> plans = previewPlans();
+        const QList<OrganizationPlan> plans = previewPlans(look.language);
         model.setPlans(plans);
         model.setSkipped(zavik::uuidText(plans[2].id), false);
         for (int row : {0, 1, 2})
@@ -229,7 +233,7 @@ private Q_SLOTS:
         QVERIFY(root);
         QQuickItem *skippedRow = find(root, "row1");
         QVERIFY(skippedRow);
-        QCOMPARE(find(skippedRow, "noteText")->property("text").toString(), u"位于项目内"_s);
+        QCOMPARE(find(skippedRow, "noteText")->property("text").toString(), u"Skipped · inside a project"_s);
         QVERIFY(!find(find(root, "row4"), "explanationToggle")->isVisible());
 
         clickCentre(view, find(skippedRow, "skipToggle"));

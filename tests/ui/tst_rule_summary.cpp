@@ -90,8 +90,8 @@ private Q_SLOTS:
         row("negated duplicate", L::german,
             "Wenn Nicht: Duplikate, In Ordner verschieben „Documents/PDF“; Nachfolgende Regeln stoppen");
         // The shell action has no translation of its own and never shows its script.
-        row("shell script", L::english, "When Extension is “pdf”, 运行 Shell 脚本; Stop Later Rules");
-        row("shell script", L::german, "Wenn Dateiendung ist „pdf“, 运行 Shell 脚本; Nachfolgende Regeln stoppen");
+        row("shell script", L::english, "When Extension is “pdf”, Run Shell Script; Stop Later Rules");
+        row("shell script", L::german, "Wenn Dateiendung ist „pdf“, Shell-Skript ausführen; Nachfolgende Regeln stoppen");
         row("empty groups", L::english, "When Extension is “pdf”, Move to Folder “Documents/PDF”; Stop Later Rules");
         row("name contains", L::english,
             "When Filename contains “invoice”, Move to Folder “Documents/PDF”; Stop Later Rules");
