@@ -2,6 +2,7 @@
 
 #include "model/canonical_text.h"
 #include "model/standardized_path.h"
+#include "store/continue_in.h"
 #include "store/promised_result.h"
 
 #include <QFutureWatcher>
@@ -175,8 +176,8 @@ void BackgroundRuleCoordinator::samplePass(std::shared_ptr<Run> run)
         for (const auto &[fileURL, folderURL] : targets) samples.append(sample(fileURL, folderURL));
         return samples;
     };
-    promisedResult(m_surroundings.runInBackground, std::move(work))
-        .then(this, [this, run](const QList<std::optional<FileRecord>> &samples) { takeSamples(run, samples); });
+    continueIn(this, promisedResult(m_surroundings.runInBackground, std::move(work)),
+               [this, run](const QList<std::optional<FileRecord>> &samples) { takeSamples(run, samples); });
 }
 
 // Two equal samples in a row settle a file; a sample that reads nothing changes nothing.

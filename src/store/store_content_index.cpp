@@ -2,6 +2,7 @@
 
 #include "model/standardized_path.h"
 #include "scanning/content_search_budget.h"
+#include "store/continue_in.h"
 #include "store/promised_result.h"
 
 using namespace std::chrono_literals;
@@ -73,16 +74,17 @@ void ZavikStore::startContentSearchIndexRefresh(quint64 generation, const Cancel
             return indexer->index(files, ContentSearchIndexer::Options{.allowsOCR = false}, cancellation);
         });
     if (m_contentSearchIndexTask) m_contentSearchIndexTask->future = QFuture<void>(future);
-    future.then(this, [this, generation, cancellation, currentFileURLs, removedSet, files,
-                       removedURLs](ContentSearchIndex fresh) {
-        if (cancellation.isCancelled() || generation != m_contentSearchIndexGeneration) return;
-        setContentSearchIndex(
-            ContentSearchBudget::reconcile(m_contentSearchIndex, currentFileURLs, removedSet, files, fresh));
-        setIsContentIndexing(false);
-        m_contentSearchIndexTask.reset();
-        refreshPlans();
-        refreshSpotlightIndex(files, removedURLs);
-    });
+    zavik::continueIn(
+        this, future,
+        [this, generation, cancellation, currentFileURLs, removedSet, files, removedURLs](ContentSearchIndex fresh) {
+            if (cancellation.isCancelled() || generation != m_contentSearchIndexGeneration) return;
+            setContentSearchIndex(
+                ContentSearchBudget::reconcile(m_contentSearchIndex, currentFileURLs, removedSet, files, fresh));
+            setIsContentIndexing(false);
+            m_contentSearchIndexTask.reset();
+            refreshPlans();
+            refreshSpotlightIndex(files, removedURLs);
+        });
 }
 
 void ZavikStore::refreshSpotlightIndex(const QList<FileRecord> &updatedFiles, const QList<QUrl> &removedURLs)
@@ -109,7 +111,7 @@ void ZavikStore::refreshSpotlightIndex(const QList<FileRecord> &updatedFiles, co
                                      return true;
                                  });
         if (m_spotlightIndexTask) m_spotlightIndexTask->future = QFuture<void>(future);
-        future.then(this, [this, generation, cancellation](bool) {
+        zavik::continueIn(this, future, [this, generation, cancellation](bool) {
             // A late run must not clear the handle of the newer one.
             if (cancellation.isCancelled() || generation != m_spotlightIndexGeneration) return;
             m_spotlightIndexTask.reset();

@@ -2,6 +2,7 @@
 
 #include "model/zavik_localizer.h"
 #include "platform/file_manager.h"
+#include "store/continue_in.h"
 #include "store/promised_result.h"
 
 #include <QThreadPool>
@@ -33,9 +34,8 @@ QFuture<QList<OrganizationPlan>> ZavikStore::stageFreshPlansForDryRun(const QUui
     QFuture<QList<OrganizationPlan>> result = promise->future();
     promise->start();
     // Once started a staging runs to its end; a caller that moved on drops the answer.
-    refreshScannedFilesForRuleDryRunIfNeeded(forceRefresh).then(this, [this, ruleID, promise] {
-        stageDryRunPlans(ruleID, promise);
-    });
+    zavik::continueIn(this, refreshScannedFilesForRuleDryRunIfNeeded(forceRefresh),
+                      [this, ruleID, promise] { stageDryRunPlans(ruleID, promise); });
     return result;
 }
 
@@ -51,12 +51,13 @@ void ZavikStore::stageDryRunPlans(const QUuid &ruleID,
         return;
     }
     const QString ruleName = rule->name;
-    promisedResult<QList<OrganizationPlan>>(
-        [this](std::function<void()> job) { runUserInitiated(std::move(job)); },
-        [ruleID, snapshot = planRefreshSnapshot(), now = m_dependencies.now] {
-            return buildPlans(ruleID, snapshot, {}, now);
-        })
-        .then(this, [this, ruleName, promise](QList<OrganizationPlan> plans) {
+    zavik::continueIn(
+        this,
+        promisedResult<QList<OrganizationPlan>>([this](std::function<void()> job) { runUserInitiated(std::move(job)); },
+                                                [ruleID, snapshot = planRefreshSnapshot(), now = m_dependencies.now] {
+                                                    return buildPlans(ruleID, snapshot, {}, now);
+                                                }),
+        [this, ruleName, promise](QList<OrganizationPlan> plans) {
             // Overlapping stagings are not ordered: the one that ends last is what the user sees.
             const qsizetype count = plans.size();
             setPlans(plans);

@@ -1,6 +1,7 @@
 #include "store/zavik_store.h"
 
 #include "model/zavik_localizer.h"
+#include "store/continue_in.h"
 
 using namespace std::chrono_literals;
 
@@ -77,7 +78,7 @@ void ZavikStore::scheduleDryRunScanCacheRefreshIfNeeded(bool force)
         if (cancellation.isCancelled()) return m_dryRunScanCacheRefreshTask.reset();
         QFuture<void> done = refreshScannedFilesForRuleDryRunIfNeeded(force);
         if (m_dryRunScanCacheRefreshTask) m_dryRunScanCacheRefreshTask->future = done;
-        done.then(this, [this] { m_dryRunScanCacheRefreshTask.reset(); });
+        zavik::continueIn(this, done, [this] { m_dryRunScanCacheRefreshTask.reset(); });
     });
 }
 

@@ -1,6 +1,7 @@
 #include "store/zavik_store.h"
 
 #include "execution/organization_batch.h"
+#include "store/continue_in.h"
 
 using namespace zavik;
 
@@ -15,17 +16,16 @@ QFuture<ZavikStore::ExecutionResult> ZavikStore::applyPlansByExecutionRoute(cons
     case OrganizationExecutionRoute::Kind::transfers:
         return applyTransfers(route.transferPlans, snapshotID, executionBatchID, origin);
     case OrganizationExecutionRoute::Kind::transfersThenTags:
-        return applyTransfers(route.transferPlans, snapshotID, executionBatchID, origin)
-            .then(this,
-                  [this, tagPlans = route.tagPlans, snapshotID, executionBatchID,
-                   origin](ExecutionResult transferred) -> QFuture<ExecutionResult> {
-                      if (!transferred) return QtFuture::makeReadyFuture(transferred);
-                      return applyPreparedPlansSequentially(tagPlans, snapshotID, executionBatchID, origin)
-                          .then([logs = *transferred](ExecutionResult tagged) -> ExecutionResult {
-                              if (!tagged) return tagged;
-                              return logs + *tagged;
-                          });
-                  })
+        return continueIn(this, applyTransfers(route.transferPlans, snapshotID, executionBatchID, origin),
+                          [this, tagPlans = route.tagPlans, snapshotID, executionBatchID,
+                           origin](ExecutionResult transferred) -> QFuture<ExecutionResult> {
+                              if (!transferred) return QtFuture::makeReadyFuture(transferred);
+                              return applyPreparedPlansSequentially(tagPlans, snapshotID, executionBatchID, origin)
+                                  .then([logs = *transferred](ExecutionResult tagged) -> ExecutionResult {
+                                      if (!tagged) return tagged;
+                                      return logs + *tagged;
+                                  });
+                          })
             .unwrap();
     case OrganizationExecutionRoute::Kind::sequential:
         break;

@@ -4,6 +4,7 @@
 #include "execution/plan_landing.h"
 #include "model/standardized_path.h"
 #include "model/zavik_localizer.h"
+#include "store/continue_in.h"
 
 #include <QPromise>
 #include <QtConcurrent/QtConcurrent>
@@ -62,32 +63,35 @@ void ZavikStore::executeRule(const QUuid &id)
             m_isPreparingRuleExecution = false;
             ended->finish();
         };
-        previewPlansDetached(rule).then(this, [this, rule, sessionID, cancellation,
-                                               finish](QList<OrganizationPlan> plans) {
-            if (!m_ruleExecutionSession || m_ruleExecutionSession->id != sessionID) return finish();
-            if (cancellation.isCancelled()) {
-                completeCancelledRuleExecutionBeforeSnapshot(sessionID);
-                return finish();
-            }
-            if (std::ranges::none_of(m_rules, [&rule](const OrganizationRule &held) { return held.id == rule.id; })) {
-                clearRuleExecutionSession(sessionID);
-                return finish();
-            }
-            if (plans.isEmpty()) {
-                clearRuleExecutionSession(sessionID);
-                setStatusMessage(ZavikLocalizer::phrase(QStringLiteral("“%@”当前没有可执行的整理方案"), m_appLanguage,
-                                                        {rule.name}));
-                return finish();
-            }
-            setPlans(plans);
-            setOrganizeShowsFirstTen(false);
-            flushRuleExecutionItemStatuses();
-            updateRuleExecutionSession(sessionID, [&plans](RuleExecutionSession &session) {
-                session.items = ruleExecutionItems(plans);
-            });
-            performRuleExecution(sessionID, plans, PlanConflictDetector::Strategy::autoRename, cancellation)
-                .then(this, finish);
-        });
+        continueIn(this, previewPlansDetached(rule),
+                   [this, rule, sessionID, cancellation, finish](QList<OrganizationPlan> plans) {
+                       if (!m_ruleExecutionSession || m_ruleExecutionSession->id != sessionID) return finish();
+                       if (cancellation.isCancelled()) {
+                           completeCancelledRuleExecutionBeforeSnapshot(sessionID);
+                           return finish();
+                       }
+                       if (std::ranges::none_of(m_rules,
+                                                [&rule](const OrganizationRule &held) { return held.id == rule.id; })) {
+                           clearRuleExecutionSession(sessionID);
+                           return finish();
+                       }
+                       if (plans.isEmpty()) {
+                           clearRuleExecutionSession(sessionID);
+                           setStatusMessage(ZavikLocalizer::phrase(QStringLiteral("“%@”当前没有可执行的整理方案"),
+                                                                   m_appLanguage, {rule.name}));
+                           return finish();
+                       }
+                       setPlans(plans);
+                       setOrganizeShowsFirstTen(false);
+                       flushRuleExecutionItemStatuses();
+                       updateRuleExecutionSession(sessionID, [&plans](RuleExecutionSession &session) {
+                           session.items = ruleExecutionItems(plans);
+                       });
+                       continueIn(this,
+                                  performRuleExecution(sessionID, plans, PlanConflictDetector::Strategy::autoRename,
+                                                       cancellation),
+                                  finish);
+                   });
         return ended->future();
     });
 }
@@ -144,9 +148,8 @@ void ZavikStore::prepareRuleExecutionRun(std::shared_ptr<RuleExecutionRun> run)
         completeCancelledRuleExecutionBeforeSnapshot(run->id);
         return run->done.finish();
     }
-    prepareExecutionPlans(run->selectedPlans, run->strategy).then(this, [this, run](PreparedExecutionPlans prepared) {
-        startRuleExecutionRun(run, std::move(prepared));
-    });
+    continueIn(this, prepareExecutionPlans(run->selectedPlans, run->strategy),
+               [this, run](PreparedExecutionPlans prepared) { startRuleExecutionRun(run, std::move(prepared)); });
 }
 
 void ZavikStore::startRuleExecutionRun(std::shared_ptr<RuleExecutionRun> run, PreparedExecutionPlans prepared)
@@ -155,9 +158,11 @@ void ZavikStore::startRuleExecutionRun(std::shared_ptr<RuleExecutionRun> run, Pr
     run->skipped = std::move(prepared.skipped);
     // Sealing and writing the record of thousands of plans takes a while: off the GUI thread, and every
     // file stays where it is until the snapshot is on disk.
-    QtConcurrent::run(&m_executionPool, [snapshots = m_snapshotStore.get(), plans = run->executable] {
-        return snapshots->createSnapshot(plans);
-    }).then(this, [this, run](Persisted<OperationSnapshot> snapshot) { beginRuleExecutionRun(run, std::move(snapshot)); });
+    continueIn(
+        this,
+        QtConcurrent::run(&m_executionPool, [snapshots = m_snapshotStore.get(),
+                                             plans = run->executable] { return snapshots->createSnapshot(plans); }),
+        [this, run](Persisted<OperationSnapshot> snapshot) { beginRuleExecutionRun(run, std::move(snapshot)); });
 }
 
 void ZavikStore::beginRuleExecutionRun(std::shared_ptr<RuleExecutionRun> run, Persisted<OperationSnapshot> snapshot)
@@ -223,15 +228,16 @@ void ZavikStore::applyRuleExecutionPlan(std::shared_ptr<RuleExecutionRun> run)
     // An earlier step of this file may have landed under another name than planned: act where it is.
     const OrganizationPlan plan = run->landing.follow(planned);
     beginSuppressingSelfGeneratedEvents(plan);
-    applyExecutionPlanInBackground(plan, run->snapshot.id, run->id).then(this, [this, run, plan](ExecutionResult result) {
-        takeRuleExecutionResult(run, plan, std::move(result));
-        // The next file is touched only once this one's logs are in the ledger: a crash then loses at
-        // most the log of the file under way, which the snapshot still names.
-        ledgerWritesSettled().then(this, [this, run] {
-            ++run->index;
-            runNextRuleExecutionPlan(run);
-        });
-    });
+    continueIn(this, applyExecutionPlanInBackground(plan, run->snapshot.id, run->id),
+               [this, run, plan](ExecutionResult result) {
+                   takeRuleExecutionResult(run, plan, std::move(result));
+                   // The next file is touched only once this one's logs are in the ledger: a crash then loses at
+                   // most the log of the file under way, which the snapshot still names.
+                   continueIn(this, ledgerWritesSettled(), [this, run] {
+                       ++run->index;
+                       runNextRuleExecutionPlan(run);
+                   });
+               });
 }
 
 void ZavikStore::takeRuleExecutionResult(std::shared_ptr<RuleExecutionRun> run, const OrganizationPlan &plan,

@@ -4,8 +4,9 @@
 #include "model/standardized_path.h"
 #include "model/zavik_localizer.h"
 #include "scanning/content_search_budget.h"
-#include "store/record_plans.h"
+#include "store/continue_in.h"
 #include "store/promised_result.h"
+#include "store/record_plans.h"
 
 #include <QFileInfo>
 
@@ -77,7 +78,7 @@ void ZavikStore::stageFinderSelectionPlans(const QList<QUrl> &urls)
     QFuture<FinderSelectionPass> future = promisedResult<FinderSelectionPass>(
         [this](std::function<void()> job) { runInBackground(std::move(job)); }, work);
     m_finderSelectionTask = StoreTask<>{QFuture<void>(future), task.cancellation};
-    future.then(this, [this, generation, cancellation = task.cancellation](FinderSelectionPass pass) {
+    continueIn(this, future, [this, generation, cancellation = task.cancellation](FinderSelectionPass pass) {
         if (cancellation.isCancelled() || generation != m_finderSelectionGeneration) return;
         m_finderSelectionTask.reset();
         publishFinderSelection(std::move(pass));
@@ -120,7 +121,7 @@ void ZavikStore::startFinderSelectionIndexing(const QList<FileRecord> &records)
             return index(records, options, cancellation);
         });
     m_finderSelectionIndexTask = StoreTask<>{QFuture<void>(future), task.cancellation};
-    future.then(this, [this, records, cancellation = task.cancellation](ContentSearchIndex fresh) {
+    continueIn(this, future, [this, records, cancellation = task.cancellation](ContentSearchIndex fresh) {
         // Cancelled: a newer selection owns the handle now. Nothing found: the first pass stands.
         if (cancellation.isCancelled() || fresh.isEmpty()) return;
         planIndexedFinderSelection(records, fresh, cancellation);
@@ -146,10 +147,11 @@ void ZavikStore::planIndexedFinderSelection(const QList<FileRecord> &records, co
             return pass;
         });
     if (m_finderSelectionIndexTask) m_finderSelectionIndexTask->future = QFuture<void>(future);
-    future.then(this, [this, base, fresh, cancellation](FinderSelectionPass pass) {
+    continueIn(this, future, [this, base, fresh, cancellation](FinderSelectionPass pass) {
         if (cancellation.isCancelled()) return;
         // The index changed meanwhile (another indexing finished): merge into the new one instead.
-        if (!m_contentSearchIndex.isSharedWith(base)) return planIndexedFinderSelection(pass.records, fresh, cancellation);
+        if (!m_contentSearchIndex.isSharedWith(base))
+            return planIndexedFinderSelection(pass.records, fresh, cancellation);
         setContentSearchIndex(std::move(pass.contentSearchIndex));
         const qsizetype count = pass.plans.size();
         setPlans(std::move(pass.plans));

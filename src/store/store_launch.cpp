@@ -1,6 +1,7 @@
 #include "store/zavik_store.h"
 
 #include "model/zavik_localizer.h"
+#include "store/continue_in.h"
 
 #include <QtConcurrent/QtConcurrent>
 
@@ -139,7 +140,7 @@ void ZavikStore::reconcileLedgerAfterLaunch()
             // this run opened meanwhile.
             if (batchLedger) (void)batchLedger->prune(maximumOperationBatchCount);
         });
-    m_ledgerReconciliationWork.then(this, [this, result] { finishLedgerReconciliation(std::move(*result)); });
+    continueIn(this, m_ledgerReconciliationWork, [this, result] { finishLedgerReconciliation(std::move(*result)); });
 }
 
 void ZavikStore::finishLedgerReconciliation(LedgerReconciliation result)

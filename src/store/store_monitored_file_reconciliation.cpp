@@ -2,6 +2,7 @@
 
 #include "model/localized_standard_compare.h"
 #include "model/standardized_path.h"
+#include "store/continue_in.h"
 #include "store/promised_result.h"
 
 #include <algorithm>
@@ -119,13 +120,14 @@ void ZavikStore::reconcileMonitoredFilesAfterOperationLogs(const QList<Operation
     auto request = std::make_shared<MonitoredFileReread>();
     request->fileListGeneration = m_fileListGeneration;
     m_monitoredFileRereads.append(request);
-    promisedResult<MonitoredFileRead>(
-        [this](std::function<void()> job) { runInBackground(std::move(job)); },
-        [scanner = m_scanner.get(), logs, folderPaths] { return reread(*scanner, logs, folderPaths); })
-        .then(this, [this, request](MonitoredFileRead read) {
-            request->read = std::move(read);
-            applyMonitoredFileRereads();
-        });
+    continueIn(this,
+               promisedResult<MonitoredFileRead>(
+                   [this](std::function<void()> job) { runInBackground(std::move(job)); },
+                   [scanner = m_scanner.get(), logs, folderPaths] { return reread(*scanner, logs, folderPaths); }),
+               [this, request](MonitoredFileRead read) {
+                   request->read = std::move(read);
+                   applyMonitoredFileRereads();
+               });
 }
 
 // One piece of the oldest request, when it has been read; the next turn of the event loop goes on.

@@ -2,6 +2,7 @@
 
 #include "model/standardized_path.h"
 #include "model/zavik_localizer.h"
+#include "store/continue_in.h"
 #include "store/promised_result.h"
 
 using namespace std::chrono_literals;
@@ -147,7 +148,7 @@ void ZavikStore::startScan(const QList<MonitoredFolder> &folders, const QStringL
     };
     QFuture<ScanResult> future =
         promisedResult<ScanResult>([this](std::function<void()> job) { runInBackground(std::move(job)); }, work);
-    future.then(this, [previous = m_files, whenScanned = std::move(whenScanned)](ScanResult result) {
+    zavik::continueIn(this, future, [previous = m_files, whenScanned = std::move(whenScanned)](ScanResult result) {
         whenScanned(std::move(result), previous);
     });
 }
@@ -233,22 +234,24 @@ void ZavikStore::startScanAnalysis(quint64 generation, const CancellationToken &
             return ScanAnalysisResult{std::move(duplicates), std::move(similar)};
         });
     m_scanAnalysisComputationTask = StoreTask<ScanAnalysisResult>{future, computation};
-    future.then(this, [this, generation, cancellation, computation, fileCount = files.size(), trigger,
+    zavik::continueIn(this, future,
+                      [this, generation, cancellation, computation, fileCount = files.size(), trigger,
                        scanID](ScanAnalysisResult result) {
-        // An applied scan or a newer analysis has taken over; what this one found is out of date.
-        if (cancellation.isCancelled() || computation.isCancelled() || generation != m_scanAnalysisGeneration ||
-            m_latestCompletedScanID != scanID)
-            return;
-        const qsizetype groupCount = result.duplicateGroups.size();
-        setDuplicateGroups(std::move(result.duplicateGroups));
-        setSimilarGroups(std::move(result.similarGroups));
-        refreshPlans();
-        setStatusMessage(ZavikLocalizer::phrase(
-            QStringLiteral("%@完成 · 已扫描 %d 个文件 · 发现 %d 组重复 · %@"), m_appLanguage,
-            {localizedTitle(trigger, m_appLanguage), qlonglong(fileCount), qlonglong(groupCount), scanStatusTime()}));
-        m_scanAnalysisComputationTask.reset();
-        m_scanAnalysisTask.reset();
-    });
+                          // An applied scan or a newer analysis has taken over; what this one found is out of date.
+                          if (cancellation.isCancelled() || computation.isCancelled() ||
+                              generation != m_scanAnalysisGeneration || m_latestCompletedScanID != scanID)
+                              return;
+                          const qsizetype groupCount = result.duplicateGroups.size();
+                          setDuplicateGroups(std::move(result.duplicateGroups));
+                          setSimilarGroups(std::move(result.similarGroups));
+                          refreshPlans();
+                          setStatusMessage(ZavikLocalizer::phrase(
+                              QStringLiteral("%@完成 · 已扫描 %d 个文件 · 发现 %d 组重复 · %@"), m_appLanguage,
+                              {localizedTitle(trigger, m_appLanguage), qlonglong(fileCount), qlonglong(groupCount),
+                               scanStatusTime()}));
+                          m_scanAnalysisComputationTask.reset();
+                          m_scanAnalysisTask.reset();
+                      });
 }
 
 // Hand-offs to work that joins later; each does nothing until its owner fills it in.

@@ -3,6 +3,7 @@
 #include "model/path_components.h"
 #include "model/standardized_path.h"
 #include "model/zavik_localizer.h"
+#include "store/continue_in.h"
 #include "ui/file_manager_reveal.h"
 
 #include <QThreadPool>
@@ -101,14 +102,14 @@ void EmptyFolderCleanupPresentation::scan()
     for (const ExclusionRule &exclusion : m_store->folderWhitelist())
         excluded.append(QUrl::fromLocalFile(exclusion.value));
     const CancellationToken cancellation = m_scanCancellation;
-    m_scanner(m_roots, excluded, cancellation)
-        .then(this, [this, generation, cancellation](QList<EmptyFolderRecord> found) {
-            if (cancellation.isCancelled() || generation != m_scanGeneration) return;
-            m_model->setRecords(found);
-            m_isScanning = false;
-            replaceSelection({});
-            Q_EMIT changed();
-        });
+    continueIn(this, m_scanner(m_roots, excluded, cancellation),
+               [this, generation, cancellation](QList<EmptyFolderRecord> found) {
+                   if (cancellation.isCancelled() || generation != m_scanGeneration) return;
+                   m_model->setRecords(found);
+                   m_isScanning = false;
+                   replaceSelection({});
+                   Q_EMIT changed();
+               });
 }
 
 void EmptyFolderCleanupPresentation::replaceSelection(QSet<QString> selection)
@@ -169,7 +170,7 @@ void EmptyFolderCleanupPresentation::clean()
         if (m_selected.contains(record.id())) chosen.append(record);
     m_isCleaning = true;
     Q_EMIT changed();
-    m_cleaner(chosen).then(this, [this](bool cleaned) {
+    continueIn(this, m_cleaner(chosen), [this](bool cleaned) {
         if (cleaned) Q_EMIT closeRequested();
         m_isCleaning = false;
         Q_EMIT changed();
