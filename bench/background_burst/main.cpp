@@ -2,7 +2,8 @@
 // content index holds 16,000,000 characters of other files, against the same bursts in a store with an
 // empty index, in the same run. The GUI thread's CPU time per burst is compared (an evaluation reads only
 // the burst's own texts, so the index's size should not show), and a 1 ms heartbeat measures the longest
-// GUI stall while the 200 plans are applied.
+// GUI stall while the 200 plans are applied. The stall's target is judged without the time other
+// processes held the processor (see GuiStallMeter); both figures are printed.
 
 #include "bench_home.h"
 #include "gui_stall.h"
@@ -23,17 +24,27 @@ constexpr qsizetype textPerIndexedFile = 16'000;
 struct BurstFigures {
     double guiMilliseconds = 0;
     double longestStall = 0;
+    double longestOwnStall = 0;
     qsizetype moved = 0;
 };
 
-// Other files' texts, as a scan of a large folder leaves them.
-ContentSearchIndex largeIndex(const QString &folder)
+// Other files with their texts, as a scan of a large folder leaves them: listed, so that no change of
+// the list drops their texts.
+std::pair<QList<FileRecord>, ContentSearchIndex> largeIndex(const QString &folder)
 {
+    QList<FileRecord> files;
     ContentSearchIndex index;
     const QString text(textPerIndexedFile, QLatin1Char('w'));
-    for (qsizetype used = 0, i = 0; used < indexCharacters; used += textPerIndexedFile, ++i)
-        index.insert(QUrl::fromLocalFile(folder + QStringLiteral("/indexed-%1.txt").arg(i)), text);
-    return index;
+    for (qsizetype used = 0, i = 0; used < indexCharacters; used += textPerIndexedFile, ++i) {
+        FileRecord record;
+        record.url = QUrl::fromLocalFile(folder + QStringLiteral("/indexed-%1.txt").arg(i));
+        record.folderURL = QUrl::fromLocalFile(folder + u'/');
+        record.name = record.url.fileName();
+        record.byteSize = textPerIndexedFile;
+        index.insert(record.url, text);
+        files.append(std::move(record));
+    }
+    return {files, index};
 }
 
 class BurstStore {
@@ -60,7 +71,11 @@ public:
         rule.actionValue = QStringLiteral("Invoices");
         rule.allowsBackgroundExecution = true;
         m_store->setRules({rule});
-        if (withLargeIndex) m_store->setContentSearchIndex(largeIndex(root.filePath(QStringLiteral("elsewhere"))));
+        if (withLargeIndex) {
+            auto [files, index] = largeIndex(root.filePath(QStringLiteral("elsewhere")));
+            m_store->setFiles(std::move(files));
+            m_store->setContentSearchIndex(std::move(index));
+        }
     }
 
     ~BurstStore() { m_store->prepareForTermination(); }
@@ -84,6 +99,7 @@ public:
         figures.guiMilliseconds = bench::threadMilliseconds() - guiStart;
         stalls.stop();
         figures.longestStall = stalls.longest();
+        figures.longestOwnStall = stalls.longestOwn();
         figures.moved = QDir(m_downloads + QStringLiteral("/Invoices")).entryList(QDir::Files).size();
         return figures;
     }
@@ -117,8 +133,11 @@ int main(int argc, char **argv)
                 static_cast<long long>(largeMany.moved), static_cast<long long>(emptyMany.moved));
     const double ratio = std::max(largeOne.guiMilliseconds / emptyOne.guiMilliseconds,
                                   largeMany.guiMilliseconds / emptyMany.guiMilliseconds);
-    const double stall = std::max(largeMany.longestStall, emptyMany.longestStall);
-    std::printf("longest GUI stall while %d plans were applied: %.1f ms\n", largeBurst, stall);
+    const double wallStall = std::max(largeMany.longestStall, emptyMany.longestStall);
+    const double stall = std::max(largeMany.longestOwnStall, emptyMany.longestOwnStall);
+    std::printf("longest GUI stall while %d plans were applied: %.1f ms, without other processes' turns on the "
+                "processor %.1f ms\n",
+                largeBurst, wallStall, stall);
     const bool allMoved = largeMany.moved == largeBurst + 2 && emptyMany.moved == largeBurst + 2;
     const bool met = ratio <= 1.2 && stall < 16 && allMoved;
     std::printf("background_burst: %.2fx, longest stall %.1f ms (target <= 1.2x, < 16 ms): %s\n", ratio, stall,

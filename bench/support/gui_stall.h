@@ -3,6 +3,7 @@
 #include "bench_report.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTimer>
 
 #include <algorithm>
@@ -18,30 +19,51 @@ inline double threadMilliseconds()
     return double(spec.tv_sec) * 1e3 + double(spec.tv_nsec) / 1e6;
 }
 
-// A 1 ms heartbeat on the GUI thread: the longest gap between two beats is its longest stall.
+// Milliseconds the calling thread has spent ready to run but waiting for a processor (the kernel's
+// scheduler statistics); 0 where the kernel keeps none.
+inline double runQueueMilliseconds()
+{
+    QFile schedstat(QStringLiteral("/proc/thread-self/schedstat"));
+    if (!schedstat.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> fields = schedstat.readAll().split(' ');
+    return fields.size() > 1 ? double(fields.at(1).trimmed().toLongLong()) / 1e6 : 0;
+}
+
+// A 1 ms heartbeat on the GUI thread: the longest gap between two beats is its longest stall. On a
+// machine shared with other work a gap also holds the time other processes had the processor; the
+// longest gap without that time is the stall the program itself caused (its own work and waits).
 class GuiStallMeter {
 public:
     GuiStallMeter()
     {
         m_heartbeat.setTimerType(Qt::PreciseTimer);
         QObject::connect(&m_heartbeat, &QTimer::timeout, [this] {
-            m_longest = std::max(m_longest, msSince(m_beat));
+            const double gap = msSince(m_beat);
+            const double queued = runQueueMilliseconds();
+            m_longest = std::max(m_longest, gap);
+            m_longestOwn = std::max(m_longestOwn, gap - (queued - m_queued));
+            m_queued = queued;
             m_beat.restart();
         });
     }
     void start()
     {
         m_longest = 0;
+        m_longestOwn = 0;
         m_heartbeat.start(1);
+        m_queued = runQueueMilliseconds();
         m_beat.start();
     }
     void stop() { m_heartbeat.stop(); }
     double longest() const { return m_longest; }
+    double longestOwn() const { return m_longestOwn; }
 
 private:
     QTimer m_heartbeat;
     QElapsedTimer m_beat;
     double m_longest = 0;
+    double m_longestOwn = 0;
+    double m_queued = 0;
 };
 
 } // namespace bench

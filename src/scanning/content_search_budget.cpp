@@ -3,6 +3,8 @@
 #include "model/standardized_path.h"
 #include "platform/grapheme_text.h"
 
+#include <algorithm>
+
 namespace ContentSearchBudget {
 
 ContentSearchIndex reconcile(const ContentSearchIndex &index, const QSet<QUrl> &currentFileURLs,
@@ -21,8 +23,45 @@ ContentSearchIndex reconcile(const ContentSearchIndex &index, const QSet<QUrl> &
     return bounded(merged, freshIndex);
 }
 
+namespace {
+
+// Whether `index` merged with `priority` fits the budget by code units alone: a cluster is at least one code
+// unit, so then nothing is cut and no text has to be walked. Reads only sizes.
+bool fitsByCodeUnits(const ContentSearchIndex &index, const ContentSearchIndex &priority)
+{
+    qsizetype units = 0;
+    for (const QString &text : index) units += text.size();
+    // A priority text replaces the one the index holds for its file.
+    for (auto it = priority.cbegin(); it != priority.cend(); ++it)
+        if (!it.value().isEmpty()) units += it.value().size() - index.value(it.key()).size();
+    return units <= totalCharacterLimit;
+}
+
+// Everything that fits, without the budget walk: the priority text wins where both hold one.
+ContentSearchIndex mergedWithoutEmptyText(const ContentSearchIndex &index, const ContentSearchIndex &priority)
+{
+    const auto isSubsumed = [&index](auto it) {
+        const auto held = index.constFind(it.key());
+        return it.value().isEmpty() || (held != index.cend() && *held == it.value());
+    };
+    const bool hasEmpty = std::any_of(index.cbegin(), index.cend(), [](const QString &text) { return text.isEmpty(); });
+    bool priorityHeld = true;
+    for (auto it = priority.cbegin(); priorityHeld && it != priority.cend(); ++it) priorityHeld = isSubsumed(it);
+    if (!hasEmpty && priorityHeld) return index; // shared, not copied
+    ContentSearchIndex result;
+    result.reserve(index.size() + priority.size());
+    for (auto it = index.cbegin(); it != index.cend(); ++it)
+        if (!it.value().isEmpty()) result.insert(it.key(), it.value());
+    for (auto it = priority.cbegin(); it != priority.cend(); ++it)
+        if (!it.value().isEmpty()) result.insert(it.key(), it.value());
+    return result;
+}
+
+} // namespace
+
 ContentSearchIndex bounded(const ContentSearchIndex &index, const ContentSearchIndex &priority)
 {
+    if (fitsByCodeUnits(index, priority)) return mergedWithoutEmptyText(index, priority);
     ContentSearchIndex result;
     result.reserve(std::min(index.size(), reservedEntryLimit));
     qsizetype remaining = totalCharacterLimit;

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 
-Q_LOGGING_CATEGORY(lcFolderMonitor, "cc.vessam.zavik.FolderMonitor")
+// Debug lines come per reported path, on the GUI thread: off unless asked for
+// (QT_LOGGING_RULES="cc.vessam.zavik.FolderMonitor.debug=true"), so a burst costs one flag test per path.
+Q_LOGGING_CATEGORY(lcFolderMonitor, "cc.vessam.zavik.FolderMonitor", QtInfoMsg)
 
 using namespace zavik;
 

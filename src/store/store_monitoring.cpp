@@ -1,6 +1,5 @@
 #include "store/zavik_store.h"
 
-#include "model/localized_standard_compare.h"
 #include "model/standardized_path.h"
 #include "scanning/content_search_budget.h"
 
@@ -246,53 +245,17 @@ void ZavikStore::applyIncrementalMonitoredFileChanges(const QList<FileRecord> &u
         delta.fileCount += sign;
         delta.totalBytes += sign * record.byteSize;
     };
-    QHash<QString, FileRecord> updatedByPath;
-    for (const FileRecord &record : updated) updatedByPath.insert(standardizedPath(record.url), record);
-
-    QList<FileRecord> files;
-    files.reserve(m_files.size() + updated.size());
-    QSet<QString> met;
-    for (const FileRecord &record : m_files) {
-        const QString path = standardizedPath(record.url);
-        if (met.contains(path)) continue;
-        met.insert(path);
-        if (removedPaths.contains(path)) {
-            addToFolder(record, -1);
-            continue;
-        }
-        const auto fresh = updatedByPath.find(path);
-        if (fresh == updatedByPath.end()) {
-            files.append(record);
-            continue;
-        }
-        FileRecord replacement = std::move(*fresh);
-        updatedByPath.erase(fresh);
-        addToFolder(record, -1);
-        replacement.id = record.id;
-        addToFolder(replacement, 1);
-        files.append(std::move(replacement));
-    }
-    QList<FileRecord> added = updatedByPath.values();
-    std::ranges::sort(added, [](const FileRecord &a, const FileRecord &b) {
-        return localizedStandardCompare(urlPath(a.url), urlPath(b.url)) < 0;
-    });
-    for (const FileRecord &record : added) addToFolder(record, 1);
-    files.append(added);
-
-    QSet<QString> filePaths;
-    filePaths.reserve(files.size());
-    for (const FileRecord &record : files) filePaths.insert(standardizedPath(record.url));
-    setFiles(std::move(files));
-
-    ContentSearchIndex index;
-    for (auto it = m_contentSearchIndex.cbegin(); it != m_contentSearchIndex.cend(); ++it) {
-        const QString path = standardizedPath(it.key());
-        if (filePaths.contains(path) && !removedPaths.contains(path)) index.insert(it.key(), it.value());
-    }
-    for (const FileRecord &record : updated)
-        if (!indexedContent.contains(record.url)) index.remove(record.url);
-    index.insert(indexedContent);
-    setContentSearchIndex(ContentSearchBudget::bounded(index, indexedContent));
+    MonitoredFileListMerge merge =
+        mergeMonitoredFileChanges(m_files, m_contentSearchIndex, std::exchange(m_monitoredFileListCache, {}), updated,
+                                  removedPaths, indexedContent);
+    for (const FileRecord &record : merge.leaving) addToFolder(record, -1);
+    for (const FileRecord &record : merge.arriving) addToFolder(record, 1);
+    setFiles(merge.files);
+    ContentSearchIndex index = ContentSearchBudget::bounded(merge.index, indexedContent);
+    finishMonitoredFileListCache(merge, index);
+    setContentSearchIndex(std::move(index));
+    // Kept only while the store holds what it was made for, checked at its next use.
+    m_monitoredFileListCache = std::move(merge.cache);
 
     setFolders(ScanReconciler::applyingFolderSummaryDeltas(deltas, m_folders, m_dependencies.now()));
 

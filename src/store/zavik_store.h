@@ -55,6 +55,7 @@
 #include "store/external_path_classification.h"
 #include "store/external_path_confirmation.h"
 #include "store/finder_command_bridge.h"
+#include "store/monitored_file_list_merge.h"
 #include "store/record_list_model.h"
 #include "store/store_task.h"
 #include "store/store_worker_pool.h"
@@ -1249,6 +1250,8 @@ private:
     std::unique_ptr<StoreTimer> m_monitorEventIDSaveTimer;
     std::unique_ptr<StoreTimer> m_removedFileUpdateTimer;
     std::unique_ptr<StoreTimer> m_folderMonitorRescanTimer;
+    // Incremental file-list changes: the last merge's paths and index keys, so the next one is proportional to its batch
+    MonitoredFileListCache m_monitoredFileListCache;
 
     // Folder monitoring across launches: waiting files saved with the state, and the restart's scan
 public:

@@ -35,6 +35,7 @@ private Q_SLOTS:
     void boundedKeepsFreshEntriesFirst();
     void boundedCountsGraphemeClusters();
     void boundedSkipsEmptyText();
+    void boundedCountsFreshTextAtItsOwnLength();
     void reconcile();
     void standardizesKeys();
 };
@@ -79,6 +80,24 @@ void TestContentSearchBudget::boundedSkipsEmptyText()
     const ContentSearchIndex index{{fileURL(u"empty"_s), QString()}, {fileURL(u"full"_s), u"text"_s}};
     const ContentSearchIndex result = ContentSearchBudget::bounded(index, {});
     QCOMPARE(result, (ContentSearchIndex{{fileURL(u"full"_s), u"text"_s}}));
+}
+
+void TestContentSearchBudget::boundedCountsFreshTextAtItsOwnLength()
+{
+    // Exactly the budget stays whole; fresh text one character longer than the text it replaces tips it
+    // over, and an old entry gives the character back.
+    ContentSearchIndex index;
+    for (int i = 0; i < 1000; ++i)
+        index.insert(fileURL(u"old%1"_s.arg(i)), QString(16'000, u'o'));
+    QCOMPARE(ContentSearchBudget::bounded(index, {}), index);
+
+    const ContentSearchIndex fresh{{fileURL(u"old0"_s), QString(16'001, u'f')}};
+    ContentSearchIndex merged = index;
+    merged.insert(fresh);
+    const ContentSearchIndex result = ContentSearchBudget::bounded(merged, fresh);
+    QCOMPARE(result.value(fileURL(u"old0"_s)), QString(16'001, u'f'));
+    QCOMPARE(totalSize(result), ContentSearchBudget::totalCharacterLimit);
+    QCOMPARE(result.size(), 1000);
 }
 
 void TestContentSearchBudget::reconcile()
