@@ -44,20 +44,27 @@ void eachSearchableText(const OperationLog &log, const OutcomeTitle &outcomeTitl
     take(log.errorMessage.value_or(QString()));
 }
 
-// Case folding as QString::toCaseFolded does it. Paths and stored values are mostly plain ASCII, which
-// folds by itself; the full Unicode folding, a table look-up per character, runs only where it is needed.
-QString caseFolded(QString text)
+// Appends `text` case-folded as QString::toCaseFolded would. Paths and stored values are mostly plain
+// ASCII, which folds in place by itself; the full Unicode folding, a table look-up per character, runs
+// only for texts that need it.
+void appendFolded(QString &joined, const QString &text)
 {
-    const ushort *chars = text.utf16();
-    bool upper = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (chars[i] >= 0x80) return std::move(text).toCaseFolded();
-        upper = upper || (chars[i] >= u'A' && chars[i] <= u'Z');
+    const auto ascii = std::ranges::all_of(QStringView(text), [](QChar each) { return each.unicode() < 0x80; });
+    if (!ascii) {
+        joined += text.toCaseFolded();
+        return;
     }
-    if (!upper) return text;
-    for (QChar &each : text)
-        if (each >= u'A' && each <= u'Z') each = QChar(each.unicode() + (u'a' - u'A'));
-    return text;
+    const qsizetype start = joined.size();
+    joined += text;
+    for (QChar *each = joined.data() + start, *end = joined.data() + joined.size(); each != end; ++each)
+        if (*each >= u'A' && *each <= u'Z') *each = QChar(each->unicode() + (u'a' - u'A'));
+}
+
+QString caseFolded(const QString &text)
+{
+    QString folded;
+    appendFolded(folded, text);
+    return folded;
 }
 
 } // namespace
@@ -94,7 +101,7 @@ const QString &HistorySearch::joinedText(const OperationLog &log, ZavikLanguage 
     QString joined;
     joined.reserve(256);
     eachSearchableText(log, outcomeTitle, [&joined](const QString &text) {
-        joined += caseFolded(text);
+        appendFolded(joined, text);
         joined += QLatin1Char('\n');
     });
     return *m_joined.insert(log.id, std::move(joined));
