@@ -4,6 +4,7 @@
 // Build in Release.
 
 #include "bench_report.h"
+#include "list_scrolling.h"
 #include "ui/history_search.h"
 #include "ui/review_queue_presentation.h"
 #include "ui/support_view_harness.h"
@@ -15,8 +16,10 @@
 
 #include <cstdio>
 
+using bench::FrameTimes;
 using bench::msSince;
 using bench::report;
+using bench::scrolledThrough;
 
 namespace {
 
@@ -62,14 +65,6 @@ template <typename T> QList<T> made(int count, T (*make)(int))
     for (int i = 0; i < count; ++i)
         list.append(make(i));
     return list;
-}
-
-// Scrolls `list` from its top to its bottom, one viewport per step.
-FrameTimes scrolledThrough(ViewHarness &view, QQuickItem *list)
-{
-    const qreal viewport = list->height();
-    const int steps = int(list->property("contentHeight").toReal() / viewport);
-    return view.scrollFrameTimes(list, steps, viewport);
 }
 
 FrameTimes baseline()

@@ -7,17 +7,8 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <ctime>
 
 namespace bench {
-
-// CPU time of the calling thread: work that overlaps on a busy machine is not charged for the rest.
-inline double threadMilliseconds()
-{
-    timespec spec{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spec);
-    return double(spec.tv_sec) * 1e3 + double(spec.tv_nsec) / 1e6;
-}
 
 // Milliseconds the calling thread has spent ready to run but waiting for a processor (the kernel's
 // scheduler statistics); 0 where the kernel keeps none.

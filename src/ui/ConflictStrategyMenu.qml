@@ -24,7 +24,8 @@ T.AbstractButton {
     }
     readonly property color ink: current.amber ? menuData.amber : Colors.zavikAccent
     readonly property string help: Localizer.phrase(current.help, Store.appLanguage)
-    readonly property Menu menu: caseMenu
+    // Made on the first click: a list of rule cards would otherwise build a whole menu for every card.
+    readonly property Menu menu: menuLoader.item
 
     implicitWidth: label.implicitWidth + 18
     implicitHeight: 30
@@ -32,12 +33,15 @@ T.AbstractButton {
     Accessible.role: Accessible.ButtonMenu
     Accessible.name: label.title
     Accessible.description: help
-    ToolTip.visible: hovered && !caseMenu.visible
+    ToolTip.visible: hovered && !(menu && menu.visible)
     ToolTip.delay: 600
     ToolTip.text: help
     Keys.onSpacePressed: clicked()
     Keys.onReturnPressed: clicked()
-    onClicked: caseMenu.popup(root, 0, root.height + 4)
+    onClicked: {
+        menuLoader.active = true
+        menu.popup(root, 0, root.height + 4)
+    }
 
     contentItem: Item {
         Row {
@@ -70,36 +74,44 @@ T.AbstractButton {
         }
     }
 
-    Menu {
-        id: caseMenu
-        objectName: "strategyMenu"
-        palette.window: Colors.zavikModalPanel
-        palette.base: Colors.zavikModalPanel
-        palette.text: Colors.primaryText
-        palette.windowText: Colors.primaryText
-        palette.highlight: Colors.zavikAccent
-        palette.highlightedText: Colors.zavikSelectedText
-        palette.light: Colors.zavikModalPanel
-        palette.mid: Colors.zavikHairline
-        palette.dark: Colors.zavikHairline
+    Loader {
+        id: menuLoader
+        active: false
+        sourceComponent: caseMenu
+    }
 
-        T.MenuItem {
-            enabled: false
-            implicitWidth: header.implicitWidth
-            implicitHeight: 24
-            contentItem: ZText {
-                id: header
-                leftPadding: 12
-                rightPadding: 12
-                verticalAlignment: Text.AlignVCenter
-                text: Localizer.phrase(root.menuData.header, Store.appLanguage)
-                font.pixelSize: Type.caption
-                font.weight: Type.semibold
-                color: Colors.zavikSubtleText
+    Component {
+        id: caseMenu
+        Menu {
+            objectName: "strategyMenu"
+            palette.window: Colors.zavikModalPanel
+            palette.base: Colors.zavikModalPanel
+            palette.text: Colors.primaryText
+            palette.windowText: Colors.primaryText
+            palette.highlight: Colors.zavikAccent
+            palette.highlightedText: Colors.zavikSelectedText
+            palette.light: Colors.zavikModalPanel
+            palette.mid: Colors.zavikHairline
+            palette.dark: Colors.zavikHairline
+
+            T.MenuItem {
+                enabled: false
+                implicitWidth: header.implicitWidth
+                implicitHeight: 24
+                contentItem: ZText {
+                    id: header
+                    leftPadding: 12
+                    rightPadding: 12
+                    verticalAlignment: Text.AlignVCenter
+                    text: Localizer.phrase(root.menuData.header, Store.appLanguage)
+                    font.pixelSize: Type.caption
+                    font.weight: Type.semibold
+                    color: Colors.zavikSubtleText
+                }
             }
+            CaseItem { entry: root.menuData.cases[0] }
+            CaseItem { entry: root.menuData.cases[1] }
         }
-        CaseItem { entry: root.menuData.cases[0] }
-        CaseItem { entry: root.menuData.cases[1] }
     }
 
     // One case of the open menu: its symbol and title; the current case is not marked.

@@ -128,17 +128,21 @@ FocusScope {
                 }
             }
 
-            RuleEditingTextField {
-                id: nameField
-                objectName: "nameField"
-                visible: card.expanded
+            // The parts of an expanded header are made when the card opens: a list of collapsed cards
+            // would otherwise build them for every card.
+            Loader {
+                active: card.expanded
+                visible: active
                 Layout.fillWidth: true
                 Layout.preferredHeight: 26
-                value: rule.name
-                placeholder: card.phrase("规则名称")
-                font.pixelSize: 13
-                font.weight: Type.semibold
-                onEdited: text => rule.name = text
+                sourceComponent: RuleEditingTextField {
+                    objectName: "nameField"
+                    value: rule.name
+                    placeholder: card.phrase("规则名称")
+                    font.pixelSize: 13
+                    font.weight: Type.semibold
+                    onEdited: text => rule.name = text
+                }
             }
 
             CardIconButton {
@@ -167,71 +171,76 @@ FocusScope {
                 onClicked: rule.togglePinned()
             }
 
-            CardIconButton {
-                objectName: "chevronExpanded"
-                visible: card.expanded
-                symbol: "chevron.down"
-                rotation: 180
-                help: card.phrase("收起规则")
-                onClicked: card.toggleExpansion()
-            }
-
-            T.AbstractButton {
-                id: dryRun
-                objectName: "dryRun"
-                visible: card.expanded
+            Loader {
+                active: card.expanded
+                visible: active
                 Layout.minimumWidth: implicitWidth
-                implicitWidth: dryRunRow.implicitWidth + 20
-                implicitHeight: 30
-                focusPolicy: Qt.TabFocus
-                Accessible.name: dryRunLabel.text
-                ToolTip.visible: hovered
-                ToolTip.delay: 600
-                ToolTip.text: card.phrase("生成 Dry Run 复查")
-                onClicked: card.previewRequested()
-                Keys.onSpacePressed: clicked()
-                contentItem: Item {
-                    Row {
-                        id: dryRunRow
-                        anchors.centerIn: parent
-                        spacing: 5
-                        SymbolImage {
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: 12
-                            height: 12
-                            name: "play.rectangle.on.rectangle"
-                            color: Colors.zavikSecondaryText
-                        }
-                        ZText {
-                            id: dryRunLabel
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: card.phrase("Dry Run")
-                            font.pixelSize: Type.caption
-                            font.weight: Type.semibold
-                            color: Colors.zavikSecondaryText
-                        }
+                sourceComponent: RowLayout {
+                    spacing: header.spacing
+                    CardIconButton {
+                        objectName: "chevronExpanded"
+                        symbol: "chevron.down"
+                        rotation: 180
+                        help: card.phrase("收起规则")
+                        onClicked: card.toggleExpansion()
                     }
-                }
-                background: Rectangle {
-                    radius: 8
-                    color: Colors.fade(Colors.zavikControlFill, 0.3)
-                    opacity: dryRun.pressed ? 0.7 : 1
-                    FocusRing {
-                        cornerRadius: 8
-                        visible: dryRun.visualFocus
-                    }
-                }
-            }
 
-            CardIconButton {
-                objectName: "execute"
-                visible: card.expanded
-                size: 34
-                symbol: "play.fill"
-                ink: Colors.zavikAccent
-                enabled: !rule.executeDisabled
-                help: card.phrase("执行此规则")
-                onClicked: card.executeRequested()
+                    T.AbstractButton {
+                        id: dryRun
+                        objectName: "dryRun"
+                        Layout.minimumWidth: implicitWidth
+                        implicitWidth: dryRunRow.implicitWidth + 20
+                        implicitHeight: 30
+                        focusPolicy: Qt.TabFocus
+                        Accessible.name: dryRunLabel.text
+                        ToolTip.visible: hovered
+                        ToolTip.delay: 600
+                        ToolTip.text: card.phrase("生成 Dry Run 复查")
+                        onClicked: card.previewRequested()
+                        Keys.onSpacePressed: clicked()
+                        contentItem: Item {
+                            Row {
+                                id: dryRunRow
+                                anchors.centerIn: parent
+                                spacing: 5
+                                SymbolImage {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    width: 12
+                                    height: 12
+                                    name: "play.rectangle.on.rectangle"
+                                    color: Colors.zavikSecondaryText
+                                }
+                                ZText {
+                                    id: dryRunLabel
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: card.phrase("Dry Run")
+                                    font.pixelSize: Type.caption
+                                    font.weight: Type.semibold
+                                    color: Colors.zavikSecondaryText
+                                }
+                            }
+                        }
+                        background: Rectangle {
+                            radius: 8
+                            color: Colors.fade(Colors.zavikControlFill, 0.3)
+                            opacity: dryRun.pressed ? 0.7 : 1
+                            FocusRing {
+                                cornerRadius: 8
+                                visible: dryRun.visualFocus
+                            }
+                        }
+                    }
+
+                    CardIconButton {
+                        objectName: "execute"
+                        size: 34
+                        symbol: "play.fill"
+                        ink: Colors.zavikAccent
+                        enabled: !rule.executeDisabled
+                        help: card.phrase("执行此规则")
+                        onClicked: card.executeRequested()
+                    }
+                }
             }
 
             CardIconButton {

@@ -49,7 +49,7 @@ void HistoryPresentation::setStore(ZavikStore *store)
             m_model->refreshAllRows();
         });
         connect(m_store, &ZavikStore::rulesChanged, m_model, [this] {
-            ++m_rowGeneration;
+            m_rowValues.clear();
             m_model->refreshAllRows();
         });
     }
@@ -82,16 +82,16 @@ ZavikLanguage HistoryPresentation::language() const
 
 const OperationLogRowValues &HistoryPresentation::rowValues(const OperationLog &log) const
 {
-    if (!m_cachedRow || m_cachedRow->logID != log.id || m_cachedRow->generation != m_rowGeneration)
-        m_cachedRow = CachedRow{log.id, m_rowGeneration,
-                                operationLogRowValues(log, m_store ? m_store->rules() : QList<OrganizationRule>(),
-                                                      language())};
-    return m_cachedRow->values;
+    auto found = m_rowValues.find(log.id);
+    if (found == m_rowValues.end())
+        found = m_rowValues.insert(
+            log.id, operationLogRowValues(log, m_store ? m_store->rules() : QList<OrganizationRule>(), language()));
+    return *found;
 }
 
 void HistoryPresentation::republish()
 {
-    ++m_rowGeneration; // a log may have changed under its old id (undone, amended)
+    m_rowValues.clear(); // a log may have changed under its old id (undone, amended)
     m_model->setRecords(m_store ? m_search.filtered(m_store->filteredLogs(), m_debouncedSearchQuery, language())
                                 : QList<OperationLog>());
     Q_EMIT changed();

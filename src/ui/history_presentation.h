@@ -78,8 +78,9 @@ Q_SIGNALS:
 private:
     ZavikLanguage language() const;
     void republish();
-    // The values of one row; a delegate reads all of a row's roles in turn, so the last row's values are
-    // kept until the logs, the language or the rules change.
+    // The values of one row; a delegate reads all of a row's roles in turn, and a row scrolled away and
+    // back reads them again, so the values of shown rows are kept until the logs, the language or the
+    // rules change.
     const OperationLogRowValues &rowValues(const OperationLog &log) const;
 
     QPointer<ZavikStore> m_store;
@@ -88,11 +89,5 @@ private:
     std::unique_ptr<StoreTimer> m_debounce;
     HistorySearch m_search;
     KeyedListModel<OperationLog> *m_model = nullptr;
-    struct CachedRow {
-        QUuid logID;
-        quint64 generation = 0;
-        OperationLogRowValues values;
-    };
-    mutable std::optional<CachedRow> m_cachedRow;
-    quint64 m_rowGeneration = 0; // moves whenever a row's values may have changed
+    mutable QHash<QUuid, OperationLogRowValues> m_rowValues; // emptied whenever a row's values may have changed
 };

@@ -26,6 +26,47 @@ ZavikLocalizationKey outcomeKey(OperationLogOutcome outcome)
     return ZavikLocalizationKey::outcomeInterrupted;
 }
 
+// The eleven texts a log is found by, in their order, each handed to `take`; `outcomeTitle` gives the
+// translated outcome.
+template <typename Take, typename OutcomeTitle>
+void eachSearchableText(const OperationLog &log, const OutcomeTitle &outcomeTitle, Take take)
+{
+    take(log.summary);
+    take(filePath(log.sourceURL));
+    take(filePath(log.destinationURL));
+    take(zavik::rawValue(log.actionKind));
+    take(log.actionValue.value_or(QString()));
+    take(zavik::rawValue(log.executionOrigin));
+    take(log.ruleName.value_or(QString()));
+    take(log.snapshotID ? log.snapshotID->toString(QUuid::WithoutBraces) : QString());
+    take(zavik::rawValue(log.outcome));
+    take(outcomeTitle(log.outcome));
+    take(log.errorMessage.value_or(QString()));
+}
+
+// Appends `text` case-folded as QString::toCaseFolded would. Paths and stored values are mostly plain
+// ASCII, which folds in place by itself; the full Unicode folding, a table look-up per character, runs
+// only for texts that need it.
+void appendFolded(QString &joined, const QString &text)
+{
+    const auto ascii = std::ranges::all_of(QStringView(text), [](QChar each) { return each.unicode() < 0x80; });
+    if (!ascii) {
+        joined += text.toCaseFolded();
+        return;
+    }
+    const qsizetype start = joined.size();
+    joined += text;
+    for (QChar *each = joined.data() + start, *end = joined.data() + joined.size(); each != end; ++each)
+        if (*each >= u'A' && *each <= u'Z') *each = QChar(each->unicode() + (u'a' - u'A'));
+}
+
+QString caseFolded(const QString &text)
+{
+    QString folded;
+    appendFolded(folded, text);
+    return folded;
+}
+
 } // namespace
 
 QStringList HistorySearch::tokens(const QString &query)
@@ -36,31 +77,34 @@ QStringList HistorySearch::tokens(const QString &query)
 
 QStringList HistorySearch::searchableTexts(const OperationLog &log, ZavikLanguage language)
 {
-    return {log.summary,
-            filePath(log.sourceURL),
-            filePath(log.destinationURL),
-            zavik::rawValue(log.actionKind),
-            log.actionValue.value_or(QString()),
-            zavik::rawValue(log.executionOrigin),
-            log.ruleName.value_or(QString()),
-            log.snapshotID ? log.snapshotID->toString(QUuid::WithoutBraces) : QString(),
-            zavik::rawValue(log.outcome),
-            ZavikLocalizer::text(outcomeKey(log.outcome), language),
-            log.errorMessage.value_or(QString())};
+    QStringList texts;
+    texts.reserve(11);
+    eachSearchableText(
+        log, [language](OperationLogOutcome outcome) { return ZavikLocalizer::text(outcomeKey(outcome), language); },
+        [&texts](const QString &text) { texts.append(text); });
+    return texts;
 }
 
-const QString &HistorySearch::joinedText(const OperationLog &log, ZavikLanguage language)
+const QString &HistorySearch::joinedText(const OperationLog &log, ZavikLanguage language,
+                                        const QStringList &outcomeTitles)
 {
     if (language != m_language) {
         m_joined.clear();
         m_language = language;
     }
     auto found = m_joined.find(log.id);
-    if (found == m_joined.end()) {
-        // A token holds no white space, so the line breaks keep a match inside one text.
-        found = m_joined.insert(log.id, searchableTexts(log, language).join(QLatin1Char('\n')).toCaseFolded());
-    }
-    return *found;
+    if (found != m_joined.end()) return *found;
+    const auto outcomeTitle = [&outcomeTitles](OperationLogOutcome outcome) {
+        return outcomeTitles.at(zavik::casePosition(outcome));
+    };
+    // A token holds no white space, so the line breaks keep a match inside one text.
+    QString joined;
+    joined.reserve(256);
+    eachSearchableText(log, outcomeTitle, [&joined](const QString &text) {
+        appendFolded(joined, text);
+        joined += QLatin1Char('\n');
+    });
+    return *m_joined.insert(log.id, std::move(joined));
 }
 
 QList<OperationLog> HistorySearch::filtered(const QList<OperationLog> &logs, const QString &query,
@@ -69,10 +113,15 @@ QList<OperationLog> HistorySearch::filtered(const QList<OperationLog> &logs, con
     QStringList wanted = tokens(query);
     if (wanted.isEmpty()) return logs;
     for (QString &token : wanted)
-        token = token.toCaseFolded();
+        token = caseFolded(token);
+    // Looked up once per search rather than per log: the system language is read on every look-up.
+    QStringList outcomeTitles;
+    for (const OperationLogOutcome outcome : zavik::allCases<OperationLogOutcome>())
+        outcomeTitles.append(ZavikLocalizer::text(outcomeKey(outcome), language));
+    m_joined.reserve(logs.size());
     QList<OperationLog> kept;
     for (const OperationLog &log : logs) {
-        const QString &text = joinedText(log, language);
+        const QString &text = joinedText(log, language, outcomeTitles);
         if (std::ranges::all_of(wanted, [&text](const QString &token) { return text.contains(token); }))
             kept.append(log);
     }

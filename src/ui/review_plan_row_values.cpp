@@ -19,9 +19,13 @@ std::optional<QString> resolvedRuleName(const OrganizationPlan &plan)
     return name.isEmpty() ? std::nullopt : std::optional(name);
 }
 
+QString reviewPlanRoute(const OrganizationPlan &plan)
+{
+    return containingFolder(plan.sourceURL) + QStringLiteral(" → ") + containingFolder(plan.destinationURL);
+}
+
 ReviewPlanRowValues reviewPlanRowValues(const OrganizationPlan &plan)
 {
-    return {plan.file.name,
-            containingFolder(plan.sourceURL) + QStringLiteral(" → ") + containingFolder(plan.destinationURL),
-            plan.executionBlockReason, zavik::rawValue(plan.actionKind), resolvedRuleName(plan)};
+    return {plan.file.name, reviewPlanRoute(plan), plan.executionBlockReason, zavik::rawValue(plan.actionKind),
+            resolvedRuleName(plan)};
 }

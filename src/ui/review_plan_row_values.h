@@ -20,4 +20,6 @@ QString planURLPath(const QUrl &url);
 QString containingFolder(const QUrl &url);
 
 std::optional<QString> resolvedRuleName(const OrganizationPlan &plan);
+// "source folder → destination folder".
+QString reviewPlanRoute(const OrganizationPlan &plan);
 ReviewPlanRowValues reviewPlanRowValues(const OrganizationPlan &plan);

@@ -25,16 +25,16 @@ ReviewQueuePresentation::ReviewQueuePresentation(QObject *parent)
     : QObject(parent)
 {
     using Role = KeyedListModel<OrganizationPlan>::Role;
-    const auto values = [](const OrganizationPlan &plan) { return reviewPlanRowValues(plan); };
+    // Each role words only its own part: a row reads every role in turn.
     m_model = new KeyedListModel<OrganizationPlan>(
         {Role{"planID", [](const OrganizationPlan &plan) { return QVariant(plan.id.toString()); }},
-         Role{"fileName", [values](const OrganizationPlan &plan) { return QVariant(values(plan).fileName); }},
-         Role{"route", [values](const OrganizationPlan &plan) { return QVariant(values(plan).route); }},
+         Role{"fileName", [](const OrganizationPlan &plan) { return QVariant(plan.file.name); }},
+         Role{"route", [](const OrganizationPlan &plan) { return QVariant(reviewPlanRoute(plan)); }},
          Role{"hasBlockReason",
               [](const OrganizationPlan &plan) { return QVariant(plan.executionBlockReason.has_value()); }},
          Role{"blockReason",
               [](const OrganizationPlan &plan) { return QVariant(plan.executionBlockReason.value_or(QString())); }},
-         Role{"actionName", [values](const OrganizationPlan &plan) { return QVariant(values(plan).actionName); }},
+         Role{"actionName", [](const OrganizationPlan &plan) { return QVariant(zavik::rawValue(plan.actionKind)); }},
          Role{"ruleName",
               [](const OrganizationPlan &plan) { return QVariant(resolvedRuleName(plan).value_or(QString())); }},
          Role{"isSelected", [this](const OrganizationPlan &plan) { return QVariant(m_selected.contains(plan.id)); }}},

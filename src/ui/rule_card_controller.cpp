@@ -27,7 +27,10 @@ void RuleCardController::setStore(ZavikStore *store)
     m_store = store;
     if (store) {
         m_rulesConnection = connect(store, &ZavikStore::rulesChanged, this, &RuleCardController::reload);
-        m_languageConnection = connect(store, &ZavikStore::appLanguageChanged, this, &RuleCardController::ruleChanged);
+        m_languageConnection = connect(store, &ZavikStore::appLanguageChanged, this, [this] {
+            m_summary = summaryText();
+            Q_EMIT ruleChanged();
+        });
         m_sessionConnection =
             connect(store, &ZavikStore::ruleExecutionSessionChanged, this, &RuleCardController::executeDisabledChanged);
     }
@@ -55,13 +58,26 @@ void RuleCardController::reload()
     if (rule == m_rule) return;
     const bool enabledBefore = isEnabled();
     m_rule = std::move(rule);
+    m_summary = summaryText();
+    if (m_pipelinesRead) followPipelines();
+    Q_EMIT ruleChanged();
+    if (enabledBefore != isEnabled()) Q_EMIT executeDisabledChanged();
+}
+
+void RuleCardController::followPipelines() const
+{
     // The primary row's condition has no id of its own; a fixed one keeps its row from changing on every edit.
     const UuidSource fixed = [] { return QUuid(); };
     m_conditions->setRecords(m_rule ? RulePipelines::conditionPipeline(*m_rule, fixed)
                                     : QList<RuleConditionPipelineItem>());
     m_actions->setRecords(m_rule ? RulePipelines::actionPipeline(*m_rule) : QList<RuleActionPipelineItem>());
-    Q_EMIT ruleChanged();
-    if (enabledBefore != isEnabled()) Q_EMIT executeDisabledChanged();
+}
+
+void RuleCardController::readPipelines() const
+{
+    if (m_pipelinesRead) return;
+    m_pipelinesRead = true;
+    followPipelines();
 }
 
 void RuleCardController::edit(const std::function<OrganizationRule(OrganizationRule)> &change)
@@ -90,7 +106,7 @@ QString RuleCardController::displayName() const
     return ZavikLocalizer::phrase(QStringLiteral("未命名规则"), m_store ? m_store->appLanguage() : ZavikLanguage::system);
 }
 
-QString RuleCardController::summary() const
+QString RuleCardController::summaryText() const
 {
     return m_rule && m_store ? RuleSummary::naturalLanguage(*m_rule, m_store->appLanguage()) : QString();
 }

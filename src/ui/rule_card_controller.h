@@ -49,7 +49,7 @@ public:
     QString name() const;
     void setName(const QString &name);
     QString displayName() const;
-    QString summary() const;
+    QString summary() const { return m_summary; }
     bool isEnabled() const;
     void setIsEnabled(bool isEnabled);
     bool isPinnedToMenuBar() const;
@@ -59,8 +59,16 @@ public:
     bool projectProtected() const;
     void setProjectProtected(bool isProtected);
     bool executeDisabled() const;
-    ConditionPipelineModel *conditions() const { return m_conditions; }
-    ActionPipelineModel *actions() const { return m_actions; }
+    ConditionPipelineModel *conditions() const
+    {
+        readPipelines();
+        return m_conditions;
+    }
+    ActionPipelineModel *actions() const
+    {
+        readPipelines();
+        return m_actions;
+    }
 
     // The execute button waits for the rule to be on and for no run to be under way.
     static bool executeDisabledFor(bool isEnabled, const std::optional<RuleExecutionSession> &session);
@@ -90,11 +98,18 @@ Q_SIGNALS:
 
 private:
     void reload();
+    QString summaryText() const;
+    // The pipelines are followed from the first time something reads them (the expanded editor): a
+    // collapsed card in a long list never shows them.
+    void readPipelines() const;
+    void followPipelines() const;
     std::optional<QUuid> idFrom(const QString &identifier, const QString &prefix) const;
 
     QPointer<ZavikStore> m_store;
     QString m_ruleId;
     std::optional<OrganizationRule> m_rule;
+    QString m_summary; // worded once per rule and language; a card reads it three times
+    mutable bool m_pipelinesRead = false;
     ConditionPipelineModel *m_conditions;
     ActionPipelineModel *m_actions;
     UuidSource m_newId = [] { return QUuid::createUuid(); };

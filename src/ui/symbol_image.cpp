@@ -2,9 +2,34 @@
 
 #include "ui/symbol_table.h"
 
+#include <QCache>
+#include <QMutex>
 #include <QPainter>
 #include <QQuickWindow>
 #include <QSvgRenderer>
+
+namespace {
+
+// Symbols drawn before, by name, colour and pixel size. A list shows the same few symbols in every row,
+// and reading and drawing the SVG again for each row that scrolls in costs more than the row's texts.
+// Windows on a threaded render loop draw on their own threads, hence the lock.
+struct DrawnSymbols {
+    QMutex lock;
+    QCache<QString, QImage> images{2048}; // in KiB
+};
+
+DrawnSymbols &drawnSymbols()
+{
+    static DrawnSymbols symbols;
+    return symbols;
+}
+
+QString drawnSymbolKey(const QString &name, const QColor &color, QSize pixelSize)
+{
+    return QStringLiteral("%1|%2|%3x%4").arg(name).arg(color.rgba64(), 0, 16).arg(pixelSize.width()).arg(pixelSize.height());
+}
+
+} // namespace
 
 SymbolImage::SymbolImage(QQuickItem *parent)
     : QQuickPaintedItem(parent)
@@ -34,8 +59,27 @@ void SymbolImage::setColor(const QColor &color)
 
 QImage SymbolImage::render(const QString &name, const QColor &color, QSize pixelSize)
 {
+    if (pixelSize.isEmpty())
+        return {};
+    const QString key = drawnSymbolKey(name, color, pixelSize);
+    DrawnSymbols &drawn = drawnSymbols();
+    {
+        const QMutexLocker locked(&drawn.lock);
+        if (const QImage *image = drawn.images.object(key))
+            return *image;
+    }
+    QImage image = draw(name, color, pixelSize);
+    if (!image.isNull()) {
+        const QMutexLocker locked(&drawn.lock);
+        drawn.images.insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
+    }
+    return image;
+}
+
+QImage SymbolImage::draw(const QString &name, const QColor &color, QSize pixelSize)
+{
     const auto resource = symbolResource(name);
-    if (!resource || pixelSize.isEmpty())
+    if (!resource)
         return {};
     QSvgRenderer renderer(*resource);
     if (!renderer.isValid())

@@ -31,6 +31,8 @@ Q_SIGNALS:
     void colorChanged();
 
 private:
+    static QImage draw(const QString &name, const QColor &color, QSize pixelSize);
+
     QString m_name;
     QColor m_color = Qt::black;
 };

@@ -4,7 +4,6 @@
 #include "ui/store_singleton.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QNetworkAccessManager>
 #include <QQmlComponent>
@@ -300,25 +299,6 @@ QStringList ViewHarness::userFacingFaults()
     for (const QString &control : unreachableByTab())
         faults.append(QStringLiteral("not reached by Tab: ") + control);
     return faults;
-}
-
-FrameTimes ViewHarness::scrollFrameTimes(QQuickItem *flickable, int steps, qreal step)
-{
-    QList<double> times;
-    for (int i = 0; i < steps; ++i) {
-        flickable->setProperty("contentY", flickable->property("contentY").toReal() + step);
-        QElapsedTimer timer;
-        timer.start();
-        m_window->grabWindow();
-        times.append(timer.nsecsElapsed() / 1e6);
-    }
-    FrameTimes result;
-    if (times.isEmpty())
-        return result;
-    std::sort(times.begin(), times.end());
-    result.longestMilliseconds = times.last();
-    result.percentile99Milliseconds = times.at(std::min<qsizetype>(times.size() - 1, qsizetype(times.size() * 0.99)));
-    return result;
 }
 
 void ViewHarness::failOnAnyWarning()

@@ -34,12 +34,6 @@ Q_DECLARE_METATYPE(ViewLook)
 // each also with reduced transparency.
 QList<ViewLook> reviewedLooks(bool alsoOpaque = false);
 
-// Longest and 99th-percentile time to render one scroll step.
-struct FrameTimes {
-    double longestMilliseconds = 0;
-    double percentile99Milliseconds = 0;
-};
-
 // The clock of every QML animation, transition and Timer while a harness lives: it moves only when the
 // test advances it, so a screenshot shows a settled view and a test can stop half-way through a transition.
 class ManualAnimationClock : public QAnimationDriver {
@@ -98,8 +92,6 @@ public:
     QStringList userFacingFaults();
     // Requests the QML engine made over the network since the harness was built.
     int networkRequests() const { return *m_networkRequests; }
-    // Renders `steps` scroll steps of `flickable` of `step` pixels each.
-    FrameTimes scrollFrameTimes(QQuickItem *flickable, int steps, qreal step);
 
     // Fails the running test on any warning or QML error from now on (call it in init()).
     static void failOnAnyWarning();

@@ -72,6 +72,8 @@ private Q_SLOTS:
         QTest::newRow("two tokens in different texts") << QStringLiteral("invoice failed") << en
                                                        << QStringList{QStringLiteral("invoice-march.pdf")};
         QTest::newRow("case") << QStringLiteral("INVOICE") << en << QStringList{QStringLiteral("invoice-march.pdf")};
+        QTest::newRow("upper case in the text") << QStringLiteral("weekly reports") << en
+                                                << QStringList{QStringLiteral("report.txt")};
         QTest::newRow("accent is not folded") << QStringLiteral("cafe") << en << QStringList{};
         QTest::newRow("accent matches itself") << QStringLiteral("CAFÉ") << en << QStringList{QStringLiteral("café.jpg")};
         QTest::newRow("translated outcome") << QStringLiteral("Failed") << en << QStringList{QStringLiteral("invoice-march.pdf")};

@@ -158,6 +158,24 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(QStringLiteral(":/qt/qml/Zavik/Ui/icons/LICENSE")));
     }
 
+    // Symbols are drawn once and kept: the same symbol asked for again in another colour or size is drawn
+    // in that colour and size, not handed back as first drawn.
+    void symbolsDrawnAgain()
+    {
+        const auto ink = [](const QImage &image) {
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (qAlpha(image.pixel(x, y)) == 255) return QColor(image.pixel(x, y));
+            return QColor();
+        };
+        const QImage red = SymbolImage::render(QStringLiteral("trash"), Qt::red, QSize(32, 32));
+        QCOMPARE(ink(red), QColor(Qt::red));
+        QCOMPARE(ink(SymbolImage::render(QStringLiteral("trash"), Qt::blue, QSize(32, 32))), QColor(Qt::blue));
+        QCOMPARE(SymbolImage::render(QStringLiteral("trash"), Qt::red, QSize(20, 20)).size(), QSize(20, 20));
+        QCOMPARE(SymbolImage::render(QStringLiteral("trash"), Qt::red, QSize(32, 32)), red);
+        QVERIFY(SymbolImage::render(QStringLiteral("no such symbol"), Qt::red, QSize(32, 32)).isNull());
+    }
+
     // A file name that reads like markup is shown as written and fetches nothing.
     void markupNameIsPlainText()
     {
