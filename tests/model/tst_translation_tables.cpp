@@ -63,9 +63,9 @@ private Q_SLOTS:
         }
         // Every phrase the views and services use, the rule-health warnings the analyser adds and the texts
         // services hand out.
-        QCOMPARE(rows, 723);
+        QCOMPARE(rows, 725);
         QCOMPARE(twoLanguageRows, 34);
-        QCOMPARE(formatKeys, 149);
+        QCOMPARE(formatKeys, 150);
     }
 
     void phraseSpotChecks_data()
