@@ -113,14 +113,16 @@ QList<TrashRecord> CleanupPolicy::trashCleanupRecords(const QList<TrashRecord> &
         return true;
     };
 
-    if (trashDeleteOlderThanEnabled) {
+    // An amount below 1 (older state, a synchronised or hand-edited file) would put the cut-off at now or the
+    // limit at nothing and select the whole Trash for permanent deletion: such a rule selects nothing.
+    if (trashDeleteOlderThanEnabled && trashMinimumAgeValue >= 1) {
         // Age is time spent in the Trash; an item whose trashing time is unknown is never old enough.
         const QDateTime threshold = trashRetentionThreshold(now);
         for (const TrashRecord &candidate : std::as_const(candidates))
             if (candidate.trashedAt && *candidate.trashedAt < threshold) select(candidate);
     }
 
-    if (trashSizeLimitEnabled) {
+    if (trashSizeLimitEnabled && trashMaximumSizeValue >= 1) {
         const qint64 limit = trashSizeLimitBytes();
         const bool deleteOversized = trashOversizedItemBehavior == TrashOversizedItemBehavior::deleteImmediately;
         QList<TrashRecord> pool;

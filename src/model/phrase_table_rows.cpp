@@ -6553,6 +6553,25 @@ constexpr PhraseRow rows[] = {
      u"Kurzbefehl ausführen",
      u"Esegui comando rapido",
      u"Ejecutar atajo"},
+    // The Trash panel's access warning on Linux: the Trash folder that could not be read, and the way to it.
+    {u"无法读取废纸篓文件夹 %@；倒垃圾后台策略需要读取它的权限。",
+     u"The Trash folder %@ cannot be read; the Trash Cleanup policy needs permission to read it.",
+     u"无法读取废纸篓文件夹 %@；倒垃圾后台策略需要读取它的权限。",
+     u"ゴミ箱フォルダ %@ を読み取れません。ゴミ箱クリーンアップのポリシーには読み取り権限が必要です。",
+     u"휴지통 폴더 %@을(를) 읽을 수 없습니다. 휴지통 정리 정책에는 읽기 권한이 필요합니다.",
+     u"Impossible de lire le dossier de la corbeille %@ ; la règle de nettoyage de la corbeille doit pouvoir le lire.",
+     u"Der Papierkorbordner %@ kann nicht gelesen werden; die Papierkorb-Bereinigung braucht Leserechte dafür.",
+     u"Impossibile leggere la cartella del Cestino %@; la pulizia del Cestino richiede il permesso di leggerla.",
+     u"No se puede leer la carpeta de la papelera %@; la limpieza de la papelera necesita permiso para leerla."},
+    {u"打开所在文件夹",
+     u"Open Enclosing Folder",
+     u"打开所在文件夹",
+     u"含まれているフォルダを開く",
+     u"상위 폴더 열기",
+     u"Ouvrir le dossier parent",
+     u"Übergeordneten Ordner öffnen",
+     u"Apri la cartella superiore",
+     u"Abrir la carpeta contenedora"},
 };
 // clang-format on
 } // namespace

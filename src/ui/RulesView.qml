@@ -44,9 +44,31 @@ FocusScope {
     }
     property Component executionOverlay: null
     property Component dryRunPanel: null
-    property Component folderPanel: null
-    property Component trashPanel: null
-    property Component ruleHealthPanel: null
+    property Component folderPanel: Component {
+        MonitoredFoldersPanel {
+            objectName: "folderPanel"
+            presentation: MonitoredFoldersPresentation { store: Store }
+            onContinueSelection: page.chooseMonitoredFolders()
+            onAddWhitelist: page.chooseFolderWhitelist()
+            onClose: page.closeFolderPanel()
+        }
+    }
+    property Component trashPanel: Component {
+        TrashCleanupPanel {
+            objectName: "trashPanel"
+            presentation: TrashCleanupPresentation { store: Store }
+            onClose: page.closeTrashPanel()
+            onEmptyFolderCleanup: page.chooseEmptyFolderScanRoots()
+        }
+    }
+    property Component ruleHealthPanel: Component {
+        RuleHealthPanel {
+            objectName: "ruleHealthPanel"
+            health: page.ruleHealth
+            onRefresh: page.inspectRuleHealth()
+            onClose: page.closeRuleHealthPresentation()
+        }
+    }
 
     RulesPageController {
         id: page

@@ -1,8 +1,11 @@
 #include "ui/quick_system_dialogs.h"
 
+#include "ui/portal_folder_chooser.h"
+
 #include <QDir>
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QPromise>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -121,6 +124,15 @@ QFuture<std::optional<QString>> QuickSystemDialogs::present(Kind kind, const Sys
     QObject::connect(dialog, SIGNAL(rejected()), reply, SLOT(reject()));
     QMetaObject::invokeMethod(dialog, "open");
     return future;
+}
+
+QFuture<std::optional<QStringList>> QuickSystemDialogs::presentFolders(const SystemDialogRequest &request)
+{
+    QPointer<QuickSystemDialogs> self(this);
+    return PortalFolderChooser().choose(request, [self](const SystemDialogRequest &asked) {
+        if (!self) return QtFuture::makeReadyFuture(std::optional<QStringList>());
+        return self->SystemDialogs::presentFolders(asked);
+    });
 }
 
 #include "quick_system_dialogs.moc"

@@ -14,6 +14,8 @@ public:
 
 protected:
     QFuture<std::optional<QString>> present(Kind kind, const SystemDialogRequest &request) override;
+    // The desktop portal's chooser for several folders; Qt's folder dialog, one folder, without a portal.
+    QFuture<std::optional<QStringList>> presentFolders(const SystemDialogRequest &request) override;
 
 private:
     QQmlEngine &m_engine;

@@ -61,6 +61,7 @@ void RulesPageController::setStore(ZavikStore *store)
         m_connections = {
             connect(m_store, &ZavikStore::rulesChanged, this, &RulesPageController::followRules),
             connect(m_store, &ZavikStore::exclusionsChanged, this, &RulesPageController::followExclusions),
+            connect(m_store, &ZavikStore::appLanguageChanged, this, &RulesPageController::ruleHealthChanged),
         };
         // Everything else the header and the guide read.
         for (const auto signal : {&ZavikStore::appLanguageChanged, &ZavikStore::isScanningChanged,

@@ -10,6 +10,7 @@
 #include "ui/exclusion_edit.h"
 #include "ui/keyed_list_model.h"
 #include "ui/rule_creation_notice_controller.h"
+#include "ui/rule_health_presentation.h"
 #include "ui/rule_package_transfer.h"
 #include "ui/rule_template.h"
 #include "ui/system_dialogs.h"
@@ -48,6 +49,8 @@ class RulesPageController : public QObject {
     // were opened for, empty while closed.
     Q_PROPERTY(QString dryRunRuleId READ dryRunRuleId NOTIFY layersChanged)
     Q_PROPERTY(bool isRuleHealthPresented READ isRuleHealthPresented NOTIFY layersChanged)
+    // The open rule-health panel: {checking, cards, rows, texts} (see RuleHealthPresentation); empty while closed.
+    Q_PROPERTY(QVariantMap ruleHealth READ ruleHealth NOTIFY ruleHealthChanged)
     Q_PROPERTY(bool isFolderPanelPresented READ isFolderPanelPresented NOTIFY layersChanged)
     Q_PROPERTY(bool isTrashScanRefreshing READ isTrashScanRefreshing NOTIFY layersChanged)
     Q_PROPERTY(bool isEmptyFolderPanelPresented READ isEmptyFolderPanelPresented NOTIFY layersChanged)
@@ -67,6 +70,9 @@ public:
         };
         std::function<QFuture<void>(ZavikStore &)> refreshTrashRecordsForPanel = [](ZavikStore &s) {
             return s.refreshTrashRecordsNow(false);
+        };
+        std::function<QFuture<QList<RuleHealthReport>>(ZavikStore &)> inspectRuleHealth = [](ZavikStore &s) {
+            return s.inspectRuleHealth();
         };
         // The history panel window filtered to background operations; the program's controller by default.
         std::function<void(ZavikStore &)> showBackgroundHistory;
@@ -127,7 +133,8 @@ public:
     // The Dry Run panel's layer: opened for a rule by the card's Dry Run button and the guide's review step.
     Q_INVOKABLE void previewRule(const QString &ruleId);
     Q_INVOKABLE void closeDryRunPresentation();
-    // The rule-health panel's layer.
+    // The rule-health panel's layer: (re)opens it in the checking state and runs a new check, whose result
+    // is shown only while the panel still shows that check.
     Q_INVOKABLE void inspectRuleHealth();
     Q_INVOKABLE void closeRuleHealthPresentation();
     // Watched folders: the panel when some exist, else straight to the folder chooser.
@@ -149,7 +156,9 @@ public:
     Q_INVOKABLE void pageHidden();
 
     QString dryRunRuleId() const { return m_dryRunRuleId; }
-    bool isRuleHealthPresented() const { return m_isRuleHealthPresented; }
+    bool isRuleHealthPresented() const { return m_ruleHealthPresentation.has_value(); }
+    const std::optional<RuleHealthPresentation> &ruleHealthPresentation() const { return m_ruleHealthPresentation; }
+    QVariantMap ruleHealth() const;
     bool isFolderPanelPresented() const { return m_isFolderPanelPresented; }
     bool isTrashScanRefreshing() const { return m_isTrashScanRefreshing; }
     bool isEmptyFolderPanelPresented() const { return m_emptyFolderScanRoots.has_value(); }
@@ -160,6 +169,7 @@ Q_SIGNALS:
     void storeChanged();
     void changed();
     void layersChanged();
+    void ruleHealthChanged();
 
 private:
     void followRules();
@@ -167,7 +177,9 @@ private:
     void flushPersistence();
     QString phrase(const QString &source) const;
     SystemDialogs *dialogs() const;
-    void chooseFolder(const QString &title, const QString &acceptLabel, std::function<void(const QUrl &)> onChosen);
+    void chooseFolders(const QString &title, const QString &acceptLabel,
+                       std::function<void(const QList<QUrl> &)> onChosen);
+    void setRuleHealthPresentation(std::optional<RuleHealthPresentation> presentation);
 
     QPointer<ZavikStore> m_store;
     QPointer<SystemDialogs> m_dialogs;
@@ -182,7 +194,7 @@ private:
     QList<RuleTemplate> m_templates;
     bool m_isShown = false;
     QString m_dryRunRuleId;
-    bool m_isRuleHealthPresented = false;
+    std::optional<RuleHealthPresentation> m_ruleHealthPresentation;
     bool m_isFolderPanelPresented = false;
     bool m_isTrashScanRefreshing = false;
     std::optional<QList<QUrl>> m_emptyFolderScanRoots;

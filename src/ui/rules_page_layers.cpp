@@ -20,18 +20,36 @@ void RulesPageController::closeDryRunPresentation()
     Q_EMIT layersChanged();
 }
 
+void RulesPageController::setRuleHealthPresentation(std::optional<RuleHealthPresentation> presentation)
+{
+    if (m_ruleHealthPresentation == presentation) return;
+    const bool wasPresented = m_ruleHealthPresentation.has_value();
+    m_ruleHealthPresentation = std::move(presentation);
+    if (wasPresented != m_ruleHealthPresentation.has_value()) Q_EMIT layersChanged();
+    Q_EMIT ruleHealthChanged();
+}
+
 void RulesPageController::inspectRuleHealth()
 {
-    if (!m_store || m_isRuleHealthPresented) return;
-    m_isRuleHealthPresented = true;
-    Q_EMIT layersChanged();
+    if (!m_store) return;
+    const QUuid check = QUuid::createUuid();
+    setRuleHealthPresentation(RuleHealthPresentation{check, std::nullopt});
+    whenAnswered(m_calls.inspectRuleHealth(*m_store), this, [this, check](QList<RuleHealthReport> reports) {
+        // Closed meanwhile, or a newer check took over: that one fills the panel.
+        if (!m_ruleHealthPresentation || m_ruleHealthPresentation->id != check) return;
+        setRuleHealthPresentation(RuleHealthPresentation{check, std::move(reports)});
+    });
 }
 
 void RulesPageController::closeRuleHealthPresentation()
 {
-    if (!m_isRuleHealthPresented) return;
-    m_isRuleHealthPresented = false;
-    Q_EMIT layersChanged();
+    setRuleHealthPresentation(std::nullopt);
+}
+
+QVariantMap RulesPageController::ruleHealth() const
+{
+    if (!m_ruleHealthPresentation) return {};
+    return m_ruleHealthPresentation->values(m_store ? m_store->appLanguage() : ZavikLanguage::system);
 }
 
 void RulesPageController::pickMonitoredFolder()
@@ -50,41 +68,51 @@ void RulesPageController::closeFolderPanel()
     Q_EMIT layersChanged();
 }
 
-void RulesPageController::chooseFolder(const QString &title, const QString &acceptLabel,
-                                       std::function<void(const QUrl &)> onChosen)
+void RulesPageController::chooseFolders(const QString &title, const QString &acceptLabel,
+                                        std::function<void(const QList<QUrl> &)> onChosen)
 {
     SystemDialogs *shownBy = dialogs();
     if (!m_store || !shownBy) return;
     SystemDialogRequest request;
     request.title = title;
     request.acceptLabel = acceptLabel;
-    whenAnswered(shownBy->chooseFolder(request), this, [this, onChosen = std::move(onChosen)](const std::optional<QString> &path) {
-        if (path && m_store) onChosen(QUrl::fromLocalFile(*path));
-    });
+    whenAnswered(shownBy->chooseFolders(request), this,
+                 [this, onChosen = std::move(onChosen)](const std::optional<QStringList> &paths) {
+                     if (!paths || paths->isEmpty() || !m_store) return;
+                     QList<QUrl> folders;
+                     for (const QString &path : *paths)
+                         folders.append(QUrl::fromLocalFile(path));
+                     onChosen(folders);
+                 });
 }
 
 void RulesPageController::chooseMonitoredFolders()
 {
     // This prompt has no translations: it reads as written in every language.
-    chooseFolder(QStringLiteral("选择需要自动监控和执行规则的文件夹。支持下载、桌面以及任意子目录。"),
-                 phrase(QStringLiteral("选择文件夹")), [this](const QUrl &folder) { m_store->addFolder(folder); });
+    chooseFolders(QStringLiteral("选择需要自动监控和执行规则的文件夹。支持下载、桌面以及任意子目录。"),
+                  phrase(QStringLiteral("选择文件夹")), [this](const QList<QUrl> &folders) {
+                      // Each on its own, in the chooser's order; the status line keeps the last one's text.
+                      for (const QUrl &folder : folders)
+                          if (m_store) m_store->addFolder(folder);
+                  });
 }
 
 void RulesPageController::chooseFolderWhitelist()
 {
-    chooseFolder(phrase(QStringLiteral("选择不参与任何规则、Dry Run 或后台自动整理的文件夹。")),
-                 phrase(QStringLiteral("添加白名单")), [this](const QUrl &folder) { m_store->addFolderWhitelist({folder}); });
+    chooseFolders(phrase(QStringLiteral("选择不参与任何规则、Dry Run 或后台自动整理的文件夹。")),
+                  phrase(QStringLiteral("添加白名单")),
+                  [this](const QList<QUrl> &folders) { m_store->addFolderWhitelist(folders); });
 }
 
 void RulesPageController::chooseEmptyFolderScanRoots()
 {
-    chooseFolder(phrase(QStringLiteral("选择需要检查的文件夹。Zavik 只会列出其内部完全为空的子文件夹。")),
-                 phrase(QStringLiteral("扫描空文件夹")), [this](const QUrl &root) {
-                     // One step: the empty-folder panel takes the Trash panel's place.
-                     m_store->setIsTrashPanelPresented(false);
-                     m_emptyFolderScanRoots = QList<QUrl>{root};
-                     Q_EMIT layersChanged();
-                 });
+    chooseFolders(phrase(QStringLiteral("选择需要检查的文件夹。Zavik 只会列出其内部完全为空的子文件夹。")),
+                  phrase(QStringLiteral("扫描空文件夹")), [this](const QList<QUrl> &roots) {
+                      // One step: the empty-folder panel takes the Trash panel's place.
+                      m_store->setIsTrashPanelPresented(false);
+                      m_emptyFolderScanRoots = roots;
+                      Q_EMIT layersChanged();
+                  });
 }
 
 void RulesPageController::closeEmptyFolderPanel()
@@ -103,7 +131,8 @@ void RulesPageController::showTrashPanel()
 
 void RulesPageController::refreshTrashRecordsForPanel()
 {
-    if (!m_store) return;
+    // One page-started refresh at a time; refreshes started elsewhere are the store's to supersede.
+    if (!m_store || m_isTrashScanRefreshing) return;
     m_isTrashScanRefreshing = true;
     Q_EMIT layersChanged();
     whenAnswered(m_calls.refreshTrashRecordsForPanel(*m_store), this, [this] {

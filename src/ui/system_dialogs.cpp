@@ -45,3 +45,10 @@ void SystemDialogs::presentForQml(Kind kind, const QVariantMap &request, const Q
             if (path && onChosen.isCallable()) QJSValue(onChosen).call({QJSValue(*path)});
         });
 }
+
+QFuture<std::optional<QStringList>> SystemDialogs::presentFolders(const SystemDialogRequest &request)
+{
+    return present(Kind::chooseFolder, request).then(QtFuture::Launch::Sync, [](const std::optional<QString> &path) {
+        return path ? std::optional(QStringList{*path}) : std::nullopt;
+    });
+}

@@ -51,6 +51,12 @@ public:
     {
         return present(Kind::saveFile, request);
     }
+    // Several folders at once where the desktop's chooser allows it, in the order it returns them; else
+    // the one folder of `chooseFolder`. Nothing when cancelled.
+    QFuture<std::optional<QStringList>> chooseFolders(const SystemDialogRequest &request)
+    {
+        return presentFolders(request);
+    }
 
     // For QML: `onChosen(path)` runs only when the user accepted; a cancel calls nothing.
     Q_INVOKABLE void chooseFolder(const QVariantMap &request, const QJSValue &onChosen);
@@ -59,6 +65,8 @@ public:
 
 protected:
     virtual QFuture<std::optional<QString>> present(Kind kind, const SystemDialogRequest &request) = 0;
+    // By default one folder through `present`.
+    virtual QFuture<std::optional<QStringList>> presentFolders(const SystemDialogRequest &request);
 
 private:
     void presentForQml(Kind kind, const QVariantMap &request, const QJSValue &onChosen);

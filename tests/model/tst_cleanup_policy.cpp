@@ -240,10 +240,20 @@ private Q_SLOTS:
                                                             {"trashed-at-threshold", 10, 400, 30},
                                                             {"trash-date-unknown", 10, 400, std::nullopt}}
                                                    << false << none << QStringList{"trashed-40-days-ago"};
-        QTest::newRow("age zero takes every dated item")
-            << ageOnly(0, TrashRetentionUnit::month)
-            << Items{{"a", 10, 2, 1}, {"b", 10, std::nullopt, 0}, {"c", 10, 1, std::nullopt}} << false << none
-            << QStringList{"a"};
+        // A stored amount below 1 must never turn into "delete everything".
+        const Items agedAndBig{{"ancient", 5 * GiB, 900, 900}, {"today", 3 * GiB, 0, 0}, {"week", 600 * MiB, 8, 8}};
+        QTest::newRow("age zero selects nothing") << ageOnly(0, TrashRetentionUnit::month) << agedAndBig << false
+                                                  << none << QStringList{};
+        QTest::newRow("negative age selects nothing") << ageOnly(-3) << agedAndBig << false << none << QStringList{};
+        QTest::newRow("one day selects the older items")
+            << ageOnly(1) << agedAndBig << false << none << QStringList{"ancient", "week"};
+        QTest::newRow("size zero keeping oversized selects nothing")
+            << sizeOnly(B::leaveInTrash, 0) << agedAndBig << false << none << QStringList{};
+        QTest::newRow("size zero deleting oversized selects nothing")
+            << sizeOnly(B::deleteImmediately, 0) << agedAndBig << false << none << QStringList{};
+        QTest::newRow("size zero beside a working age rule")
+            << with(sizeOnly(B::deleteImmediately, -1), [](CleanupPolicy &p) { p.trashDeleteOlderThanEnabled = true; })
+            << agedAndBig << false << none << QStringList{"ancient"};
         QTest::newRow("minimum item bytes inclusive")
             << with(ageOnly(), [](CleanupPolicy &p) { p.trashMinimumItemBytes = 100; })
             << Items{{"exactly", 100, 50, 50}, {"one-less", 99, 60, 60}} << false << none << QStringList{"exactly"};

@@ -228,6 +228,88 @@ private Q_SLOTS:
         QVERIFY(!presence->isVisible());
     }
 
+    void reviewPanelKit_data()
+    {
+        QTest::addColumn<ViewLook>("look");
+        for (const ViewLook &look : reviewedLooks())
+            QTest::newRow(qPrintable(look.suffix())) << look;
+    }
+
+    // The review panels' white pill and metric cards: cards share a row evenly at 52 points whatever
+    // their figure, a long figure shrinks before it is cut, and the pill presses down and clicks once.
+    void reviewPanelKit()
+    {
+        QFETCH(ViewLook, look);
+        ViewHarness view(look);
+        QQuickItem *root = view.loadInline(R"(
+            import QtQuick
+            import QtQuick.Layouts
+            import Zavik.Ui
+            Column {
+                id: page
+                property int clicks: 0
+                padding: 18
+                spacing: 14
+                RowLayout {
+                    width: page.width - 36
+                    spacing: 10
+                    RuleDryRunMetricCard {
+                        objectName: "card0"; Layout.fillWidth: true; Layout.preferredWidth: 1
+                        title: Localizer.phrase("命中项目", Store.appLanguage); value: "12"
+                        systemImage: "scope"; tint: Colors.zavikAccent
+                    }
+                    RuleDryRunMetricCard {
+                        objectName: "card1"; Layout.fillWidth: true; Layout.preferredWidth: 1
+                        title: Localizer.phrase("受保护", Store.appLanguage); value: "..."
+                        systemImage: "shield.lefthalf.filled"; tint: Colors.zavikWarning
+                    }
+                    RuleDryRunMetricCard {
+                        objectName: "card2"; Layout.fillWidth: true; Layout.preferredWidth: 1
+                        title: Localizer.phrase("预计影响", Store.appLanguage); value: "1,234,567,890,123,456 GB"
+                        systemImage: "externaldrive"; tint: Colors.zavikAccent
+                    }
+                }
+                Row {
+                    spacing: 10
+                    ZavikWhitePillButtonStyle {
+                        objectName: "pill"
+                        text: Localizer.phrase("确认执行", Store.appLanguage)
+                        fontSize: 13; horizontalPadding: 18; height: 32
+                        onClicked: page.clicks++
+                    }
+                    ZavikWhitePillButtonStyle {
+                        text: Localizer.phrase("完成", Store.appLanguage)
+                        fontSize: 13; horizontalPadding: 18; height: 34
+                        enabled: false; opacity: 0.45
+                    }
+                }
+            })",
+                                           QSize(560, 150));
+        QVERIFY(root);
+        QList<QQuickItem *> cards;
+        for (const char *name : {"card0", "card1", "card2"})
+            cards.append(root->findChild<QQuickItem *>(QLatin1String(name)));
+        for (QQuickItem *card : cards) {
+            QCOMPARE(card->height(), 52.0);
+            QCOMPARE(card->width(), cards.first()->width());
+        }
+        auto *pill = root->findChild<QQuickItem *>(QStringLiteral("pill"));
+        QCOMPARE(pill->height(), 32.0);
+        const QPoint centre = pill->mapToScene(QPointF(pill->width() / 2, pill->height() / 2)).toPoint();
+        QTest::mousePress(&view.window(), Qt::LeftButton, {}, centre);
+        view.settleAnimations();
+        QCOMPARE(pill->scale(), 0.96);
+        QTest::mouseRelease(&view.window(), Qt::LeftButton, {}, centre);
+        view.settleAnimations();
+        QCOMPARE(pill->scale(), 1.0);
+        QCOMPARE(root->property("clicks").toInt(), 1);
+        view.screenshot(QStringLiteral("review-panel-kit"), QStringLiteral("pills-and-cards"));
+        // The long figure is data and may be cut; every label stays whole.
+        QStringList faults = view.userFacingFaults();
+        faults.removeIf([](const QString &fault) { return fault.endsWith(QStringLiteral("GB")); });
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral(" | "))));
+    }
+
     // Any warning of a view fails its test: a script's console.warn as much as the engine's own.
     void consoleWarnFailsItsTest()
     {

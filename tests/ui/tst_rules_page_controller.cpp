@@ -2,11 +2,15 @@
 #include "model/zavik_localizer.h"
 #include "store/support_store_fixture.h"
 #include "ui/getting_started.h"
+#include "ui/monitored_folders_presentation.h"
+#include "ui/rule_health_presentation.h"
+#include "ui/support_rule_health_reports.h"
 #include "ui/rules_page_controller.h"
 #include "ui/support_fake_system_dialogs.h"
 #include "ui/support_rule_page_fixtures.h"
 
 #include <QFile>
+#include <QPromise>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -58,6 +62,24 @@ struct Page {
 };
 
 const QStringList oneSave{QStringLiteral("refreshPlans"), QStringLiteral("savePreferences")};
+
+RuleHealthIssue issue(RuleHealthSeverity severity, const QString &title)
+{
+    return {title, QStringLiteral("detail of ") + title, QStringLiteral("exclamationmark.triangle"), severity};
+}
+
+RuleHealthReport report(const QString &name, QList<RuleHealthIssue> issues, bool enabled = true)
+{
+    return healthReport(name, std::move(issues), enabled, 1200, 7);
+}
+
+QStringList titles(const QList<RuleHealthIssue> &issues)
+{
+    QStringList result;
+    for (const RuleHealthIssue &each : issues)
+        result.append(each.title);
+    return result;
+}
 
 } // namespace
 
@@ -424,6 +446,158 @@ private Q_SLOTS:
         QVERIFY(page.controller->isFolderPanelPresented());
         page.controller->closeFolderPanel();
         QVERIFY(!page.controller->isFolderPanelPresented());
+    }
+    void ruleHealthCountsAndShownIssues()
+    {
+        using S = RuleHealthSeverity;
+        const QList<RuleHealthReport> example{
+            report(QStringLiteral("Risky"), {issue(S::warning, QStringLiteral("w")), issue(S::danger, QStringLiteral("d"))}),
+            report(QStringLiteral("Hidden"), {issue(S::info, QStringLiteral("i")), issue(S::warning, QStringLiteral("w"))}),
+            report(QStringLiteral("Clean"), {}, false),
+        };
+        const RuleHealthPresentation shown{QUuid::createUuid(), example};
+        QCOMPARE(shown.reports->size(), 3);
+        QCOMPARE(shown.healthyCount(), 1);
+        QCOMPARE(shown.needsAttentionCount(), 2);
+        QCOMPARE(shown.dangerCount(), 1);
+        QStringList values, tints;
+        for (const QVariant &card : shown.cards(ZavikLanguage::english)) {
+            values.append(card.toMap().value(QStringLiteral("value")).toString());
+            tints.append(card.toMap().value(QStringLiteral("tint")).toString());
+        }
+        QCOMPARE(values, (QStringList{"3", "1", "2", "1"}));
+        QCOMPARE(tints, (QStringList{"accent", "accent", "warning", "danger"}));
+        QStringList symbols;
+        for (const RuleHealthReport &each : example)
+            symbols.append(RuleHealthPresentation::statusSymbol(each));
+        QCOMPARE(symbols, (QStringList{"exclamationmark.octagon.fill", "exclamationmark.triangle.fill", "checkmark.circle.fill"}));
+        const QVariantMap firstRow = shown.rows(ZavikLanguage::english).first().toMap();
+        QCOMPARE(firstRow.value(QStringLiteral("countsText")).toString(), QStringLiteral("1200 matched · 7 effective"));
+
+        const RuleHealthReport fiveWarnings = report(QStringLiteral("Five"),
+            {issue(S::info, "i1"), issue(S::warning, "w1"), issue(S::warning, "w2"), issue(S::info, "i2"),
+             issue(S::warning, "w3"), issue(S::warning, "w4"), issue(S::warning, "w5")});
+        QCOMPARE(titles(RuleHealthPresentation::displayedIssues(fiveWarnings)), (QStringList{"w1", "w2", "w3"}));
+        const RuleHealthReport threeInfos =
+            report(QStringLiteral("Infos"), {issue(S::info, "i1"), issue(S::info, "i2"), issue(S::info, "i3")});
+        QCOMPARE(titles(RuleHealthPresentation::displayedIssues(threeInfos)), (QStringList{"i1", "i2"}));
+        QCOMPARE(RuleHealthPresentation::statusTint(threeInfos), QStringLiteral("accent"));
+        const RuleHealthPresentation allInfos{QUuid::createUuid(), QList{threeInfos}};
+        QCOMPARE(allInfos.healthyCount(), 1);
+    }
+
+    // Each check hands its result to the page whenever it ends; only the check the panel shows may fill it.
+    void ruleHealthShowsOnlyTheCurrentCheck()
+    {
+        Page page;
+        QList<std::shared_ptr<QPromise<QList<RuleHealthReport>>>> checks;
+        RulesPageController::StoreCalls calls;
+        calls.inspectRuleHealth = [&checks](ZavikStore &) {
+            auto check = std::make_shared<QPromise<QList<RuleHealthReport>>>();
+            check->start();
+            checks.append(check);
+            return check->future();
+        };
+        page.controller->setStoreCalls(calls);
+        const auto answer = [&](int check, QList<RuleHealthReport> reports) {
+            checks.at(check)->addResult(std::move(reports));
+            checks.at(check)->finish();
+            letContinuationsRun();
+        };
+
+        page.controller->inspectRuleHealth();
+        QVERIFY(page.controller->ruleHealthPresentation()->isChecking());
+        page.controller->closeRuleHealthPresentation();
+        page.controller->inspectRuleHealth();
+        answer(0, {report(QStringLiteral("Old"), {})});
+        QVERIFY(page.controller->ruleHealthPresentation()->isChecking()); // the closed panel's result never shows
+        answer(1, {});
+        QVERIFY(page.controller->ruleHealthPresentation()->reports->isEmpty());
+        QCOMPARE(page.controller->ruleHealth().value(QStringLiteral("hasReports")).toBool(), false);
+
+        // Recheck empties the panel at once; closing drops the late result and keeps the panel closed.
+        page.controller->inspectRuleHealth();
+        QVERIFY(page.controller->ruleHealth().value(QStringLiteral("checking")).toBool());
+        page.controller->closeRuleHealthPresentation();
+        answer(2, {report(QStringLiteral("Late"), {})});
+        QVERIFY(!page.controller->isRuleHealthPresented());
+    }
+
+    void trashRefreshRunsOnceAtATime()
+    {
+        Page page;
+        QList<std::shared_ptr<QPromise<void>>> refreshes;
+        RulesPageController::StoreCalls calls;
+        calls.refreshTrashRecordsForPanel = [&refreshes](ZavikStore &) {
+            auto refresh = std::make_shared<QPromise<void>>();
+            refresh->start();
+            refreshes.append(refresh);
+            return refresh->future();
+        };
+        page.controller->setStoreCalls(calls);
+        page.controller->showTrashPanel();
+        QVERIFY(page.store().isTrashPanelPresented());
+        QVERIFY(page.controller->isTrashScanRefreshing());
+        page.controller->closeTrashPanel();
+        page.controller->showTrashPanel();
+        QCOMPARE(refreshes.size(), 1);
+
+        // A refresh that a newer one superseded returns as well, and clears the flag.
+        refreshes.first()->finish();
+        letContinuationsRun();
+        QVERIFY(!page.controller->isTrashScanRefreshing());
+        page.controller->refreshTrashRecordsForPanel();
+        QCOMPARE(refreshes.size(), 2);
+        refreshes.last()->finish();
+        letContinuationsRun();
+    }
+
+    void folderSwitchWritesThenMonitorsThenSaves()
+    {
+        Page page;
+        MonitoredFoldersPresentation panel;
+        QStringList order;
+        MonitoredFoldersPresentation::StoreCalls calls;
+        calls.updateFolderMonitoring = [&](ZavikStore &s) {
+            order.append(s.folders().first().isEnabled ? QStringLiteral("monitor on") : QStringLiteral("monitor off"));
+        };
+        calls.savePreferences = [&](ZavikStore &s) {
+            order.append(s.folders().first().isEnabled ? QStringLiteral("save on") : QStringLiteral("save off"));
+        };
+        panel.setStoreCalls(calls);
+        MonitoredFolder root;
+        root.url = QUrl::fromLocalFile(QStringLiteral("/"));
+        root.fileCount = 1234;
+        MonitoredFolder paused;
+        paused.url = QUrl::fromLocalFile(QStringLiteral("/home/u/Downloads"));
+        paused.isEnabled = false;
+        page.store().setFolders({root, paused});
+        page.store().setAppLanguage(ZavikLanguage::english);
+        panel.setStore(&page.store());
+
+        const QVariantMap first = panel.folders().first().toMap();
+        QCOMPARE(first.value(QStringLiteral("name")).toString(), QStringLiteral("/"));
+        QCOMPARE(first.value(QStringLiteral("countText")).toString(), QStringLiteral("1234 files"));
+        QCOMPARE(panel.folders().last().toMap().value(QStringLiteral("name")).toString(), QStringLiteral("Downloads"));
+        QCOMPARE(panel.countText(), QStringLiteral("1 monitored, 0 whitelisted"));
+
+        const QString id = first.value(QStringLiteral("id")).toString();
+        panel.setFolderEnabled(id, false);
+        QCOMPARE(order, (QStringList{"monitor off", "save off"}));
+        QCOMPARE(panel.countText(), QStringLiteral("0 monitored, 0 whitelisted"));
+        panel.setFolderEnabled(id, false); // unchanged: nothing more
+        panel.setFolderEnabled(QStringLiteral("not-an-id"), true);
+        QCOMPARE(order.size(), 2);
+
+        // Only enabled folder exclusions form the whitelist; removing one goes by its id.
+        ExclusionRule listed{QUuid::createUuid(), true, ExclusionKind::folderPath, QStringLiteral("/home/u/Private")};
+        ExclusionRule disabled{QUuid::createUuid(), false, ExclusionKind::folderPath, QStringLiteral("/home/u/Old")};
+        page.store().setExclusions({listed, disabled});
+        QCOMPARE(panel.whitelist().size(), 1);
+        QCOMPARE(panel.countText(), QStringLiteral("0 monitored, 1 whitelisted"));
+        panel.removeWhitelist(zavik::uuidText(listed.id));
+        QCOMPARE(panel.whitelist().size(), 0);
+        QCOMPARE(page.store().exclusions().size(), 1);
     }
 };
 

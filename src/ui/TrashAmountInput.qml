@@ -1,0 +1,32 @@
+import QtQuick
+import QtQuick.Layouts
+import Zavik.Ui
+
+// An amount and its unit, as the Trash panel's retention and size rows show them: the compact field,
+// then the unit menu. The amount is handed over when editing ends, the unit at once.
+RowLayout {
+    id: root
+
+    property string amountText
+    property var unitTitles: []
+    property int unit: 0
+    property real fieldWidth: 44
+    property real menuWidth: 82
+    signal amountCommitted(string text)
+    signal unitChosen(int unit)
+
+    spacing: 6
+
+    ZavikCompactNumberField {
+        objectName: "amountField"
+        fieldWidth: root.fieldWidth
+        value: root.amountText
+        onCommitted: text => root.amountCommitted(text)
+    }
+    ZavikCompactUnitMenu {
+        objectName: "unitMenu"
+        menuWidth: root.menuWidth
+        choices: root.unitTitles.map((title, position) => ({ value: position, text: title, isSelected: position === root.unit }))
+        onChosen: value => root.unitChosen(value)
+    }
+}

@@ -1,0 +1,162 @@
+// The folder chooser against a fake desktop portal on a private session bus (run under dbus-run-session).
+
+#include "store/support_store_fixture.h"
+#include "ui/portal_folder_chooser.h"
+#include "ui/rules_page_controller.h"
+#include "ui/support_rule_page_fixtures.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
+
+// The portal's file chooser as the desktop offers it: OpenFile hands back a request object, and the
+// user's answer arrives later as that object's Response signal.
+class FakeFileChooser : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.FileChooser")
+
+public:
+    explicit FakeFileChooser(QDBusConnection bus) : m_bus(std::move(bus)) {}
+
+    uint responseCode = 0;
+    QStringList uris;
+    QStringList titles;
+    QList<QVariantMap> options;
+
+public Q_SLOTS:
+    QDBusObjectPath OpenFile(const QString &, const QString &title, const QVariantMap &given, const QDBusMessage &message)
+    {
+        titles.append(title);
+        options.append(given);
+        QString sender = message.service().mid(1);
+        sender.replace(u'.', u'_');
+        const QString path = QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2")
+                                 .arg(sender, given.value(QStringLiteral("handle_token")).toString());
+        QTimer::singleShot(0, this, [this, path] {
+            QDBusMessage response =
+                QDBusMessage::createSignal(path, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
+            response << responseCode << QVariantMap{{QStringLiteral("uris"), uris}};
+            m_bus.send(response);
+        });
+        return QDBusObjectPath(path);
+    }
+
+private:
+    QDBusConnection m_bus;
+};
+
+// The program's chooser: the portal first, a recorded fallback without one.
+class PortalDialogs : public SystemDialogs {
+public:
+    int fallbacks = 0;
+
+protected:
+    QFuture<std::optional<QString>> present(Kind, const SystemDialogRequest &) override
+    {
+        ++fallbacks;
+        return QtFuture::makeReadyFuture(std::optional<QString>(QStringLiteral("/fallback")));
+    }
+    QFuture<std::optional<QStringList>> presentFolders(const SystemDialogRequest &request) override
+    {
+        return PortalFolderChooser().choose(request, [this](const SystemDialogRequest &asked) {
+            return SystemDialogs::presentFolders(asked);
+        });
+    }
+};
+
+} // namespace
+
+class TestPortalFolderChooser : public QObject {
+    Q_OBJECT
+
+    QDBusConnection m_portalBus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-portal"));
+    std::unique_ptr<FakeFileChooser> m_chooser;
+
+    void startPortal()
+    {
+        m_chooser = std::make_unique<FakeFileChooser>(m_portalBus);
+        QVERIFY(m_portalBus.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), m_chooser.get(),
+                                           QDBusConnection::ExportAllSlots));
+        QVERIFY(m_portalBus.registerService(portalService));
+    }
+    void stopPortal()
+    {
+        m_portalBus.unregisterService(portalService);
+        m_portalBus.unregisterObject(QStringLiteral("/org/freedesktop/portal/desktop"));
+        m_chooser.reset();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"), "run under dbus-run-session");
+        QVERIFY(m_portalBus.isConnected());
+    }
+
+    void twoChosenFoldersAreAddedInTheirOrder()
+    {
+        StoreFixture fixture;
+        QDir home(fixture.root.filePath(QStringLiteral("home")));
+        home.mkpath(QStringLiteral("Zeta"));
+        home.mkpath(QStringLiteral("Alpha"));
+        startPortal();
+        m_chooser->uris = {QUrl::fromLocalFile(home.filePath(QStringLiteral("Zeta"))).toString(),
+                           QUrl::fromLocalFile(home.filePath(QStringLiteral("Alpha"))).toString()};
+
+        PortalDialogs dialogs;
+        RulesPageController page;
+        page.setDialogs(&dialogs);
+        page.setStore(fixture.store.get());
+        fixture.store->setFolders({});
+        page.chooseMonitoredFolders();
+        QTRY_COMPARE(fixture.store->folders().size(), 2);
+        QCOMPARE(fixture.store->folders().at(0).url.toLocalFile(), home.filePath(QStringLiteral("Zeta")));
+        QCOMPARE(fixture.store->folders().at(1).url.toLocalFile(), home.filePath(QStringLiteral("Alpha")));
+        QCOMPARE(dialogs.fallbacks, 0);
+        // Folders only, several at once, the prompt on the confirm button and the message as the title.
+        const QVariantMap asked = m_chooser->options.value(0);
+        QCOMPARE(asked.value(QStringLiteral("directory")).toBool(), true);
+        QCOMPARE(asked.value(QStringLiteral("multiple")).toBool(), true);
+        QCOMPARE(asked.value(QStringLiteral("accept_label")).toString(), QStringLiteral("Choose Folder"));
+        QCOMPARE(m_chooser->titles.value(0), QStringLiteral("选择需要自动监控和执行规则的文件夹。支持下载、桌面以及任意子目录。"));
+
+        // The whitelist takes the whole choice at once.
+        page.chooseFolderWhitelist();
+        QTRY_COMPARE(fixture.store->folderWhitelist().size(), 2);
+        QTRY_VERIFY(!fixture.store->isScanning());
+        stopPortal();
+    }
+
+    void aCancelledChoiceChangesNothing()
+    {
+        startPortal();
+        m_chooser->responseCode = 1;
+        PortalDialogs dialogs;
+        std::optional<std::optional<QStringList>> answer;
+        dialogs.chooseFolders({}).then([&](const std::optional<QStringList> &chosen) { answer = chosen; });
+        QTRY_VERIFY(answer.has_value());
+        QCOMPARE(*answer, std::nullopt);
+        QCOMPARE(dialogs.fallbacks, 0);
+        stopPortal();
+    }
+
+    void withoutAPortalTheFolderDialogAsks()
+    {
+        PortalDialogs dialogs;
+        std::optional<std::optional<QStringList>> answer;
+        dialogs.chooseFolders({}).then([&](const std::optional<QStringList> &chosen) { answer = chosen; });
+        QTRY_VERIFY(answer.has_value());
+        QCOMPARE(*answer, std::optional(QStringList{QStringLiteral("/fallback")}));
+        QCOMPARE(dialogs.fallbacks, 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPortalFolderChooser)
+#include "portal_folder_chooser_check.moc"
