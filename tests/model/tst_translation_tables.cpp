@@ -63,7 +63,7 @@ private Q_SLOTS:
         }
         // Every phrase the views and services use, the rule-health warnings the analyser adds and the texts
         // services hand out.
-        QCOMPARE(rows, 723);
+        QCOMPARE(rows, 732);
         QCOMPARE(twoLanguageRows, 34);
         QCOMPARE(formatKeys, 149);
     }
