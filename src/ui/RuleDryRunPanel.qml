@@ -253,7 +253,7 @@ GlassSurface {
                         bottomMargin: 2
                         boundsBehavior: Flickable.StopAtBounds
                         reuseItems: true
-                        model: dryRun.plans.rows
+                        model: dryRun.plans.shownRows
                         ScrollBar.vertical: OverlayScrollBar { policy: ScrollBar.AlwaysOn }
                         delegate: RulePreviewPlanRow {
                             width: rows.width - 12

@@ -90,6 +90,18 @@ bool DryRunPanelState::isKeptSkipped(const QUuid &planID) const
     return m_skippedProtectedPlanIDs.contains(planID);
 }
 
+bool DryRunPanelState::isShown(const QUuid &planID) const
+{
+    const bool keptSkipped = isKeptSkipped(planID);
+    switch (m_planFilter) {
+    case DryRunPlanFilter::all: return true;
+    case DryRunPlanFilter::executable: return !keptSkipped && !m_conflictByPlanID.contains(planID);
+    case DryRunPlanFilter::skipped: return keptSkipped;
+    case DryRunPlanFilter::conflict: return !keptSkipped && m_conflictByPlanID.contains(planID);
+    }
+    return true;
+}
+
 void DryRunPanelState::setProtectedSkipped(const QUuid &planID, bool skipped)
 {
     if (!m_blockedIDs.contains(planID) || isKeptSkipped(planID) == skipped) return;
@@ -145,7 +157,9 @@ void DryRunPanelState::recompute(bool rowsChanged)
     m_filterCounts[filterIndex(DryRunPlanFilter::conflict)] = conflicts;
 
     if (showsAll) shown = all;
-    const bool membershipChanged = shown.size() != m_filteredPlans.size() || idsOf(shown) != idsOf(m_filteredPlans);
+    // Showing the very list shown before (a toggle under "all") needs no comparison of 20,000 ids.
+    const bool membershipChanged = !shown.isSharedWith(m_filteredPlans) &&
+                                   (shown.size() != m_filteredPlans.size() || idsOf(shown) != idsOf(m_filteredPlans));
     m_filteredPlans = std::move(shown);
 
     m_token = !hasPlans() || m_executableIDs.isEmpty()

@@ -55,6 +55,8 @@ public:
     bool isBlocked(const QUuid &planID) const { return m_blockedIDs.contains(planID); }
     // Blocked and not released by the user.
     bool isKeptSkipped(const QUuid &planID) const;
+    // Whether the chosen filter shows the plan.
+    bool isShown(const QUuid &planID) const;
     qsizetype blockedCount() const { return m_blockedIDs.size(); }
     qsizetype executableCount() const { return m_executableIDs.size(); }
     // Per filter, in the filters' order; `executable` leaves out colliding plans and is never negative.

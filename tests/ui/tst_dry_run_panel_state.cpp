@@ -302,16 +302,16 @@ private Q_SLOTS:
         const QList<OrganizationPlan> plans = sixPlans();
         panel.state.setPresentation(shown(plans));
         DryRunPlanListModel model(&panel.state);
-        RecordListModelBase *rows = model.rows();
+        QAbstractItemModel *rows = model.shownRows();
         QSignalSpy resets(rows, &QAbstractItemModel::modelReset);
         QSignalSpy changes(rows, &QAbstractItemModel::dataChanged);
         QCOMPARE(rows->rowCount(), 6);
         const int skippedRole = rows->roleNames().key("isSkipped");
-        QVERIFY(rows->data(rows->index(0), skippedRole).toBool());
+        QVERIFY(rows->data(rows->index(0, 0), skippedRole).toBool());
 
         model.toggleSkipped(zavik::uuidText(plans[0].id));
         QVERIFY(!panel.state.isKeptSkipped(plans[0].id));
-        QVERIFY(!rows->data(rows->index(0), skippedRole).toBool());
+        QVERIFY(!rows->data(rows->index(0, 0), skippedRole).toBool());
         QCOMPARE(changes.size(), 1);
 
         panel.state.setPlanFilter(DryRunPlanFilter::skipped);
