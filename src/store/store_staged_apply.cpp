@@ -14,6 +14,7 @@ const QString nothingExecutablePhrase = QStringLiteral("所选 Dry Run 没有可
 const QString applyingPhrase = QStringLiteral("正在整理 %d 个文件…");
 const QString appliedPhrase = QStringLiteral("已整理 %d 个文件 · 已创建快照 %@");
 const QString noPlanPhrase = QStringLiteral("“%@”当前没有可执行的整理方案");
+const QString ruleGonePhrase = QStringLiteral("这条规则已被删除，Dry Run 的结果没有执行。");
 
 // The snapshot as the status line names it: the first group of its identifier, as the history shows it.
 QString shortSnapshotName(const QUuid &id)
@@ -152,7 +153,8 @@ void ZavikStore::executeDryRunPlans(const QUuid &ruleID, const QList<Organizatio
 {
     verifyStoreThread("executeDryRunPlans");
     const auto rule = std::ranges::find(std::as_const(m_rules), ruleID, &OrganizationRule::id);
-    if (rule == m_rules.cend()) return;
+    // The panel that asked has closed by now, so a rule deleted meanwhile must not pass in silence.
+    if (rule == m_rules.cend()) return setLastError(ZavikLocalizer::phrase(ruleGonePhrase, m_appLanguage));
     if (m_ruleExecutionSession && m_ruleExecutionSession->stage < RuleExecutionStage::completed) return;
     if (plans.isEmpty()) {
         setStatusMessage(ZavikLocalizer::phrase(noPlanPhrase, m_appLanguage, {rule->name}));

@@ -134,15 +134,26 @@ FocusScope {
         objectName: "executionLayer"
         z: 20
         shown: Store.hasRuleExecutionSession
-        panel: root.executionOverlay
+        panel: root.executionOverlay ?? executionOverlayPanel
         dismissible: false
+        Component {
+            id: executionOverlayPanel
+            RuleExecutionOverlay { objectName: "executionOverlay" }
+        }
     }
     RulesPageLayer {
         objectName: "dryRunLayer"
         z: 24
         shown: page.dryRunRuleId.length > 0
-        panel: root.dryRunPanel
+        panel: root.dryRunPanel ?? dryRunPanelComponent
         onDismiss: page.closeDryRunPresentation()
+        Component {
+            id: dryRunPanelComponent
+            RuleDryRunPanel {
+                objectName: "dryRunPanel"
+                page: root.controller
+            }
+        }
     }
     RulesPageLayer {
         objectName: "folderLayer"

@@ -103,7 +103,21 @@ void RulePreviewPlanListModel::setPlans(const QList<OrganizationPlan> &plans)
 
 bool RulePreviewPlanListModel::isSkipped(const OrganizationPlan &plan) const
 {
-    return isProtected(plan) && !m_released.contains(plan.id);
+    if (!isProtected(plan)) return false;
+    return m_choices.isSkipped ? m_choices.isSkipped(plan.id) : !m_released.contains(plan.id);
+}
+
+void RulePreviewPlanListModel::setSkipChoices(SkipChoices choices)
+{
+    m_choices = std::move(choices);
+    m_rows->refreshAllRows();
+    Q_EMIT skippedChanged();
+}
+
+void RulePreviewPlanListModel::refreshSkipChoice(const QUuid &planID)
+{
+    m_rows->refreshRow(planID);
+    Q_EMIT skippedChanged();
 }
 
 QSet<QUuid> RulePreviewPlanListModel::skippedPlanIDs() const
@@ -133,6 +147,7 @@ void RulePreviewPlanListModel::setSkipped(const QString &planID, bool skipped)
     const OrganizationPlan *shown = plan(QUuid::fromString(planID));
     // Only a protected plan has a choice to make.
     if (!shown || !isProtected(*shown) || isSkipped(*shown) == skipped) return;
+    if (m_choices.choose) return m_choices.choose(shown->id, skipped);
     if (skipped)
         m_released.remove(shown->id);
     else

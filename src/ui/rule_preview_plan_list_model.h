@@ -12,6 +12,8 @@
 #include <QSet>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
+
 class RulePreviewPlanListModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -36,6 +38,17 @@ public:
     // The shown plans as the real run would take them: a protected plan the user let through runs unblocked.
     QList<OrganizationPlan> plansAsRun() const;
 
+    // Where the skip choices live when the host keeps them for a longer list than the one shown (the Dry
+    // Run panel keeps one choice per plan across its filters): asked for a protected plan's choice and
+    // told of the user's. Without it the model keeps the choices itself.
+    struct SkipChoices {
+        std::function<bool(const QUuid &)> isSkipped;
+        std::function<void(const QUuid &, bool)> choose;
+    };
+    void setSkipChoices(SkipChoices choices);
+    // A choice changed at the host: its row reads it again.
+    void refreshSkipChoice(const QUuid &planID);
+
     Q_INVOKABLE void setSkipped(const QString &planID, bool skipped);
     Q_INVOKABLE void toggleSkipped(const QString &planID);
     Q_INVOKABLE void toggleExpanded(const QString &planID);
@@ -50,6 +63,7 @@ private:
 
     QPointer<ZavikStore> m_store;
     KeyedListModel<OrganizationPlan> *m_rows;
+    SkipChoices m_choices;
     QSet<QUuid> m_released; // protected plans the user chose to run
     QSet<QUuid> m_expanded;
 };

@@ -10,6 +10,7 @@
 #include "ui/exclusion_edit.h"
 #include "ui/keyed_list_model.h"
 #include "ui/rule_creation_notice_controller.h"
+#include "ui/rule_dry_run_presentation.h"
 #include "ui/rule_health_presentation.h"
 #include "ui/rule_package_transfer.h"
 #include "ui/rule_template.h"
@@ -155,7 +156,7 @@ public:
     Q_INVOKABLE void pageShown() { m_isShown = true; }
     Q_INVOKABLE void pageHidden();
 
-    QString dryRunRuleId() const { return m_dryRunRuleId; }
+    QString dryRunRuleId() const;
     bool isRuleHealthPresented() const { return m_ruleHealthPresentation.has_value(); }
     const std::optional<RuleHealthPresentation> &ruleHealthPresentation() const { return m_ruleHealthPresentation; }
     QVariantMap ruleHealth() const;
@@ -165,11 +166,35 @@ public:
     const std::optional<QList<QUrl>> &emptyFolderScanRoots() const { return m_emptyFolderScanRoots; }
     QList<QUrl> emptyFolderScanRootList() const { return m_emptyFolderScanRoots.value_or(QList<QUrl>()); }
 
+    // The Dry Run panel's presentation: staged when opened, refreshed on request, confirmed into a run.
+    struct DryRunCalls {
+        std::function<QFuture<QList<OrganizationPlan>>(ZavikStore &, const QUuid &, bool)> stageFreshPlansForDryRun =
+            [](ZavikStore &s, const QUuid &ruleID, bool force) { return s.stageFreshPlansForDryRun(ruleID, force); };
+        std::function<bool(ZavikStore &)> dryRunScanCacheNeedsRefresh = [](ZavikStore &s) {
+            return s.dryRunScanCacheNeedsRefresh();
+        };
+        std::function<void(ZavikStore &, const QUuid &, const QList<OrganizationPlan> &, PlanConflictDetector::Strategy)>
+            executeDryRunPlans = [](ZavikStore &s, const QUuid &ruleID, const QList<OrganizationPlan> &plans,
+                                    PlanConflictDetector::Strategy strategy) {
+                s.executeDryRunPlans(ruleID, plans, strategy);
+            };
+    };
+    void setDryRunCalls(DryRunCalls calls) { m_dryRunCalls = std::move(calls); }
+    const std::optional<RuleDryRunPresentation> &dryRunPresentation() const { return m_dryRunPresentation; }
+    // Stages the rule's plans for this presentation; the result lands only while it is still the one shown.
+    void refreshDryRunPresentation(const RuleDryRunPresentation &presentation, bool forceRefresh);
+    // The panel's refresh button: the shown presentation, rescanning first.
+    Q_INVOKABLE void refreshDryRunPresentation();
+    // The panel's confirmation: the plans go to the store's run and the panel closes. Nothing happens, and
+    // the panel stays, while a foreground run is under way.
+    void executeDryRun(const QList<OrganizationPlan> &plans, PlanConflictDetector::Strategy strategy);
+
 Q_SIGNALS:
     void storeChanged();
     void changed();
     void layersChanged();
     void ruleHealthChanged();
+    void dryRunPresentationChanged();
 
 private:
     void followRules();
@@ -193,10 +218,11 @@ private:
     QList<OrganizationRule> m_seenRules;
     QList<RuleTemplate> m_templates;
     bool m_isShown = false;
-    QString m_dryRunRuleId;
+    std::optional<RuleDryRunPresentation> m_dryRunPresentation;
     std::optional<RuleHealthPresentation> m_ruleHealthPresentation;
     bool m_isFolderPanelPresented = false;
     bool m_isTrashScanRefreshing = false;
     std::optional<QList<QUrl>> m_emptyFolderScanRoots;
     QList<QMetaObject::Connection> m_connections;
+    DryRunCalls m_dryRunCalls;
 };

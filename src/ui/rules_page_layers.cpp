@@ -6,20 +6,6 @@
 #include "model/zavik_localizer.h"
 #include "ui/guarded_continuation.h"
 
-void RulesPageController::previewRule(const QString &ruleId)
-{
-    if (!m_store || !zavik::uuidFromText(ruleId)) return;
-    m_dryRunRuleId = ruleId;
-    Q_EMIT layersChanged();
-}
-
-void RulesPageController::closeDryRunPresentation()
-{
-    if (m_dryRunRuleId.isEmpty()) return;
-    m_dryRunRuleId.clear();
-    Q_EMIT layersChanged();
-}
-
 void RulesPageController::setRuleHealthPresentation(std::optional<RuleHealthPresentation> presentation)
 {
     if (m_ruleHealthPresentation == presentation) return;

@@ -218,7 +218,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("error");
 
-        QTest::newRow("unknown rule") << QStringLiteral("unknownRule") << QList<int>{} << false << QString() << QString();
+        QTest::newRow("unknown rule") << QStringLiteral("unknownRule") << QList<int>{} << false << QString()
+                                      << QStringLiteral("This rule has been deleted, so the Dry Run result was not run.");
         QTest::newRow("a run in progress") << QStringLiteral("running") << QList<int>{} << false << QString() << QString();
         QTest::newRow("an ended run does not block")
             << QStringLiteral("finished") << QList<int>{} << true << QString() << QString();

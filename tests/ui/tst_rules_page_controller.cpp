@@ -45,6 +45,12 @@ struct Page {
         recorded.scanAll = note("scanAll");
         recorded.showBackgroundHistory = note("showBackgroundHistory");
         controller->setStoreCalls(recorded);
+        // A Dry Run opened here stages nothing: its own test answers its stagings.
+        RulesPageController::DryRunCalls dryRun;
+        dryRun.stageFreshPlansForDryRun = [](ZavikStore &, const QUuid &, bool) {
+            return QtFuture::makeReadyFuture(QList<OrganizationPlan>());
+        };
+        controller->setDryRunCalls(dryRun);
         controller->setTimerFactory(fixture.time.timers());
         controller->setDialogs(&dialogs);
         controller->setStore(&store());
