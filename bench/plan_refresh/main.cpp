@@ -127,13 +127,18 @@ int main(int argc, char **argv)
     double bareMs = 0;
     qsizetype planCount = 0;
     for (int round = 0; round < rounds; ++round) {
-        QElapsedTimer timer;
-        timer.start();
-        const QList<OrganizationPlan> plans =
-            engine.buildPlans(snapshot.files, snapshot.rules, snapshot.exclusions, true, false);
-        const double ms = msSince(timer);
+        // On a thread of its own, as the refresh's worker runs, so that both allocate alike.
+        double ms = 0;
+        std::thread bare([&] {
+            QElapsedTimer timer;
+            timer.start();
+            const QList<OrganizationPlan> plans =
+                engine.buildPlans(snapshot.files, snapshot.rules, snapshot.exclusions, true, false);
+            ms = msSince(timer);
+            planCount = plans.size();
+        });
+        bare.join();
         if (round == 0 || ms < bareMs) bareMs = ms;
-        planCount = plans.size();
     }
 
     // Best of the rounds for each kind of refresh; a full one follows a change of one rule's name.

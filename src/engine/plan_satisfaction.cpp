@@ -96,14 +96,26 @@ bool isSatisfied(const OrganizationPlan &plan, const PlanSatisfactionContext &co
 QList<OrganizationPlan> filterUnsatisfied(const QList<OrganizationPlan> &plans, const PlanSatisfactionContext &context,
                                           const zavik::CancellationToken &cancellation)
 {
-    QList<OrganizationPlan> kept;
-    kept.reserve(plans.size());
-    for (const OrganizationPlan &plan : plans) {
+    // Decided first and copied only when something is done: a plan carries its whole rule, so a copy of
+    // thousands of them costs more than the checks.
+    QList<qsizetype> done;
+    for (qsizetype row = 0; row < plans.size(); ++row) {
         if (cancellation.isCancelled()) return {};
-        if (!isSatisfied(plan, context)) kept.append(plan);
+        if (isSatisfied(plans.at(row), context)) done.append(row);
     }
     // Nothing dropped: hand back the caller's list itself, which later comparisons recognise at once.
-    return kept.size() == plans.size() ? plans : kept;
+    if (done.isEmpty()) return plans;
+    QList<OrganizationPlan> kept;
+    kept.reserve(plans.size() - done.size());
+    qsizetype next = 0;
+    for (qsizetype row = 0; row < plans.size(); ++row) {
+        if (next < done.size() && done.at(next) == row) {
+            ++next;
+            continue;
+        }
+        kept.append(plans.at(row));
+    }
+    return kept;
 }
 
 } // namespace PlanSatisfaction

@@ -87,6 +87,103 @@ void addFile(SignatureHasher &hasher, const FileRecord &file)
     hasher.add(project.isGitTracked);
 }
 
+// Each input of the snapshot hashed on its own, in the snapshot's order.
+quint64 filesSignature(const QList<FileRecord> &files)
+{
+    SignatureHasher hasher;
+    hasher.add(files.size());
+    for (const FileRecord &file : files)
+        addFile(hasher, file);
+    return hasher.value();
+}
+
+template <typename T> quint64 listSignature(const QList<T> &list)
+{
+    SignatureHasher hasher;
+    hasher.add(list);
+    return hasher.value();
+}
+
+quint64 contentSignature(const ContentSearchIndex &index)
+{
+    SignatureHasher hasher;
+    const size_t seed = hasher.seed();
+    SignatureHasher::Unordered content;
+    for (auto entry = index.cbegin(); entry != index.cend(); ++entry)
+        content.add(QtPrivate::QHashCombine()(qHash(entry.key(), seed), qHash(entry.value(), seed)));
+    hasher.add(content);
+    return hasher.value();
+}
+
+quint64 duplicatesSignature(const QSet<QUrl> &urls)
+{
+    SignatureHasher hasher;
+    SignatureHasher::Unordered duplicates;
+    for (const QUrl &url : urls)
+        duplicates.add(qHash(url, hasher.seed()));
+    hasher.add(duplicates);
+    return hasher.value();
+}
+
+quint64 tagsSignature(const QList<ZavikTag> &tags)
+{
+    SignatureHasher hasher;
+    hasher.add(tags.size());
+    for (const ZavikTag &tag : tags) {
+        hasher.add(tag.id);
+        hasher.add(tag.name);
+        hasher.add(zavik::rawValue(tag.color));
+    }
+    return hasher.value();
+}
+
+quint64 assignmentsSignature(const QList<FileTagAssignment> &assignments)
+{
+    SignatureHasher hasher;
+    hasher.add(assignments.size());
+    for (const FileTagAssignment &assignment : assignments) {
+        hasher.add(assignment.id);
+        hasher.add(assignment.fileURL);
+        hasher.add(assignment.tagID);
+    }
+    return hasher.value();
+}
+
+using InputSignatures = std::array<quint64, 8>;
+
+// The hash of each input; one still shared with the cached entry's inputs is the same value, so its hash
+// is taken from there instead of hashing 100,000 records again.
+InputSignatures inputSignatures(const ZavikStore::PlanRefreshSnapshot &snapshot,
+                                const std::optional<ZavikStore::PlanRefreshCacheEntry> &cached)
+{
+    InputSignatures parts;
+    const auto part = [&cached, &parts](size_t index, bool sharedWithCached, const auto &hash) {
+        parts[index] = cached && sharedWithCached ? cached->inputSignatures[index] : hash();
+    };
+    const ZavikStore::PlanRefreshSnapshot *before = cached ? &cached->inputs : nullptr;
+    part(0, before && snapshot.files.isSharedWith(before->files), [&] { return filesSignature(snapshot.files); });
+    part(1, before && snapshot.rules.isSharedWith(before->rules), [&] { return listSignature(snapshot.rules); });
+    part(2, before && snapshot.exclusions.isSharedWith(before->exclusions),
+         [&] { return listSignature(snapshot.exclusions); });
+    part(3, before && snapshot.contentSearchIndex.isSharedWith(before->contentSearchIndex),
+         [&] { return contentSignature(snapshot.contentSearchIndex); });
+    // Made afresh for every snapshot, and small: always hashed.
+    part(4, false, [&] { return duplicatesSignature(snapshot.duplicateFileURLs); });
+    part(5, before && snapshot.tags.isSharedWith(before->tags), [&] { return tagsSignature(snapshot.tags); });
+    part(6, before && snapshot.fileTagAssignments.isSharedWith(before->fileTagAssignments),
+         [&] { return assignmentsSignature(snapshot.fileTagAssignments); });
+    part(7, false, [&] { return quint64(qHash(zavik::rawValue(snapshot.language), QHashSeed::globalSeed())); });
+    return parts;
+}
+
+quint64 combinedSignature(const InputSignatures &parts)
+{
+    SignatureHasher hasher;
+    for (const quint64 part : parts)
+        hasher.add(part);
+    return hasher.value();
+}
+
 bool isDayCount(RuleConditionKind kind)
 {
     return kind == RuleConditionKind::modifiedWithinDays || kind == RuleConditionKind::modifiedBeforeDays ||
@@ -161,25 +258,115 @@ struct PlanRefreshResult {
     QList<OrganizationPlan> plans;
 };
 
+// The cached plans in the order they were built, by address.
+QList<const OrganizationPlan *> inBuildOrder(const ZavikStore::PlanRefreshCacheEntry &entry)
+{
+    QList<const OrganizationPlan *> plans;
+    plans.reserve(entry.unsatisfiedPlans.size() + entry.satisfiedPlans.size());
+    qsizetype next = 0;
+    const auto takeSatisfied = [&] {
+        while (next < entry.satisfiedPlans.size() && entry.satisfiedPlans.at(next).first == plans.size())
+            plans.append(&entry.satisfiedPlans.at(next++).second);
+    };
+    for (const OrganizationPlan &plan : entry.unsatisfiedPlans) {
+        takeSatisfied();
+        plans.append(&plan);
+    }
+    takeSatisfied();
+    return plans;
+}
+
+QList<const OrganizationPlan *> addresses(const QList<OrganizationPlan> &plans)
+{
+    QList<const OrganizationPlan *> addresses;
+    addresses.reserve(plans.size());
+    for (const OrganizationPlan &plan : plans)
+        addresses.append(&plan);
+    return addresses;
+}
+
+// The positions of the plans already done; none once cancelled.
+std::optional<QList<qsizetype>> satisfiedRows(const QList<const OrganizationPlan *> &plans,
+                                              const PlanSatisfactionContext &context,
+                                              const zavik::CancellationToken &cancellation)
+{
+    QList<qsizetype> rows;
+    for (qsizetype row = 0; row < plans.size(); ++row) {
+        if (cancellation.isCancelled()) return std::nullopt;
+        if (PlanSatisfaction::isSatisfied(*plans.at(row), context)) rows.append(row);
+    }
+    return rows;
+}
+
+QList<qsizetype> positions(const QList<std::pair<qsizetype, OrganizationPlan>> &plans)
+{
+    QList<qsizetype> rows;
+    rows.reserve(plans.size());
+    for (const auto &plan : plans)
+        rows.append(plan.first);
+    return rows;
+}
+
+// Splits the built plans at the done `rows` (ascending) into the entry, moving them rather than copying:
+// a plan carries its whole rule.
+void split(QList<OrganizationPlan> plans, const QList<qsizetype> &rows, ZavikStore::PlanRefreshCacheEntry &entry)
+{
+    entry.satisfiedPlans.clear();
+    for (const qsizetype row : rows)
+        entry.satisfiedPlans.append({row, std::move(plans[row])});
+    qsizetype kept = 0;
+    qsizetype next = 0;
+    for (qsizetype row = 0; row < plans.size(); ++row) {
+        if (next < rows.size() && rows.at(next) == row) {
+            ++next;
+            continue;
+        }
+        if (kept != row) plans[kept] = std::move(plans[row]);
+        ++kept;
+    }
+    plans.resize(kept);
+    entry.unsatisfiedPlans = std::move(plans);
+}
+
 // The worker of a refresh: the cached build while its inputs and their day thresholds hold, else a new
-// one; either way filtered against the disk as it is now.
+// one; either way filtered against the disk as it is now. When the disk gives the same answers as last
+// time, the list published last time is handed back as it is.
 PlanRefreshResult refreshedPlans(const ZavikStore::PlanRefreshSnapshot &snapshot,
                                  const std::optional<ZavikStore::PlanRefreshCacheEntry> &cached,
                                  const RuleEngine::Clock &now, const zavik::CancellationToken &cancellation)
 {
     PlanRefreshResult result;
-    const quint64 signature = ZavikStore::planRefreshSignature(snapshot);
+    const InputSignatures parts = inputSignatures(snapshot, cached);
+    const quint64 signature = combinedSignature(parts);
     const QDateTime startedAt = now();
+    const PlanSatisfactionContext context =
+        PlanSatisfaction::makeContext(snapshot.tags, snapshot.fileTagAssignments, snapshot.language);
     if (cached && cached->signature == signature && (!cached->rebuildAfter || startedAt < *cached->rebuildAfter)) {
+        const QList<const OrganizationPlan *> plans = inBuildOrder(*cached);
+        const std::optional<QList<qsizetype>> rows = satisfiedRows(plans, context, cancellation);
+        if (!rows) return {};
         result.cache = *cached;
+        if (*rows != positions(cached->satisfiedPlans)) {
+            QList<OrganizationPlan> whole;
+            whole.reserve(plans.size());
+            for (const OrganizationPlan *plan : plans)
+                whole.append(*plan);
+            split(std::move(whole), *rows, result.cache);
+        }
     } else {
         const RuleEngine engine = engineFor(snapshot, now);
+        QList<OrganizationPlan> built =
+            engine.buildPlans(snapshot.files, snapshot.rules, snapshot.exclusions, true, false, cancellation);
+        const std::optional<QList<qsizetype>> rows = satisfiedRows(addresses(built), context, cancellation);
+        if (!rows) return {};
         result.cache.signature = signature;
-        result.cache.plans = engine.buildPlans(snapshot.files, snapshot.rules, snapshot.exclusions, true, false,
-                                               cancellation);
         result.cache.rebuildAfter = nextThresholdCrossing(engine, snapshot, startedAt);
+        split(std::move(built), *rows, result.cache);
     }
-    result.plans = unsatisfied(result.cache.plans, snapshot, cancellation);
+    // The newest inputs with their hashes, so that the next refresh compares against these.
+    result.cache.inputs = snapshot;
+    result.cache.inputSignatures = parts;
+    result.plans = result.cache.unsatisfiedPlans;
     return result;
 }
 
@@ -241,35 +428,7 @@ ZavikStore::PlanRefreshSnapshot ZavikStore::planRefreshSnapshot() const
 
 quint64 ZavikStore::planRefreshSignature(const PlanRefreshSnapshot &snapshot)
 {
-    SignatureHasher hasher;
-    hasher.add(snapshot.files.size());
-    for (const FileRecord &file : snapshot.files)
-        addFile(hasher, file);
-    hasher.add(snapshot.rules);
-    hasher.add(snapshot.exclusions);
-    const size_t seed = hasher.seed();
-    SignatureHasher::Unordered content;
-    for (auto entry = snapshot.contentSearchIndex.cbegin(); entry != snapshot.contentSearchIndex.cend(); ++entry)
-        content.add(QtPrivate::QHashCombine()(qHash(entry.key(), seed), qHash(entry.value(), seed)));
-    hasher.add(content);
-    SignatureHasher::Unordered duplicates;
-    for (const QUrl &url : snapshot.duplicateFileURLs)
-        duplicates.add(qHash(url, seed));
-    hasher.add(duplicates);
-    hasher.add(snapshot.tags.size());
-    for (const ZavikTag &tag : snapshot.tags) {
-        hasher.add(tag.id);
-        hasher.add(tag.name);
-        hasher.add(zavik::rawValue(tag.color));
-    }
-    hasher.add(snapshot.fileTagAssignments.size());
-    for (const FileTagAssignment &assignment : snapshot.fileTagAssignments) {
-        hasher.add(assignment.id);
-        hasher.add(assignment.fileURL);
-        hasher.add(assignment.tagID);
-    }
-    hasher.add(zavik::rawValue(snapshot.language));
-    return hasher.value();
+    return combinedSignature(inputSignatures(snapshot, std::nullopt));
 }
 
 QList<OrganizationPlan> ZavikStore::buildPlans(const QUuid &ruleID, const PlanRefreshSnapshot &snapshot,

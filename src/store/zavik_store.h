@@ -70,6 +70,7 @@
 #include <QThreadPool>
 #include <QVariant>
 
+#include <array>
 #include <list>
 #include <memory>
 #include <optional>
@@ -217,17 +218,7 @@ public:
         HistoricalOrganizationMetrics metrics;
     };
 
-    // The plans built for one refresh signature, reused while the inputs hash the same. They are kept as
-    // built, before the satisfaction filter, because that filter reads the disk, which no signature covers.
-    struct PlanRefreshCacheEntry {
-        quint64 signature = 0;
-        QList<OrganizationPlan> plans;
-        // The first moment a file crosses a day-count threshold of an enabled rule; from then on the
-        // same inputs no longer give the same plans.
-        std::optional<QDateTime> rebuildAfter;
-    };
-
-    // What plan building reads, copied on the GUI thread for work elsewhere; never stored.
+    // What plan building reads, copied on the GUI thread for work elsewhere.
     struct PlanRefreshSnapshot {
         QList<FileRecord> files;
         QList<OrganizationRule> rules;
@@ -237,6 +228,23 @@ public:
         QList<ZavikTag> tags;
         QList<FileTagAssignment> fileTagAssignments;
         ZavikLanguage language = ZavikLanguage::system;
+    };
+
+    // The plans built for one refresh signature, reused while the inputs hash the same. They are kept
+    // whole, because the satisfaction filter reads the disk, which no signature covers: split by the
+    // filter's last answer into the plans still to do (the list published, shared with it) and those found
+    // done, each of these with its position in the build.
+    struct PlanRefreshCacheEntry {
+        quint64 signature = 0;
+        QList<OrganizationPlan> unsatisfiedPlans;
+        QList<std::pair<qsizetype, OrganizationPlan>> satisfiedPlans;
+        // The first moment a file crosses a day-count threshold of an enabled rule; from then on the
+        // same inputs no longer give the same plans.
+        std::optional<QDateTime> rebuildAfter;
+        // The inputs the plans were built from and the hash of each: an input the store has not replaced
+        // since is still the same shared list, and is not hashed again.
+        PlanRefreshSnapshot inputs;
+        std::array<quint64, 8> inputSignatures{};
     };
 
     // Called instead of the debug assertion when the store is used off its thread; for tests.

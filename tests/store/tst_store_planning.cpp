@@ -151,6 +151,42 @@ private Q_SLOTS:
         QCOMPARE(f.planIDs(), built);
     }
 
+    // The cache knows an input it saw by its shared list; an equal list made anew must still hit, and a
+    // changed one must not, whichever input it is.
+    void reusesTheBuildForEqualInputsOnly()
+    {
+        PlanningFixture f;
+        f.store.setRules({pdfRule()});
+        f.store.setFiles(f.records(3));
+        f.store.refreshPlans();
+        f.scheduling.settle();
+        const QList<QUuid> built = f.planIDs();
+        QCOMPARE(built.size(), 3);
+
+        f.store.setFiles(f.records(3)); // equal, not shared
+        f.store.refreshPlans();
+        f.scheduling.settle();
+        QCOMPARE(f.planIDs(), built);
+
+        QList<FileRecord> files = f.records(3);
+        files[1].byteSize += 1;
+        f.store.setFiles(files);
+        f.store.refreshPlans();
+        f.scheduling.settle();
+        QCOMPARE(f.store.plans().size(), 3);
+        QVERIFY(f.planIDs() != built);
+        const QList<QUuid> rebuilt = f.planIDs();
+
+        QList<OrganizationRule> rules = f.store.rules();
+        rules.first().actionValue = QStringLiteral("Other");
+        f.store.setRules(rules);
+        f.store.refreshPlans();
+        f.scheduling.settle();
+        QVERIFY(f.planIDs() != rebuilt);
+        QCOMPARE(f.store.plans().first().destinationURL.fileName(), QStringLiteral("f0.pdf"));
+        QVERIFY(f.store.plans().first().destinationURL.path().contains(QStringLiteral("/Other/")));
+    }
+
     void rebuildsWhatPathSizeAndDateMiss_data()
     {
         QTest::addColumn<RuleConditionKind>("kind");
