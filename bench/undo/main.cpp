@@ -14,7 +14,9 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <atomic>
 #include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -26,7 +28,9 @@ constexpr int failedLogCount = 2'000;
 using bench::fileName;
 using bench::writeFile;
 
-// Runs the request and the event loop until its results are applied and saved.
+// Runs the request and the event loop until its results are applied and saved. The bench waits for the
+// last save on a thread of its own: the app never blocks its GUI thread on a save while it runs, and
+// the heartbeat must not count the bench's own wait as a stall.
 double timed(ZavikStore &store, void (ZavikStore::*request)())
 {
     QElapsedTimer timer;
@@ -34,7 +38,14 @@ double timed(ZavikStore &store, void (ZavikStore::*request)())
     (store.*request)();
     while (store.isUndoRedoInFlight())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    store.stateStore().flushPendingSaves();
+    std::atomic<bool> saved = false;
+    std::thread flush([&] {
+        store.stateStore().flushPendingSaves();
+        saved = true;
+    });
+    while (!saved) // the 1 ms heartbeat wakes the loop
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    flush.join();
     return bench::msSince(timer);
 }
 

@@ -1,6 +1,8 @@
 #include "persistence/persisted_app_state.h"
 
 #include <cmath>
+#include <mutex>
+#include <unordered_map>
 
 using namespace zavik;
 
@@ -32,6 +34,79 @@ struct OverrideMapCoding {
         }
         return map;
     }
+};
+
+// A slash appears in JSON text only inside strings, so escaping every one is exact.
+QByteArray escapedJsonBytes(const QJsonObject &object)
+{
+    return jsonBytes(object).replace("/", "\\/");
+}
+
+// The escaped text of each override as it was last written, made again only for an entry that changed.
+// One per process, shared by every state file written; guarded for the rare save off the save queue.
+class OverrideTexts {
+public:
+    static OverrideTexts &shared()
+    {
+        static OverrideTexts texts;
+        return texts;
+    }
+
+    // The map as a JSON object, its keys in sorted order.
+    QByteArray encode(const QMap<QUuid, OperationLogStateOverride> &map)
+    {
+        const std::lock_guard guard(m_lock);
+        Entries kept; // node-based: the pointers below stay valid while it grows
+        kept.reserve(size_t(map.size()));
+        QList<const Entry *> entries;
+        entries.reserve(map.size());
+        qsizetype size = 2;
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            const auto found = m_entries.find(it.key());
+            Entry entry = found == m_entries.end() ? Entry() : std::move(found->second);
+            if (entry.key.isEmpty() || !writesAlike(entry.value, it.value())) {
+                entry.value = it.value();
+                entry.key = uuidText(it.key()).toLatin1();
+                entry.member = '"' + entry.key + "\":" + escapedJsonBytes(entry.value.toJson());
+            }
+            size += entry.member.size() + 1;
+            entries.append(&kept.emplace(it.key(), std::move(entry)).first->second);
+        }
+        // Ids order as their texts do, save for ids of different variants.
+        const auto byKey = [](const Entry *left, const Entry *right) { return left->key < right->key; };
+        if (!std::ranges::is_sorted(entries, byKey)) std::ranges::sort(entries, byKey);
+        QByteArray json;
+        json.reserve(size);
+        json += '{';
+        for (const Entry *entry : std::as_const(entries)) {
+            if (json.size() > 1) json += ',';
+            json += entry->member;
+        }
+        json += '}';
+        m_entries = std::move(kept);
+        return json;
+    }
+
+private:
+    // Exactly equal, code unit for code unit: records compare their texts as canonically equivalent,
+    // but the file must hold the path as it is.
+    static bool writesAlike(const OperationLogStateOverride &a, const OperationLogStateOverride &b)
+    {
+        return a.canUndo == b.canUndo && a.canRedo == b.canRedo && QStringView(a.sourcePath) == QStringView(b.sourcePath)
+               && QStringView(a.destinationPath) == QStringView(b.destinationPath) && a.undoneAt == b.undoneAt;
+    }
+
+    struct Entry {
+        OperationLogStateOverride value;
+        QByteArray key;    // the id's text
+        QByteArray member; // "KEY":{...}, escaped
+    };
+    struct IdHash {
+        size_t operator()(const QUuid &id) const { return qHash(id); }
+    };
+    using Entries = std::unordered_map<QUuid, Entry, IdHash>;
+    std::mutex m_lock;
+    Entries m_entries;
 };
 
 bool containsNonFinite(const QJsonValue &value)
@@ -167,12 +242,30 @@ Decoded<PersistedAppState> PersistedAppState::fromJson(const QJsonObject &object
 
 StateResult<QByteArray> StateDocument<PersistedAppState>::encode(const PersistedAppState &state)
 {
-    const QJsonObject object = state.toJson();
+    // The overrides are most of the text once the history is long, and one save changes few of them:
+    // they are written from the texts kept since the save before, the rest of the state as usual.
+    PersistedAppState rest = state;
+    rest.logStateOverrides.clear();
+    QJsonObject object = rest.toJson();
+    const QString overridesKey = QStringLiteral("logStateOverrides");
+    object.remove(overridesKey);
     if (containsNonFinite(object))
         return std::unexpected(AppStateStoreError{StateEncodeError{
             QStringLiteral("Unable to encode a non-finite floating-point value in the application state.")}});
-    // A slash appears in JSON text only inside strings, so escaping every one is exact.
-    return jsonBytes(object).replace("/", "\\/");
+    // Keys stay sorted: the members before the overrides, the overrides, the members after them.
+    QJsonObject before;
+    QJsonObject after;
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it)
+        (it.key() < overridesKey ? before : after).insert(it.key(), it.value());
+    const QByteArray head = escapedJsonBytes(before);
+    const QByteArray tail = escapedJsonBytes(after);
+    QByteArray json = head.first(head.size() - 1);
+    if (!before.isEmpty()) json += ',';
+    json += "\"logStateOverrides\":";
+    json += OverrideTexts::shared().encode(state.logStateOverrides);
+    if (!after.isEmpty()) json += ',';
+    json += tail.sliced(1);
+    return json;
 }
 
 Decoded<PersistedAppState> StateDocument<PersistedAppState>::decode(const QByteArray &json)

@@ -222,33 +222,36 @@ QFuture<ZavikStore::ExecutionResult> ZavikStore::applyTransfers(const QList<Orga
                                                                 OperationExecutionOrigin origin)
 {
     verifyStoreThread("applyTransfers");
-    for (const OrganizationPlan &plan : plans)
-        beginSuppressingSelfGeneratedEvents(plan);
     struct Transferred {
         OrganizationBatchApplyResult result;
         PreparedRecording recording;
-        QHash<QString, QUrl> landedBySource;
+        QStringList begunPaths;
+        QStringList landedPaths;
     };
     // What follows the file work is put together on the worker as well: thousands of logs copied into
-    // the history on the GUI thread would stall it.
+    // the history on the GUI thread would stall it. So are the suppression keys, held before the work.
     return QtConcurrent::run(&m_executionPool,
                              [service = executionService(), plans, snapshotID, executionBatchID, origin,
-                              history = m_logs] {
+                              history = m_logs, store = QPointer<ZavikStore>(this), storeThread = thread()] {
                                  Transferred done;
+                                 done.begunPaths = selfGeneratedPlanPaths(plans);
+                                 holdSelfGeneratedEventPathsFromWorker(store, storeThread, done.begunPaths);
                                  done.result = service.applyWithVolumeStrategy(plans, snapshotID, executionBatchID,
                                                                                transferCrossVolumeConcurrency);
                                  done.recording =
                                      prepareRecording(done.result.logs, origin, executionBatchID, history);
                                  // Transfer plans have distinct sources, so one landing per source.
+                                 QHash<QString, QUrl> landedBySource;
                                  for (const OperationLog &log : std::as_const(done.result.logs))
                                      if (log.outcome == OperationLogOutcome::completed)
-                                         done.landedBySource.insert(selfGeneratedOperationPath(log.sourceURL),
-                                                                    log.destinationURL);
+                                         landedBySource.insert(selfGeneratedOperationPath(log.sourceURL),
+                                                               log.destinationURL);
+                                 done.landedPaths = landedSelfGeneratedPlanPaths(plans, landedBySource);
                                  return done;
                              })
-        .then(this, [this, plans](Transferred done) -> ExecutionResult {
+        .then(this, [this](Transferred done) -> ExecutionResult {
             recordPreparedOperationLogs(std::move(done.recording));
-            endSuppressingSelfGeneratedEvents(plans, done.landedBySource);
+            endSuppressingSelfGeneratedEventPaths(done.begunPaths, done.landedPaths);
             if (done.result.error) return std::unexpected(ExecutionFailure(*done.result.error));
             return done.result.logs;
         });

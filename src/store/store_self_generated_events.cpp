@@ -2,6 +2,8 @@
 
 #include "model/standardized_path.h"
 
+#include <QCoreApplication>
+
 using namespace zavik;
 
 namespace {
@@ -37,10 +39,43 @@ QString ZavikStore::selfGeneratedOperationPath(const QUrl &url)
 void ZavikStore::beginSuppressingSelfGeneratedEvents(const QList<QUrl> &paths)
 {
     verifyStoreThread("beginSuppressingSelfGeneratedEvents");
-    for (const QString &path : distinctPaths(paths)) {
+    holdSelfGeneratedEventPaths(distinctPaths(paths));
+}
+
+void ZavikStore::holdSelfGeneratedEventPaths(const QStringList &keys)
+{
+    verifyStoreThread("holdSelfGeneratedEventPaths");
+    for (const QString &path : keys) {
         ++m_selfGeneratedOperationPathHolds[path];
         m_pendingSelfGeneratedOperationPaths.insert(path);
     }
+}
+
+QStringList ZavikStore::selfGeneratedOperationPaths(const QList<QUrl> &urls)
+{
+    return distinctPaths(urls);
+}
+
+QStringList ZavikStore::landedSelfGeneratedOperationPaths(const QStringList &begun, const QList<QUrl> &finalPaths)
+{
+    const QSet<QString> begunSet(begun.cbegin(), begun.cend());
+    QStringList landed = distinctPaths(finalPaths);
+    landed.removeIf([&](const QString &path) { return begunSet.contains(path); });
+    return landed;
+}
+
+// Thousands of keys cost milliseconds to work out, so the worker makes them. The folder monitor's
+// batches reach the store's thread as posted events, handled in the order they were posted: a hold
+// posted before the work starts is counted before any event of that work is looked at.
+void ZavikStore::holdSelfGeneratedEventPathsFromWorker(QPointer<ZavikStore> store, const QThread *storeThread,
+                                                       QStringList keys)
+{
+    // The pointer is only read on the store's thread, where the store is destroyed.
+    auto hold = [store = std::move(store), keys = std::move(keys)] {
+        if (store) store->holdSelfGeneratedEventPaths(keys);
+    };
+    if (QThread::currentThread() == storeThread) return hold();
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(hold), Qt::QueuedConnection);
 }
 
 void ZavikStore::beginSuppressingSelfGeneratedEvents(const OrganizationPlan &plan)
@@ -51,37 +86,48 @@ void ZavikStore::beginSuppressingSelfGeneratedEvents(const OrganizationPlan &pla
 void ZavikStore::endSuppressingSelfGeneratedEvents(const QList<QUrl> &paths, const QList<QUrl> &finalPaths)
 {
     verifyStoreThread("endSuppressingSelfGeneratedEvents");
-    // The begun paths keep their hold; a place a file landed that was not among them gets one of its own.
     const QStringList begun = distinctPaths(paths);
-    const QSet<QString> begunSet(begun.cbegin(), begun.cend());
-    QStringList holds = begun;
-    for (const QString &landed : distinctPaths(finalPaths)) {
-        if (begunSet.contains(landed)) continue;
-        ++m_selfGeneratedOperationPathHolds[landed];
-        m_pendingSelfGeneratedOperationPaths.insert(landed);
-        holds.append(landed);
-    }
-    releaseSelfGeneratedEventsLater(std::move(holds));
+    endSuppressingSelfGeneratedEventPaths(begun, landedSelfGeneratedOperationPaths(begun, finalPaths));
+}
+
+void ZavikStore::endSuppressingSelfGeneratedEventPaths(const QStringList &begun, const QStringList &landed)
+{
+    verifyStoreThread("endSuppressingSelfGeneratedEventPaths");
+    // The begun paths keep their hold; a place a file landed that was not among them gets one of its own.
+    holdSelfGeneratedEventPaths(landed);
+    releaseSelfGeneratedEventsLater(begun + landed);
 }
 
 void ZavikStore::endSuppressingSelfGeneratedEvents(const QList<OrganizationPlan> &plans,
                                                    const QHash<QString, QUrl> &destinationBySourcePath)
 {
     verifyStoreThread("endSuppressingSelfGeneratedEvents");
-    // Plan by plan, as each was begun, under one timer.
+    endSuppressingSelfGeneratedEventPaths(selfGeneratedPlanPaths(plans),
+                                          landedSelfGeneratedPlanPaths(plans, destinationBySourcePath));
+}
+
+// Plan by plan, as each is begun: a path two plans change is held twice.
+QStringList ZavikStore::selfGeneratedPlanPaths(const QList<OrganizationPlan> &plans)
+{
     QStringList holds;
+    for (const OrganizationPlan &plan : plans)
+        holds.append(distinctPaths({plan.sourceURL, plan.destinationURL}));
+    return holds;
+}
+
+QStringList ZavikStore::landedSelfGeneratedPlanPaths(const QList<OrganizationPlan> &plans,
+                                                     const QHash<QString, QUrl> &destinationBySourcePath)
+{
+    QStringList landedPaths;
     for (const OrganizationPlan &plan : plans) {
-        const QStringList begun = distinctPaths({plan.sourceURL, plan.destinationURL});
-        holds.append(begun);
         const QUrl landed =
             destinationBySourcePath.value(selfGeneratedOperationPath(plan.sourceURL), plan.destinationURL);
         const QString landedPath = selfGeneratedOperationPath(landed);
-        if (begun.contains(landedPath)) continue;
-        ++m_selfGeneratedOperationPathHolds[landedPath];
-        m_pendingSelfGeneratedOperationPaths.insert(landedPath);
-        holds.append(landedPath);
+        if (landedPath != selfGeneratedOperationPath(plan.sourceURL)
+            && landedPath != selfGeneratedOperationPath(plan.destinationURL))
+            landedPaths.append(landedPath);
     }
-    releaseSelfGeneratedEventsLater(std::move(holds));
+    return landedPaths;
 }
 
 // After the hold, and while a scan runs for up to 30 s more, the events of these paths are still ours.

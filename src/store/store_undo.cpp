@@ -16,18 +16,13 @@ using namespace zavik;
 struct ZavikStore::UndoRedoRun {
     UndoRedoRun(QList<OperationLog> selected, bool redo) : isRedo(redo), transaction(std::move(selected))
     {
-        for (qsizetype position = 0; position < transaction.size(); ++position) {
-            const OperationLog &log = transaction.at(position);
-            transactionPositions.insert(log.id, position);
-            suppressedPaths << log.sourceURL << log.destinationURL;
-        }
+        for (qsizetype position = 0; position < transaction.size(); ++position)
+            transactionPositions.insert(transaction.at(position).id, position);
     }
 
     bool isRedo = false;
     QList<OperationLog> transaction; // as selected, in list order
     QHash<QUuid, qsizetype> transactionPositions;
-    QList<QUrl> suppressedPaths; // each log's source, then its destination
-    QList<QUrl> finalPaths;
     qsizetype completed = 0;
     std::optional<OrganizationFailure> firstError;
 };
@@ -122,7 +117,12 @@ void ZavikStore::startUndoRedo(QList<OperationLog> transaction, bool isRedo)
 {
     m_isUndoRedoInFlight = true;
     auto run = std::make_shared<UndoRedoRun>(std::move(transaction), isRedo);
-    beginSuppressingSelfGeneratedEvents(run->suppressedPaths);
+    // Written by the walk before it finishes, read once it has.
+    struct SuppressedPaths {
+        QStringList begun;
+        QStringList landed;
+    };
+    auto suppressed = std::make_shared<SuppressedPaths>();
 
     // Each slice the walk hands over is recorded at once, and the walk goes on once it is saved.
     auto gate = std::make_shared<SliceGate>();
@@ -133,15 +133,13 @@ void ZavikStore::startUndoRedo(QList<OperationLog> transaction, bool isRedo)
         for (int index = begin; index < end; ++index) {
             const UndoRedoBatchOutcome slice = watcher->resultAt(index);
             run->completed += applyUndoRedoSlice(*run, slice, [gate, index] { gate->saved(index + 1); });
-            for (const UndoRedoFileResult &result : slice.results)
-                run->finalPaths.append(result.restoredURL);
             if (slice.firstError) run->firstError = slice.firstError;
         }
     });
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, run, watcher] {
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, run, watcher, suppressed] {
         watcher->deleteLater();
         m_isUndoRedoInFlight = false;
-        endSuppressingSelfGeneratedEvents(run->suppressedPaths, run->finalPaths);
+        endSuppressingSelfGeneratedEventPaths(suppressed->begun, suppressed->landed);
         reportUndoRedoOutcome(run->isRedo, run->transaction.size(), run->completed, run->firstError);
     });
     watcher->setFuture(promise->future());
@@ -150,13 +148,23 @@ void ZavikStore::startUndoRedo(QList<OperationLog> transaction, bool isRedo)
     // Redo repeats the operations in the order they were first made.
     QList<OperationLog> walked = run->transaction;
     if (isRedo) std::ranges::reverse(walked);
-    runUserInitiated([promise, gate, storeThread = thread(), walked = std::move(walked), service = executionService(),
-                      isRedo] {
+    runUserInitiated([promise, gate, suppressed, store = QPointer<ZavikStore>(this), storeThread = thread(),
+                      walked = std::move(walked), service = executionService(), isRedo] {
+        // Each log's source and destination are held before the first file moves.
+        QList<QUrl> touched;
+        touched.reserve(walked.size() * 2);
+        for (const OperationLog &log : walked)
+            touched << log.sourceURL << log.destinationURL;
+        suppressed->begun = selfGeneratedOperationPaths(touched);
+        holdSelfGeneratedEventPathsFromWorker(store, storeThread, suppressed->begun);
+        QList<QUrl> restored;
         UndoRedoExecutor::Slicing slicing;
         slicing.maximumLogs = undoRedoSliceLogs;
         slicing.maximumDuration = undoRedoSliceDuration;
         qsizetype delivered = 0;
         slicing.deliver = [&](const UndoRedoBatchOutcome &slice) {
+            for (const UndoRedoFileResult &result : slice.results)
+                restored.append(result.restoredURL);
             promise->addResult(slice);
             // Work run on the store's own thread (as tests do) cannot wait for it.
             if (QThread::currentThread() != storeThread) gate->waitUntilSaved(++delivered);
@@ -165,6 +173,7 @@ void ZavikStore::startUndoRedo(QList<OperationLog> transaction, bool isRedo)
             UndoRedoExecutor::performFileSystemRedo(walked, service, slicing);
         else
             UndoRedoExecutor::performFileSystemUndo(walked, service, slicing);
+        suppressed->landed = landedSelfGeneratedOperationPaths(suppressed->begun, restored);
         promise->finish();
     });
 }

@@ -64,6 +64,7 @@
 #include <QFuture>
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QPromise>
 #include <QSet>
 #include <QThread>
@@ -1088,6 +1089,19 @@ private:
     ZavikTag tagNamed(const QString &name);
     void releaseSelfGeneratedEventsLater(QStringList holds);
     void releaseSelfGeneratedEventHolds(StoreTimer *timer, const QStringList &holds, int rechecks);
+    // Suppression keys worked out on the worker that changes the files; the store thread only counts them
+    static QStringList selfGeneratedOperationPaths(const QList<QUrl> &urls); // distinct, in first-seen order
+    // The keys of `finalPaths` not among `begun`.
+    static QStringList landedSelfGeneratedOperationPaths(const QStringList &begun, const QList<QUrl> &finalPaths);
+    static QStringList selfGeneratedPlanPaths(const QList<OrganizationPlan> &plans); // plan by plan
+    static QStringList landedSelfGeneratedPlanPaths(const QList<OrganizationPlan> &plans,
+                                                    const QHash<QString, QUrl> &destinationBySourcePath);
+    // From the worker, before its file work: `keys` are held before any event of that work is handled.
+    static void holdSelfGeneratedEventPathsFromWorker(QPointer<ZavikStore> store, const QThread *storeThread,
+                                                      QStringList keys);
+    void holdSelfGeneratedEventPaths(const QStringList &keys);
+    // The end of an operation whose keys were held from its worker: `landed` gets holds of its own.
+    void endSuppressingSelfGeneratedEventPaths(const QStringList &begun, const QStringList &landed);
     // Hands the logs, with those still pending, to the ledger; refusals of `logs` set lastError when told.
     void writeToLedger(const QList<OperationLog> &logs, bool reportFailures);
     // Takes in what the ledger said about earlier hand-overs; answers whether the pending logs changed.

@@ -193,6 +193,37 @@ private Q_SLOTS:
         QCOMPARE(read(written(state))->sidebarScreenNumber, std::nullopt);
     }
 
+    // The overrides' texts are kept from one save to the next: every save must still write exactly the
+    // document of the state it is given, whatever changed since the save before.
+    void overridesFollowEachSave()
+    {
+        const auto wholeDocument = [](const PersistedAppState &state) {
+            return jsonBytes(state.toJson()).replace("/", "\\/");
+        };
+        PersistedAppState state = filledState();
+        const QUuid kept = state.logStateOverrides.firstKey();
+        const QUuid removed = state.logStateOverrides.lastKey();
+        QCOMPARE(written(state), wholeDocument(state));
+
+        const QString composed = QStringLiteral("/a/Caf\u00e9.txt");
+        const QString decomposed = QStringLiteral("/a/Cafe\u0301.txt");
+        state.logStateOverrides[kept].canUndo = !state.logStateOverrides[kept].canUndo;
+        state.logStateOverrides[kept].sourcePath = composed;
+        state.logStateOverrides.remove(removed);
+        state.logStateOverrides.insert(QUuid::createUuid(), {false, false, QStringLiteral("/d/e.txt"), {}});
+        QCOMPARE(written(state), wholeDocument(state));
+        QCOMPARE(read(written(state)), state);
+
+        // Canonically the same text, but another name on disk: the file holds the new one.
+        state.logStateOverrides[kept].sourcePath = decomposed;
+        QCOMPARE(written(state), wholeDocument(state));
+        QCOMPARE(read(written(state))->logStateOverrides.value(kept).sourcePath.toUtf8(), decomposed.toUtf8());
+
+        state.logStateOverrides.clear();
+        QCOMPARE(written(state), wholeDocument(state));
+        QCOMPARE(read(written(state)), state);
+    }
+
     void verticalRatioIsClampedWhenWritten_data()
     {
         QTest::addColumn<double>("ratio");

@@ -38,9 +38,11 @@ OrganizationPlan plan(const QString &source, const QString &destination,
 struct UndoFixture {
     QStringList denied;
     ManualScheduling scheduling;
+    std::optional<PathSet> heldAtFirstStep; // the suppressed paths when the first file step began
     StoreFixture f{[this](ZavikStoreDependencies &dependencies) {
         scheduling.install(dependencies);
         dependencies.fileFaults = [this](Step, const QString &path) {
+            if (!heldAtFirstStep) heldAtFirstStep = store().pendingSelfGeneratedOperationPaths();
             return std::ranges::any_of(denied, [&](const QString &end) { return path.endsWith(end); }) ? EACCES : 0;
         };
     }};
@@ -239,6 +241,27 @@ private Q_SLOTS:
         QCOMPARE(ids(ZavikStore::latestUndoTransaction(u.store().logs())).size(), older.size());
     }
 
+    // Quitting right after a redo, its saves still on their way: the next launch reads the newest state,
+    // each log redone, though the undo before it wrote the same overrides the other way round.
+    void quittingWritesTheNewestState()
+    {
+        UndoFixture u;
+        const QList<OperationLog> logs = u.fiveMoves();
+        u.store().undoLast();
+        u.finishFileWork();
+        u.store().redoLast();
+        u.scheduling.runUserInitiated();
+        u.store().prepareForTermination();
+        u.scheduling.drop();
+        const PersistedAppState saved = *u.f.reopen().stateStore().load(false).value();
+        for (const OperationLog &log : logs) {
+            QVERIFY(saved.logStateOverrides.contains(log.id));
+            QCOMPARE(saved.logStateOverrides.value(log.id).canUndo, true);
+            QCOMPARE(saved.logStateOverrides.value(log.id).canRedo, false);
+            QCOMPARE(saved.logStateOverrides.value(log.id).destinationPath, zavik::urlPath(log.destinationURL));
+        }
+    }
+
     // The file's earlier place is taken: it lands beside it, and the log and its saved override say where.
     void occupiedOriginalPlaceIsRecorded()
     {
@@ -305,7 +328,6 @@ private Q_SLOTS:
         QVERIFY(!u.store().undoLatestTransaction(older.first().id)); // not the latest transaction
         QVERIFY(u.scheduling.userInitiated.isEmpty());
         QVERIFY(u.store().undoLatestTransaction(newer.first().id));
-        QVERIFY(u.store().pendingSelfGeneratedOperationPaths().contains(QDir::cleanPath(u.path("Sorted/n.txt"))));
         // In flight: later requests are dropped, the toast's too, which keeps its toast.
         ZavikUndoToastState toast;
         toast.fileCount = 5;
@@ -316,8 +338,14 @@ private Q_SLOTS:
         u.store().performToastUndo();
         QCOMPARE(u.scheduling.userInitiated.size(), 1);
         QCOMPARE(u.store().undoToast(), std::optional(toast));
+        u.heldAtFirstStep.reset();
         u.finishFileWork();
         QCOMPARE(u.where({"n.txt"}), QStringList{"Downloads"});
+        // Its paths were held before its first file step, and still are once it has ended.
+        QVERIFY(u.heldAtFirstStep);
+        QVERIFY(u.heldAtFirstStep->contains(QDir::cleanPath(u.path("Sorted/n.txt"))));
+        QVERIFY(u.heldAtFirstStep->contains(QDir::cleanPath(u.path("Downloads/n.txt"))));
+        QVERIFY(u.store().pendingSelfGeneratedOperationPaths().contains(QDir::cleanPath(u.path("Sorted/n.txt"))));
 
         QCOMPARE(u.store().undoToast(), std::nullopt); // any complete undo removes the toast
         // The toast's undo takes its own execution.
