@@ -69,7 +69,7 @@ std::optional<QString> pdfCreator(const QString &path, qint64 byteSize, const Pd
     return readPdf(path);
 }
 
-std::optional<QString> filenameSourceHint(QStringView path)
+std::optional<QString> filenameSourceHint(const QString &path)
 {
     // Every file name of a scan is searched for every hint: matchers keep their tables from one search to the next.
     static const auto matchers = [] {

@@ -26,7 +26,7 @@ std::optional<QString> spotlightCreator(const QString &path);
 // `byteSize` gates the lookup.
 std::optional<QString> pdfCreator(const QString &path, qint64 byteSize,
                                   const PdfReader &readPdf = &zavik::pdfCreatorOrProducer);
-std::optional<QString> filenameSourceHint(QStringView path);
+std::optional<QString> filenameSourceHint(const QString &path);
 
 inline constexpr qint64 pdfByteLimit = 20'000'000;
 
