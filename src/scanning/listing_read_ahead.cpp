@@ -50,9 +50,14 @@ void ListingReadAhead::readAndDescend(const std::shared_ptr<Request> &asked, int
     if (!listing) return;
     const Listing read = *listing; // shares the items with the one handed over, which no one changes
     asked->listing.set_value(std::move(*listing));
-    if (!m_descend || !read || m_closing.load() || m_waiting.load(std::memory_order_relaxed) >= readAheadLimit) return;
-    for (const QByteArray &path : m_descend(asked->path, *read))
+    const auto enough = [this] {
+        return m_closing.load() || m_waiting.load(std::memory_order_relaxed) >= readAheadLimit;
+    };
+    if (!m_descend || !read || enough()) return;
+    for (const QByteArray &path : m_descend(asked->path, *read)) {
+        if (enough()) return;
         request(path, urgency + 1);
+    }
 }
 
 ListingReadAhead::Taken ListingReadAhead::take(const QByteArray &path)
