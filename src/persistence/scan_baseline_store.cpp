@@ -22,10 +22,21 @@ struct SnapshotRow {
     QDateTime updatedAt;
 };
 
+// Deletes the rows of the subdirectories that the directory's new listing no longer names, and with each
+// such row what its files answered to the creator lookup: nothing else would ever delete that.
 Persisted<void> pruneChildren(SqliteConnection &db, const QByteArray &pathKey, const QList<QByteArray> &childKeys)
 {
-    if (childKeys.isEmpty())
-        return db.execute(QStringLiteral("DELETE FROM scan_snapshots WHERE parentKey = ?"), {pathKey});
+    const auto prune = [&](const QString &condition, const SqlArguments &arguments) -> Persisted<void> {
+        // The creators go first: they are found through the listings' rows.
+        if (auto forgotten = db.execute(QStringLiteral("DELETE FROM scan_creators WHERE pathKey IN "
+                                                       "(SELECT pathKey FROM scan_snapshots WHERE %1)")
+                                            .arg(condition),
+                                        arguments);
+            !forgotten)
+            return forgotten;
+        return db.execute(QStringLiteral("DELETE FROM scan_snapshots\nWHERE %1").arg(condition), arguments);
+    };
+    if (childKeys.isEmpty()) return prune(QStringLiteral("parentKey = ?"), {pathKey});
 
     if (childKeys.size() < db.variableLimit()) {
         SqlArguments arguments{pathKey};
@@ -33,9 +44,7 @@ Persisted<void> pruneChildren(SqliteConnection &db, const QByteArray &pathKey, c
             arguments.append(key);
         QString placeholders = QStringLiteral("?");
         placeholders += QStringLiteral(",?").repeated(childKeys.size() - 1);
-        return db.execute(
-            QStringLiteral("DELETE FROM scan_snapshots\nWHERE parentKey = ? AND pathKey NOT IN (%1)").arg(placeholders),
-            arguments);
+        return prune(QStringLiteral("parentKey = ? AND pathKey NOT IN (%1)").arg(placeholders), arguments);
     }
 
     // More children than one statement may take parameters: the listed keys go through a temporary table.
@@ -49,9 +58,8 @@ Persisted<void> pruneChildren(SqliteConnection &db, const QByteArray &pathKey, c
                 QStringLiteral("INSERT OR IGNORE INTO temp.scan_listed_children (childKey) VALUES (?)"), {key});
             !added)
             return added;
-    auto pruned = db.execute(QStringLiteral("DELETE FROM scan_snapshots\nWHERE parentKey = ? AND pathKey NOT IN "
-                                            "(SELECT childKey FROM temp.scan_listed_children)"),
-                             {pathKey});
+    auto pruned = prune(
+        QStringLiteral("parentKey = ? AND pathKey NOT IN (SELECT childKey FROM temp.scan_listed_children)"), {pathKey});
     if (!pruned) return pruned;
     return db.execute(QStringLiteral("DELETE FROM temp.scan_listed_children"));
 }

@@ -1,5 +1,7 @@
 #include "platform/pdf_creator.h"
 
+#include "platform/poppler_library.h"
+
 #include <poppler/cpp/poppler-document.h>
 #include <poppler/cpp/poppler-global.h>
 
@@ -10,15 +12,12 @@
 
 #include <algorithm>
 #include <memory>
-#include <mutex>
 
 namespace zavik {
 
 std::optional<QString> pdfCreatorOrProducer(const QString &path)
 {
-    // Damaged documents are common among user files; poppler's complaints about them are noise.
-    static std::once_flag quiet;
-    std::call_once(quiet, [] { poppler::set_debug_error_function([](const std::string &, void *) {}, nullptr); });
+    preparePopplerLibrary();
     const std::unique_ptr<poppler::document> document(
         poppler::document::load_from_file(QFile::encodeName(path).toStdString()));
     if (!document) return std::nullopt;

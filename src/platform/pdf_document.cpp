@@ -1,5 +1,7 @@
 #include "platform/pdf_document.h"
 
+#include "platform/poppler_library.h"
+
 #include <QFile>
 
 #include <poppler-document.h>
@@ -9,7 +11,6 @@
 #include <poppler-page.h>
 
 #include <cstring>
-#include <mutex>
 
 namespace zavik {
 
@@ -21,13 +22,6 @@ QString toQString(const poppler::ustring &text)
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
-void silencePoppler()
-{
-    // Damaged documents are common in the folders we read; poppler's complaints would only be noise.
-    static std::once_flag once;
-    std::call_once(once, [] { poppler::set_debug_error_function([](const std::string &, void *) {}, nullptr); });
-}
-
 } // namespace
 
 PdfDocument::PdfDocument(std::unique_ptr<poppler::document> document) : m_document(std::move(document)) {}
@@ -37,7 +31,7 @@ PdfDocument::~PdfDocument() = default;
 
 std::optional<PdfDocument> PdfDocument::open(const QString &path)
 {
-    silencePoppler();
+    preparePopplerLibrary();
     std::unique_ptr<poppler::document> document(
         poppler::document::load_from_file(QFile::encodeName(path).toStdString()));
     if (!document || document->is_locked()) return std::nullopt;

@@ -10,10 +10,13 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <vector>
 
 // Source-application lookups of one walk, run on a few threads of their own while the walk goes on.
 // Each lookup gets a ticket in the order it was asked for; its answer is read by that ticket once
-// `finish` has returned. A cancelled walk starts no further lookup.
+// `finish` has returned. Lookups are handed to the threads in small batches (a directory's PDFs
+// together), since waking a thread costs more than checking a file that turns out to be no PDF. A
+// cancelled walk starts no further lookup.
 class CreatorLookups {
 public:
     using Lookup =
@@ -25,13 +28,26 @@ public:
     ~CreatorLookups(); // waits for the lookups under way
 
     qsizetype add(const QString &path, const QDateTime &modifiedAt, qint64 byteSize);
+    // Hands the lookups asked for since the last hand-over to the threads; `add` does so by itself once
+    // a batch is full.
+    void submit();
     // Waits for every lookup asked for; false when the walk was cancelled meanwhile.
     bool finish();
     const std::optional<QString> &answer(qsizetype ticket) const { return m_answers.at(std::size_t(ticket)); }
 
+    static constexpr qsizetype batchSize = 16;
+
 private:
+    struct Pending {
+        QString path;
+        QDateTime modifiedAt;
+        qint64 byteSize;
+        std::optional<QString> *answer;
+    };
+
     Lookup m_lookup;
     zavik::CancellationToken m_cancel;
     std::deque<std::optional<QString>> m_answers; // a deque keeps each answer in place while more are added
+    std::vector<Pending> m_batch;
     QThreadPool m_pool;
 };

@@ -9,7 +9,9 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <random>
+#include <vector>
 
 using namespace zavik;
 
@@ -51,11 +53,16 @@ FileScanner::FileScanner(GitRunner git, SourceApplicationCache *sourceApplicatio
 
 FileCategory FileScanner::category(QStringView extension)
 {
-    static const QHash<QString, FileCategory> categories = [] {
-        QHash<QString, FileCategory> table;
+    // Asked for every file of a walk: a sorted table searched by view costs no allocation.
+    using Known = std::pair<QLatin1StringView, FileCategory>;
+    const auto before = [](const Known &known, QStringView wanted) {
+        return QtPrivate::compareStrings(known.first, wanted) < 0;
+    };
+    static const std::vector<Known> table = [] {
+        std::vector<Known> known;
         const auto add = [&](FileCategory category, std::initializer_list<const char *> extensions) {
             for (const char *extension : extensions)
-                table.insert(QString::fromLatin1(extension), category);
+                known.emplace_back(QLatin1StringView(extension), category);
         };
         add(FileCategory::documents, {"pdf", "doc", "docx", "xls", "xlsx", "ppt", "pptx", "txt", "md", "rtf", "pages",
                                       "numbers", "key", "keynote"});
@@ -65,9 +72,12 @@ FileCategory FileScanner::category(QStringView extension)
         add(FileCategory::archives, {"zip", "rar", "7z", "tar", "gz", "dmg", "pkg"});
         add(FileCategory::code,
             {"swift", "js", "ts", "tsx", "jsx", "py", "rb", "go", "rs", "java", "json", "yaml", "yml"});
-        return table;
+        std::sort(known.begin(), known.end(),
+                  [](const Known &a, const Known &b) { return QtPrivate::compareStrings(a.first, b.first) < 0; });
+        return known;
     }();
-    return categories.value(extension.toString(), FileCategory::other);
+    const auto it = std::lower_bound(table.cbegin(), table.cend(), extension, before);
+    return it != table.cend() && it->first == extension ? it->second : FileCategory::other;
 }
 
 QStringList FileScanner::ancestorDirectoryPaths(const QString &from, const QString &through)
@@ -168,7 +178,7 @@ FileRecord FileScanner::makeRecord(FoundFile file, const QUrl &folderURL, Projec
         sourceApplication =
             file.extension == u"pdf"
                 ? m_sourceApplications->cachedSourceApplication(file.path, modifiedAt, file.status.byteSize)
-                : SourceApplication::filenameSourceHint(file.path);
+                : SourceApplication::filenameSourceHint(file.name);
     }
     context.isBuildArtifact = false;
     context.isGitTracked = isGitTracked;

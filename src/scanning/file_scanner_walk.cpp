@@ -82,6 +82,13 @@ private:
         return name;
     }
     bool isReplayable(const QString &path, const ItemStatus &status) const;
+    // The path of a listed subdirectory that the skip rules let a walk enter, project build output
+    // aside; none for any other item. `undecodable` is set for a directory whose name cannot be decoded.
+    static std::optional<QString> subdirectoryToEnter(const QString &directory, const DirectoryItem &item,
+                                                      bool &undecodable);
+    // What the read-ahead threads read on below a listing: the subdirectories the walk will enter
+    // unless the project they lie in makes them build output. Thread-safe.
+    QList<QByteArray> subdirectoriesToRead(const QByteArray &path, const QList<DirectoryItem> &items) const;
     bool looksUpCreator(const ProjectContext &context, const QString &extension) const;
     qsizetype startCreatorLookup(const QString &path, const FileRecord &record);
     void finishListing(UnfinishedListing listing);
@@ -103,8 +110,13 @@ private:
     std::optional<CreatorLookups> m_lookups; // started with the first lookup the walk needs
     QList<std::pair<qsizetype, qsizetype>> m_lookedUp; // (index into m_results, ticket)
     QList<UnfinishedListing> m_unfinished;
-    ListingReadAhead m_readAhead{filetags::attributeName};
-    QHash<QString, quint64> m_requestedVersions; // by directory path, for listings read ahead
+    ListingReadAhead m_readAhead{
+        filetags::attributeName,
+        [cache = m_cache](const QByteArray &path) { return cache ? cache->version(QFile::decodeName(path)) : 0; },
+        [this](const QByteArray &path, const QList<DirectoryItem> &items) {
+            return subdirectoriesToRead(path, items);
+        }};
+    int m_depth = 0; // of the directory being listed, below the walk's root
 };
 
 QList<FileRecord> FileScanner::scan(const MonitoredFolder &folder, qint64 limit, DirectorySnapshotCache *cache,
@@ -157,13 +169,14 @@ void FileScanner::Walk::walkDirectory(const QString &path, std::optional<quint64
         return;
     }
 
-    // A listing read ahead counts from the version read when it was asked for.
-    const auto requestedVersion = m_requestedVersions.constFind(path);
-    quint64 version = requestedVersion != m_requestedVersions.constEnd() ? *requestedVersion
-                      : m_cache                                          ? m_cache->version(path)
-                                                                         : 0;
-    const auto items =
-        isRoot ? listDirectory(bytePath, true, false, filetags::attributeName) : m_readAhead.take(bytePath);
+    // A listing counts from the version read before it: the one read when it was asked for when it
+    // was read ahead, otherwise now.
+    const quint64 versionNow = m_cache ? m_cache->version(path) : 0;
+    const ListingReadAhead::Taken taken =
+        isRoot ? ListingReadAhead::Taken{listDirectory(bytePath, true, false, filetags::attributeName), std::nullopt}
+               : m_readAhead.take(bytePath);
+    quint64 version = taken.stamp.value_or(versionNow);
+    const auto &items = taken.listing;
     if (!items) return;
     const bool marker = hasProjectMarker(bytePath, *items);
     if (m_cache && previous && previous->hasProjectMarker != marker) {
@@ -193,7 +206,11 @@ void FileScanner::Walk::walkDirectory(const QString &path, std::optional<quint64
         if (item.status && item.status->type == ItemStatus::Type::directory) {
             if (entered.at(index).isEmpty()) continue;
             entries.append(DirectorySnapshotEntry::subdirectoryEntry(entered.at(index)));
+            // This directory's lookups so far need not wait for the whole subtree to fill a batch.
+            if (m_lookups) m_lookups->submit();
+            ++m_depth;
             walkDirectory(entered.at(index), item.status->device, item.status);
+            --m_depth;
             if (mustStop()) return;
             continue;
         }
@@ -239,6 +256,7 @@ void FileScanner::Walk::walkDirectory(const QString &path, std::optional<quint64
         }
     }
     if (m_cancel.isCancelled()) return;
+    if (m_lookups) m_lookups->submit();
     // A directory with entries the walk cannot name is listed afresh each time, so every scan counts them again.
     if (undecodable > 0) listing.store = false;
     // Once lookups run, every listing waits for them: a walk cancelled during the lookups hands
@@ -255,29 +273,48 @@ QList<QString> FileScanner::Walk::enteredSubdirectories(const QString &path, con
     QList<QString> entered(items.size());
     for (qsizetype index = 0; index < items.size(); ++index) {
         const DirectoryItem &item = items.at(index);
-        if (item.name.startsWith('.') || !item.status || item.status->type != ItemStatus::Type::directory) continue;
-        const std::optional<QString> decoded = exactName(item.name);
-        if (!decoded) {
-            ++undecodable;
-            continue;
-        }
-        const QString &name = *decoded;
-        QString itemPath = childPath(path, name);
-        const QString lowerName = name.toLower();
-        if (ScanSkipRules::isSkippedDirectoryName(lowerName) ||
-            ScanSkipRules::hasSkippedPathFragment(itemPath.toLower()) ||
-            ScanSkipRules::isPackageDirectoryName(lowerName))
-            continue;
+        bool lossy = false;
+        std::optional<QString> itemPath = subdirectoryToEnter(path, item, lossy);
+        if (lossy) ++undecodable;
+        if (!itemPath) continue;
         // Below a project root the subdirectory inherits that root; otherwise it can at most be a root
         // itself, and a root is never a build artefact.
-        if (context.isInProject && isInsideBuildArtifact(itemPath, *context.projectRootPath)) continue;
-        if (!isReplayable(itemPath, *item.status)) {
-            m_requestedVersions.insert(itemPath, m_cache ? m_cache->version(itemPath) : 0);
-            m_readAhead.request(QFile::encodeName(itemPath));
-        }
-        entered[index] = std::move(itemPath);
+        if (context.isInProject && isInsideBuildArtifact(*itemPath, *context.projectRootPath)) continue;
+        if (!isReplayable(*itemPath, *item.status)) m_readAhead.request(QFile::encodeName(*itemPath), m_depth + 1);
+        entered[index] = std::move(*itemPath);
     }
     return entered;
+}
+
+std::optional<QString> FileScanner::Walk::subdirectoryToEnter(const QString &directory, const DirectoryItem &item,
+                                                              bool &undecodable)
+{
+    if (item.name.startsWith('.') || !item.status || item.status->type != ItemStatus::Type::directory) return {};
+    std::optional<QString> name = exactName(item.name);
+    if (!name) {
+        undecodable = true;
+        return {};
+    }
+    QString itemPath = childPath(directory, *name);
+    const QString lowerName = name->toLower();
+    if (ScanSkipRules::isSkippedDirectoryName(lowerName) || ScanSkipRules::hasSkippedPathFragment(itemPath.toLower()) ||
+        ScanSkipRules::isPackageDirectoryName(lowerName))
+        return {};
+    return itemPath;
+}
+
+QList<QByteArray> FileScanner::Walk::subdirectoriesToRead(const QByteArray &path,
+                                                          const QList<DirectoryItem> &items) const
+{
+    QList<QByteArray> below;
+    const QString directory = QFile::decodeName(path);
+    for (const DirectoryItem &item : items) {
+        bool undecodable = false;
+        const std::optional<QString> itemPath = subdirectoryToEnter(directory, item, undecodable);
+        if (itemPath && !isReplayable(*itemPath, *item.status))
+            below.append(path.size() == 1 ? path + item.name : path + '/' + item.name);
+    }
+    return below;
 }
 
 bool FileScanner::Walk::isReplayable(const QString &path, const ItemStatus &status) const

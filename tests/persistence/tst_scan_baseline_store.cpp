@@ -314,7 +314,7 @@ private Q_SLOTS:
     }
 
     // Creators are kept apart from the listings: a listing that is saved, dropped or never written
-    // leaves them alone, a directory that is gone takes them along.
+    // leaves them alone, a directory that is gone, or no longer listed by its parent, takes them along.
     void rememberedCreatorsRoundTrip()
     {
         Fixture f;
@@ -333,6 +333,13 @@ private Q_SLOTS:
 
         f.store->persist({{"/r/gone", std::nullopt}}, {{"/r/sub", {}}});
         QCOMPARE(f.store->loadCreators({"/r"}), Loaded({{"/r", top}}));
+
+        // A subdirectory that its parent's new listing no longer names goes with its creators.
+        f.store->persist({{"/r/sub", listing()}, {"/r/kept", listing()}}, {{"/r/sub", sub}, {"/r/kept", sub}});
+        f.store->persist({{"/r", listing({"/r/kept"})}});
+        loaded = f.store->loadCreators({"/r"});
+        std::sort(loaded.begin(), loaded.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        QCOMPARE(loaded, Loaded({{"/r", top}, {"/r/kept", sub}}));
     }
 
     void modificationTimeMatchesAFreshStat()
