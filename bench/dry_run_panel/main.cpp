@@ -6,6 +6,7 @@
 
 #include "bench_report.h"
 #include "gui_stall.h"
+#include "list_scrolling.h"
 #include "model/record_coding.h"
 #include "ui/rule_dry_run_panel_presentation.h"
 #include "ui/rules_page_controller.h"
@@ -18,6 +19,7 @@
 
 #include <cstdio>
 
+using bench::FrameTimes;
 using bench::report;
 using bench::threadMilliseconds;
 
@@ -42,7 +44,7 @@ OrganizationPlan planAt(int i)
 
 FrameTimes scrolledThrough(ViewHarness &view, QQuickItem *list, int steps)
 {
-    return view.scrollFrameTimes(list, steps, list->height());
+    return bench::scrollFrameTimes(view, list, list->height(), steps);
 }
 
 FrameTimes baseline(int steps)
