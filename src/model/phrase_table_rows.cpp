@@ -6654,6 +6654,15 @@ constexpr PhraseRow rows[] = {
      u"Diese Regel wurde gelöscht; das Dry-Run-Ergebnis wurde nicht ausgeführt.",
      u"Questa regola è stata eliminata, quindi il risultato del Dry Run non è stato eseguito.",
      u"Esta regla se ha eliminado, así que el resultado del Dry Run no se ejecutó."},
+    {u"无法读取废纸篓",
+     u"Can’t Read the Trash",
+     u"无法读取废纸篓",
+     u"ゴミ箱を読み取れません",
+     u"휴지통을 읽을 수 없음",
+     u"Impossible de lire la corbeille",
+     u"Papierkorb nicht lesbar",
+     u"Impossibile leggere il Cestino",
+     u"No se puede leer la Papelera"},
 };
 // clang-format on
 } // namespace

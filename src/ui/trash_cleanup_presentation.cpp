@@ -199,8 +199,7 @@ QVariantMap TrashCleanupPresentation::texts() const
     return {
         {u"title"_s, phrase(u"倒垃圾"_s)},
         {u"closeHelp"_s, phrase(u"关闭"_s)},
-        // Not in the phrase table: the same in every language.
-        {u"accessTitle"_s, u"无法读取废纸篓"_s},
+        {u"accessTitle"_s, phrase(u"无法读取废纸篓"_s)},
         {u"accessButton"_s, phrase(u"打开所在文件夹"_s)},
         {u"retentionTitle"_s, phrase(u"超过保留期"_s)},
         {u"retentionDetail"_s, phrase(u"删除在废纸篓中停留超过指定时间的项目。"_s)},
