@@ -4,6 +4,7 @@
 #include "execution/plan_landing.h"
 #include "model/standardized_path.h"
 #include "model/zavik_localizer.h"
+#include "store/continue_in.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -201,15 +202,16 @@ void ZavikStore::applyNextSequentialPlan(std::shared_ptr<SequentialExecutionRun>
             finish(applyTagPlans({plan}, run->snapshotID, run->executionBatchID));
             continue;
         }
-        QtConcurrent::run(&m_executionPool,
-                          [service = executionService(), plan, snapshotID = run->snapshotID,
-                           executionBatchID = run->executionBatchID] {
-                              return executionResult(service.apply(QList<OrganizationPlan>{plan}, snapshotID,
-                                                                   executionBatchID));
-                          })
-            .then(this, [this, run, finish](ExecutionResult result) {
-                if (finish(std::move(result))) applyNextSequentialPlan(run);
-            });
+        continueIn(this,
+                   QtConcurrent::run(&m_executionPool,
+                                     [service = executionService(), plan, snapshotID = run->snapshotID,
+                                      executionBatchID = run->executionBatchID] {
+                                         return executionResult(service.apply(QList<OrganizationPlan>{plan}, snapshotID,
+                                                                              executionBatchID));
+                                     }),
+                   [this, run, finish](ExecutionResult result) {
+                       if (finish(std::move(result))) applyNextSequentialPlan(run);
+                   });
         return;
     }
     run->promise.addResult(ExecutionResult(run->logs));
@@ -230,31 +232,32 @@ QFuture<ZavikStore::ExecutionResult> ZavikStore::applyTransfers(const QList<Orga
     };
     // What follows the file work is put together on the worker as well: thousands of logs copied into
     // the history on the GUI thread would stall it. So are the suppression keys, held before the work.
-    return QtConcurrent::run(&m_executionPool,
-                             [service = executionService(), plans, snapshotID, executionBatchID, origin,
-                              history = m_logs, store = QPointer<ZavikStore>(this), storeThread = thread()] {
-                                 Transferred done;
-                                 done.begunPaths = selfGeneratedPlanPaths(plans);
-                                 holdSelfGeneratedEventPathsFromWorker(store, storeThread, done.begunPaths);
-                                 done.result = service.applyWithVolumeStrategy(plans, snapshotID, executionBatchID,
-                                                                               transferCrossVolumeConcurrency);
-                                 done.recording =
-                                     prepareRecording(done.result.logs, origin, executionBatchID, history);
-                                 // Transfer plans have distinct sources, so one landing per source.
-                                 QHash<QString, QUrl> landedBySource;
-                                 for (const OperationLog &log : std::as_const(done.result.logs))
-                                     if (log.outcome == OperationLogOutcome::completed)
-                                         landedBySource.insert(selfGeneratedOperationPath(log.sourceURL),
-                                                               log.destinationURL);
-                                 done.landedPaths = landedSelfGeneratedPlanPaths(plans, landedBySource);
-                                 return done;
-                             })
-        .then(this, [this](Transferred done) -> ExecutionResult {
-            recordPreparedOperationLogs(std::move(done.recording));
-            endSuppressingSelfGeneratedEventPaths(done.begunPaths, done.landedPaths);
-            if (done.result.error) return std::unexpected(ExecutionFailure(*done.result.error));
-            return done.result.logs;
-        });
+    return continueIn(this,
+                      QtConcurrent::run(&m_executionPool,
+                                        [service = executionService(), plans, snapshotID, executionBatchID, origin,
+                                         history = m_logs, store = QPointer<ZavikStore>(this), storeThread = thread()] {
+                                            Transferred done;
+                                            done.begunPaths = selfGeneratedPlanPaths(plans);
+                                            holdSelfGeneratedEventPathsFromWorker(store, storeThread, done.begunPaths);
+                                            done.result = service.applyWithVolumeStrategy(
+                                                plans, snapshotID, executionBatchID, transferCrossVolumeConcurrency);
+                                            done.recording =
+                                                prepareRecording(done.result.logs, origin, executionBatchID, history);
+                                            // Transfer plans have distinct sources, so one landing per source.
+                                            QHash<QString, QUrl> landedBySource;
+                                            for (const OperationLog &log : std::as_const(done.result.logs))
+                                                if (log.outcome == OperationLogOutcome::completed)
+                                                    landedBySource.insert(selfGeneratedOperationPath(log.sourceURL),
+                                                                          log.destinationURL);
+                                            done.landedPaths = landedSelfGeneratedPlanPaths(plans, landedBySource);
+                                            return done;
+                                        }),
+                      [this](Transferred done) -> ExecutionResult {
+                          recordPreparedOperationLogs(std::move(done.recording));
+                          endSuppressingSelfGeneratedEventPaths(done.begunPaths, done.landedPaths);
+                          if (done.result.error) return std::unexpected(ExecutionFailure(*done.result.error));
+                          return done.result.logs;
+                      });
 }
 
 void ZavikStore::recordOperationLogs(const QList<OperationLog> &logs, OperationExecutionOrigin origin,

@@ -3,10 +3,11 @@
 #include "cleanup/duplicate_detector.h"
 #include "cleanup/project_cache_scanner.h"
 #include "engine/plan_satisfaction.h"
-#include "model/tag_names_by_url.h"
 #include "engine/rule_health_analyzer.h"
 #include "model/standardized_path.h"
+#include "model/tag_names_by_url.h"
 #include "platform/directory_listing.h"
+#include "store/continue_in.h"
 #include "store/promised_result.h"
 
 #include <QFile>
@@ -411,7 +412,7 @@ void ZavikStore::startPlanRefresh(quint64 generation, const zavik::CancellationT
     QFuture<PlanRefreshResult> future = promisedResult<PlanRefreshResult>(
         [this](std::function<void()> job) { runInBackground(std::move(job)); }, work);
     if (m_planRefreshTask) m_planRefreshTask->future = QFuture<void>(future);
-    future.then(this, [this, generation, cancellation](PlanRefreshResult result) {
+    zavik::continueIn(this, future, [this, generation, cancellation](PlanRefreshResult result) {
         if (cancellation.isCancelled() || generation != m_planRefreshGeneration) return;
         setPlans(std::move(result.plans));
         m_planRefreshCache = std::move(result.cache);
@@ -500,7 +501,7 @@ void ZavikStore::startProjectCacheRefresh(quint64 generation, const zavik::Cance
         [this](std::function<void()> job) { runInBackground(std::move(job)); },
         [folders, cancellation] { return zavik::ProjectCacheScanner().scan(folders, cancellation); });
     m_projectCacheRefreshTask = StoreTask<QList<ProjectCacheRecord>>{future, cancellation};
-    future.then(this, [this, generation, cancellation](QList<ProjectCacheRecord> records) {
+    zavik::continueIn(this, future, [this, generation, cancellation](QList<ProjectCacheRecord> records) {
         if (cancellation.isCancelled() || generation != m_projectCacheRefreshGeneration) return;
         setProjectCacheRecords(std::move(records));
         m_projectCacheRefreshTask.reset();
