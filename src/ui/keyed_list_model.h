@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QUuid>
 
+#include <algorithm>
 #include <type_traits>
 
 // A record's key unless the model is given another: its `id`.
@@ -109,7 +110,10 @@ private:
                 while (end < next.size() && !present.contains(m_keyOf(next.at(end))))
                     ++end;
                 beginInsertRows({}, int(row), int(end - 1));
-                m_records = m_records.first(row) + next.mid(row, end - row) + m_records.sliced(row);
+                // In place: rebuilding the whole list for each run of new rows made a republished list
+                // with many interleaved new rows quadratic in copies.
+                m_records.insert(row, end - row, T{});
+                std::copy(next.cbegin() + row, next.cbegin() + end, m_records.begin() + row);
                 endInsertRows();
                 row = end;
                 continue;
