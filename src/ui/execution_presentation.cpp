@@ -122,7 +122,7 @@ QString ExecutionPresentation::itemDetail(const RuleExecutionItem &item, ZavikLa
 {
     const QString destination =
         item.destinationName.isEmpty() ? ZavikLocalizer::phrase(u"目标位置"_s, language) : item.destinationName;
-    return item.actionName + u" -> "_s + destination;
+    return ZavikLocalizer::phrase(item.actionName, language) + u" -> "_s + destination;
 }
 
 ExecutionPresentation::ExecutionPresentation(QObject *parent) : QObject(parent)
@@ -209,7 +209,7 @@ QString ExecutionPresentation::actionLine() const
 {
     if (!m_session) return {};
     return ZavikLocalizer::phrase(u"%@ · 共 %d 个目标文件"_s, language(),
-                                  {m_session->actionName, qint64(m_session->items.size())});
+                                  {ZavikLocalizer::phrase(m_session->actionName, language()), qint64(m_session->items.size())});
 }
 
 QString ExecutionPresentation::closeHelp() const
