@@ -34,7 +34,11 @@ ReviewQueuePresentation::ReviewQueuePresentation(QObject *parent)
               [](const OrganizationPlan &plan) { return QVariant(plan.executionBlockReason.has_value()); }},
          Role{"blockReason",
               [](const OrganizationPlan &plan) { return QVariant(plan.executionBlockReason.value_or(QString())); }},
-         Role{"actionName", [](const OrganizationPlan &plan) { return QVariant(zavik::rawValue(plan.actionKind)); }},
+         Role{"actionName",
+              [this](const OrganizationPlan &plan) {
+                  return QVariant(ZavikLocalizer::phrase(zavik::rawValue(plan.actionKind),
+                                                         m_store ? m_store->appLanguage() : ZavikLanguage::system));
+              }},
          Role{"ruleName",
               [](const OrganizationPlan &plan) { return QVariant(resolvedRuleName(plan).value_or(QString())); }},
          Role{"isSelected", [this](const OrganizationPlan &plan) { return QVariant(m_selected.contains(plan.id)); }}},
@@ -51,7 +55,10 @@ void ReviewQueuePresentation::setStore(ZavikStore *store)
             m_model->setRecords(plans());
             Q_EMIT changed();
         });
-        connect(m_store, &ZavikStore::appLanguageChanged, this, &ReviewQueuePresentation::changed);
+        connect(m_store, &ZavikStore::appLanguageChanged, this, [this] {
+            m_model->refreshAllRows(); // the action names are worded in the language
+            Q_EMIT changed();
+        });
     }
     m_model->setRecords(plans());
     Q_EMIT storeChanged();

@@ -109,8 +109,15 @@ private Q_SLOTS:
         QCOMPARE(page.presentation.blockedText(), QStringLiteral("1 条被安全策略阻止"));
         QCOMPARE(page.presentation.texts().value(QStringLiteral("refresh")).toString(), QStringLiteral("Refresh"));
         QCOMPARE(page.presentation.texts().value(QStringLiteral("removeHelp")).toString(), QStringLiteral("从 Dry Run 中移除"));
+        // A row names its action in the language, and follows a change of it.
+        const auto actionName = [&page] {
+            RecordListModelBase *rows = page.presentation.plansModel();
+            return rows->data(rows->index(0), rows->roleNames().key("actionName")).toString();
+        };
+        QCOMPARE(actionName(), QStringLiteral("Move to Folder"));
         page.fixture.store->setAppLanguage(ZavikLanguage::simplifiedChinese);
         QCOMPARE(page.presentation.texts().value(QStringLiteral("selectAll")).toString(), QStringLiteral("全选"));
+        QCOMPARE(actionName(), QStringLiteral("移动到文件夹"));
     }
 
     void emptyQueueOffersOnlyRefresh()
