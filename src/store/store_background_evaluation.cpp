@@ -98,17 +98,21 @@ QFuture<void> ZavikStore::applyBackgroundPlans(const QList<OrganizationPlan> &pl
     const auto started = startedPromise();
     whenFinished(this, prepareExecutionPlans(unblocked, PlanConflictDetector::Strategy::autoRename),
                  [this, sourceFileName, started](const PreparedExecutionPlans &prepared) {
-                     startPreparedBackgroundApply(prepared, sourceFileName);
-                     started->finish();
+                     if (prepared.executable.isEmpty()) return started->finish();
+                     whenFinished(this, createSnapshotInBackground(prepared.executable),
+                                  [this, prepared, sourceFileName, started](const Persisted<OperationSnapshot> &snapshot) {
+                                      startPreparedBackgroundApply(prepared, snapshot, sourceFileName);
+                                      started->finish();
+                                  });
                  });
     return started->future();
 }
 
-void ZavikStore::startPreparedBackgroundApply(const PreparedExecutionPlans &prepared, const QString &sourceFileName)
+void ZavikStore::startPreparedBackgroundApply(const PreparedExecutionPlans &prepared,
+                                              const Persisted<OperationSnapshot> &snapshot,
+                                              const QString &sourceFileName)
 {
-    if (prepared.executable.isEmpty()) return;
     const QUuid batchID = QUuid::createUuid();
-    const auto snapshot = m_snapshotStore->createSnapshot(prepared.executable);
     if (!snapshot) {
         setLastError(ZavikLocalizer::phrase(failedPhrase, m_appLanguage, {snapshot.error().description()}));
         return;

@@ -88,31 +88,31 @@ QFuture<bool> ZavikStore::cleanEmptyFolders(const QList<EmptyFolderRecord> &reco
                          QtConcurrent::run(&m_executionPool, [prepared = std::move(prepared), refilled] {
                              return withoutRefilledFolders(prepared, refilled);
                          });
-                     whenFinished(this, checked, [this, batchID, done](PreparedExecutionPlans prepared) {
-                         runEmptyFolderCleanup(batchID, std::move(prepared), done);
+                     whenFinished(this, checked, [this, batchID, done](const PreparedExecutionPlans &prepared) {
+                         if (prepared.executable.isEmpty()) {
+                             setIsApplyingPlans(false);
+                             setStatusMessage(ZavikLocalizer::phrase(nothingToCleanPhrase, m_appLanguage));
+                             done->addResult(false);
+                             return done->finish();
+                         }
+                         whenFinished(this, createSnapshotInBackground(prepared.executable),
+                                      [this, batchID, prepared, done](const Persisted<OperationSnapshot> &snapshot) {
+                                          runEmptyFolderCleanup(batchID, prepared, snapshot, done);
+                                      });
                      });
                  });
     return done->future();
 }
 
-void ZavikStore::runEmptyFolderCleanup(const QUuid &batchID, PreparedExecutionPlans prepared,
+void ZavikStore::runEmptyFolderCleanup(const QUuid &batchID, const PreparedExecutionPlans &prepared,
+                                       const Persisted<OperationSnapshot> &snapshot,
                                        const std::shared_ptr<QPromise<bool>> &done)
 {
-    const auto answer = [this, done](bool result) {
-        setIsApplyingPlans(false);
-        done->addResult(result);
-        done->finish();
-    };
-    if (prepared.executable.isEmpty()) {
-        setStatusMessage(ZavikLocalizer::phrase(nothingToCleanPhrase, m_appLanguage));
-        answer(false);
-        return;
-    }
-    const auto snapshot = m_snapshotStore->createSnapshot(prepared.executable);
     if (!snapshot) {
+        setIsApplyingPlans(false);
         setLastError(ZavikLocalizer::phrase(failedPhrase, m_appLanguage, {snapshot.error().description()}));
-        answer(false);
-        return;
+        done->addResult(false);
+        return done->finish();
     }
     const QUuid snapshotID = snapshot->id;
     beginOperationBatch(batchID, snapshotID, OperationExecutionOrigin::manual, prepared.executable.size(),

@@ -120,6 +120,12 @@ QFuture<PreparedExecutionPlans> ZavikStore::prepareExecutionPlans(const QList<Or
     });
 }
 
+QFuture<Persisted<OperationSnapshot>> ZavikStore::createSnapshotInBackground(const QList<OrganizationPlan> &plans)
+{
+    return QtConcurrent::run(&m_executionPool,
+                             [snapshots = m_snapshotStore.get(), plans] { return snapshots->createSnapshot(plans); });
+}
+
 ZavikStore::ExecutionResult ZavikStore::applyExecutionPlan(const OrganizationPlan &plan,
                                                            std::optional<QUuid> snapshotID,
                                                            std::optional<QUuid> executionBatchID)

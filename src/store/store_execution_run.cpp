@@ -156,13 +156,8 @@ void ZavikStore::startRuleExecutionRun(std::shared_ptr<RuleExecutionRun> run, Pr
 {
     run->executable = std::move(prepared.executable);
     run->skipped = std::move(prepared.skipped);
-    // Sealing and writing the record of thousands of plans takes a while: off the GUI thread, and every
-    // file stays where it is until the snapshot is on disk.
-    continueIn(
-        this,
-        QtConcurrent::run(&m_executionPool, [snapshots = m_snapshotStore.get(),
-                                             plans = run->executable] { return snapshots->createSnapshot(plans); }),
-        [this, run](Persisted<OperationSnapshot> snapshot) { beginRuleExecutionRun(run, std::move(snapshot)); });
+    continueIn(this, createSnapshotInBackground(run->executable),
+               [this, run](Persisted<OperationSnapshot> snapshot) { beginRuleExecutionRun(run, std::move(snapshot)); });
 }
 
 void ZavikStore::beginRuleExecutionRun(std::shared_ptr<RuleExecutionRun> run, Persisted<OperationSnapshot> snapshot)

@@ -64,17 +64,22 @@ void ZavikStore::applyPlansInternal(const QList<OrganizationPlan> &plans)
     setIsApplyingPlans(true);
     const QUuid batchID = QUuid::createUuid();
     whenFinished(this, prepareExecutionPlans(unblocked, PlanConflictDetector::Strategy::autoRename),
-                 [this, batchID](const PreparedExecutionPlans &prepared) { startPreparedPlanApply(batchID, prepared); });
+                 [this, batchID](const PreparedExecutionPlans &prepared) {
+                     if (prepared.executable.isEmpty()) {
+                         setIsApplyingPlans(false);
+                         setLastError(ZavikLocalizer::phrase(nothingExecutablePhrase, m_appLanguage));
+                         return;
+                     }
+                     whenFinished(this, createSnapshotInBackground(prepared.executable),
+                                  [this, batchID, prepared](const Persisted<OperationSnapshot> &snapshot) {
+                                      startPreparedPlanApply(batchID, prepared, snapshot);
+                                  });
+                 });
 }
 
-void ZavikStore::startPreparedPlanApply(const QUuid &batchID, const PreparedExecutionPlans &prepared)
+void ZavikStore::startPreparedPlanApply(const QUuid &batchID, const PreparedExecutionPlans &prepared,
+                                        const Persisted<OperationSnapshot> &snapshot)
 {
-    if (prepared.executable.isEmpty()) {
-        setIsApplyingPlans(false);
-        setLastError(ZavikLocalizer::phrase(nothingExecutablePhrase, m_appLanguage));
-        return;
-    }
-    const auto snapshot = m_snapshotStore->createSnapshot(prepared.executable);
     if (!snapshot) {
         setIsApplyingPlans(false);
         setLastError(snapshot.error().description());

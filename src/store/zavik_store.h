@@ -575,7 +575,8 @@ public:
                                                         OperationExecutionOrigin origin);
 
 private:
-    void runEmptyFolderCleanup(const QUuid &batchID, PreparedExecutionPlans prepared,
+    void runEmptyFolderCleanup(const QUuid &batchID, const PreparedExecutionPlans &prepared,
+                               const zavik::Persisted<OperationSnapshot> &snapshot,
                                const std::shared_ptr<QPromise<bool>> &done);
     void finishEmptyFolderCleanup(const QUuid &batchID, const QUuid &snapshotID, const ExecutionResult &result,
                                   const std::shared_ptr<QPromise<bool>> &done);
@@ -1358,8 +1359,14 @@ private:
     // Closes the batch of a failed application from its recorded logs, counting at least `leastFailed`
     // failures; the error's text.
     QString closeFailedBatch(const QUuid &executionBatchID, const ExecutionFailure &failure, qint64 leastFailed);
-    void startPreparedPlanApply(const QUuid &batchID, const PreparedExecutionPlans &prepared);
-    void startPreparedBackgroundApply(const PreparedExecutionPlans &prepared, const QString &sourceFileName);
+    // Seals and writes the snapshot of plans about to run on the execution pool: sealing thousands of plans
+    // takes a while, and every file stays where it is until the snapshot is on disk.
+    QFuture<zavik::Persisted<OperationSnapshot>> createSnapshotInBackground(const QList<OrganizationPlan> &plans);
+    void startPreparedPlanApply(const QUuid &batchID, const PreparedExecutionPlans &prepared,
+                                const zavik::Persisted<OperationSnapshot> &snapshot);
+    void startPreparedBackgroundApply(const PreparedExecutionPlans &prepared,
+                                      const zavik::Persisted<OperationSnapshot> &snapshot,
+                                      const QString &sourceFileName);
     void planBackgroundEvaluation(const QList<FileRecord> &files, const ContentSearchIndex &fresh,
                                   const zavik::CancellationToken &cancellation,
                                   const std::shared_ptr<QPromise<void>> &done);
