@@ -7,11 +7,25 @@ namespace zavik {
 namespace {
 
 // Below U+0300 no code point joins its neighbour into one cluster except CR before LF, so such text
-// is counted by code units without running the boundary finder over it.
+// is counted by code units without running the boundary finder over it. The content index's budget
+// looks at millions of characters at a time: the blocks have no exit inside, which lets the compiler
+// test many characters per instruction.
 bool isSimpleText(const QString &text)
 {
-    for (QChar c : text)
-        if (c.unicode() >= 0x0300 || c == u'\r') return false;
+    const char16_t *data = reinterpret_cast<const char16_t *>(text.utf16());
+    const qsizetype size = text.size();
+    constexpr qsizetype block = 512;
+    qsizetype start = 0;
+    for (; start + block <= size; start += block) {
+        unsigned joins = 0;
+        for (qsizetype i = 0; i < block; ++i) {
+            const char16_t c = data[start + i];
+            joins |= unsigned(c >= 0x0300) | unsigned(c == u'\r');
+        }
+        if (joins) return false;
+    }
+    for (; start < size; ++start)
+        if (data[start] >= 0x0300 || data[start] == u'\r') return false;
     return true;
 }
 

@@ -90,6 +90,20 @@ bool DryRunPanelState::isKeptSkipped(const QUuid &planID) const
     return m_skippedProtectedPlanIDs.contains(planID);
 }
 
+const QList<OrganizationPlan> &DryRunPanelState::filteredPlans() const
+{
+    if (m_planFilter == DryRunPlanFilter::all) return plans();
+    if (!m_filteredPlans) {
+        // The ids are the plans' own in the same order: one walk picks them out.
+        QList<OrganizationPlan> shown;
+        shown.reserve(m_filteredIDs.size());
+        for (const OrganizationPlan &plan : plans())
+            if (shown.size() < m_filteredIDs.size() && plan.id == m_filteredIDs.at(shown.size())) shown.append(plan);
+        m_filteredPlans = std::move(shown);
+    }
+    return *m_filteredPlans;
+}
+
 bool DryRunPanelState::isShown(const QUuid &planID) const
 {
     const bool keptSkipped = isKeptSkipped(planID);
@@ -135,7 +149,8 @@ void DryRunPanelState::recompute(bool rowsChanged)
     m_executableIDs.clear();
     m_executableIDs.reserve(all.size());
     m_totalBytes = 0;
-    QList<OrganizationPlan> shown;
+    QList<QUuid> shownIDs;
+    shownIDs.reserve(all.size());
     const bool showsAll = m_planFilter == DryRunPlanFilter::all;
     for (const OrganizationPlan &plan : all) {
         m_totalBytes = saturatingAdd(m_totalBytes, plan.file.byteSize);
@@ -143,12 +158,15 @@ void DryRunPanelState::recompute(bool rowsChanged)
         if (blocked) m_blockedIDs.insert(plan.id);
         const bool keptSkipped = blocked && m_skippedProtectedPlanIDs.contains(plan.id);
         if (!keptSkipped) m_executableIDs.append(plan.id);
-        if (showsAll) continue;
+        if (showsAll) {
+            shownIDs.append(plan.id);
+            continue;
+        }
         const bool collides = m_conflictByPlanID.contains(plan.id);
         const bool included = m_planFilter == DryRunPlanFilter::skipped ? keptSkipped
                               : m_planFilter == DryRunPlanFilter::conflict ? collides && !keptSkipped
                                                                             : !keptSkipped && !collides;
-        if (included) shown.append(plan);
+        if (included) shownIDs.append(plan.id);
     }
     const qsizetype conflicts = m_conflictByPlanID.size();
     m_filterCounts[filterIndex(DryRunPlanFilter::all)] = all.size();
@@ -156,11 +174,9 @@ void DryRunPanelState::recompute(bool rowsChanged)
     m_filterCounts[filterIndex(DryRunPlanFilter::skipped)] = all.size() - m_executableIDs.size();
     m_filterCounts[filterIndex(DryRunPlanFilter::conflict)] = conflicts;
 
-    if (showsAll) shown = all;
-    // Showing the very list shown before (a toggle under "all") needs no comparison of 20,000 ids.
-    const bool membershipChanged = !shown.isSharedWith(m_filteredPlans) &&
-                                   (shown.size() != m_filteredPlans.size() || idsOf(shown) != idsOf(m_filteredPlans));
-    m_filteredPlans = std::move(shown);
+    const bool membershipChanged = shownIDs != m_filteredIDs;
+    m_filteredIDs = std::move(shownIDs);
+    m_filteredPlans.reset();
 
     m_token = !hasPlans() || m_executableIDs.isEmpty()
                   ? emptyToken

@@ -61,8 +61,11 @@ public:
     qsizetype executableCount() const { return m_executableIDs.size(); }
     // Per filter, in the filters' order; `executable` leaves out colliding plans and is never negative.
     const std::array<qsizetype, 4> &filterCounts() const { return m_filterCounts; }
-    // The plans of the chosen filter in the plan list's order, as stored (not the released copies).
-    const QList<OrganizationPlan> &filteredPlans() const { return m_filteredPlans; }
+    // The plans of the chosen filter in the plan list's order, as stored (not the released copies). Made on
+    // the first read after a change: a filter switch copying 15,000 plans nobody reads would take longer
+    // than a frame.
+    const QList<OrganizationPlan> &filteredPlans() const;
+    qsizetype filteredPlanCount() const { return m_filteredIDs.size(); }
     // Saturating sum of every plan's byte size, blocked ones included.
     qint64 totalBytes() const { return m_totalBytes; }
     QString conflictCheckToken() const { return m_token; }
@@ -103,7 +106,8 @@ private:
     QSet<QUuid> m_blockedIDs;
     QList<QUuid> m_executableIDs; // in list order
     std::array<qsizetype, 4> m_filterCounts{};
-    QList<OrganizationPlan> m_filteredPlans;
+    QList<QUuid> m_filteredIDs; // in list order
+    mutable std::optional<QList<OrganizationPlan>> m_filteredPlans;
     qint64 m_totalBytes = 0;
     QString m_token;
     QString m_checkedToken; // the token the running or waiting check was started for

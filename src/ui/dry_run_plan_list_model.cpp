@@ -24,7 +24,7 @@ DryRunPlanListModel::DryRunPlanListModel(DryRunPanelState *state, QObject *paren
     : RulePreviewPlanListModel(parent), m_state(state)
 {
     m_shown = new ShownPlansFilter(
-        [this](int row) { return m_state && m_state->isShown(plans().at(row).id); }, this);
+        [this](int row) { return !m_hidingAll && m_state && m_state->isShown(plans().at(row).id); }, this);
     m_shown->setSourceModel(rows());
     setSkipChoices({[state](const QUuid &id) { return state->isKeptSkipped(id); },
                     [state](const QUuid &id, bool skipped) { state->setProtectedSkipped(id, skipped); }});
@@ -65,5 +65,16 @@ void DryRunPlanListModel::followState()
             setPlans(noted);
         }
     }
-    static_cast<ShownPlansFilter *>(m_shown)->refilter();
+    auto *shown = static_cast<ShownPlansFilter *>(m_shown);
+    const DryRunPlanFilter filter = m_state->planFilter();
+    if (sameRows && filter != m_builtFilter) {
+        // Another filter lets through rows scattered over the whole list: told run by run, that is
+        // thousands of removals and insertions, each of which the list view handles on its own. All
+        // rows leave as one run and the new filter's come in as one.
+        m_hidingAll = true;
+        shown->refilter();
+        m_hidingAll = false;
+    }
+    m_builtFilter = filter;
+    shown->refilter();
 }

@@ -2,8 +2,9 @@
 
 // The rows of the Dry Run panel, keyed by plan id, as the rule editor's preview rows read them: every plan
 // of the list once (with its conflict note), and `shownRows`, the plans of the chosen filter. The skip
-// choices are the panel state's, for the whole plan list. A filter switch or a toggle changes only which
-// rows `shownRows` lets through, as removals and insertions of runs of rows, never as a reset.
+// choices are the panel state's, for the whole plan list. A toggle changes only which rows `shownRows`
+// lets through, as removals and insertions of runs of rows; a filter switch is one removal of every row
+// and one insertion of the new filter's. Neither is a reset.
 
 #include "ui/dry_run_panel_state.h"
 #include "ui/rule_preview_plan_list_model.h"
@@ -33,4 +34,6 @@ private:
     QHash<QUuid, PlanConflictDetector::Conflict> m_builtConflicts;
     PlanConflictDetector::Strategy m_builtStrategy = PlanConflictDetector::Strategy::autoRename;
     std::optional<ZavikLanguage> m_builtLanguage;
+    DryRunPlanFilter m_builtFilter = DryRunPlanFilter::all;
+    bool m_hidingAll = false;
 };

@@ -134,7 +134,7 @@ QString RuleDryRunPanelPresentation::listState() const
 {
     if (!hasPlans()) return u"loading"_s;
     if (m_state->plans().isEmpty()) return u"empty"_s;
-    return m_state->filteredPlans().isEmpty() ? u"emptyFilter"_s : u"rows"_s;
+    return m_state->filteredPlanCount() == 0 ? u"emptyFilter"_s : u"rows"_s;
 }
 
 bool RuleDryRunPanelPresentation::canConfirm() const

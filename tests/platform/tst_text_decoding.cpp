@@ -72,6 +72,12 @@ void TestTextDecoding::countsUserPerceivedCharacters_data()
     QTest::newRow("chinese") << u"中文字"_s << qsizetype(3) << qsizetype(2) << u"中文"_s;
     QTest::newRow("take more than there is") << u"ab"_s << qsizetype(2) << qsizetype(5) << u"ab"_s;
     QTest::newRow("take none") << u"ab"_s << qsizetype(2) << qsizetype(0) << QString();
+    // Long texts are looked at in blocks: a joining character is found in a later block and in the rest.
+    const QString long1030 = QString(1030, u'a');
+    QTest::newRow("mark in a later block") << long1030 + u"e\u0301"_s << qsizetype(1031) << qsizetype(1031)
+                                           << long1030 + u"e\u0301"_s;
+    QTest::newRow("crlf after the last block") << QString(512, u'a') + u"b\r\nc"_s << qsizetype(515) << qsizetype(514)
+                                               << QString(512, u'a') + u"b\r\n"_s;
 }
 
 void TestTextDecoding::countsUserPerceivedCharacters()

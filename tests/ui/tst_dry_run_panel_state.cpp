@@ -316,8 +316,15 @@ private Q_SLOTS:
 
         panel.state.setPlanFilter(DryRunPlanFilter::skipped);
         QCOMPARE(rows->rowCount(), 1);
+        // A switch lets the view handle one removal and one insertion, however scattered the rows are.
+        QSignalSpy removals(rows, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy insertions(rows, &QAbstractItemModel::rowsInserted);
         panel.state.setPlanFilter(DryRunPlanFilter::executable);
         QCOMPARE(rows->rowCount(), 5);
+        QCOMPARE(removals.size(), 1);
+        QCOMPARE(insertions.size(), 1);
+        QCOMPARE(rows->data(rows->index(0, 0), rows->roleNames().key("planID")).toString(),
+                 zavik::uuidText(plans[0].id));
         model.toggleSkipped(zavik::uuidText(plans[0].id)); // skipped again: it leaves this filter
         QCOMPARE(rows->rowCount(), 4);
         QCOMPARE(resets.size(), 0);
