@@ -227,6 +227,25 @@ private Q_SLOTS:
         QCOMPARE(page.presentation.selectedCount(), 2);
     }
 
+    // New plans after the rows already shown come in as one insertion, in their order.
+    void newRowsAtTheEnd()
+    {
+        Page page;
+        const QList<OrganizationPlan> plans{plan(QStringLiteral("a")), plan(QStringLiteral("b")),
+                                           plan(QStringLiteral("c")), plan(QStringLiteral("d"))};
+        page.show(plans.first(2));
+        QAbstractItemModel *model = page.presentation.plansModel();
+        QSignalSpy insertions(model, &QAbstractItemModel::rowsInserted);
+        page.show(plans);
+        QCOMPARE(insertions.size(), 1);
+        QCOMPARE(insertions.at(0).at(1).toInt(), 2);
+        QCOMPARE(insertions.at(0).at(2).toInt(), 3);
+        const int name = model->roleNames().key("fileName");
+        QStringList names;
+        for (int row = 0; row < model->rowCount(); ++row) names.append(model->index(row, 0).data(name).toString());
+        QCOMPARE(names, (QStringList{plans[0].file.name, plans[1].file.name, plans[2].file.name, plans[3].file.name}));
+    }
+
     // With the store's own removal, selecting all and removing is one change of the list.
     void selectAllAndRemoveIsOneChange()
     {
