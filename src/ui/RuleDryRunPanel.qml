@@ -311,7 +311,9 @@ GlassSurface {
                 text: dryRun.texts.protectionNote
                 font.pixelSize: Type.caption
                 color: Colors.zavikSubtleText
-                maximumLineCount: 1
+                // Two lines hold the note in every language next to the two buttons.
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
                 elide: Text.ElideRight
             }
             ZavikWhitePillButtonStyle {
