@@ -198,6 +198,11 @@ GlassSurface {
                     color: Colors.zavikSubtleText
                     maximumLineCount: 1
                     elide: Text.ElideRight
+                    // The bar has room for one line; a cut explanation shows in full on hover.
+                    HoverHandler { id: explanationHover }
+                    ToolTip.visible: explanationHover.hovered && truncated
+                    ToolTip.delay: 600
+                    ToolTip.text: text
                 }
             }
         }
