@@ -39,13 +39,27 @@ function(zavik_tests)
     target_precompile_headers(${_pch} PUBLIC
         <QtCore/QString> <QtCore/QList> <QtCore/QHash> <QtCore/QJsonObject> <QtCore/QJsonArray>
         <QtCore/QJsonValue> <QtCore/QDateTime> <QtCore/QUuid> <QtCore/QUrl> <QtTest/QTest> <expected> <optional>)
+    # The folder's support code is built once for all its tests: compiled into each of them, the view
+    # harness alone cost as much processor time as a dozen tests.
+    set(_support_library)
+    if(_support)
+        set(_support_library ${_folder}_test_support)
+        add_library(${_support_library} STATIC ${_support})
+        target_include_directories(${_support_library} PUBLIC "${PROJECT_SOURCE_DIR}/src" "${PROJECT_SOURCE_DIR}/tests")
+        target_link_libraries(${_support_library} PUBLIC Qt6::Test ${ARG_LINKS})
+        target_precompile_headers(${_support_library} REUSE_FROM ${_pch})
+    endif()
     foreach(_source IN LISTS _tests)
         get_filename_component(_name "${_source}" NAME_WE)
         set(_target ${_folder}_${_name})
-        add_executable(${_target} "${_source}" ${_support})
+        add_executable(${_target} "${_source}")
         target_include_directories(${_target} PRIVATE "${PROJECT_SOURCE_DIR}/src" "${PROJECT_SOURCE_DIR}/tests")
-        target_link_libraries(${_target} PRIVATE Qt6::Test ${ARG_LINKS})
+        target_link_libraries(${_target} PRIVATE ${_support_library} Qt6::Test ${ARG_LINKS})
         target_precompile_headers(${_target} REUSE_FROM ${_pch})
+        # Most tests have no class for moc outside their own file, so this file is empty; loading the
+        # precompiled header for it cost a second per test.
+        set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/${_target}_autogen/mocs_compilation.cpp"
+                                    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
         add_test(NAME ${_folder}/${_name} COMMAND ${_target})
         set_tests_properties(${_folder}/${_name} PROPERTIES
             TIMEOUT 300
