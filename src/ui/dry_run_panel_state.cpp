@@ -11,6 +11,17 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+bool isShownUnder(DryRunPlanFilter filter, bool keptSkipped, bool collides)
+{
+    switch (filter) {
+    case DryRunPlanFilter::all: return true;
+    case DryRunPlanFilter::executable: return !keptSkipped && !collides;
+    case DryRunPlanFilter::skipped: return keptSkipped;
+    case DryRunPlanFilter::conflict: return !keptSkipped && collides;
+    }
+    return true;
+}
+
 const QString emptyToken = u"empty"_s;
 
 qint64 saturatingAdd(qint64 sum, qint64 value)
@@ -106,14 +117,7 @@ const QList<OrganizationPlan> &DryRunPanelState::filteredPlans() const
 
 bool DryRunPanelState::isShown(const QUuid &planID) const
 {
-    const bool keptSkipped = isKeptSkipped(planID);
-    switch (m_planFilter) {
-    case DryRunPlanFilter::all: return true;
-    case DryRunPlanFilter::executable: return !keptSkipped && !m_conflictByPlanID.contains(planID);
-    case DryRunPlanFilter::skipped: return keptSkipped;
-    case DryRunPlanFilter::conflict: return !keptSkipped && m_conflictByPlanID.contains(planID);
-    }
-    return true;
+    return isShownUnder(m_planFilter, isKeptSkipped(planID), m_conflictByPlanID.contains(planID));
 }
 
 void DryRunPanelState::setProtectedSkipped(const QUuid &planID, bool skipped)
@@ -149,24 +153,17 @@ void DryRunPanelState::recompute(bool rowsChanged)
     m_executableIDs.clear();
     m_executableIDs.reserve(all.size());
     m_totalBytes = 0;
-    QList<QUuid> shownIDs;
-    shownIDs.reserve(all.size());
     const bool showsAll = m_planFilter == DryRunPlanFilter::all;
+    // Under "all" the shown ids are the list's own, kept since the last synchronisation.
+    QList<QUuid> shownIDs = showsAll ? m_planIDs : QList<QUuid>();
     for (const OrganizationPlan &plan : all) {
         m_totalBytes = saturatingAdd(m_totalBytes, plan.file.byteSize);
         const bool blocked = isBlockedPlan(plan);
         if (blocked) m_blockedIDs.insert(plan.id);
-        const bool keptSkipped = blocked && m_skippedProtectedPlanIDs.contains(plan.id);
+        const bool keptSkipped = blocked && isKeptSkipped(plan.id);
         if (!keptSkipped) m_executableIDs.append(plan.id);
-        if (showsAll) {
+        if (!showsAll && isShownUnder(m_planFilter, keptSkipped, m_conflictByPlanID.contains(plan.id)))
             shownIDs.append(plan.id);
-            continue;
-        }
-        const bool collides = m_conflictByPlanID.contains(plan.id);
-        const bool included = m_planFilter == DryRunPlanFilter::skipped ? keptSkipped
-                              : m_planFilter == DryRunPlanFilter::conflict ? collides && !keptSkipped
-                                                                            : !keptSkipped && !collides;
-        if (included) shownIDs.append(plan.id);
     }
     const qsizetype conflicts = m_conflictByPlanID.size();
     m_filterCounts[filterIndex(DryRunPlanFilter::all)] = all.size();

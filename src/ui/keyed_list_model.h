@@ -90,14 +90,6 @@ private:
     // Every remaining id is in `next`; brings the rows into its order, inserting runs of new ids.
     void followOrder(const QList<T> &next)
     {
-        if (m_records.isEmpty()) {
-            // Every row is new: the list is taken as it is, shared instead of copied record by record.
-            if (next.isEmpty()) return;
-            beginInsertRows({}, 0, int(next.size()) - 1);
-            m_records = next;
-            endInsertRows();
-            return;
-        }
         QSet<Key> present;
         present.reserve(m_records.size());
         for (const T &record : m_records)
@@ -120,7 +112,9 @@ private:
                 beginInsertRows({}, int(row), int(end - 1));
                 // In place: rebuilding the whole list for each run of new rows made a republished list
                 // with many interleaved new rows quadratic in copies.
-                if (row == m_records.size()) {
+                if (m_records.isEmpty() && end == next.size()) {
+                    m_records = next; // every row is new: shared, not copied record by record
+                } else if (row == m_records.size()) {
                     m_records.append(next.sliced(row, end - row));
                 } else {
                     m_records.insert(row, end - row, T{});
