@@ -189,7 +189,8 @@ GlassSurface {
                         }
                     }
                 }
-                ZText {
+                // The bar has room for one line; a cut explanation shows in full on hover.
+                HoverFullText {
                     objectName: "strategyExplanation"
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignRight
@@ -197,12 +198,6 @@ GlassSurface {
                     font.pixelSize: Type.caption2
                     color: Colors.zavikSubtleText
                     maximumLineCount: 1
-                    elide: Text.ElideRight
-                    // The bar has room for one line; a cut explanation shows in full on hover.
-                    HoverHandler { id: explanationHover }
-                    ToolTip.visible: explanationHover.hovered && truncated
-                    ToolTip.delay: 600
-                    ToolTip.text: text
                 }
             }
         }

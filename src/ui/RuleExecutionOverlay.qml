@@ -192,14 +192,15 @@ GlassSurface {
         RowLayout {
             Layout.fillWidth: true
             spacing: 10
-            ZText {
+            // A failure's message can run long: two lines, and all of it on hover.
+            HoverFullText {
                 objectName: "footerText"
                 Layout.fillWidth: true
                 text: run.footerText
                 font.pixelSize: Type.caption
                 color: Colors.zavikSubtleText
-                maximumLineCount: 1
-                elide: Text.ElideRight
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
             }
             // A positioner, not the layout, places these: it follows buttons shown and hidden by stage.
             Row {
