@@ -46,14 +46,16 @@ OrganizationPlanVolumeRelationship volumeRelationship(const OrganizationPlan &pl
 {
     using Relationship = OrganizationPlanVolumeRelationship;
     if (!engine::isFilePlacing(plan.actionKind)) return Relationship::notFileTransfer;
-    const auto source = context.volumeURL(plan.sourceURL);
+    // A file lies on its folder's volume (bind-mounting a single file is the rare exception, and a wrong
+    // guess only picks the worker: a move across volumes still copies), so siblings share one lookup.
+    const QUrl sourceFolder = engine::parentFolder(plan.sourceURL);
+    const auto source = volumes.value(standardizedPath(sourceFolder), [&] { return context.volumeURL(sourceFolder); });
     if (!source) return Relationship::unresolved;
     const QUrl destinationFolder = engine::parentFolder(plan.destinationURL);
     const auto destination = volumes.value(standardizedPath(destinationFolder),
                                            [&] { return context.volumeURL(destinationFolder); });
     if (!destination) return Relationship::unresolved;
-    return standardizedFileURL(*source) == standardizedFileURL(*destination) ? Relationship::sameVolume
-                                                                              : Relationship::crossVolume;
+    return *source == *destination ? Relationship::sameVolume : Relationship::crossVolume;
 }
 
 } // namespace
@@ -82,6 +84,7 @@ PreparedExecutionPlans prepareExecutionPlans(const QList<OrganizationPlan> &plan
 {
     PreparedExecutionPlans prepared;
     QList<OrganizationPlan> candidates;
+    candidates.reserve(plans.size());
     CallCache<std::optional<QDateTime>> folderDates;
     for (OrganizationPlan plan : plans) {
         if (hasBlockReason(plan)) {
@@ -107,6 +110,7 @@ PreparedExecutionPlans prepareExecutionPlans(const QList<OrganizationPlan> &plan
     }
 
     CallCache<std::optional<QUrl>> volumes;
+    prepared.executable.reserve(candidates.size());
     for (auto &outcome : PlanConflictDetector::resolve(candidates, strategy, context.pathExists)) {
         OrganizationPlan &plan = outcome.plan;
         if (outcome.conflict)

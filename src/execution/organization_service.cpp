@@ -10,7 +10,6 @@
 #include "platform/zip_archive.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 #include <cerrno>
 
@@ -36,14 +35,13 @@ bool isMoveKind(RuleActionKind kind)
 }
 
 // The same entry of the same folder, however the folder was spelt (a link to it included).
-bool isSameLocation(const QUrl &a, const QUrl &b)
+bool isSameLocation(const zavik::FileManager &fileManager, const QUrl &a, const QUrl &b)
 {
     const QString first = standardizedPath(a);
     const QString second = standardizedPath(b);
     if (first == second) return true;
     if (zavik::lastPathComponent(first) != zavik::lastPathComponent(second)) return false;
-    const QString firstFolder = QFileInfo(zavik::parentPath(first)).canonicalFilePath();
-    return !firstFolder.isEmpty() && firstFolder == QFileInfo(zavik::parentPath(second)).canonicalFilePath();
+    return fileManager.isSameFolder(zavik::parentPath(first), zavik::parentPath(second));
 }
 
 // A path whose bytes would name another item than its text does, or stop short at U+0000, is refused.
@@ -86,15 +84,13 @@ OrganizationResult<QUrl> OrganizationService::transfer(const OrganizationPlan &p
     if (auto confined = confineDestination(plan); !confined) return std::unexpected(confined.error());
     if (auto created = fileManager.createDirectory(parentPath(plan.destinationURL)); !created)
         return std::unexpected(OrganizationFailure(created.error()));
-    // A move onto its own place is already done; a numbered search would rename the file instead.
-    if (isMoveKind(plan.actionKind) && isSameLocation(plan.sourceURL, plan.destinationURL)) {
-        if (!fileManager.fileExists(urlPath(plan.sourceURL)))
-            return std::unexpected(OrganizationFailure(
-                PlatformError::fromErrno(ENOENT, QStringLiteral("move"), lastComponent(plan.sourceURL))));
+    // A move onto its own place is already done; a numbered search would rename the file instead. Only a
+    // name that is taken can be the file's own (a missing file fails its move below).
+    const bool taken = fileManager.fileExists(urlPath(plan.destinationURL));
+    if (taken && isMoveKind(plan.actionKind) && isSameLocation(fileManager, plan.sourceURL, plan.destinationURL))
         return plan.sourceURL;
-    }
 
-    const QUrl destination = uniqueDestination(plan.destinationURL, {});
+    const QUrl destination = taken ? uniqueDestination(plan.destinationURL, {}) : plan.destinationURL;
     const QString source = urlPath(plan.sourceURL);
     const QString target = urlPath(destination);
     OrganizationResult<void> done;

@@ -78,6 +78,9 @@ struct OperationLog {
     static zavik::Decoded<OperationLog> fromJson(const QJsonObject &object);
 };
 
+// Qt values and optionals of them only (see FileRecord): the history prepends by moving bytes.
+Q_DECLARE_TYPEINFO(OperationLog, Q_RELOCATABLE_TYPE);
+
 // The number of logs with each outcome in one batch, as the ledger counts them.
 struct OperationLogOutcomeCounts {
     int completed = 0;

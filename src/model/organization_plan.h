@@ -59,3 +59,6 @@ struct OrganizationPlan {
     // The same notes with title and detail translated; everything else unchanged.
     QList<OrganizationPlanReviewNote> localizedReviewNotes(ZavikLanguage language) const;
 };
+
+// Qt values and optionals of them only (see FileRecord): a list of plans grows and inserts by moving bytes.
+Q_DECLARE_TYPEINFO(OrganizationPlan, Q_RELOCATABLE_TYPE);

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentMap>
 
 using namespace zavik;
 
@@ -65,6 +66,24 @@ Persisted<void> markLegacyImportApplied(SqliteConnection &db, const QDateTime &n
 
 // A sealed payload copied over another row still opens, so the log must also be the one the row is
 // keyed by; otherwise one log would show twice and the row's own would be gone unnoticed.
+// Sealing costs tens of microseconds a log (its JSON, then the cipher), so a large hand-over is sealed on
+// all cores, in order. The first log goes alone: a key still to be read or made is fetched once.
+QList<Persisted<QByteArray>> sealedPayloads(const OperationLedgerStore::Seal &encrypt, const QList<OperationLog> &logs)
+{
+    const auto seal = [&encrypt](const OperationLog &log) { return encrypt(jsonBytes(log.toJson())); };
+    constexpr qsizetype sealedInParallelFrom = 64;
+    QList<Persisted<QByteArray>> sealed;
+    sealed.reserve(logs.size());
+    if (logs.isEmpty()) return sealed;
+    sealed.append(seal(logs.first()));
+    if (logs.size() < sealedInParallelFrom) {
+        for (qsizetype i = 1; i < logs.size(); ++i) sealed.append(seal(logs.at(i)));
+        return sealed;
+    }
+    sealed.append(QtConcurrent::blockingMapped<QList<Persisted<QByteArray>>>(logs.sliced(1), seal));
+    return sealed;
+}
+
 std::optional<OperationLog> openLog(const OperationLedgerStore::Seal &decrypt, const QByteArray &payload,
                                     const std::optional<QUuid> &rowID)
 {
@@ -184,10 +203,10 @@ void OperationLedgerStore::appendAsynchronously(const QList<OperationLog> &logs,
     QList<LogRow> rows;
     rows.reserve(logs.size());
     // A log that cannot be sealed is reported at once; the others are still written.
-    for (const OperationLog &log : logs) {
-        auto payload = m_core->encrypt(jsonBytes(log.toJson()));
-        if (!payload) report(payload.error(), 1);
-        else rows.append(LogRow::fromLog(log, std::move(*payload)));
+    QList<Persisted<QByteArray>> payloads = sealedPayloads(m_core->encrypt, logs);
+    for (qsizetype i = 0; i < logs.size(); ++i) {
+        if (!payloads[i]) report(payloads[i].error(), 1);
+        else rows.append(LogRow::fromLog(logs.at(i), std::move(*payloads[i])));
     }
     if (rows.isEmpty()) {
         if (onWritten) onWritten({});

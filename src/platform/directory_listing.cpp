@@ -60,15 +60,18 @@ std::optional<ItemStatus> itemStatus(const QByteArray &path, bool followLinks)
     return statusAt(AT_FDCWD, path.constData(), followLinks ? 0 : AT_SYMLINK_NOFOLLOW);
 }
 
-std::optional<QList<DirectoryItem>> listDirectory(const QByteArray &path, bool followLink, bool statHidden,
-                                                  const char *fileAttribute)
+namespace {
+
+// Calls `reserve` with the number of entries of each batch the kernel hands over (".." and "." included),
+// then `visit` with each name but those two; false when the directory cannot be opened or read.
+template <typename Reserve, typename Visit>
+bool forEachEntry(const QByteArray &path, bool followLink, Reserve reserve, Visit visit)
 {
     const int descriptor = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
-    if (descriptor < 0) return std::nullopt;
+    if (descriptor < 0) return false;
     // getdents64 straight into one buffer per thread: opendir's own 32 KB buffer per directory costs
     // more in the allocator than the listing itself on large trees.
     thread_local std::vector<char> buffer(64 * 1024);
-    QList<DirectoryItem> items;
     bool failed = false;
     while (true) {
         const long length = ::syscall(SYS_getdents64, descriptor, buffer.data(), buffer.size());
@@ -79,12 +82,28 @@ std::optional<QList<DirectoryItem>> listDirectory(const QByteArray &path, bool f
         qsizetype count = 0; // reserving the batch's entries first spares the list growing by one item at a time
         for (long offset = 0; offset < length; ++count)
             offset += reinterpret_cast<const linux_dirent64 *>(buffer.data() + offset)->d_reclen;
-        items.reserve(items.size() + count);
+        reserve(count);
         for (long offset = 0; offset < length;) {
             const auto *entry = reinterpret_cast<const linux_dirent64 *>(buffer.data() + offset);
             offset += entry->d_reclen;
             const char *name = entry->d_name;
             if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+            visit(descriptor, name);
+        }
+    }
+    ::close(descriptor);
+    return !failed;
+}
+
+} // namespace
+
+std::optional<QList<DirectoryItem>> listDirectory(const QByteArray &path, bool followLink, bool statHidden,
+                                                  const char *fileAttribute)
+{
+    QList<DirectoryItem> items;
+    const bool listed = forEachEntry(
+        path, followLink, [&](qsizetype count) { items.reserve(items.size() + count); },
+        [&](int descriptor, const char *name) {
             DirectoryItem item{QByteArray(name), std::nullopt, {}};
             if (name[0] != '.' || statHidden) item.status = statusAt(descriptor, name, AT_SYMLINK_NOFOLLOW);
             if (fileAttribute && item.status && item.status->type == ItemStatus::Type::regularFile) {
@@ -92,11 +111,19 @@ std::optional<QList<DirectoryItem>> listDirectory(const QByteArray &path, bool f
                     extendedAttributeAt(descriptor, path, item.name, fileAttribute).value_or(QByteArray());
             }
             items.append(std::move(item));
-        }
-    }
-    ::close(descriptor);
-    if (failed) return std::nullopt;
+        });
+    if (!listed) return std::nullopt;
     return items;
+}
+
+std::optional<QList<QByteArray>> listDirectoryNames(const QByteArray &path, bool followLink)
+{
+    QList<QByteArray> names;
+    const bool listed = forEachEntry(
+        path, followLink, [&](qsizetype count) { names.reserve(names.size() + count); },
+        [&](int, const char *name) { names.append(QByteArray(name)); });
+    if (!listed) return std::nullopt;
+    return names;
 }
 
 bool isPseudoFileSystem(const QByteArray &path)

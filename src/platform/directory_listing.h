@@ -43,6 +43,8 @@ std::optional<ItemStatus> itemStatus(const QByteArray &path, bool followLinks = 
 // directory, than by path afterwards). None when the directory cannot be read.
 std::optional<QList<DirectoryItem>> listDirectory(const QByteArray &path, bool followLink, bool statHidden = false,
                                                   const char *fileAttribute = nullptr);
+// The names alone, as listDirectory would list them, without reading any item's status.
+std::optional<QList<QByteArray>> listDirectoryNames(const QByteArray &path, bool followLink);
 
 // True for kernel and virtual file systems (proc, sysfs, cgroup, …) whose trees are no user files.
 bool isPseudoFileSystem(const QByteArray &path);

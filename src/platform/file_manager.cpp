@@ -50,6 +50,16 @@ std::expected<void, PlatformError> FileManager::createDirectory(const QString &p
     return result(filetree::createDirectories(*bytes), "create the folder", path);
 }
 
+bool FileManager::isSameFolder(const QString &first, const QString &second) const
+{
+    const std::optional<QByteArray> firstBytes = exactPathBytes(first);
+    const std::optional<QByteArray> secondBytes = exactPathBytes(second);
+    if (!firstBytes || !secondBytes) return false;
+    // A folder has one inode however it is reached: no need to resolve each path component by component.
+    const auto identity = filetree::resolvedFolderIdentity(*firstBytes);
+    return identity && identity == filetree::resolvedFolderIdentity(*secondBytes);
+}
+
 std::optional<QString> FileManager::realLocation(const QString &path) const
 {
     const std::optional<QByteArray> bytes = exactPathBytes(path);

@@ -37,6 +37,8 @@ public:
     // The real path (links resolved) of the longest leading part of `path` that exists, followed by the
     // rest as written; none when the path cannot be encoded exactly or nothing of it resolves.
     std::optional<QString> realLocation(const QString &path) const;
+    // True when both paths lead to one existing folder, however either is spelt (links included).
+    bool isSameFolder(const QString &first, const QString &second) const;
     std::expected<void, PlatformError> moveItem(const QString &source, const QString &destination) const;
     std::expected<void, PlatformError> copyItem(const QString &source, const QString &destination) const;
     // Removes an item permanently (a folder with its contents).

@@ -291,6 +291,13 @@ std::optional<FolderIdentity> folderIdentity(const QByteArray &path)
     return FolderIdentity{info.st_dev, info.st_ino};
 }
 
+std::optional<FolderIdentity> resolvedFolderIdentity(const QByteArray &path)
+{
+    struct stat info {};
+    if (path.isEmpty() || stat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
+    return FolderIdentity{info.st_dev, info.st_ino};
+}
+
 int removeTreeInCheckedFolder(const QByteArray &folderPath, FolderIdentity expected, const QByteArray &name,
                               const ItemFault &fault, const QByteArray &trashInfo)
 {
@@ -314,6 +321,8 @@ int removeTreeInCheckedFolder(const QByteArray &folderPath, FolderIdentity expec
 int createDirectories(const QByteArray &path, unsigned mode)
 {
     if (path.isEmpty()) return ENOENT;
+    // Nearly always the folder is there already: one stat instead of resolving every component.
+    if (resolvedFolderIdentity(path)) return 0;
     const ResolvedPath resolved = resolvedLeadingPart(path);
     if (resolved.real.isEmpty()) return ENOENT;
     OwnedDescriptor folder{open(resolved.real.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};

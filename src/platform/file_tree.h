@@ -40,6 +40,9 @@ struct FolderIdentity {
 // The identity of the real folder at `path` (a link there is not followed and gives none).
 std::optional<FolderIdentity> folderIdentity(const QByteArray &path);
 
+// The identity of the folder `path` leads to, links followed on the way and at the end.
+std::optional<FolderIdentity> resolvedFolderIdentity(const QByteArray &path);
+
 // removeTree for the item `name` of the folder at `folderPath`, which is opened once, without following a
 // link at its last component, and accepted only while it is the folder `expected`: a path swapped since
 // the caller checked it fails with ESTALE and removes nothing. `trashInfo`, when set, names a file that

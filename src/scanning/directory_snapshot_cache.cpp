@@ -1,5 +1,6 @@
 #include "scanning/directory_snapshot_cache.h"
 
+#include "model/path_components.h"
 #include "model/standardized_path.h"
 
 #include <QSet>
@@ -97,11 +98,14 @@ void DirectorySnapshotCache::invalidate(const QList<QUrl> &affectedURLs)
     if (affectedURLs.isEmpty()) return;
     QMutexLocker locker(&m_lock);
     QSet<QString> affected;
+    affected.reserve(affectedURLs.size() * 2);
     for (const QUrl &url : affectedURLs) {
-        const QUrl standardized = standardizedFileURL(url);
-        affected.insert(standardizedPath(urlPath(standardized)));
-        affected.insert(
-            standardizedPath(urlPath(standardized.adjusted(QUrl::RemoveFilename | QUrl::StripTrailingSlash))));
+        // Worked out on the path text: thousands of URL adjustments would cost the GUI thread milliseconds.
+        const QString raw = urlPath(url);
+        const QString path = standardizedPath(raw);
+        affected.insert(path);
+        // The folder that lists the item; a folder's URL ending in "/" names that folder itself.
+        affected.insert(raw.endsWith(QLatin1Char('/')) ? path : zavik::parentPath(path));
     }
     for (const QString &path : std::as_const(affected)) {
         ++m_versions[path];

@@ -104,11 +104,10 @@ bool FileScanner::isProjectRoot(const QString &directoryPath)
                                         QStringLiteral("pyproject.toml")};
     for (const QString &marker : markers)
         if (itemStatus(QFile::encodeName(childPath(directoryPath, marker)), true)) return true;
-    const auto items = listDirectory(QFile::encodeName(directoryPath), true);
-    if (!items) return false;
-    for (const DirectoryItem &item : *items)
-        if (!item.name.startsWith('.') && ScanSkipRules::hasProjectMarkerSuffix(QFile::decodeName(item.name)))
-            return true;
+    const auto names = listDirectoryNames(QFile::encodeName(directoryPath), true);
+    if (!names) return false;
+    for (const QByteArray &name : *names)
+        if (!name.startsWith('.') && ScanSkipRules::hasProjectMarkerSuffix(QFile::decodeName(name))) return true;
     return false;
 }
 

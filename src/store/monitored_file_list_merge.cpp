@@ -75,8 +75,10 @@ MonitoredFileListMerge mergeMonitoredFileChanges(const QList<FileRecord> &files,
     // A list the cache was made for holds each path once; any other may repeat one, and its first
     // record wins.
     QSet<QString> pathSet = cacheIsForFiles ? std::move(cache.pathSet) : QSet<QString>();
+    const QList<QString> updatedPaths = standardizedPaths(updated);
     QHash<QString, FileRecord> updatedByPath;
-    for (const FileRecord &record : updated) updatedByPath.insert(standardizedPath(record.url), record);
+    updatedByPath.reserve(updated.size());
+    for (qsizetype i = 0; i < updated.size(); ++i) updatedByPath.insert(updatedPaths.at(i), updated.at(i));
 
     merge.files.reserve(files.size() + updated.size());
     merge.cache.paths.reserve(files.size() + updated.size());
@@ -108,10 +110,19 @@ MonitoredFileListMerge mergeMonitoredFileChanges(const QList<FileRecord> &files,
     }
     for (const QString &path : removedPaths) pathSet.remove(path);
 
-    QList<FileRecord> added = updatedByPath.values();
-    std::ranges::sort(added, [](const FileRecord &a, const FileRecord &b) {
+    // New files in the order given (the last record of a path, at its first place), sorted unless they
+    // already are: the list appends them as a sorted run.
+    QList<FileRecord> added;
+    added.reserve(updatedByPath.size());
+    for (const QString &path : updatedPaths)
+        if (const auto fresh = updatedByPath.find(path); fresh != updatedByPath.end()) {
+            added.append(std::move(*fresh));
+            updatedByPath.erase(fresh);
+        }
+    const auto byPath = [](const FileRecord &a, const FileRecord &b) {
         return localizedStandardCompare(urlPath(a.url), urlPath(b.url)) < 0;
-    });
+    };
+    if (!std::ranges::is_sorted(added, byPath)) std::ranges::sort(added, byPath);
     for (const FileRecord &record : added) {
         const QString path = standardizedPath(record.url);
         merge.cache.paths.append(path);

@@ -60,13 +60,15 @@ public:
         endResetModel();
         if (countChanges) Q_EMIT countChanged();
     }
+    // Lets go of the records without telling the views, so that the list they were set from can change
+    // in place instead of in a copy; replaceRecordsAt follows before anything reads the rows again.
+    void releaseRecords() { m_records = {}; }
     // Rows changed in place, the rest as they were: the views redraw those rows, and nothing copies the
     // whole list. `source` is the list the records were set from, with the rows already changed.
     void replaceRecordsAt(const QList<qsizetype> &rows, const QList<T> &source)
     {
-        Q_ASSERT(source.size() == m_records.size());
+        m_records = source;
         for (const qsizetype row : rows) {
-            m_records[row] = source.at(row);
             const QModelIndex changed = index(int(row));
             Q_EMIT dataChanged(changed, changed);
         }

@@ -5,6 +5,8 @@
 #include "store/continue_in.h"
 #include "store/promised_result.h"
 
+#include <QtConcurrent/QtConcurrentMap>
+
 #include <algorithm>
 
 using namespace zavik;
@@ -53,13 +55,32 @@ bool liesInside(const QString &path, const QStringList &folderPaths)
     return std::ranges::any_of(folderPaths, [&](const QString &folder) { return isPathUnder(path, folder); });
 }
 
+// Thousands of files after a large run are read in pieces on all cores, in the order given. A piece shares
+// its folders' project checks, so it keeps files that lie side by side together.
+QList<std::optional<FileRecord>> readInPieces(const FileScanner &scanner, const QList<std::pair<QUrl, QUrl>> &watched)
+{
+    constexpr qsizetype pieceSize = 128;
+    if (watched.size() <= pieceSize) return scanner.records(watched, false, false);
+    QList<QList<std::pair<QUrl, QUrl>>> pieces;
+    for (qsizetype start = 0; start < watched.size(); start += pieceSize) pieces.append(watched.mid(start, pieceSize));
+    const auto read = [&scanner](const QList<std::pair<QUrl, QUrl>> &piece) {
+        return scanner.records(piece, false, false);
+    };
+    QList<std::optional<FileRecord>> found;
+    found.reserve(watched.size());
+    for (QList<std::optional<FileRecord>> &piece :
+         QtConcurrent::blockingMapped<QList<QList<std::optional<FileRecord>>>>(pieces, read))
+        found.append(std::move(piece));
+    return found;
+}
+
 // Each file once (its last reading), in the order the file list sorts the files it gains, so that the
 // pieces appended one after another end up as one sorted run.
 QList<FileRecord> readRecords(const FileScanner &scanner, const QList<std::pair<QUrl, QUrl>> &watched)
 {
     QList<QString> order;
     QHash<QString, FileRecord> recordsByPath;
-    for (std::optional<FileRecord> &record : scanner.records(watched, false, false)) {
+    for (std::optional<FileRecord> &record : readInPieces(scanner, watched)) {
         if (!record) continue;
         const QString path = urlPath(standardizedFileURL(record->url));
         if (!recordsByPath.contains(path)) order.append(path);

@@ -84,12 +84,12 @@ void ZavikStore::replaceLogsAt(const QHash<qsizetype, OperationLog> &replacement
 {
     verifyStoreThread("replaceLogsAt");
     QList<qsizetype> rows;
-    for (auto it = replacements.cbegin(); it != replacements.cend(); ++it) {
-        if (m_logs.at(it.key()) == it.value()) continue;
-        m_logs[it.key()] = it.value();
-        rows.append(it.key());
-    }
+    for (auto it = replacements.cbegin(); it != replacements.cend(); ++it)
+        if (m_logs.at(it.key()) != it.value()) rows.append(it.key());
     if (rows.isEmpty()) return;
+    // The model shares the history: copying twelve thousand logs to change a slice of them stalls the GUI.
+    m_logsModel->releaseRecords();
+    for (const qsizetype row : std::as_const(rows)) m_logs[row] = replacements.value(row);
     m_logsModel->replaceRecordsAt(rows, m_logs);
     m_logsModelHoldsLogs = true;
     Q_EMIT logsChanged();

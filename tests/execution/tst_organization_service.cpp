@@ -304,6 +304,9 @@ private Q_SLOTS:
         QTest::newRow("a link to a folder inside") << K::moveToFolder << "W/Docs"
                                                    << "W/PDF/a.pdf"
                                                    << "W/Docs/a.pdf";
+        QTest::newRow("a link to the file's own folder leaves it") << K::moveToFolder << "W"
+                                                                   << "W/PDF/a.pdf"
+                                                                   << "W/a.pdf";
         QTest::newRow("a folder named outside is left to the plan") << K::moveToFolder << "outside"
                                                                     << "outside/x/a.pdf"
                                                                     << "outside/x/a.pdf";

@@ -205,6 +205,34 @@ private Q_SLOTS:
         QCOMPARE(f.store->loadLogs().size(), 3);
     }
 
+    // A large list is sealed on several threads: every log that seals is written as it was given, and
+    // each one that does not is reported once.
+    void aLargeListIsSealedWholeDespiteFailures()
+    {
+        Fixture f;
+        const auto seal = f.keys.encrypt();
+        const auto failingForMarkedLogs = [seal](const QByteArray &plain) -> Persisted<QByteArray> {
+            if (plain.contains("unsealable")) return std::unexpected(PersistenceError::sealing(QStringLiteral("no")));
+            return seal(plain);
+        };
+        OperationLedgerStore store(f.folder(), failingForMarkedLogs, f.keys.decrypt(), [] { return fixedNow; });
+        QList<OperationLog> logs;
+        QStringList expected;
+        for (int second = 0; second < 300; ++second) {
+            OperationLog log = makeLog(second);
+            if (second % 7 == 3) log.ruleName = QStringLiteral("unsealable");
+            else expected.prepend(log.summary); // the ledger loads the newest first
+            logs.append(log);
+        }
+        std::atomic<int> reported = 0;
+        store.appendAsynchronously(logs, [&](const PersistenceError &) { ++reported; });
+        store.waitForPendingAppends();
+        QCOMPARE(reported.load(), 300 - expected.size());
+        const QList<OperationLog> loaded = store.loadLogs();
+        QCOMPARE(summaries(loaded), expected);
+        for (const OperationLog &log : loaded) QCOMPARE(log, logs.at(fixedNow.secsTo(log.createdAt)));
+    }
+
     void sealingFailureIsReportedOnTheCallersThread()
     {
         Fixture f;

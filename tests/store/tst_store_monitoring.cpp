@@ -360,6 +360,29 @@ private Q_SLOTS:
         QCOMPARE(a.has_value() && a->id == f.aID, aKeepsIdentity);
     }
 
+    // A large run is read again in pieces: every file lands once, however often it was logged, and the new
+    // files join the list in its order whatever order the logs came in.
+    void aLargeRunIsReadOnceInOrder()
+    {
+        MonitoringFixture f;
+        QList<OperationLog> logs;
+        QStringList expected{QStringLiteral("a.txt"), QStringLiteral("keep.txt")};
+        for (int i = 0; i < 300; ++i) expected.append(QStringLiteral("n%1.txt").arg(i));
+        for (int i = 299; i >= 0; --i) {
+            const QString copy = f.path(QStringLiteral("w/n%1.txt").arg(i));
+            QVERIFY(QFile::copy(f.path(QStringLiteral("w/keep.txt")), copy));
+            OperationLog log;
+            log.actionKind = RuleActionKind::copyToFolder;
+            log.sourceURL = QUrl::fromLocalFile(f.path(QStringLiteral("w/keep.txt")));
+            log.destinationURL = QUrl::fromLocalFile(copy);
+            logs.append(log);
+            if (i % 50 == 0) logs.append(log);
+        }
+        f.store.reconcileMonitoredFilesAfterOperationLogs(logs);
+        f.scheduling.drainWorkers();
+        QCOMPARE(f.fileNames(), expected);
+    }
+
     // Re-reads land in the order they were asked for, whichever is read first, and never over the list of
     // a scan that replaced the file list after they were asked for.
     void rereadsLandInOrderAndNeverOverAScan()
