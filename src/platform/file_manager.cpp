@@ -181,6 +181,9 @@ filetree::ItemFault FileManager::itemFault(Step step) const
 
 void FileManager::dropTrashInfo(const QString &formerTrashPath) const
 {
+    // Only an item that lay right inside a Trash's "files" folder has a record: nearly every move is
+    // ruled out by its folder's name, before the Trash locations are worked out.
+    if (lastPathComponent(parentPath(QDir::cleanPath(formerTrashPath))) != u"files") return;
     if (const std::optional<QString> info = FreedesktopTrash().infoFileFor(formerTrashPath)) QFile::remove(*info);
 }
 
