@@ -7,6 +7,23 @@
 
 namespace ContentSearchBudget {
 
+qsizetype GraphemeCountMemo::count(const QUrl &key, const QString &text)
+{
+    if (const auto found = m_counts.constFind(key); found != m_counts.cend() && found->first.isSharedWith(text))
+        return found->second;
+    const qsizetype counted = zavik::graphemeCount(text);
+    m_counts.insert(key, {text, counted});
+    return counted;
+}
+
+void GraphemeCountMemo::keepOnly(const ContentSearchIndex &index)
+{
+    m_counts.removeIf([&index](const auto &entry) {
+        const auto held = index.constFind(entry.key());
+        return held == index.cend() || !held->isSharedWith(entry.value().first);
+    });
+}
+
 ContentSearchIndex reconcile(const ContentSearchIndex &index, const QSet<QUrl> &currentFileURLs,
                              const QSet<QUrl> &removedURLs, const QList<FileRecord> &reindexing,
                              const ContentSearchIndex &freshIndex)
@@ -59,9 +76,14 @@ ContentSearchIndex mergedWithoutEmptyText(const ContentSearchIndex &index, const
 
 } // namespace
 
-ContentSearchIndex bounded(const ContentSearchIndex &index, const ContentSearchIndex &priority)
+ContentSearchIndex bounded(const ContentSearchIndex &index, const ContentSearchIndex &priority,
+                           GraphemeCountMemo *memo)
 {
-    if (fitsByCodeUnits(index, priority)) return mergedWithoutEmptyText(index, priority);
+    if (fitsByCodeUnits(index, priority)) {
+        ContentSearchIndex merged = mergedWithoutEmptyText(index, priority);
+        if (memo) memo->keepOnly(merged);
+        return merged;
+    }
     ContentSearchIndex result;
     result.reserve(std::min(index.size(), reservedEntryLimit));
     qsizetype remaining = totalCharacterLimit;
@@ -69,7 +91,7 @@ ContentSearchIndex bounded(const ContentSearchIndex &index, const ContentSearchI
         for (auto it = source.cbegin(); it != source.cend(); ++it) {
             if (remaining <= 0) return;
             if (result.contains(it.key()) || it.value().isEmpty()) continue;
-            const qsizetype count = zavik::graphemeCount(it.value());
+            const qsizetype count = memo ? memo->count(it.key(), it.value()) : zavik::graphemeCount(it.value());
             if (count <= remaining) {
                 result.insert(it.key(), it.value());
                 remaining -= count;
@@ -81,6 +103,7 @@ ContentSearchIndex bounded(const ContentSearchIndex &index, const ContentSearchI
     };
     copy(priority);
     copy(index);
+    if (memo) memo->keepOnly(result);
     return result;
 }
 

@@ -15,6 +15,19 @@ using ContentSearchIndex = QHash<QUrl, QString>;
 // Keeps the content index within its character budget; freshly extracted text wins when it must cut.
 namespace ContentSearchBudget {
 
+// The user-perceived characters of index texts, remembered while each text is the very same string (a
+// shared copy, not merely an equal one): a full index is millions of characters, and bounding it again
+// for every burst of fresh text would walk them all each time.
+class GraphemeCountMemo {
+public:
+    qsizetype count(const QUrl &key, const QString &text);
+    // Forgets every text that is not, as the same string, in `index`.
+    void keepOnly(const ContentSearchIndex &index);
+
+private:
+    QHash<QUrl, std::pair<QString, qsizetype>> m_counts;
+};
+
 inline constexpr qsizetype totalCharacterLimit = 16'000'000;
 inline constexpr qsizetype reservedEntryLimit = 2'000;
 
@@ -26,7 +39,9 @@ ContentSearchIndex reconcile(const ContentSearchIndex &index, const QSet<QUrl> &
                              const ContentSearchIndex &freshIndex);
 
 // At most `totalCharacterLimit` user-perceived characters: the priority entries first, then the
-// others; the entry that crosses the limit is cut and the rest are dropped.
-ContentSearchIndex bounded(const ContentSearchIndex &index, const ContentSearchIndex &priority);
+// others; the entry that crosses the limit is cut and the rest are dropped. With `memo`, counts are
+// taken from it and it keeps those of the result.
+ContentSearchIndex bounded(const ContentSearchIndex &index, const ContentSearchIndex &priority,
+                           GraphemeCountMemo *memo = nullptr);
 
 } // namespace ContentSearchBudget

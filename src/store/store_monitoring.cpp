@@ -251,7 +251,7 @@ void ZavikStore::applyIncrementalMonitoredFileChanges(const QList<FileRecord> &u
     for (const FileRecord &record : merge.leaving) addToFolder(record, -1);
     for (const FileRecord &record : merge.arriving) addToFolder(record, 1);
     setFiles(merge.files);
-    ContentSearchIndex index = ContentSearchBudget::bounded(merge.index, indexedContent);
+    ContentSearchIndex index = ContentSearchBudget::bounded(merge.index, indexedContent, &m_contentGraphemeCounts);
     finishMonitoredFileListCache(merge, index);
     setContentSearchIndex(std::move(index));
     // Kept only while the store holds what it was made for, checked at its next use.

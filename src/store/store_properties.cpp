@@ -118,6 +118,7 @@ void ZavikStore::setContentSearchIndex(ContentSearchIndex value)
 {
     verifyStoreThread("setContentSearchIndex");
     assign(m_contentSearchIndex, std::move(value), &ZavikStore::contentSearchIndexChanged);
+    m_contentGraphemeCounts.keepOnly(m_contentSearchIndex); // holds no text the index let go of
 }
 
 void ZavikStore::setMonitorEvents(QList<MonitorEvent> value)

@@ -1275,6 +1275,8 @@ private:
     std::unique_ptr<StoreTimer> m_folderMonitorRescanTimer;
     // Incremental file-list changes: the last merge's paths and index keys, so the next one is proportional to its batch
     MonitoredFileListCache m_monitoredFileListCache;
+    // Character counts of the content index's texts, so that bounding it again walks only new text.
+    ContentSearchBudget::GraphemeCountMemo m_contentGraphemeCounts;
 
     // Folder monitoring across launches: waiting files saved with the state, and the restart's scan
 public:

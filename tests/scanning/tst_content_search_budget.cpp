@@ -36,6 +36,7 @@ private Q_SLOTS:
     void boundedCountsGraphemeClusters();
     void boundedSkipsEmptyText();
     void boundedCountsFreshTextAtItsOwnLength();
+    void rememberedCountsFollowTheText();
     void reconcile();
     void standardizesKeys();
 };
@@ -98,6 +99,32 @@ void TestContentSearchBudget::boundedCountsFreshTextAtItsOwnLength()
     QCOMPARE(result.value(fileURL(u"old0"_s)), QString(16'001, u'f'));
     QCOMPARE(totalSize(result), ContentSearchBudget::totalCharacterLimit);
     QCOMPARE(result.size(), 1000);
+}
+
+// Counts are remembered only for the very string they were taken of: an entry whose text changed (here
+// from combined letters to twice as many plain ones, so the budget is walked both times) is counted
+// again, and the result is always the one bounding without a memo gives.
+void TestContentSearchBudget::rememberedCountsFollowTheText()
+{
+    ContentSearchBudget::GraphemeCountMemo memo;
+    ContentSearchIndex index;
+    for (int i = 0; i < 1000; ++i)
+        index.insert(fileURL(u"old%1"_s.arg(i)), QString(u"e\u0301"_s).repeated(8'000));
+    const ContentSearchIndex fresh{{fileURL(u"new"_s), QString(100, u'n')}};
+    ContentSearchIndex merged = index;
+    merged.insert(fresh);
+    const ContentSearchIndex first = ContentSearchBudget::bounded(merged, fresh, &memo);
+    QCOMPARE(first, ContentSearchBudget::bounded(merged, fresh));
+    QCOMPARE(first, merged); // 8,000,100 characters fit
+
+    ContentSearchIndex changed = first;
+    for (auto it = changed.begin(); it != changed.end(); ++it)
+        if (it.key() != fileURL(u"new"_s)) it.value() = QString(16'000, u'o');
+    const ContentSearchIndex fresher{{fileURL(u"newer"_s), QString(50, u'm')}};
+    changed.insert(fresher);
+    const ContentSearchIndex second = ContentSearchBudget::bounded(changed, fresher, &memo);
+    QCOMPARE(second, ContentSearchBudget::bounded(changed, fresher));
+    QCOMPARE(totalSize(second), ContentSearchBudget::totalCharacterLimit);
 }
 
 void TestContentSearchBudget::reconcile()
