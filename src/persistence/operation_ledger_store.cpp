@@ -64,25 +64,25 @@ Persisted<void> markLegacyImportApplied(SqliteConnection &db, const QDateTime &n
                       {OperationLedgerStore::legacyImportMarker(), SqlValue::date(now)});
 }
 
-// A sealed payload copied over another row still opens, so the log must also be the one the row is
-// keyed by; otherwise one log would show twice and the row's own would be gone unnoticed.
 // Sealing costs tens of microseconds a log (its JSON, then the cipher), so a large hand-over is sealed on
 // all cores, in order. The first log goes alone: a key still to be read or made is fetched once.
 QList<Persisted<QByteArray>> sealedPayloads(const OperationLedgerStore::Seal &encrypt, const QList<OperationLog> &logs)
 {
     const auto seal = [&encrypt](const OperationLog &log) { return encrypt(jsonBytes(log.toJson())); };
     constexpr qsizetype sealedInParallelFrom = 64;
-    QList<Persisted<QByteArray>> sealed;
-    sealed.reserve(logs.size());
-    if (logs.isEmpty()) return sealed;
-    sealed.append(seal(logs.first()));
     if (logs.size() < sealedInParallelFrom) {
-        for (qsizetype i = 1; i < logs.size(); ++i) sealed.append(seal(logs.at(i)));
+        QList<Persisted<QByteArray>> sealed;
+        sealed.reserve(logs.size());
+        for (const OperationLog &log : logs) sealed.append(seal(log));
         return sealed;
     }
+    QList<Persisted<QByteArray>> sealed{seal(logs.first())};
     sealed.append(QtConcurrent::blockingMapped<QList<Persisted<QByteArray>>>(logs.sliced(1), seal));
     return sealed;
 }
+
+// A sealed payload copied over another row still opens, so the log must also be the one the row is
+// keyed by; otherwise one log would show twice and the row's own would be gone unnoticed.
 
 std::optional<OperationLog> openLog(const OperationLedgerStore::Seal &decrypt, const QByteArray &payload,
                                     const std::optional<QUuid> &rowID)

@@ -56,8 +56,8 @@ bool FileManager::isSameFolder(const QString &first, const QString &second) cons
     const std::optional<QByteArray> secondBytes = exactPathBytes(second);
     if (!firstBytes || !secondBytes) return false;
     // A folder has one inode however it is reached: no need to resolve each path component by component.
-    const auto identity = filetree::resolvedFolderIdentity(*firstBytes);
-    return identity && identity == filetree::resolvedFolderIdentity(*secondBytes);
+    const auto identity = filetree::folderIdentity(*firstBytes, true);
+    return identity && identity == filetree::folderIdentity(*secondBytes, true);
 }
 
 std::optional<QString> FileManager::realLocation(const QString &path) const
@@ -181,9 +181,8 @@ filetree::ItemFault FileManager::itemFault(Step step) const
 
 void FileManager::dropTrashInfo(const QString &formerTrashPath) const
 {
-    // Only an item that lay right inside a Trash's "files" folder has a record: nearly every move is
-    // ruled out by its folder's name, before the Trash locations are worked out.
-    if (lastPathComponent(parentPath(QDir::cleanPath(formerTrashPath))) != u"files") return;
+    // Nearly every move is ruled out by its folder's name, before the Trash locations are worked out.
+    if (!FreedesktopTrash::liesInFilesFolder(formerTrashPath)) return;
     if (const std::optional<QString> info = FreedesktopTrash().infoFileFor(formerTrashPath)) QFile::remove(*info);
 }
 

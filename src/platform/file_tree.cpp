@@ -284,17 +284,12 @@ int removeTree(const QByteArray &path, const ItemFault &fault)
     return removeEntry(start.folder.fd, start.name.constData(), path, fault);
 }
 
-std::optional<FolderIdentity> folderIdentity(const QByteArray &path)
+std::optional<FolderIdentity> folderIdentity(const QByteArray &path, bool followLink)
 {
     struct stat info {};
-    if (path.isEmpty() || lstat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
-    return FolderIdentity{info.st_dev, info.st_ino};
-}
-
-std::optional<FolderIdentity> resolvedFolderIdentity(const QByteArray &path)
-{
-    struct stat info {};
-    if (path.isEmpty() || stat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
+    if (path.isEmpty() || (followLink ? stat(path.constData(), &info) : lstat(path.constData(), &info)) != 0 ||
+        !S_ISDIR(info.st_mode))
+        return std::nullopt;
     return FolderIdentity{info.st_dev, info.st_ino};
 }
 
@@ -322,7 +317,7 @@ int createDirectories(const QByteArray &path, unsigned mode)
 {
     if (path.isEmpty()) return ENOENT;
     // Nearly always the folder is there already: one stat instead of resolving every component.
-    if (resolvedFolderIdentity(path)) return 0;
+    if (folderIdentity(path, true)) return 0;
     const ResolvedPath resolved = resolvedLeadingPart(path);
     if (resolved.real.isEmpty()) return ENOENT;
     OwnedDescriptor folder{open(resolved.real.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};

@@ -37,11 +37,9 @@ struct FolderIdentity {
     bool operator==(const FolderIdentity &) const = default;
 };
 
-// The identity of the real folder at `path` (a link there is not followed and gives none).
-std::optional<FolderIdentity> folderIdentity(const QByteArray &path);
-
-// The identity of the folder `path` leads to, links followed on the way and at the end.
-std::optional<FolderIdentity> resolvedFolderIdentity(const QByteArray &path);
+// The identity of the folder at `path`. A link there is followed only with `followLink`; without it,
+// a link gives none.
+std::optional<FolderIdentity> folderIdentity(const QByteArray &path, bool followLink = false);
 
 // removeTree for the item `name` of the folder at `folderPath`, which is opened once, without following a
 // link at its last component, and accepted only while it is the folder `expected`: a path swapped since

@@ -174,11 +174,16 @@ std::expected<QString, PlatformError> FreedesktopTrash::trashItem(const QString 
     }
 }
 
+bool FreedesktopTrash::liesInFilesFolder(const QString &path)
+{
+    return lastPathComponent(parentPath(QDir::cleanPath(path))) == u"files";
+}
+
 std::optional<QString> FreedesktopTrash::infoFileFor(const QString &trashedPath) const
 {
+    if (!liesInFilesFolder(trashedPath)) return std::nullopt;
     const QFileInfo item(QDir::cleanPath(trashedPath));
     const QDir files = item.dir();
-    if (files.dirName() != QStringLiteral("files")) return std::nullopt;
     const QString trash = QFileInfo(files.absolutePath()).absolutePath();
     const QString trashName = QFileInfo(trash).fileName();
     const QString uid = QString::number(getuid());

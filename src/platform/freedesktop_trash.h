@@ -31,6 +31,9 @@ public:
     // the user's own folder. Never a symbolic link.
     static std::expected<QString, PlatformError> volumeTrash(const QString &topDirectory, uint uid);
 
+    // Whether the item lies directly in a folder named "files", as every trashed item does: a check on
+    // the path text alone, so that nearly every path is ruled out before any Trash is looked up.
+    static bool liesInFilesFolder(const QString &path);
     // The .trashinfo file describing an item that lies directly in a Trash's files folder, when
     // there is one.
     std::optional<QString> infoFileFor(const QString &trashedPath) const;

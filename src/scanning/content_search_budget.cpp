@@ -79,11 +79,7 @@ ContentSearchIndex mergedWithoutEmptyText(const ContentSearchIndex &index, const
 ContentSearchIndex bounded(const ContentSearchIndex &index, const ContentSearchIndex &priority,
                            GraphemeCountMemo *memo)
 {
-    if (fitsByCodeUnits(index, priority)) {
-        ContentSearchIndex merged = mergedWithoutEmptyText(index, priority);
-        if (memo) memo->keepOnly(merged);
-        return merged;
-    }
+    if (fitsByCodeUnits(index, priority)) return mergedWithoutEmptyText(index, priority);
     ContentSearchIndex result;
     result.reserve(std::min(index.size(), reservedEntryLimit));
     qsizetype remaining = totalCharacterLimit;
@@ -103,7 +99,6 @@ ContentSearchIndex bounded(const ContentSearchIndex &index, const ContentSearchI
     };
     copy(priority);
     copy(index);
-    if (memo) memo->keepOnly(result);
     return result;
 }
 

@@ -40,7 +40,7 @@ ContentSearchIndex reconcile(const ContentSearchIndex &index, const QSet<QUrl> &
 
 // At most `totalCharacterLimit` user-perceived characters: the priority entries first, then the
 // others; the entry that crosses the limit is cut and the rest are dropped. With `memo`, counts are
-// taken from it and it keeps those of the result.
+// taken from and remembered in it; its owner prunes it (keepOnly) when it sets the index it follows.
 ContentSearchIndex bounded(const ContentSearchIndex &index, const ContentSearchIndex &priority,
                            GraphemeCountMemo *memo = nullptr);
 

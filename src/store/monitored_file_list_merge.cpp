@@ -112,24 +112,23 @@ MonitoredFileListMerge mergeMonitoredFileChanges(const QList<FileRecord> &files,
 
     // New files in the order given (the last record of a path, at its first place), sorted unless they
     // already are: the list appends them as a sorted run.
-    QList<FileRecord> added;
+    QList<std::pair<QString, FileRecord>> added; // each with its standardized path
     added.reserve(updatedByPath.size());
     for (const QString &path : updatedPaths)
         if (const auto fresh = updatedByPath.find(path); fresh != updatedByPath.end()) {
-            added.append(std::move(*fresh));
+            added.append({path, std::move(*fresh)});
             updatedByPath.erase(fresh);
         }
-    const auto byPath = [](const FileRecord &a, const FileRecord &b) {
-        return localizedStandardCompare(urlPath(a.url), urlPath(b.url)) < 0;
+    const auto byPath = [](const auto &a, const auto &b) {
+        return localizedStandardCompare(urlPath(a.second.url), urlPath(b.second.url)) < 0;
     };
     if (!std::ranges::is_sorted(added, byPath)) std::ranges::sort(added, byPath);
-    for (const FileRecord &record : added) {
-        const QString path = standardizedPath(record.url);
+    for (const auto &[path, record] : std::as_const(added)) {
         merge.cache.paths.append(path);
         pathSet.insert(path);
         merge.arriving.append(record);
+        merge.files.append(record);
     }
-    merge.files.append(added);
 
     std::optional<QHash<QString, QUrl>> keysByPath;
     ContentSearchIndex kept =
