@@ -93,28 +93,30 @@ void DirectorySnapshotCache::invalidateDescendants(const QString &path)
     }
 }
 
-void DirectorySnapshotCache::invalidate(const QList<QUrl> &affectedURLs)
+void DirectorySnapshotCache::invalidate(const QList<QString> &itemPaths)
 {
-    if (affectedURLs.isEmpty()) return;
+    if (itemPaths.isEmpty()) return;
+    // The folders that list the items, worked out before the lock: a batch can name thousands of items
+    // in a few folders. An item named twice is simply invalidated twice.
+    QSet<QString> parents;
+    for (const QString &path : itemPaths)
+        parents.insert(zavik::parentPath(path));
     QMutexLocker locker(&m_lock);
-    QSet<QString> affected;
-    affected.reserve(affectedURLs.size() * 2);
-    for (const QUrl &url : affectedURLs) {
-        // Worked out on the path text: thousands of URL adjustments would cost the GUI thread milliseconds.
-        const QString raw = urlPath(url);
-        const QString path = standardizedPath(raw);
-        affected.insert(path);
-        // The folder that lists the item; a folder's URL ending in "/" names that folder itself.
-        affected.insert(raw.endsWith(QLatin1Char('/')) ? path : zavik::parentPath(path));
-    }
-    for (const QString &path : std::as_const(affected)) {
+    const qsizetype count = itemPaths.size() + parents.size();
+    m_versions.reserve(m_versions.size() + count);
+    m_dirty.reserve(m_dirty.size() + count);
+    const auto drop = [this](const QString &path) {
         ++m_versions[path];
         if (const auto it = m_storage.find(path); it != m_storage.end()) {
             m_approximateBytes -= approximateSize(*it);
             m_storage.erase(it);
         }
         m_dirty.insert(path, std::nullopt);
-    }
+    };
+    for (const QString &path : itemPaths)
+        drop(path);
+    for (const QString &path : std::as_const(parents))
+        drop(path);
 }
 
 void DirectorySnapshotCache::hydrate(const QList<PathSnapshot> &snapshots)

@@ -35,8 +35,9 @@ public:
     void store(const Snapshot &snapshot, const QString &path, quint64 expectedVersion);
     // Drops the snapshots strictly below `path` and bumps their versions.
     void invalidateDescendants(const QString &path);
-    // Drops the snapshots of the items and of their parent directories and bumps their versions.
-    void invalidate(const QList<QUrl> &affectedURLs);
+    // Drops the snapshots of the items (standardized paths) and of their parent directories and bumps
+    // their versions.
+    void invalidate(const QList<QString> &itemPaths);
     // Only the first call in the life of the cache has an effect.
     void hydrate(const QList<PathSnapshot> &snapshots);
     bool didHydrate() const;

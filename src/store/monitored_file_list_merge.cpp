@@ -13,15 +13,26 @@ QList<QString> standardizedPaths(const QList<FileRecord> &files)
 {
     QList<QString> paths;
     paths.reserve(files.size());
-    for (const FileRecord &record : files) paths.append(standardizedPath(record.url));
+    for (const FileRecord &record : files)
+        paths.append(standardizedPath(record.url));
     return paths;
+}
+
+QList<size_t> hashesOf(const QList<QString> &paths)
+{
+    QList<size_t> hashes;
+    hashes.reserve(paths.size());
+    for (const QString &path : paths)
+        hashes.append(qHash(path));
+    return hashes;
 }
 
 } // namespace
 
 bool MonitoredFileListCache::isFor(const QList<FileRecord> &currentFiles) const
 {
-    return files.isSharedWith(currentFiles) && paths.size() == currentFiles.size();
+    return files.isSharedWith(currentFiles) && paths.size() == currentFiles.size() &&
+           pathHashes.size() == currentFiles.size();
 }
 
 bool MonitoredFileListCache::isFor(const QList<FileRecord> &currentFiles, const ContentSearchIndex &currentIndex) const
@@ -32,20 +43,19 @@ bool MonitoredFileListCache::isFor(const QList<FileRecord> &currentFiles, const 
 namespace {
 
 // Index entries whose file is still listed, without those of removed files. Known keys (every entry a
-// distinct listed file) are dropped by path; otherwise every key is looked at.
-ContentSearchIndex keptIndexEntries(const ContentSearchIndex &index, MonitoredFileListCache &&cache,
-                                    bool cacheIsForIndex, const QSet<QString> &listedPaths,
-                                    const QSet<QString> &removedPaths, std::optional<QHash<QString, QUrl>> &keysByPath)
+// distinct listed file) are dropped by path, in place; otherwise every key is looked at.
+ContentSearchIndex keptIndexEntries(ContentSearchIndex index, std::optional<QHash<QString, QUrl>> cachedKeys,
+                                    const QSet<QString> &listedPaths, const QSet<QString> &removedPaths,
+                                    std::optional<QHash<QString, QUrl>> &keysByPath, bool &changed)
 {
-    if (cacheIsForIndex) {
-        keysByPath = std::move(cache.indexKeysByPath);
-        ContentSearchIndex kept = index;
+    if (cachedKeys) {
+        keysByPath = std::move(cachedKeys);
         for (const QString &path : removedPaths)
             if (const auto key = keysByPath->constFind(path); key != keysByPath->cend()) {
-                kept.remove(*key);
+                changed = index.remove(*key) || changed;
                 keysByPath->erase(key);
             }
-        return kept;
+        return index;
     }
     keysByPath.emplace();
     ContentSearchIndex kept;
@@ -58,12 +68,13 @@ ContentSearchIndex keptIndexEntries(const ContentSearchIndex &index, MonitoredFi
         else if (keysByPath)
             keysByPath->insert(path, it.key());
     }
+    changed = changed || kept.size() != index.size(); // kept holds a part of the entries
     return kept;
 }
 
 } // namespace
 
-MonitoredFileListMerge mergeMonitoredFileChanges(const QList<FileRecord> &files, const ContentSearchIndex &index,
+MonitoredFileListMerge mergeMonitoredFileChanges(QList<FileRecord> files, ContentSearchIndex index,
                                                  MonitoredFileListCache cache, const QList<FileRecord> &updated,
                                                  const QSet<QString> &removedPaths,
                                                  const ContentSearchIndex &indexedContent)
@@ -71,44 +82,76 @@ MonitoredFileListMerge mergeMonitoredFileChanges(const QList<FileRecord> &files,
     MonitoredFileListMerge merge;
     const bool cacheIsForFiles = cache.isFor(files);
     const bool cacheIsForIndex = cache.isFor(files, index);
-    const QList<QString> paths = cacheIsForFiles ? std::move(cache.paths) : standardizedPaths(files);
+    // The cache lets go of its shares first: a list and an index held nowhere else change in place
+    // instead of in a copy of 100,000 records.
+    cache.files = {};
+    cache.index = {};
+    QList<QString> paths = cacheIsForFiles ? std::move(cache.paths) : standardizedPaths(files);
     // A list the cache was made for holds each path once; any other may repeat one, and its first
     // record wins.
     QSet<QString> pathSet = cacheIsForFiles ? std::move(cache.pathSet) : QSet<QString>();
+    QList<size_t> hashes = cacheIsForFiles ? std::move(cache.pathHashes) : hashesOf(paths);
     const QList<QString> updatedPaths = standardizedPaths(updated);
     QHash<QString, FileRecord> updatedByPath;
     updatedByPath.reserve(updated.size());
-    for (qsizetype i = 0; i < updated.size(); ++i) updatedByPath.insert(updatedPaths.at(i), updated.at(i));
+    for (qsizetype i = 0; i < updated.size(); ++i)
+        updatedByPath.insert(updatedPaths.at(i), updated.at(i));
+    // A row is looked up by its path only when its hash is one of the batch's: hashing 100,000 paths
+    // would cost more than the rest of the merge.
+    QSet<size_t> batchHashes;
+    batchHashes.reserve(removedPaths.size() + updatedByPath.size());
+    for (const QString &path : removedPaths)
+        batchHashes.insert(qHash(path));
+    for (auto fresh = updatedByPath.cbegin(); fresh != updatedByPath.cend(); ++fresh)
+        batchHashes.insert(qHash(fresh.key()));
 
-    merge.files.reserve(files.size() + updated.size());
-    merge.cache.paths.reserve(files.size() + updated.size());
-    if (!cacheIsForFiles) pathSet.reserve(files.size() + updated.size());
-    for (qsizetype row = 0; row < files.size(); ++row) {
-        const QString &path = paths.at(row);
-        const FileRecord &record = files.at(row);
-        if (!cacheIsForFiles) {
-            if (pathSet.contains(path)) continue;
-            pathSet.insert(path);
+    // The rows are walked only where the batch touches a listed path: a burst of new files is appended.
+    bool touchesRows = !cacheIsForFiles;
+    for (auto path = removedPaths.cbegin(); !touchesRows && path != removedPaths.cend(); ++path)
+        touchesRows = pathSet.contains(*path);
+    for (auto fresh = updatedByPath.cbegin(); !touchesRows && fresh != updatedByPath.cend(); ++fresh)
+        touchesRows = pathSet.contains(fresh.key());
+    if (touchesRows) {
+        if (!cacheIsForFiles) pathSet.reserve(files.size() + updated.size());
+        merge.leaving.reserve(removedPaths.size() + updatedByPath.size());
+        qsizetype kept = 0;
+        for (qsizetype row = 0; row < files.size(); ++row) {
+            const QString &path = paths.at(row);
+            if (!cacheIsForFiles) {
+                if (pathSet.contains(path)) {
+                    merge.filesChanged = true;
+                    continue;
+                }
+                pathSet.insert(path);
+            }
+            if (batchHashes.contains(hashes.at(row))) {
+                if (removedPaths.contains(path)) {
+                    merge.leaving.append(std::move(files[row]));
+                    continue;
+                }
+                if (const auto fresh = updatedByPath.find(path); fresh != updatedByPath.end()) {
+                    FileRecord replacement = std::move(*fresh);
+                    updatedByPath.erase(fresh);
+                    replacement.id = files.at(row).id;
+                    merge.filesChanged = merge.filesChanged || !(replacement == files.at(row));
+                    merge.arriving.append(replacement);
+                    merge.leaving.append(std::exchange(files[row], std::move(replacement)));
+                }
+            }
+            if (kept != row) {
+                files[kept] = std::move(files[row]);
+                paths[kept] = std::move(paths[row]);
+                hashes[kept] = hashes.at(row);
+            }
+            ++kept;
         }
-        if (removedPaths.contains(path)) {
-            merge.leaving.append(record);
-            continue;
-        }
-        const auto fresh = updatedByPath.find(path);
-        if (fresh == updatedByPath.end()) {
-            merge.files.append(record);
-            merge.cache.paths.append(path);
-            continue;
-        }
-        FileRecord replacement = std::move(*fresh);
-        updatedByPath.erase(fresh);
-        merge.leaving.append(record);
-        replacement.id = record.id;
-        merge.arriving.append(replacement);
-        merge.files.append(std::move(replacement));
-        merge.cache.paths.append(path);
+        merge.filesChanged = merge.filesChanged || kept != files.size();
+        files.resize(kept);
+        paths.resize(kept);
+        hashes.resize(kept);
     }
-    for (const QString &path : removedPaths) pathSet.remove(path);
+    for (const QString &path : removedPaths)
+        pathSet.remove(path);
 
     // New files in the order given (the last record of a path, at its first place), sorted unless they
     // already are: the list appends them as a sorted run.
@@ -123,34 +166,47 @@ MonitoredFileListMerge mergeMonitoredFileChanges(const QList<FileRecord> &files,
         return localizedStandardCompare(urlPath(a.second.url), urlPath(b.second.url)) < 0;
     };
     if (!std::ranges::is_sorted(added, byPath)) std::ranges::sort(added, byPath);
-    for (const auto &[path, record] : std::as_const(added)) {
-        merge.cache.paths.append(path);
+    files.reserve(files.size() + added.size());
+    paths.reserve(paths.size() + added.size());
+    hashes.reserve(hashes.size() + added.size());
+    for (auto &[path, record] : added) {
         pathSet.insert(path);
+        hashes.append(qHash(path));
+        paths.append(std::move(path));
         merge.arriving.append(record);
-        merge.files.append(record);
+        files.append(std::move(record));
     }
+    merge.filesChanged = merge.filesChanged || !added.isEmpty();
 
     std::optional<QHash<QString, QUrl>> keysByPath;
     ContentSearchIndex kept =
-        keptIndexEntries(index, std::move(cache), cacheIsForIndex, pathSet, removedPaths, keysByPath);
+        keptIndexEntries(std::move(index), cacheIsForIndex ? std::move(cache.indexKeysByPath) : std::nullopt, pathSet,
+                         removedPaths, keysByPath, merge.indexChanged);
     for (const FileRecord &record : updated) {
-        if (indexedContent.contains(record.url) || !kept.remove(record.url) || !keysByPath) continue;
+        if (indexedContent.contains(record.url) || !kept.remove(record.url)) continue;
+        merge.indexChanged = true;
+        if (!keysByPath) continue;
         const auto key = keysByPath->constFind(standardizedPath(record.url));
         if (key != keysByPath->cend() && *key == record.url) keysByPath->erase(key);
     }
     for (auto it = indexedContent.cbegin(); it != indexedContent.cend(); ++it) {
+        const auto held = kept.constFind(it.key());
+        merge.indexChanged = merge.indexChanged || held == kept.cend() || *held != it.value();
         kept.insert(it.key(), it.value());
         if (!keysByPath) continue;
         const QString path = standardizedPath(it.key());
-        const auto held = keysByPath->constFind(path);
-        if (!pathSet.contains(path) || (held != keysByPath->cend() && *held != it.key()))
+        const auto heldKey = keysByPath->constFind(path);
+        if (!pathSet.contains(path) || (heldKey != keysByPath->cend() && *heldKey != it.key()))
             keysByPath.reset(); // text of a file that is not listed, or a second key for one
         else
             keysByPath->insert(path, it.key());
     }
 
+    merge.files = std::move(files);
     merge.index = std::move(kept);
     merge.cache.files = merge.files;
+    merge.cache.paths = std::move(paths);
+    merge.cache.pathHashes = std::move(hashes);
     merge.cache.pathSet = std::move(pathSet);
     merge.cache.indexKeysByPath = std::move(keysByPath);
     return merge;

@@ -17,6 +17,7 @@
 struct MonitoredFileListCache {
     QList<FileRecord> files;
     QList<QString> paths; // the standardized path of each row of `files`, which holds each path once
+    QList<size_t> pathHashes; // qHash of each of `paths`
     QSet<QString> pathSet;
     ContentSearchIndex index;
     // The key of each entry of `index` by its standardized path; none unless every entry belongs to a
@@ -29,9 +30,11 @@ struct MonitoredFileListCache {
 
 struct MonitoredFileListMerge {
     QList<FileRecord> files;
+    bool filesChanged = false;  // false: `files` equals the list the merge was given
     QList<FileRecord> leaving;  // removed or replaced records, as they were
     QList<FileRecord> arriving; // replacements and new records
     ContentSearchIndex index;   // not yet within the budget
+    bool indexChanged = false;  // false: `index` equals the index the merge was given
     MonitoredFileListCache cache; // for `files`; its index part is set once the index is bounded
 };
 
@@ -39,8 +42,8 @@ struct MonitoredFileListMerge {
 // order of their paths, removed paths leave, and a path listed twice stays once. The index keeps the text
 // of the files still listed, drops that of re-read files without fresh text, and takes the fresh text.
 // `updated` holds standardized URLs; `cache` (the previous merge's) speeds the merge up only where it is for
-// `files` and `index`.
-MonitoredFileListMerge mergeMonitoredFileChanges(const QList<FileRecord> &files, const ContentSearchIndex &index,
+// `files` and `index`. A list and an index handed over unshared change in place.
+MonitoredFileListMerge mergeMonitoredFileChanges(QList<FileRecord> files, ContentSearchIndex index,
                                                  MonitoredFileListCache cache,
                                                  const QList<FileRecord> &updated, const QSet<QString> &removedPaths,
                                                  const ContentSearchIndex &indexedContent);

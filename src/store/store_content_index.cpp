@@ -87,6 +87,21 @@ void ZavikStore::startContentSearchIndexRefresh(quint64 generation, const Cancel
         });
 }
 
+// The update reads only the updated files' texts. A few are picked out, so that the pending update does
+// not hold a share of the whole index, which the next batch of file changes would then have to copy
+// before changing it; for many files, sharing the index costs less than picking.
+ContentSearchIndex ZavikStore::spotlightContent(const QList<FileRecord> &updatedFiles) const
+{
+    if (updatedFiles.size() * 8 >= m_contentSearchIndex.size()) return m_contentSearchIndex;
+    ContentSearchIndex content;
+    for (const FileRecord &file : updatedFiles) {
+        const QUrl key = zavik::standardizedFileURL(file.url);
+        if (const auto text = m_contentSearchIndex.constFind(key); text != m_contentSearchIndex.cend())
+            content.insert(key, *text);
+    }
+    return content;
+}
+
 void ZavikStore::refreshSpotlightIndex(const QList<FileRecord> &updatedFiles, const QList<QUrl> &removedURLs)
 {
     verifyStoreThread("refreshSpotlightIndex");
@@ -94,19 +109,19 @@ void ZavikStore::refreshSpotlightIndex(const QList<FileRecord> &updatedFiles, co
     if (m_spotlightIndexTask) m_spotlightIndexTask->cancel();
     m_spotlightIndexTask.reset();
     if (!m_spotlightIndexStore) return;
-    QList<QUrl> removed;
-    removed.reserve(removedURLs.size());
-    for (const QUrl &url : removedURLs)
-        removed.append(zavik::standardizedFileURL(url));
     const StoreTask<> task;
     m_spotlightIndexTask = task;
-    runLater(0ms, [this, generation, cancellation = task.cancellation, files = updatedFiles, removed,
-                   tagNames = ruleTagNamesByURL(), content = m_contentSearchIndex] {
+    runLater(0ms, [this, generation, cancellation = task.cancellation, files = updatedFiles, removedURLs,
+                   tagNames = ruleTagNamesByURL(), content = spotlightContent(updatedFiles)] {
         if (cancellation.isCancelled() || generation != m_spotlightIndexGeneration) return;
         QFuture<bool> future =
             promisedResult<bool>([this](std::function<void()> job) { runInBackground(std::move(job)); },
-                                 [indexer = m_spotlightIndexer, index = m_spotlightIndexStore, files, removed, tagNames,
-                                  content, cancellation] {
+                                 [indexer = m_spotlightIndexer, index = m_spotlightIndexStore, files, removedURLs,
+                                  tagNames, content, cancellation] {
+                                     QList<QUrl> removed;
+                                     removed.reserve(removedURLs.size());
+                                     for (const QUrl &url : removedURLs)
+                                         removed.append(zavik::standardizedFileURL(url));
                                      indexer.update(*index, files, removed, tagNames, content, cancellation);
                                      return true;
                                  });

@@ -218,9 +218,8 @@ void ZavikStore::applyIncrementalMonitoredFileChanges(const QList<FileRecord> &u
     for (const QUrl &url : removedURLs) removedPaths.insert(standardizedPath(url));
     if (updated.isEmpty() && removedPaths.isEmpty()) return;
 
-    QList<QUrl> affected;
-    for (const FileRecord &record : updated) affected.append(record.url);
-    affected.append(removedURLs);
+    QList<QString> affected = removedPaths.values();
+    for (const FileRecord &record : updated) affected.append(standardizedPath(record.url));
     m_directorySnapshotCache->invalidate(affected);
 
     if (!removedPaths.isEmpty()) {
@@ -234,26 +233,44 @@ void ZavikStore::applyIncrementalMonitoredFileChanges(const QList<FileRecord> &u
     const QStringList folderPaths = enabledMonitoredFolderPaths();
     const QSet<QString> folderPathSet(folderPaths.cbegin(), folderPaths.cend());
     QHash<QString, FolderSummaryDelta> deltas;
+    // Records of one batch mostly share their folder: the last one's delta is kept at hand.
+    std::optional<QUrl> lastFolderURL;
+    FolderSummaryDelta *lastDelta = nullptr;
     const auto addToFolder = [&](const FileRecord &record, qint64 sign) {
-        QString folder = urlPath(record.folderURL);
-        if (!folderPathSet.contains(folder)) {
-            const std::optional<QString> found = ScanReconciler::monitoredFolderPath(urlPath(record.url), folderPaths);
-            if (!found) return;
-            folder = *found;
+        if (!lastFolderURL || record.folderURL != *lastFolderURL) {
+            lastFolderURL.reset();
+            QString folder = urlPath(record.folderURL);
+            const bool isMonitoredFolder = folderPathSet.contains(folder);
+            if (!isMonitoredFolder) {
+                const std::optional<QString> found = ScanReconciler::monitoredFolderPath(urlPath(record.url), folderPaths);
+                if (!found) return;
+                folder = *found;
+            }
+            lastDelta = &deltas[folder];
+            // A record outside its scan root's folders is placed by its own path, not by its folder's.
+            if (isMonitoredFolder) lastFolderURL = record.folderURL;
         }
-        FolderSummaryDelta &delta = deltas[folder];
-        delta.fileCount += sign;
-        delta.totalBytes += sign * record.byteSize;
+        lastDelta->fileCount += sign;
+        lastDelta->totalBytes += sign * record.byteSize;
     };
+    // The list and the index are handed over unshared (the files model lets go of its share until the
+    // list comes back), so that a batch changes them in place; the views hear only of a real change.
+    m_filesModel->releaseRecords();
     MonitoredFileListMerge merge =
-        mergeMonitoredFileChanges(m_files, m_contentSearchIndex, std::exchange(m_monitoredFileListCache, {}), updated,
-                                  removedPaths, indexedContent);
+        mergeMonitoredFileChanges(std::exchange(m_files, {}), std::exchange(m_contentSearchIndex, {}),
+                                  std::exchange(m_monitoredFileListCache, {}), updated, removedPaths, indexedContent);
     for (const FileRecord &record : merge.leaving) addToFolder(record, -1);
     for (const FileRecord &record : merge.arriving) addToFolder(record, 1);
-    setFiles(merge.files);
+    m_files = merge.files;
+    if (merge.filesChanged)
+        Q_EMIT filesChanged();
+    else
+        m_filesModel->replaceRecordsAt({}, m_files);
     ContentSearchIndex index = ContentSearchBudget::bounded(merge.index, indexedContent, &m_contentGraphemeCounts);
+    const bool indexChanged = merge.indexChanged || !index.isSharedWith(merge.index);
     finishMonitoredFileListCache(merge, index);
-    setContentSearchIndex(std::move(index));
+    merge.index = {};
+    replaceContentSearchIndex(std::move(index), indexChanged);
     // Kept only while the store holds what it was made for, checked at its next use.
     m_monitoredFileListCache = std::move(merge.cache);
 

@@ -117,8 +117,15 @@ void ZavikStore::setFileTagAssignments(QList<FileTagAssignment> value)
 void ZavikStore::setContentSearchIndex(ContentSearchIndex value)
 {
     verifyStoreThread("setContentSearchIndex");
-    assign(m_contentSearchIndex, std::move(value), &ZavikStore::contentSearchIndexChanged);
+    const bool differs = !(m_contentSearchIndex == value);
+    replaceContentSearchIndex(std::move(value), differs);
+}
+
+void ZavikStore::replaceContentSearchIndex(ContentSearchIndex value, bool changed)
+{
+    m_contentSearchIndex = std::move(value);
     m_contentGraphemeCounts.keepOnly(m_contentSearchIndex); // holds no text the index let go of
+    if (changed) Q_EMIT contentSearchIndexChanged();
 }
 
 void ZavikStore::setMonitorEvents(QList<MonitorEvent> value)

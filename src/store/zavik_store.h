@@ -839,6 +839,10 @@ private:
         field = std::move(value);
         if (differs) Q_EMIT(this->*changed)();
     }
+    // Sets the content index, already known to differ or not, and prunes what was remembered of it.
+    void replaceContentSearchIndex(ContentSearchIndex value, bool changed);
+    // The texts a desktop search update of `updatedFiles` reads.
+    ContentSearchIndex spotlightContent(const QList<FileRecord> &updatedFiles) const;
     // Reports a use of the store off its thread (debug builds only).
     void verifyStoreThread(const char *operation) const;
     // The same for the static queries, against the application's main thread.

@@ -58,14 +58,14 @@ private Q_SLOTS:
         QVERIFY(cache.takeDirtyPaths().isEmpty());
 
         cache.store(emptySnapshot(), "/r/a", 0);
-        cache.invalidate({QUrl::fromLocalFile("/r/a/f.txt")});
+        cache.invalidate({QStringLiteral("/r/a/f.txt")});
         auto pending = cache.takeDirtyPaths();
         QCOMPARE(dirtyKeys(pending, true), QStringList({"/r/a", "/r/a/f.txt"}));
         QCOMPARE(dirtyKeys(pending, false), QStringList());
 
         cache.store(emptySnapshot(), "/r/a", 0); // read before the invalidation: refused
         QVERIFY(!cache.snapshot("/r/a"));
-        cache.invalidate({QUrl::fromLocalFile("/r/a/g.txt")});
+        cache.invalidate({QStringLiteral("/r/a/g.txt")});
         cache.store(emptySnapshot(), "/r/a", cache.version("/r/a"));
         pending = cache.takeDirtyPaths();
         QCOMPARE(dirtyKeys(pending, false), QStringList({"/r/a"}));
@@ -87,7 +87,7 @@ private Q_SLOTS:
         DirectorySnapshotCache filling(1000);
         filling.store(sized(400), "/r/a", 0);
         filling.store(sized(300), "/r/b", 0);
-        filling.invalidate({QUrl::fromLocalFile("/r/c/f")}); // pending deletions of /r/c and /r/c/f
+        filling.invalidate({QStringLiteral("/r/c/f")}); // pending deletions of /r/c and /r/c/f
         filling.store(sized(300), "/r/d", 0);                // exactly the budget: nothing leaves
         QCOMPARE(filling.approximateBytes(), 1000);
         QVERIFY(filling.snapshot("/r/a") && filling.snapshot("/r/b"));
@@ -118,7 +118,7 @@ private Q_SLOTS:
 
         DirectorySnapshotCache cache(1000);
         hydrated(cache);
-        cache.invalidate({QUrl::fromLocalFile(QStringLiteral("/r/a/f.txt"))});
+        cache.invalidate({QStringLiteral("/r/a/f.txt")});
         cache.store({when, {Entry::subdirectoryEntry(QStringLiteral("/r/a/new"))}, false}, QStringLiteral("/r/a"),
                     cache.version(QStringLiteral("/r/a")));
         cache.store(sized(900), QStringLiteral("/r/big"), 0); // over budget: only this one stays
@@ -149,7 +149,7 @@ private Q_SLOTS:
         QCOMPARE(cache.approximateBytes(), bytes);
         QVERIFY(cache.takeDirtyPaths().isEmpty());
 
-        cache.invalidate({QUrl::fromLocalFile("/r/a/f.txt")});
+        cache.invalidate({QStringLiteral("/r/a/f.txt")});
         QCOMPARE(cache.version("/r/a"), 1u);
         QCOMPARE(cache.version("/r/a/f.txt"), 1u);
         QVERIFY(!cache.snapshot("/r/a"));
@@ -171,7 +171,7 @@ private Q_SLOTS:
         const Snapshot walked{when.addSecs(5), {}, true};
         cache.store(walked, "/r/walked", 0);
         cache.store(emptySnapshot(), "/r/changed", 0);
-        cache.invalidate({QUrl::fromLocalFile("/r/changed/f")});
+        cache.invalidate({QStringLiteral("/r/changed/f")});
         cache.takeDirtyPaths();
         QVERIFY(!cache.didHydrate());
 
@@ -189,7 +189,7 @@ private Q_SLOTS:
     void hydrationEvictsOnlyWhatItMust()
     {
         DirectorySnapshotCache cache(1000);
-        cache.invalidate({QUrl::fromLocalFile("/gone/f")});
+        cache.invalidate({QStringLiteral("/gone/f")});
         cache.hydrate({{"/a", sized(400)}, {"/b", sized(400)}, {"/c", sized(400)}, {"/huge", sized(1001)}});
         QVERIFY(!cache.snapshot("/huge"));
         QVERIFY(cache.snapshot("/c"));

@@ -22,6 +22,10 @@ private:
         QList<FileRecord> leaving;
         QList<FileRecord> arriving;
         ContentSearchIndex index;
+        bool filesChanged = false;
+        bool indexChanged = false;
+        bool filesDiffer = false; // what the lists say, known to the full walk's run only
+        bool indexDiffer = false;
     };
 
     static QUrl url(const QString &name) { return QUrl::fromLocalFile(QStringLiteral("/w/") + name); }
@@ -37,7 +41,9 @@ private:
         return record;
     }
 
-    // One batch: "u:name" a fresh record, "r:name" a removal, "t:name=text" fresh text.
+    // One batch: "u:name" a fresh record ("u:name@size" of that size), "r:name" a removal, "t:name=text"
+    // fresh text. The full walk's run is handed shared copies; the short way's run hands its list and index
+    // over unshared, so that they change in place.
     static Step apply(State &state, const QStringList &batch, qint64 byteSize, bool keepsCache)
     {
         QList<FileRecord> updated;
@@ -45,22 +51,33 @@ private:
         ContentSearchIndex fresh;
         for (const QString &token : batch) {
             const QString argument = token.mid(2);
-            if (token.startsWith(u"u:")) updated.append(record(argument, byteSize));
+            const QStringList sized = argument.split(u'@');
+            if (token.startsWith(u"u:"))
+                updated.append(record(sized.first(), sized.size() > 1 ? sized.last().toLongLong() : byteSize));
             if (token.startsWith(u"r:")) removed.insert(standardizedPath(url(argument)));
             if (token.startsWith(u"t:")) {
                 const qsizetype equals = argument.indexOf(u'=');
                 fresh.insert(standardizedFileURL(url(argument.left(equals))), argument.mid(equals + 1));
             }
         }
-        MonitoredFileListMerge merge = mergeMonitoredFileChanges(
-            state.files, state.index, keepsCache ? std::move(state.cache) : MonitoredFileListCache(), updated,
-            removed, fresh);
+        const State before = keepsCache ? State() : state;
+        MonitoredFileListMerge merge =
+            keepsCache ? mergeMonitoredFileChanges(std::move(state.files), std::move(state.index),
+                                                   std::move(state.cache), updated, removed, fresh)
+                       : mergeMonitoredFileChanges(state.files, state.index, {}, updated, removed, fresh);
         const ContentSearchIndex bounded = ContentSearchBudget::bounded(merge.index, fresh);
         finishMonitoredFileListCache(merge, bounded);
         state.files = merge.files;
         state.index = bounded;
         state.cache = std::move(merge.cache);
-        return {merge.files, merge.leaving, merge.arriving, bounded};
+        return {merge.files,
+                merge.leaving,
+                merge.arriving,
+                bounded,
+                merge.filesChanged,
+                merge.indexChanged,
+                merge.files != before.files,
+                merge.index != before.index};
     }
 
     static State start()
@@ -91,15 +108,16 @@ private Q_SLOTS:
         row("re-read with fresh text", {{QStringLiteral("u:a.txt"), QStringLiteral("t:a.txt=new alpha")}});
         row("re-read without fresh text", {{QStringLiteral("u:b.txt")}});
         row("removed and re-read at once", {{QStringLiteral("r:b.txt"), QStringLiteral("u:b.txt")}});
-        row("new paths in path order", {{QStringLiteral("u:n10.txt"), QStringLiteral("u:n2.txt"),
-                                         QStringLiteral("t:n2.txt=two")},
-                                        {QStringLiteral("r:n2.txt")}});
+        row("new paths in path order",
+            {{QStringLiteral("u:n10.txt"), QStringLiteral("u:n2.txt"), QStringLiteral("t:n2.txt=two")},
+             {QStringLiteral("r:n2.txt")}});
         row("a path listed twice in a batch", {{QStringLiteral("u:e.txt"), QStringLiteral("u:e.txt")}});
         row("removal of a path never listed", {{QStringLiteral("r:nowhere.txt")}, {QStringLiteral("r:a.txt")}});
+        row("re-read as it was", {{QStringLiteral("u:sub/c.txt@3")}, {QStringLiteral("u:a.txt@1")}});
         row("text of a file not listed", {{QStringLiteral("t:stray.txt=stray")}, {QStringLiteral("r:b.txt")}});
         row("empty fresh text", {{QStringLiteral("u:a.txt"), QStringLiteral("t:a.txt=")}, {QStringLiteral("u:a.txt")}});
-        row("a file in a subfolder", {{QStringLiteral("u:sub/c.txt"), QStringLiteral("t:sub/c.txt=c")},
-                                      {QStringLiteral("r:sub/c.txt")}});
+        row("a file in a subfolder",
+            {{QStringLiteral("u:sub/c.txt"), QStringLiteral("t:sub/c.txt=c")}, {QStringLiteral("r:sub/c.txt")}});
         row("everything removed", {{QStringLiteral("r:a.txt"), QStringLiteral("r:b.txt"), QStringLiteral("r:sub/c.txt"),
                                     QStringLiteral("r:d.txt")},
                                    {QStringLiteral("u:f.txt"), QStringLiteral("t:f.txt=f")}});
@@ -119,6 +137,11 @@ private Q_SLOTS:
             QCOMPARE(actual.leaving, expected.leaving);
             QCOMPARE(actual.arriving, expected.arriving);
             QCOMPARE(actual.index, expected.index);
+            // Both ways report a change exactly when the list or the index differs from what it was.
+            QCOMPARE(expected.filesChanged, expected.filesDiffer);
+            QCOMPARE(expected.indexChanged, expected.indexDiffer);
+            QCOMPARE(actual.filesChanged, expected.filesDiffer);
+            QCOMPARE(actual.indexChanged, expected.indexDiffer);
         }
     }
 
@@ -132,7 +155,8 @@ private Q_SLOTS:
                                  QStringLiteral("u:n2.txt"), QStringLiteral("t:n2.txt=two")},
                                 9, false);
         QStringList names;
-        for (const FileRecord &record : step.files) names.append(record.name);
+        for (const FileRecord &record : step.files)
+            names.append(record.name);
         QCOMPARE(names, (QStringList{QStringLiteral("a.txt"), QStringLiteral("c.txt"), QStringLiteral("d.txt"),
                                      QStringLiteral("n2.txt"), QStringLiteral("n10.txt")}));
         QCOMPARE(step.files.first().id, a.id); // replaced in place
@@ -140,7 +164,8 @@ private Q_SLOTS:
         QCOMPARE(step.leaving.size(), 2); // a as it was, and b
         QCOMPARE(step.arriving.size(), 3);
         // a was re-read without text, b left, the unlisted and empty entries go, n2's fresh text comes.
-        QCOMPARE(step.index, (ContentSearchIndex{{standardizedFileURL(url(QStringLiteral("n2.txt"))), QStringLiteral("two")}}));
+        QCOMPARE(step.index,
+                 (ContentSearchIndex{{standardizedFileURL(url(QStringLiteral("n2.txt"))), QStringLiteral("two")}}));
     }
 };
 

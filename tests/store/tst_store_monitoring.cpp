@@ -310,6 +310,34 @@ private Q_SLOTS:
         QCOMPARE(f.store.folders().first().totalBytes, 4 + 7 + 3);
     }
 
+    // The list and the index change in place: the views hear of a batch only when it changed something,
+    // and the files model shows the store's list afterwards either way.
+    void viewsHearOnlyOfRealChanges()
+    {
+        MonitoringFixture f;
+        const QUrl a = standardizedFileURL(f.url(QStringLiteral("a.txt")));
+        f.store.setContentSearchIndex({{a, QStringLiteral("alpha")}});
+        RecordListModelBase *model = f.store.filesModel();
+        QSignalSpy files(&f.store, &ZavikStore::filesChanged);
+        QSignalSpy index(&f.store, &ZavikStore::contentSearchIndexChanged);
+        QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+
+        f.store.applyIncrementalMonitoredFileChanges({}, {f.url(QStringLiteral("never-listed.txt"))}, {});
+        f.store.applyIncrementalMonitoredFileChanges({f.store.files().last()}, {}, {}); // re-read as it was
+        QCOMPARE(files.count(), 0);
+        QCOMPARE(index.count(), 0);
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(model->count(), 2);
+        QCOMPARE(f.store.contentSearchIndex().value(a), QStringLiteral("alpha"));
+
+        f.store.applyIncrementalMonitoredFileChanges({}, {f.url(QStringLiteral("a.txt"))}, {});
+        QCOMPARE(f.fileNames(), QStringList{QStringLiteral("keep.txt")});
+        QCOMPARE(files.count(), 1);
+        QCOMPARE(index.count(), 1);
+        QCOMPARE(model->count(), 1);
+        QVERIFY(f.store.contentSearchIndex().isEmpty());
+    }
+
     // Completed logs bring the list up to date by action kind.
     void operationLogsReconcileTheList_data()
     {
