@@ -9,30 +9,20 @@ using namespace zavik;
 
 namespace {
 
-QList<QString> standardizedPaths(const QList<FileRecord> &files)
+QList<HashedPath> standardizedPaths(const QList<FileRecord> &files)
 {
-    QList<QString> paths;
+    QList<HashedPath> paths;
     paths.reserve(files.size());
     for (const FileRecord &record : files)
-        paths.append(standardizedPath(record.url));
+        paths.append(HashedPath(standardizedPath(record.url)));
     return paths;
-}
-
-QList<size_t> hashesOf(const QList<QString> &paths)
-{
-    QList<size_t> hashes;
-    hashes.reserve(paths.size());
-    for (const QString &path : paths)
-        hashes.append(qHash(path));
-    return hashes;
 }
 
 } // namespace
 
 bool MonitoredFileListCache::isFor(const QList<FileRecord> &currentFiles) const
 {
-    return files.isSharedWith(currentFiles) && paths.size() == currentFiles.size() &&
-           pathHashes.size() == currentFiles.size();
+    return files.isSharedWith(currentFiles) && paths.size() == currentFiles.size();
 }
 
 bool MonitoredFileListCache::isFor(const QList<FileRecord> &currentFiles, const ContentSearchIndex &currentIndex) const
@@ -44,13 +34,13 @@ namespace {
 
 // Index entries whose file is still listed, without those of removed files. Known keys (every entry a
 // distinct listed file) are dropped by path, in place; otherwise every key is looked at.
-ContentSearchIndex keptIndexEntries(ContentSearchIndex index, std::optional<QHash<QString, QUrl>> cachedKeys,
-                                    const QSet<QString> &listedPaths, const QSet<QString> &removedPaths,
-                                    std::optional<QHash<QString, QUrl>> &keysByPath, bool &changed)
+ContentSearchIndex keptIndexEntries(ContentSearchIndex index, std::optional<QHash<HashedPath, QUrl>> cachedKeys,
+                                    const QSet<HashedPath> &listedPaths, const QSet<HashedPath> &removedPaths,
+                                    std::optional<QHash<HashedPath, QUrl>> &keysByPath, bool &changed)
 {
     if (cachedKeys) {
         keysByPath = std::move(cachedKeys);
-        for (const QString &path : removedPaths)
+        for (const HashedPath &path : removedPaths)
             if (const auto key = keysByPath->constFind(path); key != keysByPath->cend()) {
                 changed = index.remove(*key) || changed;
                 keysByPath->erase(key);
@@ -60,7 +50,7 @@ ContentSearchIndex keptIndexEntries(ContentSearchIndex index, std::optional<QHas
     keysByPath.emplace();
     ContentSearchIndex kept;
     for (auto it = index.cbegin(); it != index.cend(); ++it) {
-        const QString path = standardizedPath(it.key());
+        const HashedPath path(standardizedPath(it.key()));
         if (!listedPaths.contains(path) || removedPaths.contains(path)) continue;
         kept.insert(it.key(), it.value());
         if (keysByPath && keysByPath->contains(path))
@@ -86,37 +76,32 @@ MonitoredFileListMerge mergeMonitoredFileChanges(QList<FileRecord> files, Conten
     // instead of in a copy of 100,000 records.
     cache.files = {};
     cache.index = {};
-    QList<QString> paths = cacheIsForFiles ? std::move(cache.paths) : standardizedPaths(files);
+    QList<HashedPath> paths = cacheIsForFiles ? std::move(cache.paths) : standardizedPaths(files);
     // A list the cache was made for holds each path once; any other may repeat one, and its first
     // record wins.
-    QSet<QString> pathSet = cacheIsForFiles ? std::move(cache.pathSet) : QSet<QString>();
-    QList<size_t> hashes = cacheIsForFiles ? std::move(cache.pathHashes) : hashesOf(paths);
-    const QList<QString> updatedPaths = standardizedPaths(updated);
-    QHash<QString, FileRecord> updatedByPath;
+    QSet<HashedPath> pathSet = cacheIsForFiles ? std::move(cache.pathSet) : QSet<HashedPath>();
+    QSet<HashedPath> removed;
+    removed.reserve(removedPaths.size());
+    for (const QString &path : removedPaths)
+        removed.insert(HashedPath(path));
+    const QList<HashedPath> updatedPaths = standardizedPaths(updated);
+    QHash<HashedPath, FileRecord> updatedByPath;
     updatedByPath.reserve(updated.size());
     for (qsizetype i = 0; i < updated.size(); ++i)
         updatedByPath.insert(updatedPaths.at(i), updated.at(i));
-    // A row is looked up by its path only when its hash is one of the batch's: hashing 100,000 paths
-    // would cost more than the rest of the merge.
-    QSet<size_t> batchHashes;
-    batchHashes.reserve(removedPaths.size() + updatedByPath.size());
-    for (const QString &path : removedPaths)
-        batchHashes.insert(qHash(path));
-    for (auto fresh = updatedByPath.cbegin(); fresh != updatedByPath.cend(); ++fresh)
-        batchHashes.insert(qHash(fresh.key()));
 
     // The rows are walked only where the batch touches a listed path: a burst of new files is appended.
     bool touchesRows = !cacheIsForFiles;
-    for (auto path = removedPaths.cbegin(); !touchesRows && path != removedPaths.cend(); ++path)
+    for (auto path = removed.cbegin(); !touchesRows && path != removed.cend(); ++path)
         touchesRows = pathSet.contains(*path);
     for (auto fresh = updatedByPath.cbegin(); !touchesRows && fresh != updatedByPath.cend(); ++fresh)
         touchesRows = pathSet.contains(fresh.key());
     if (touchesRows) {
         if (!cacheIsForFiles) pathSet.reserve(files.size() + updated.size());
-        merge.leaving.reserve(removedPaths.size() + updatedByPath.size());
+        merge.leaving.reserve(removed.size() + updatedByPath.size());
         qsizetype kept = 0;
         for (qsizetype row = 0; row < files.size(); ++row) {
-            const QString &path = paths.at(row);
+            const HashedPath &path = paths.at(row);
             if (!cacheIsForFiles) {
                 if (pathSet.contains(path)) {
                     merge.filesChanged = true;
@@ -124,40 +109,36 @@ MonitoredFileListMerge mergeMonitoredFileChanges(QList<FileRecord> files, Conten
                 }
                 pathSet.insert(path);
             }
-            if (batchHashes.contains(hashes.at(row))) {
-                if (removedPaths.contains(path)) {
-                    merge.leaving.append(std::move(files[row]));
-                    continue;
-                }
-                if (const auto fresh = updatedByPath.find(path); fresh != updatedByPath.end()) {
-                    FileRecord replacement = std::move(*fresh);
-                    updatedByPath.erase(fresh);
-                    replacement.id = files.at(row).id;
-                    merge.filesChanged = merge.filesChanged || !(replacement == files.at(row));
-                    merge.arriving.append(replacement);
-                    merge.leaving.append(std::exchange(files[row], std::move(replacement)));
-                }
+            if (removed.contains(path)) {
+                merge.leaving.append(std::move(files[row]));
+                continue;
+            }
+            if (const auto fresh = updatedByPath.find(path); fresh != updatedByPath.end()) {
+                FileRecord replacement = std::move(*fresh);
+                updatedByPath.erase(fresh);
+                replacement.id = files.at(row).id;
+                merge.filesChanged = merge.filesChanged || !(replacement == files.at(row));
+                merge.arriving.append(replacement);
+                merge.leaving.append(std::exchange(files[row], std::move(replacement)));
             }
             if (kept != row) {
                 files[kept] = std::move(files[row]);
                 paths[kept] = std::move(paths[row]);
-                hashes[kept] = hashes.at(row);
             }
             ++kept;
         }
         merge.filesChanged = merge.filesChanged || kept != files.size();
         files.resize(kept);
         paths.resize(kept);
-        hashes.resize(kept);
     }
-    for (const QString &path : removedPaths)
+    for (const HashedPath &path : std::as_const(removed))
         pathSet.remove(path);
 
     // New files in the order given (the last record of a path, at its first place), sorted unless they
     // already are: the list appends them as a sorted run.
-    QList<std::pair<QString, FileRecord>> added; // each with its standardized path
+    QList<std::pair<HashedPath, FileRecord>> added; // each with its standardized path
     added.reserve(updatedByPath.size());
-    for (const QString &path : updatedPaths)
+    for (const HashedPath &path : updatedPaths)
         if (const auto fresh = updatedByPath.find(path); fresh != updatedByPath.end()) {
             added.append({path, std::move(*fresh)});
             updatedByPath.erase(fresh);
@@ -168,33 +149,32 @@ MonitoredFileListMerge mergeMonitoredFileChanges(QList<FileRecord> files, Conten
     if (!std::ranges::is_sorted(added, byPath)) std::ranges::sort(added, byPath);
     files.reserve(files.size() + added.size());
     paths.reserve(paths.size() + added.size());
-    hashes.reserve(hashes.size() + added.size());
     for (auto &[path, record] : added) {
         pathSet.insert(path);
-        hashes.append(qHash(path));
         paths.append(std::move(path));
         merge.arriving.append(record);
         files.append(std::move(record));
     }
     merge.filesChanged = merge.filesChanged || !added.isEmpty();
 
-    std::optional<QHash<QString, QUrl>> keysByPath;
+    std::optional<QHash<HashedPath, QUrl>> keysByPath;
     ContentSearchIndex kept =
         keptIndexEntries(std::move(index), cacheIsForIndex ? std::move(cache.indexKeysByPath) : std::nullopt, pathSet,
-                         removedPaths, keysByPath, merge.indexChanged);
-    for (const FileRecord &record : updated) {
-        if (indexedContent.contains(record.url) || !kept.remove(record.url)) continue;
+                         removed, keysByPath, merge.indexChanged);
+    for (qsizetype i = 0; i < updated.size(); ++i) {
+        const QUrl &url = updated.at(i).url;
+        if (indexedContent.contains(url) || !kept.remove(url)) continue;
         merge.indexChanged = true;
         if (!keysByPath) continue;
-        const auto key = keysByPath->constFind(standardizedPath(record.url));
-        if (key != keysByPath->cend() && *key == record.url) keysByPath->erase(key);
+        const auto key = keysByPath->constFind(updatedPaths.at(i));
+        if (key != keysByPath->cend() && *key == url) keysByPath->erase(key);
     }
     for (auto it = indexedContent.cbegin(); it != indexedContent.cend(); ++it) {
         const auto held = kept.constFind(it.key());
         merge.indexChanged = merge.indexChanged || held == kept.cend() || *held != it.value();
         kept.insert(it.key(), it.value());
         if (!keysByPath) continue;
-        const QString path = standardizedPath(it.key());
+        const HashedPath path(standardizedPath(it.key()));
         const auto heldKey = keysByPath->constFind(path);
         if (!pathSet.contains(path) || (heldKey != keysByPath->cend() && *heldKey != it.key()))
             keysByPath.reset(); // text of a file that is not listed, or a second key for one
@@ -206,7 +186,6 @@ MonitoredFileListMerge mergeMonitoredFileChanges(QList<FileRecord> files, Conten
     merge.index = std::move(kept);
     merge.cache.files = merge.files;
     merge.cache.paths = std::move(paths);
-    merge.cache.pathHashes = std::move(hashes);
     merge.cache.pathSet = std::move(pathSet);
     merge.cache.indexKeysByPath = std::move(keysByPath);
     return merge;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/file_record.h"
+#include "model/hashed_path.h"
 #include "scanning/content_search_budget.h"
 
 #include <QHash>
@@ -16,13 +17,12 @@
 // (shared, not copied), so it is used only while the store still holds exactly those.
 struct MonitoredFileListCache {
     QList<FileRecord> files;
-    QList<QString> paths; // the standardized path of each row of `files`, which holds each path once
-    QList<size_t> pathHashes; // qHash of each of `paths`
-    QSet<QString> pathSet;
+    QList<HashedPath> paths; // the standardized path of each row of `files`, which holds each path once
+    QSet<HashedPath> pathSet;
     ContentSearchIndex index;
     // The key of each entry of `index` by its standardized path; none unless every entry belongs to a
     // distinct file of `files`.
-    std::optional<QHash<QString, QUrl>> indexKeysByPath;
+    std::optional<QHash<HashedPath, QUrl>> indexKeysByPath;
 
     bool isFor(const QList<FileRecord> &currentFiles) const;
     bool isFor(const QList<FileRecord> &currentFiles, const ContentSearchIndex &currentIndex) const;
