@@ -2,8 +2,9 @@
 // content index holds 16,000,000 characters of other files, against the same bursts in a store with an
 // empty index, in the same run. The GUI thread's CPU time per burst is compared (an evaluation reads only
 // the burst's own texts, so the index's size should not show), and a 1 ms heartbeat measures the longest
-// GUI stall while the 200 plans are applied. The stall's target is judged without the time other
-// processes held the processor (see GuiStallMeter); both figures are printed.
+// GUI stall while the 200 plans are applied; the time is the median of three rounds, the stall the longest.
+// The stall's target is judged without the time other processes held the processor (see GuiStallMeter);
+// both figures are printed.
 
 #include "bench_home.h"
 #include "gui_stall.h"
@@ -12,7 +13,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
+#include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -45,6 +49,24 @@ std::pair<QList<FileRecord>, ContentSearchIndex> largeIndex(const QString &folde
         files.append(std::move(record));
     }
     return {files, index};
+}
+
+constexpr int rounds = 3;
+constexpr qint64 settleMilliseconds = 2500; // the monitor's latency and the handling of its report
+
+// The burst of median GUI time.
+BurstFigures median(QList<BurstFigures> figures)
+{
+    std::ranges::sort(figures, {}, &BurstFigures::guiMilliseconds);
+    return figures.at(figures.size() / 2);
+}
+
+double longest(const QList<BurstFigures> &figures, double BurstFigures::*stall)
+{
+    double longest = 0;
+    for (const BurstFigures &figure : figures)
+        longest = std::max(longest, figure.*stall);
+    return longest;
 }
 
 class BurstStore {
@@ -89,6 +111,9 @@ public:
             bench::writeFile(path, QByteArrayLiteral("invoice 2026-0042 for services rendered\n"));
             records.append(*m_store->scanner().record(QUrl::fromLocalFile(path), folder, false, false));
         }
+        // The monitor reports changes a second late: its reports of the writes and of the last burst's
+        // moves are handled before the burst is timed, so that no burst is charged with another's events.
+        settle();
         bench::GuiStallMeter stalls;
         stalls.start();
         const double guiStart = bench::threadMilliseconds();
@@ -105,6 +130,13 @@ public:
     }
 
 private:
+    static void settle()
+    {
+        QEventLoop idle;
+        QTimer::singleShot(settleMilliseconds, &idle, &QEventLoop::quit);
+        idle.exec();
+    }
+
     QString m_downloads;
     std::unique_ptr<ZavikStore> m_store;
 };
@@ -121,24 +153,40 @@ int main(int argc, char **argv)
     empty.evaluate(1, QStringLiteral("warm-"));
     large.evaluate(1, QStringLiteral("warm-"));
 
-    const BurstFigures emptyOne = empty.evaluate(1, QStringLiteral("one-"));
-    const BurstFigures largeOne = large.evaluate(1, QStringLiteral("one-"));
-    const BurstFigures emptyMany = empty.evaluate(largeBurst, QStringLiteral("many-"));
-    const BurstFigures largeMany = large.evaluate(largeBurst, QStringLiteral("many-"));
+    // One burst takes a few milliseconds of GUI time, of the order of what a busy machine adds or takes
+    // away from run to run: each is measured in several rounds, the two stores taking turns, and compared
+    // by the median.
+    QList<BurstFigures> emptyOnes, largeOnes, emptyManys, largeManys;
+    for (int round = 0; round < rounds; ++round) {
+        const QString prefix = QStringLiteral("r%1-").arg(round);
+        emptyOnes.append(empty.evaluate(1, prefix + QStringLiteral("one-")));
+        largeOnes.append(large.evaluate(1, prefix + QStringLiteral("one-")));
+        emptyManys.append(empty.evaluate(largeBurst, prefix + QStringLiteral("many-")));
+        largeManys.append(large.evaluate(largeBurst, prefix + QStringLiteral("many-")));
+    }
+    const BurstFigures emptyOne = median(emptyOnes);
+    const BurstFigures largeOne = median(largeOnes);
+    const BurstFigures emptyMany = median(emptyManys);
+    const BurstFigures largeMany = median(largeManys);
+    const double wallStall =
+        std::max(longest(largeManys, &BurstFigures::longestStall), longest(emptyManys, &BurstFigures::longestStall));
+    const double stall = std::max(longest(largeManys, &BurstFigures::longestOwnStall),
+                                  longest(emptyManys, &BurstFigures::longestOwnStall));
 
+    std::printf("medians of %d rounds\n", rounds);
     std::printf("burst of 1: GUI thread %.2f ms with the large index, %.2f ms with an empty one\n",
                 largeOne.guiMilliseconds, emptyOne.guiMilliseconds);
-    std::printf("burst of %d: GUI thread %.2f ms with the large index, %.2f ms with an empty one; moved %lld and %lld\n",
-                largeBurst, largeMany.guiMilliseconds, emptyMany.guiMilliseconds,
-                static_cast<long long>(largeMany.moved), static_cast<long long>(emptyMany.moved));
+    std::printf(
+        "burst of %d: GUI thread %.2f ms with the large index, %.2f ms with an empty one; moved %lld and %lld\n",
+        largeBurst, largeMany.guiMilliseconds, emptyMany.guiMilliseconds,
+        static_cast<long long>(largeManys.last().moved), static_cast<long long>(emptyManys.last().moved));
     const double ratio = std::max(largeOne.guiMilliseconds / emptyOne.guiMilliseconds,
                                   largeMany.guiMilliseconds / emptyMany.guiMilliseconds);
-    const double wallStall = std::max(largeMany.longestStall, emptyMany.longestStall);
-    const double stall = std::max(largeMany.longestOwnStall, emptyMany.longestOwnStall);
     std::printf("longest GUI stall while %d plans were applied: %.1f ms, without other processes' turns on the "
                 "processor %.1f ms\n",
                 largeBurst, wallStall, stall);
-    const bool allMoved = largeMany.moved == largeBurst + 2 && emptyMany.moved == largeBurst + 2;
+    const qsizetype expectedMoved = rounds * (largeBurst + 1) + 1; // every burst, and the warming one
+    const bool allMoved = largeManys.last().moved == expectedMoved && emptyManys.last().moved == expectedMoved;
     const bool met = ratio <= 1.2 && stall < 16 && allMoved;
     std::printf("background_burst: %.2fx, longest stall %.1f ms (target <= 1.2x, < 16 ms): %s\n", ratio, stall,
                 met ? "met" : "missed");

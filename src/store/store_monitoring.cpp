@@ -256,6 +256,9 @@ void ZavikStore::applyIncrementalMonitoredFileChanges(const QList<FileRecord> &u
     // The list and the index are handed over unshared (the files model lets go of its share until the
     // list comes back), so that a batch changes them in place; the views hear only of a real change.
     m_filesModel->releaseRecords();
+    // The plans' cache holds shares of the inputs it was built from, which change here: it could not be
+    // used again, and holding it would make the change copy the list and the index.
+    m_planRefreshCache.reset();
     MonitoredFileListMerge merge =
         mergeMonitoredFileChanges(std::exchange(m_files, {}), std::exchange(m_contentSearchIndex, {}),
                                   std::exchange(m_monitoredFileListCache, {}), updated, removedPaths, indexedContent);
