@@ -7,21 +7,23 @@
 
 namespace ContentSearchBudget {
 
-qsizetype GraphemeCountMemo::count(const QUrl &key, const QString &text)
+qsizetype GraphemeCountMemo::count(const QString &text)
 {
-    if (const auto found = m_counts.constFind(key); found != m_counts.cend() && found->first.isSharedWith(text))
+    if (const auto found = m_counts.constFind(text.constData());
+        found != m_counts.cend() && found->first.isSharedWith(text))
         return found->second;
     const qsizetype counted = zavik::graphemeCount(text);
-    m_counts.insert(key, {text, counted});
+    m_counts.insert(text.constData(), {text, counted});
     return counted;
 }
 
 void GraphemeCountMemo::keepOnly(const ContentSearchIndex &index)
 {
-    m_counts.removeIf([&index](const auto &entry) {
-        const auto held = index.constFind(entry.key());
-        return held == index.cend() || !held->isSharedWith(entry.value().first);
-    });
+    QSet<const QChar *> held;
+    held.reserve(index.size());
+    for (const QString &text : index)
+        held.insert(text.constData());
+    m_counts.removeIf([&held](const auto &entry) { return !held.contains(entry.key()); });
 }
 
 ContentSearchIndex reconcile(const ContentSearchIndex &index, const QSet<QUrl> &currentFileURLs,
@@ -40,66 +42,67 @@ ContentSearchIndex reconcile(const ContentSearchIndex &index, const QSet<QUrl> &
     return bounded(merged, freshIndex);
 }
 
-namespace {
-
-// Whether `index` merged with `priority` fits the budget by code units alone: a cluster is at least one code
-// unit, so then nothing is cut and no text has to be walked. Reads only sizes.
-bool fitsByCodeUnits(const ContentSearchIndex &index, const ContentSearchIndex &priority)
+ContentSearchIndex bounded(ContentSearchIndex index, const ContentSearchIndex &priority, GraphemeCountMemo *memo)
 {
+    // A priority text replaces what the index holds for its file; an empty one replaces nothing.
+    for (auto it = priority.cbegin(); it != priority.cend(); ++it) {
+        if (it.value().isEmpty()) continue;
+        if (const auto held = index.constFind(it.key()); held == index.cend() || *held != it.value())
+            index.insert(it.key(), it.value());
+    }
+    // A cluster is at least one code unit: within the budget by code units, nothing is cut and no text
+    // has to be walked.
     qsizetype units = 0;
-    for (const QString &text : index) units += text.size();
-    // A priority text replaces the one the index holds for its file.
-    for (auto it = priority.cbegin(); it != priority.cend(); ++it)
-        if (!it.value().isEmpty()) units += it.value().size() - index.value(it.key()).size();
-    return units <= totalCharacterLimit;
-}
+    bool hasEmpty = false;
+    for (const QString &text : std::as_const(index)) {
+        units += text.size();
+        hasEmpty = hasEmpty || text.isEmpty();
+    }
+    if (units <= totalCharacterLimit) {
+        if (hasEmpty) index.removeIf([](const auto &entry) { return entry.value().isEmpty(); });
+        return index; // unchanged, it is still the shared value it came as
+    }
 
-// Everything that fits, without the budget walk: the priority text wins where both hold one.
-ContentSearchIndex mergedWithoutEmptyText(const ContentSearchIndex &index, const ContentSearchIndex &priority)
-{
-    const auto isSubsumed = [&index](auto it) {
-        const auto held = index.constFind(it.key());
-        return it.value().isEmpty() || (held != index.cend() && *held == it.value());
-    };
-    const bool hasEmpty = std::any_of(index.cbegin(), index.cend(), [](const QString &text) { return text.isEmpty(); });
-    bool priorityHeld = true;
-    for (auto it = priority.cbegin(); priorityHeld && it != priority.cend(); ++it) priorityHeld = isSubsumed(it);
-    if (!hasEmpty && priorityHeld) return index; // shared, not copied
-    ContentSearchIndex result;
-    result.reserve(index.size() + priority.size());
-    for (auto it = index.cbegin(); it != index.cend(); ++it)
-        if (!it.value().isEmpty()) result.insert(it.key(), it.value());
-    for (auto it = priority.cbegin(); it != priority.cend(); ++it)
-        if (!it.value().isEmpty()) result.insert(it.key(), it.value());
-    return result;
-}
-
-} // namespace
-
-ContentSearchIndex bounded(const ContentSearchIndex &index, const ContentSearchIndex &priority,
-                           GraphemeCountMemo *memo)
-{
-    if (fitsByCodeUnits(index, priority)) return mergedWithoutEmptyText(index, priority);
-    ContentSearchIndex result;
-    result.reserve(std::min(index.size(), reservedEntryLimit));
+    // Over the budget: the priority texts count first, then the others in the index's order; the text
+    // that crosses the limit is cut and the rest are dropped. All is decided before the index changes, so
+    // that the walk follows one order, and an index that does not change is not copied.
+    const auto counted = [memo](const QString &text) { return memo ? memo->count(text) : zavik::graphemeCount(text); };
     qsizetype remaining = totalCharacterLimit;
-    const auto copy = [&](const ContentSearchIndex &source) {
-        for (auto it = source.cbegin(); it != source.cend(); ++it) {
-            if (remaining <= 0) return;
-            if (result.contains(it.key()) || it.value().isEmpty()) continue;
-            const qsizetype count = memo ? memo->count(it.key(), it.value()) : zavik::graphemeCount(it.value());
-            if (count <= remaining) {
-                result.insert(it.key(), it.value());
-                remaining -= count;
-            } else {
-                result.insert(it.key(), zavik::graphemePrefix(it.value(), remaining));
-                remaining = 0;
-            }
+    std::optional<std::pair<QUrl, QString>> cut;
+    QSet<QUrl> priorityKeys;           // counted whole or cut
+    QSet<const QChar *> priorityTexts; // the index's strings of those keys: most entries are told apart by address
+    for (auto it = priority.cbegin(); remaining > 0 && it != priority.cend(); ++it) {
+        if (it.value().isEmpty()) continue;
+        priorityKeys.insert(it.key());
+        priorityTexts.insert(index.value(it.key()).constData());
+        const qsizetype count = counted(it.value());
+        if (count <= remaining) {
+            remaining -= count;
+        } else {
+            cut.emplace(it.key(), zavik::graphemePrefix(it.value(), remaining));
+            remaining = 0;
         }
-    };
-    copy(priority);
-    copy(index);
-    return result;
+    }
+    QList<QUrl> dropped;
+    for (auto it = index.cbegin(); it != index.cend(); ++it) {
+        const QString &text = it.value();
+        if (priorityTexts.contains(text.constData()) && priorityKeys.contains(it.key())) continue;
+        if (remaining <= 0 || text.isEmpty()) {
+            dropped.append(it.key());
+            continue;
+        }
+        const qsizetype count = counted(text);
+        if (count <= remaining) {
+            remaining -= count;
+        } else {
+            cut.emplace(it.key(), zavik::graphemePrefix(text, remaining));
+            remaining = 0;
+        }
+    }
+    for (const QUrl &key : std::as_const(dropped))
+        index.remove(key);
+    if (cut) index.insert(cut->first, cut->second);
+    return index;
 }
 
 } // namespace ContentSearchBudget

@@ -20,16 +20,17 @@ namespace ContentSearchBudget {
 // for every burst of fresh text would walk them all each time.
 class GraphemeCountMemo {
 public:
-    qsizetype count(const QUrl &key, const QString &text);
+    qsizetype count(const QString &text);
     // Forgets every text that is not, as the same string, in `index`.
     void keepOnly(const ContentSearchIndex &index);
 
 private:
-    QHash<QUrl, std::pair<QString, qsizetype>> m_counts;
+    // By the text's characters, which the held copy keeps alive: looking a text up costs no more than
+    // hashing an address.
+    QHash<const QChar *, std::pair<QString, qsizetype>> m_counts;
 };
 
 inline constexpr qsizetype totalCharacterLimit = 16'000'000;
-inline constexpr qsizetype reservedEntryLimit = 2'000;
 
 // The current index merged with a fresh extraction: entries of files that are gone or removed are
 // dropped, every re-indexed file loses its old text (whether or not it yielded new text), fresh text
@@ -41,7 +42,9 @@ ContentSearchIndex reconcile(const ContentSearchIndex &index, const QSet<QUrl> &
 // At most `totalCharacterLimit` user-perceived characters: the priority entries first, then the
 // others; the entry that crosses the limit is cut and the rest are dropped. With `memo`, counts are
 // taken from and remembered in it; its owner prunes it (keepOnly) when it sets the index it follows.
-ContentSearchIndex bounded(const ContentSearchIndex &index, const ContentSearchIndex &priority,
+// Entries are dropped and cut in `index` itself: an index that needs no change comes back as the same
+// shared value, and one held nowhere else is not copied.
+ContentSearchIndex bounded(ContentSearchIndex index, const ContentSearchIndex &priority,
                            GraphemeCountMemo *memo = nullptr);
 
 } // namespace ContentSearchBudget

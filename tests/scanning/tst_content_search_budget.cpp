@@ -37,6 +37,7 @@ private Q_SLOTS:
     void boundedSkipsEmptyText();
     void boundedCountsFreshTextAtItsOwnLength();
     void rememberedCountsFollowTheText();
+    void boundedChangesOnlyItsOwnCopy();
     void reconcile();
     void standardizesKeys();
 };
@@ -125,6 +126,37 @@ void TestContentSearchBudget::rememberedCountsFollowTheText()
     const ContentSearchIndex second = ContentSearchBudget::bounded(changed, fresher, &memo);
     QCOMPARE(second, ContentSearchBudget::bounded(changed, fresher));
     QCOMPARE(totalSize(second), ContentSearchBudget::totalCharacterLimit);
+}
+
+// The budget works on the index it is handed: an index within the budget comes back as the very same
+// value (the store takes that for "unchanged"), one over it comes back changed while the caller's copy stays
+// as it was. Fresh text the index does not hold yet wins over the old text of its file, and fresh text that
+// alone exceeds the budget is cut with everything else dropped.
+void TestContentSearchBudget::boundedChangesOnlyItsOwnCopy()
+{
+    ContentSearchIndex index;
+    for (int i = 0; i < 1000; ++i)
+        index.insert(fileURL(u"old%1"_s.arg(i)), QString(16'000, u'o'));
+    QVERIFY(ContentSearchBudget::bounded(index, {}).isSharedWith(index));
+
+    const ContentSearchIndex replacing{{fileURL(u"old0"_s), QString(16'000, u'r')}};
+    const ContentSearchIndex replaced = ContentSearchBudget::bounded(index, replacing);
+    QCOMPARE(replaced.value(fileURL(u"old0"_s)), QString(16'000, u'r'));
+    QCOMPARE(totalSize(replaced), ContentSearchBudget::totalCharacterLimit);
+    QCOMPARE(index.value(fileURL(u"old0"_s)), QString(16'000, u'o'));
+
+    // Equal to what the index holds, though another string: counted once, nothing changes.
+    const ContentSearchIndex equal{{fileURL(u"old1"_s), QString(16'000, u'o')}};
+    QVERIFY(ContentSearchBudget::bounded(index, equal).isSharedWith(index));
+
+    const ContentSearchIndex huge{{fileURL(u"a"_s), QString(10'000'000, u'a')},
+                                  {fileURL(u"b"_s), QString(10'000'000, u'b')}};
+    const ContentSearchIndex result = ContentSearchBudget::bounded(index, huge);
+    QCOMPARE(result.size(), 2);
+    QList<qsizetype> sizes{result.value(fileURL(u"a"_s)).size(), result.value(fileURL(u"b"_s)).size()};
+    std::sort(sizes.begin(), sizes.end());
+    QCOMPARE(sizes, (QList<qsizetype>{6'000'000, 10'000'000}));
+    QCOMPARE(index.size(), 1000);
 }
 
 void TestContentSearchBudget::reconcile()
