@@ -2,7 +2,7 @@
 // content index holds 16,000,000 characters of other files, against the same bursts in a store with an
 // empty index, in the same run. The GUI thread's CPU time per burst is compared (an evaluation reads only
 // the burst's own texts, so the index's size should not show), and a 1 ms heartbeat measures the longest
-// GUI stall while the 200 plans are applied; the time is the median of three rounds, the stall the longest.
+// GUI stall while the 200 plans are applied; the time is the median of five rounds, the stall the longest.
 // The stall's target is judged without the time other processes held the processor (see GuiStallMeter);
 // both figures are printed.
 
@@ -51,7 +51,7 @@ std::pair<QList<FileRecord>, ContentSearchIndex> largeIndex(const QString &folde
     return {files, index};
 }
 
-constexpr int rounds = 3;
+constexpr int rounds = 5;
 constexpr qint64 settleMilliseconds = 2500; // the monitor's latency and the handling of its report
 
 // The burst of median GUI time.
