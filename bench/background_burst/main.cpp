@@ -7,14 +7,13 @@
 // both figures are printed.
 
 #include "bench_home.h"
+#include "bench_report.h"
 #include "gui_stall.h"
 #include "platform/memory_key_store.h"
 #include "store/zavik_store.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -52,7 +51,7 @@ std::pair<QList<FileRecord>, ContentSearchIndex> largeIndex(const QString &folde
 }
 
 constexpr int rounds = 5;
-constexpr qint64 settleMilliseconds = 2500; // the monitor's latency and the handling of its report
+constexpr int settleMilliseconds = 2500; // the monitor's latency and the handling of its report
 
 // The burst of median GUI time.
 BurstFigures median(QList<BurstFigures> figures)
@@ -113,7 +112,7 @@ public:
         }
         // The monitor reports changes a second late: its reports of the writes and of the last burst's
         // moves are handled before the burst is timed, so that no burst is charged with another's events.
-        settle();
+        bench::runEventsFor(settleMilliseconds);
         bench::GuiStallMeter stalls;
         stalls.start();
         const double guiStart = bench::threadMilliseconds();
@@ -130,13 +129,6 @@ public:
     }
 
 private:
-    static void settle()
-    {
-        QEventLoop idle;
-        QTimer::singleShot(settleMilliseconds, &idle, &QEventLoop::quit);
-        idle.exec();
-    }
-
     QString m_downloads;
     std::unique_ptr<ZavikStore> m_store;
 };

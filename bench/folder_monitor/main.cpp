@@ -52,11 +52,6 @@ template <typename Done> bool runUntil(Done done, qint64 timeoutMs)
     return true;
 }
 
-void runFor(qint64 milliseconds)
-{
-    runUntil([] { return false; }, milliseconds);
-}
-
 double percentile(QList<double> values, double p)
 {
     if (values.isEmpty()) return 0;
@@ -149,7 +144,7 @@ std::pair<double, double> storeLatency(const QDir &root)
     store.startUp();
     store.setIsBackgroundAutomationRunning(true);
     store.setFolders({watchedFolder(folder)});
-    runFor(500); // the watch is in place
+    bench::runEventsFor(500); // the watch is in place
 
     QElapsedTimer clock;
     clock.start();
@@ -171,7 +166,7 @@ std::pair<double, double> storeLatency(const QDir &root)
         const QString name = bench::fileName(i);
         bench::writeFile(folder + u'/' + name);
         written.insert(name, bench::msSince(clock));
-        runFor(10);
+        bench::runEventsFor(10);
     }
     runUntil([&] { return arrived.size() >= latencyFiles; }, 10'000);
     bare.stop();
@@ -185,7 +180,7 @@ std::pair<double, double> storeLatency(const QDir &root)
     store.prepareForTermination();
     // Start-up's own work (the Trash refresh, the dry-run cache) ends before the store goes: a store
     // destroyed under a running continuation can crash (a known fault of the store's teardown).
-    runFor(1500);
+    bench::runEventsFor(1500);
     return {percentile(through, 0.99), percentile(floor, 0.99)};
 }
 
@@ -205,7 +200,7 @@ BurstRound burstRound(QHash<QString, int> &counts, qsizetype &rescans, const QSt
     const QString base = watched + QStringLiteral("/round-%1").arg(round);
     QDir().mkpath(base);
     for (int f = 0; f < folderCount - lateFolders; ++f) QDir().mkpath(base + QStringLiteral("/folder-%1").arg(f));
-    runFor(1500); // the early folders are watched
+    bench::runEventsFor(1500); // the early folders are watched
     counts.clear();
     const QByteArray contents(4096, 'z');
     const qint64 perFolder = files / folderCount;
@@ -225,13 +220,13 @@ BurstRound burstRound(QHash<QString, int> &counts, qsizetype &rescans, const QSt
         for (qint64 i = 0; i < perFolder / 2; ++i)
             bench::writeFile(base + QStringLiteral("/folder-%1/").arg(f) + bench::fileName(int(i)), contents);
     runUntil([&] { return counts.size() >= perFolder * folderCount; }, 30'000);
-    runFor(1500); // anything reported twice arrives by now
+    bench::runEventsFor(1500); // anything reported twice arrives by now
     BurstRound result;
     result.reportedPaths = counts.size();
     result.repeatedPaths = std::ranges::count_if(counts, [](int count) { return count > 1; });
     result.rescans = rescans;
     QDir(base).removeRecursively();
-    runFor(2500); // the removals are reported and the watches go
+    bench::runEventsFor(2500); // the removals are reported and the watches go
     result.residentKilobytes = residentKilobytes();
     return result;
 }
@@ -303,7 +298,7 @@ int main(int argc, char **argv)
         }
     });
     monitor.update({watchedFolder(watched)}, {});
-    runFor(500);
+    bench::runEventsFor(500);
     QList<BurstRound> results;
     bool everyPathOnce = true;
     for (int round = 0; round < rounds; ++round) {

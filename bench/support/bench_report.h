@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <cstdio>
 #include <ctime>
@@ -18,6 +20,14 @@ inline double threadMilliseconds()
     timespec spec{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spec);
     return double(spec.tv_sec) * 1e3 + double(spec.tv_nsec) / 1e6;
+}
+
+// Lets the event loop run, idle between events, for `milliseconds`.
+inline void runEventsFor(int milliseconds, Qt::TimerType timerType = Qt::CoarseTimer)
+{
+    QEventLoop idle;
+    QTimer::singleShot(milliseconds, timerType, &idle, &QEventLoop::quit);
+    idle.exec();
 }
 
 // One measured figure against its target, in the line form every benchmark prints.

@@ -3,9 +3,7 @@
 #include "bench_report.h"
 #include "ui/support_view_harness.h"
 
-#include <QEventLoop>
 #include <QQuickItem>
-#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -53,11 +51,7 @@ inline FrameTimes scrollFrameTimes(ViewHarness &view, QQuickItem *list, qreal st
 
         view.advanceAnimations(std::chrono::milliseconds(16));
         const int rest = int(frameSlot - msSince(slot));
-        if (rest > 0) {
-            QEventLoop idle;
-            QTimer::singleShot(rest, Qt::PreciseTimer, &idle, &QEventLoop::quit);
-            idle.exec();
-        }
+        if (rest > 0) runEventsFor(rest, Qt::PreciseTimer);
     }
     return frameTimes(std::move(times));
 }

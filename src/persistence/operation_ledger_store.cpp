@@ -83,7 +83,6 @@ QList<Persisted<QByteArray>> sealedPayloads(const OperationLedgerStore::Seal &en
 
 // A sealed payload copied over another row still opens, so the log must also be the one the row is
 // keyed by; otherwise one log would show twice and the row's own would be gone unnoticed.
-
 std::optional<OperationLog> openLog(const OperationLedgerStore::Seal &decrypt, const QByteArray &payload,
                                     const std::optional<QUuid> &rowID)
 {

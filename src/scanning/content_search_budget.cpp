@@ -59,45 +59,40 @@ ContentSearchIndex bounded(ContentSearchIndex index, const ContentSearchIndex &p
         hasEmpty = hasEmpty || text.isEmpty();
     }
     if (units <= totalCharacterLimit) {
+        // Left alone, the index is still the shared value it came as.
         if (hasEmpty) index.removeIf([](const auto &entry) { return entry.value().isEmpty(); });
-        return index; // unchanged, it is still the shared value it came as
+        return index;
     }
 
     // Over the budget: the priority texts count first, then the others in the index's order; the text
     // that crosses the limit is cut and the rest are dropped. All is decided before the index changes, so
     // that the walk follows one order, and an index that does not change is not copied.
-    const auto counted = [memo](const QString &text) { return memo ? memo->count(text) : zavik::graphemeCount(text); };
     qsizetype remaining = totalCharacterLimit;
     std::optional<std::pair<QUrl, QString>> cut;
-    QSet<QUrl> priorityKeys;           // counted whole or cut
+    const auto take = [&](const QUrl &key, const QString &text) {
+        const qsizetype count = memo ? memo->count(text) : zavik::graphemeCount(text);
+        if (count <= remaining) {
+            remaining -= count;
+        } else {
+            cut.emplace(key, zavik::graphemePrefix(text, remaining));
+            remaining = 0;
+        }
+    };
+    QSet<QUrl> priorityKeys;           // taken whole or cut
     QSet<const QChar *> priorityTexts; // the index's strings of those keys: most entries are told apart by address
     for (auto it = priority.cbegin(); remaining > 0 && it != priority.cend(); ++it) {
         if (it.value().isEmpty()) continue;
         priorityKeys.insert(it.key());
         priorityTexts.insert(index.value(it.key()).constData());
-        const qsizetype count = counted(it.value());
-        if (count <= remaining) {
-            remaining -= count;
-        } else {
-            cut.emplace(it.key(), zavik::graphemePrefix(it.value(), remaining));
-            remaining = 0;
-        }
+        take(it.key(), it.value());
     }
     QList<QUrl> dropped;
     for (auto it = index.cbegin(); it != index.cend(); ++it) {
-        const QString &text = it.value();
-        if (priorityTexts.contains(text.constData()) && priorityKeys.contains(it.key())) continue;
-        if (remaining <= 0 || text.isEmpty()) {
+        if (priorityTexts.contains(it.value().constData()) && priorityKeys.contains(it.key())) continue;
+        if (remaining <= 0 || it.value().isEmpty())
             dropped.append(it.key());
-            continue;
-        }
-        const qsizetype count = counted(text);
-        if (count <= remaining) {
-            remaining -= count;
-        } else {
-            cut.emplace(it.key(), zavik::graphemePrefix(text, remaining));
-            remaining = 0;
-        }
+        else
+            take(it.key(), it.value());
     }
     for (const QUrl &key : std::as_const(dropped))
         index.remove(key);

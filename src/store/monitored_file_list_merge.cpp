@@ -66,7 +66,7 @@ ContentSearchIndex keptIndexEntries(ContentSearchIndex index, std::optional<QHas
 
 MonitoredFileListMerge mergeMonitoredFileChanges(QList<FileRecord> files, ContentSearchIndex index,
                                                  MonitoredFileListCache cache, const QList<FileRecord> &updated,
-                                                 const QSet<QString> &removedPaths,
+                                                 const QSet<HashedPath> &removed,
                                                  const ContentSearchIndex &indexedContent)
 {
     MonitoredFileListMerge merge;
@@ -80,10 +80,6 @@ MonitoredFileListMerge mergeMonitoredFileChanges(QList<FileRecord> files, Conten
     // A list the cache was made for holds each path once; any other may repeat one, and its first
     // record wins.
     QSet<HashedPath> pathSet = cacheIsForFiles ? std::move(cache.pathSet) : QSet<HashedPath>();
-    QSet<HashedPath> removed;
-    removed.reserve(removedPaths.size());
-    for (const QString &path : removedPaths)
-        removed.insert(HashedPath(path));
     const QList<HashedPath> updatedPaths = standardizedPaths(updated);
     QHash<HashedPath, FileRecord> updatedByPath;
     updatedByPath.reserve(updated.size());

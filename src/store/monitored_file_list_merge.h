@@ -45,7 +45,7 @@ struct MonitoredFileListMerge {
 // `files` and `index`. A list and an index handed over unshared change in place.
 MonitoredFileListMerge mergeMonitoredFileChanges(QList<FileRecord> files, ContentSearchIndex index,
                                                  MonitoredFileListCache cache,
-                                                 const QList<FileRecord> &updated, const QSet<QString> &removedPaths,
+                                                 const QList<FileRecord> &updated, const QSet<HashedPath> &removed,
                                                  const ContentSearchIndex &indexedContent);
 
 // Records the bounded index in the merge's cache; an index that lost entries to the budget is looked up

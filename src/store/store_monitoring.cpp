@@ -1,5 +1,6 @@
 #include "store/zavik_store.h"
 
+#include "model/hashed_path.h"
 #include "model/standardized_path.h"
 #include "scanning/content_search_budget.h"
 
@@ -214,18 +215,23 @@ void ZavikStore::applyIncrementalMonitoredFileChanges(const QList<FileRecord> &u
         record.folderURL = standardizedFileURL(record.folderURL);
         updated.append(std::move(record));
     }
-    QSet<QString> removedPaths;
-    for (const QUrl &url : removedURLs) removedPaths.insert(standardizedPath(url));
+    QSet<HashedPath> removedPaths;
+    for (const QUrl &url : removedURLs)
+        removedPaths.insert(HashedPath(standardizedPath(url)));
     if (updated.isEmpty() && removedPaths.isEmpty()) return;
 
-    QList<QString> affected = removedPaths.values();
-    for (const FileRecord &record : updated) affected.append(standardizedPath(record.url));
+    QList<QString> affected;
+    affected.reserve(removedPaths.size() + updated.size());
+    for (const HashedPath &path : std::as_const(removedPaths))
+        affected.append(path.path);
+    for (const FileRecord &record : updated)
+        affected.append(standardizedPath(record.url));
     m_directorySnapshotCache->invalidate(affected);
 
     if (!removedPaths.isEmpty()) {
         QList<FileTagAssignment> assignments = m_fileTagAssignments;
         assignments.removeIf([&](const FileTagAssignment &assignment) {
-            return removedPaths.contains(standardizedPath(assignment.fileURL));
+            return removedPaths.contains(HashedPath(standardizedPath(assignment.fileURL)));
         });
         setFileTagAssignments(std::move(assignments));
     }
@@ -242,7 +248,8 @@ void ZavikStore::applyIncrementalMonitoredFileChanges(const QList<FileRecord> &u
             QString folder = urlPath(record.folderURL);
             const bool isMonitoredFolder = folderPathSet.contains(folder);
             if (!isMonitoredFolder) {
-                const std::optional<QString> found = ScanReconciler::monitoredFolderPath(urlPath(record.url), folderPaths);
+                const std::optional<QString> found =
+                    ScanReconciler::monitoredFolderPath(urlPath(record.url), folderPaths);
                 if (!found) return;
                 folder = *found;
             }
@@ -262,8 +269,10 @@ void ZavikStore::applyIncrementalMonitoredFileChanges(const QList<FileRecord> &u
     MonitoredFileListMerge merge =
         mergeMonitoredFileChanges(std::exchange(m_files, {}), std::exchange(m_contentSearchIndex, {}),
                                   std::exchange(m_monitoredFileListCache, {}), updated, removedPaths, indexedContent);
-    for (const FileRecord &record : merge.leaving) addToFolder(record, -1);
-    for (const FileRecord &record : merge.arriving) addToFolder(record, 1);
+    for (const FileRecord &record : merge.leaving)
+        addToFolder(record, -1);
+    for (const FileRecord &record : merge.arriving)
+        addToFolder(record, 1);
     m_files = merge.files;
     if (merge.filesChanged)
         Q_EMIT filesChanged();
@@ -281,8 +290,9 @@ void ZavikStore::applyIncrementalMonitoredFileChanges(const QList<FileRecord> &u
 
     if (!removedPaths.isEmpty()) {
         QList<OrganizationPlan> plans = m_plans;
-        plans.removeIf(
-            [&](const OrganizationPlan &plan) { return removedPaths.contains(standardizedPath(plan.sourceURL)); });
+        plans.removeIf([&](const OrganizationPlan &plan) {
+            return removedPaths.contains(HashedPath(standardizedPath(plan.sourceURL)));
+        });
         setPlans(std::move(plans));
     }
 

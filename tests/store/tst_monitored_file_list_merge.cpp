@@ -47,14 +47,14 @@ private:
     static Step apply(State &state, const QStringList &batch, qint64 byteSize, bool keepsCache)
     {
         QList<FileRecord> updated;
-        QSet<QString> removed;
+        QSet<HashedPath> removed;
         ContentSearchIndex fresh;
         for (const QString &token : batch) {
             const QString argument = token.mid(2);
             const QStringList sized = argument.split(u'@');
             if (token.startsWith(u"u:"))
                 updated.append(record(sized.first(), sized.size() > 1 ? sized.last().toLongLong() : byteSize));
-            if (token.startsWith(u"r:")) removed.insert(standardizedPath(url(argument)));
+            if (token.startsWith(u"r:")) removed.insert(HashedPath(standardizedPath(url(argument))));
             if (token.startsWith(u"t:")) {
                 const qsizetype equals = argument.indexOf(u'=');
                 fresh.insert(standardizedFileURL(url(argument.left(equals))), argument.mid(equals + 1));
