@@ -14,10 +14,10 @@
 namespace {
 
 // Where the file is once the plan has run: kinds that copy or act in place leave it at its source.
+// Re-pointing standardizes it when it is used.
 QUrl locationAfter(const OrganizationPlan &plan)
 {
-    return zavik::standardizedFileURL(zavik::engine::isRelocating(plan.actionKind) ? plan.destinationURL
-                                                                                   : plan.sourceURL);
+    return zavik::engine::isRelocating(plan.actionKind) ? plan.destinationURL : plan.sourceURL;
 }
 
 QString reservationKey(const QUrl &url)
@@ -57,38 +57,50 @@ QUrl PlanConflictDetector::availableDestination(const QUrl &url, const QSet<QStr
     return isTaken(url, reservedPaths, pathExists) ? firstAvailableDestination(url, reservedPaths, pathExists) : url;
 }
 
-QList<PlanConflictDetector::Outcome> PlanConflictDetector::resolve(const QList<OrganizationPlan> &plans,
-                                                                   Strategy strategy, const PathExists &pathExists)
+QList<PlanConflictDetector::Resolution>
+PlanConflictDetector::resolveInPlace(QList<OrganizationPlan> &plans, Strategy strategy, const PathExists &pathExists)
 {
     QSet<QString> reserved;
     QHash<QUuid, QUrl> projected; // by file record identifier
-    QList<Outcome> outcomes;
-    outcomes.reserve(plans.size());
-    for (const OrganizationPlan &original : plans) {
-        const auto place = projected.constFind(original.file.id);
-        Outcome outcome{PlanProjection::rebased(original, place != projected.cend() ? *place : original.sourceURL),
-                        std::nullopt, false};
-        OrganizationPlan &plan = outcome.plan;
+    QList<Resolution> resolutions(plans.size());
+    for (qsizetype i = 0; i < plans.size(); ++i) {
+        // Only a file an earlier plan acted on is re-pointed: any other stays where it is.
+        if (const auto place = projected.constFind(plans.at(i).file.id); place != projected.cend())
+            plans[i] = PlanProjection::rebased(plans.at(i), *place);
+        OrganizationPlan &plan = plans[i];
+        Resolution &resolution = resolutions[i];
         if (zavik::engine::isFilePlacing(plan.actionKind)) {
+            QString key = reservationKey(plan.destinationURL);
             const bool onDisk = pathExists(zavik::urlPath(plan.destinationURL));
-            if (onDisk || reserved.contains(reservationKey(plan.destinationURL))) {
-                outcome.conflict = Conflict{
-                    plan.id, plan.file.name, plan.destinationURL,
-                    firstAvailableDestination(plan.destinationURL, reserved, pathExists),
-                    onDisk ? ConflictKind::destinationExistsOnDisk : ConflictKind::reservedByEarlierPlan};
+            if (onDisk || reserved.contains(key)) {
+                resolution.conflict =
+                    Conflict{plan.id, plan.file.name, plan.destinationURL,
+                             firstAvailableDestination(plan.destinationURL, reserved, pathExists),
+                             onDisk ? ConflictKind::destinationExistsOnDisk : ConflictKind::reservedByEarlierPlan};
+                if (strategy == Strategy::skip) {
+                    // A skipped plan claims nothing and leaves its file where it was.
+                    resolution.isSkipped = true;
+                    continue;
+                }
+                plan.destinationURL = resolution.conflict->resolvedDestination;
+                key = reservationKey(plan.destinationURL);
             }
-            if (outcome.conflict && strategy == Strategy::skip) {
-                // A skipped plan claims nothing and leaves its file where it was.
-                outcome.isSkipped = true;
-                outcomes.append(std::move(outcome));
-                continue;
-            }
-            if (outcome.conflict) plan.destinationURL = outcome.conflict->resolvedDestination;
-            reserved.insert(reservationKey(plan.destinationURL));
+            reserved.insert(key);
         }
         projected.insert(plan.file.id, locationAfter(plan));
-        outcomes.append(std::move(outcome));
     }
+    return resolutions;
+}
+
+QList<PlanConflictDetector::Outcome> PlanConflictDetector::resolve(const QList<OrganizationPlan> &plans,
+                                                                   Strategy strategy, const PathExists &pathExists)
+{
+    QList<OrganizationPlan> resolved = plans;
+    const QList<Resolution> resolutions = resolveInPlace(resolved, strategy, pathExists);
+    QList<Outcome> outcomes;
+    outcomes.reserve(resolved.size());
+    for (qsizetype i = 0; i < resolved.size(); ++i)
+        outcomes.append({std::move(resolved[i]), resolutions.at(i).conflict, resolutions.at(i).isSkipped});
     return outcomes;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/case_set.h"
 #include "model/canonical_text.h"
+#include "model/case_set.h"
 #include "model/organization_plan.h"
 #include "model/zavik_language.h"
 
@@ -48,17 +48,26 @@ struct PlanConflictDetector {
         QUuid id() const { return plan.id; }
     };
 
+    // What resolving did to one plan, when the plan itself was changed in place.
+    struct Resolution {
+        std::optional<Conflict> conflict;
+        bool isSkipped = false;
+    };
+
     // One outcome per plan, in order. Each plan is first re-pointed onto where the earlier plans leave
     // its file; a file-placing plan whose destination exists or was claimed earlier is given the first
     // free name, or skipped (claiming nothing) under `skip`.
     static QList<Outcome> resolve(const QList<OrganizationPlan> &plans, Strategy strategy,
                                   const PathExists &pathExists);
+    // `resolve` on the plans themselves, for a caller that keeps the list: each plan is re-pointed and
+    // given its free name in place, and what happened to it is returned at its index.
+    static QList<Resolution> resolveInPlace(QList<OrganizationPlan> &plans, Strategy strategy,
+                                            const PathExists &pathExists);
     // The conflicts of `resolve`'s outcomes, in plan order, skipped plans included.
     static QList<Conflict> conflicts(const QList<OrganizationPlan> &plans, Strategy strategy,
                                      const PathExists &pathExists);
     // The URL itself when it neither exists nor is reserved; else the first available destination.
-    static QUrl availableDestination(const QUrl &url, const QSet<QString> &reservedPaths,
-                                     const PathExists &pathExists);
+    static QUrl availableDestination(const QUrl &url, const QSet<QString> &reservedPaths, const PathExists &pathExists);
     // The first of "name-1.ext" … "name-999.ext" (no dot for a name without extension) in the URL's
     // folder that neither exists nor is reserved (reserved paths are compared with the candidate's
     // standardized path); past 999, "<random UUID>-<full name>" without a further test.

@@ -7,6 +7,7 @@
 #include "model/zavik_localizer.h"
 
 #include <QHash>
+#include <QtConcurrent/QtConcurrentMap>
 
 QString ExecutionFailure::localizedDescription() const
 {
@@ -52,10 +53,30 @@ OrganizationPlanVolumeRelationship volumeRelationship(const OrganizationPlan &pl
     const auto source = volumes.value(standardizedPath(sourceFolder), [&] { return context.volumeURL(sourceFolder); });
     if (!source) return Relationship::unresolved;
     const QUrl destinationFolder = engine::parentFolder(plan.destinationURL);
-    const auto destination = volumes.value(standardizedPath(destinationFolder),
-                                           [&] { return context.volumeURL(destinationFolder); });
+    const auto destination =
+        volumes.value(standardizedPath(destinationFolder), [&] { return context.volumeURL(destinationFolder); });
     if (!destination) return Relationship::unresolved;
     return *source == *destination ? Relationship::sameVolume : Relationship::crossVolume;
+}
+
+// Whether the planned destinations are taken, asked on all cores at once: thousands of existence tests
+// one after another would hold up the run. Conflict resolution goes on asking the disk for anything else.
+PlanConflictDetector::PathExists prefetchedDestinations(const QList<OrganizationPlan> &plans,
+                                                        const PlanConflictDetector::PathExists &pathExists)
+{
+    QStringList paths;
+    paths.reserve(plans.size());
+    for (const OrganizationPlan &plan : plans)
+        if (engine::isFilePlacing(plan.actionKind)) paths.append(urlPath(plan.destinationURL));
+    const QList<bool> taken = QtConcurrent::blockingMapped<QList<bool>>(paths, pathExists);
+    auto known = std::make_shared<QHash<QString, bool>>();
+    known->reserve(paths.size());
+    for (qsizetype i = 0; i < paths.size(); ++i)
+        known->insert(paths.at(i), taken.at(i));
+    return [known, pathExists](const QString &path) {
+        const auto found = known->constFind(path);
+        return found != known->cend() ? *found : pathExists(path);
+    };
 }
 
 } // namespace
@@ -67,14 +88,14 @@ bool isProjectProtected(const OrganizationPlan &plan)
            !plan.allowsProtectedExecution && !(plan.rule && plan.rule->allowsProjectFiles);
 }
 
-std::expected<void, ProjectProtectionError> checkProjectProtection(const OrganizationPlan &plan,
-                                                                   ZavikLanguage language)
+std::expected<void, ProjectProtectionError> checkProjectProtection(const OrganizationPlan &plan, ZavikLanguage language)
 {
     if (isProjectProtected(plan))
         return std::unexpected(ProjectProtectionError{ProjectProtectionError::Code::insideProject,
                                                       ZavikLocalizer::phrase(insideProjectPhrase, language)});
     if (hasBlockReason(plan))
-        return std::unexpected(ProjectProtectionError{ProjectProtectionError::Code::blocked, *plan.executionBlockReason});
+        return std::unexpected(
+            ProjectProtectionError{ProjectProtectionError::Code::blocked, *plan.executionBlockReason});
     return {};
 }
 
@@ -86,14 +107,17 @@ PreparedExecutionPlans prepareExecutionPlans(const QList<OrganizationPlan> &plan
     QList<OrganizationPlan> candidates;
     candidates.reserve(plans.size());
     CallCache<std::optional<QDateTime>> folderDates;
-    for (OrganizationPlan plan : plans) {
+    const auto skip = [&prepared](const OrganizationPlan &plan, const QString &phrase, ZavikLanguage language) {
+        prepared.skipped.append(plan);
+        prepared.skipped.last().executionBlockReason = ZavikLocalizer::phrase(phrase, language);
+    };
+    for (const OrganizationPlan &plan : plans) {
         if (hasBlockReason(plan)) {
-            prepared.skipped.append(std::move(plan));
+            prepared.skipped.append(plan);
             continue;
         }
         if (isProjectProtected(plan)) {
-            plan.executionBlockReason = ZavikLocalizer::phrase(insideProjectPhrase, context.language);
-            prepared.skipped.append(std::move(plan));
+            skip(plan, insideProjectPhrase, context.language);
             continue;
         }
         const QString folder = standardizedPath(zavik::parentPath(urlPath(plan.sourceURL)));
@@ -102,27 +126,38 @@ PreparedExecutionPlans prepareExecutionPlans(const QList<OrganizationPlan> &plan
         // A date in the future counts as new: the folder's clock cannot be trusted to say otherwise.
         const bool guarded = engine::isProjectGuarded(plan.actionKind) && !plan.allowsProtectedExecution;
         if (guarded && created && created->secsTo(context.now) < newDirectoryAgeLimitSeconds) {
-            plan.executionBlockReason = ZavikLocalizer::phrase(newFolderPhrase, context.language);
-            prepared.skipped.append(std::move(plan));
+            skip(plan, newFolderPhrase, context.language);
             continue;
         }
-        candidates.append(std::move(plan));
+        candidates.append(plan);
     }
 
     CallCache<std::optional<QUrl>> volumes;
-    prepared.executable.reserve(candidates.size());
-    for (auto &outcome : PlanConflictDetector::resolve(candidates, strategy, context.pathExists)) {
-        OrganizationPlan &plan = outcome.plan;
-        if (outcome.conflict)
-            plan.preparationReviewNotes.append(conflictNote(*outcome.conflict, strategy, context.language));
-        if (outcome.isSkipped) {
+    const QList<PlanConflictDetector::Resolution> resolutions = PlanConflictDetector::resolveInPlace(
+        candidates, strategy, prefetchedDestinations(candidates, context.pathExists));
+    // The plans are annotated where they are, and the list becomes the executable one unless some were
+    // skipped: thousands of plans are not copied again.
+    bool anySkipped = false;
+    for (qsizetype i = 0; i < candidates.size(); ++i) {
+        OrganizationPlan &plan = candidates[i];
+        const PlanConflictDetector::Resolution &resolution = resolutions.at(i);
+        if (resolution.conflict)
+            plan.preparationReviewNotes.append(conflictNote(*resolution.conflict, strategy, context.language));
+        if (resolution.isSkipped) {
+            anySkipped = true;
             plan.executionBlockReason = ZavikLocalizer::phrase(destinationTakenPhrase, context.language);
             prepared.skipped.append(std::move(plan));
             continue;
         }
         plan.volumeRelationship = volumeRelationship(plan, context, volumes);
-        prepared.executable.append(std::move(plan));
     }
+    if (!anySkipped) {
+        prepared.executable = std::move(candidates);
+        return prepared;
+    }
+    prepared.executable.reserve(candidates.size());
+    for (qsizetype i = 0; i < candidates.size(); ++i)
+        if (!resolutions.at(i).isSkipped) prepared.executable.append(std::move(candidates[i]));
     return prepared;
 }
 

@@ -82,11 +82,24 @@ OrganizationResult<QUrl> OrganizationService::transfer(const OrganizationPlan &p
 {
     if (auto exact = exactPath(plan.destinationURL); !exact) return std::unexpected(exact.error());
     if (auto confined = confineDestination(plan); !confined) return std::unexpected(confined.error());
-    if (auto created = fileManager.createDirectory(parentPath(plan.destinationURL)); !created)
-        return std::unexpected(OrganizationFailure(created.error()));
-    // A move onto its own place is already done; a numbered search would rename the file instead. Only a
-    // name that is taken can be the file's own (a missing file fails its move below).
-    const bool taken = fileManager.fileExists(urlPath(plan.destinationURL));
+    // Most moves land under a free name in a folder that is there: the move itself finds out, and only a
+    // refused one pays for the folder and the name checks. A name that is taken proves its folder is there.
+    bool taken = false;
+    if (isMoveKind(plan.actionKind)) {
+        auto moved = fileManager.moveItem(urlPath(plan.sourceURL), urlPath(plan.destinationURL));
+        if (moved) return plan.destinationURL;
+        const int code = moved.error().code;
+        if (code != EEXIST && code != ENOENT && code != ENOTDIR)
+            return std::unexpected(OrganizationFailure(moved.error()));
+        taken = code == EEXIST;
+    }
+    if (!taken) {
+        if (auto created = fileManager.createDirectory(parentPath(plan.destinationURL)); !created)
+            return std::unexpected(OrganizationFailure(created.error()));
+        // A move onto its own place is already done; a numbered search would rename the file instead. Only a
+        // name that is taken can be the file's own (a missing file fails its move below).
+        taken = fileManager.fileExists(urlPath(plan.destinationURL));
+    }
     if (taken && isMoveKind(plan.actionKind) && isSameLocation(fileManager, plan.sourceURL, plan.destinationURL))
         return plan.sourceURL;
 

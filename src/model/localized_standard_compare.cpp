@@ -3,6 +3,8 @@
 #include <QCollator>
 #include <QLocale>
 
+#include <algorithm>
+
 namespace {
 
 qsizetype digitRunEnd(const QString &text, qsizetype from)
@@ -36,8 +38,16 @@ int compareDigitRuns(QStringView a, QStringView b)
 
 int zavik::numericCaseInsensitiveCompare(const QString &a, const QString &b)
 {
-    qsizetype i = 0;
-    qsizetype j = 0;
+    // Paths of one folder share a long beginning, and equal characters compare equal: the comparison
+    // starts where they differ, or at the start of the number they differ in.
+    const qsizetype shorter = std::min(a.size(), b.size());
+    qsizetype same = 0;
+    while (same < shorter && a.at(same) == b.at(same))
+        ++same;
+    while (same > 0 && a.at(same - 1).isDigit())
+        --same;
+    qsizetype i = same;
+    qsizetype j = same;
     while (i < a.size() && j < b.size()) {
         if (a.at(i).isDigit() && b.at(j).isDigit()) {
             const qsizetype endA = digitRunEnd(a, i);

@@ -126,9 +126,12 @@ void trimToCapacity(QList<OperationLog> &logs)
             --excess;
         }
     }
-    QList<OperationLog> kept;
-    kept.reserve(logs.size() - dropped.count(true));
-    for (qsizetype i = 0; i < logs.size(); ++i)
-        if (!dropped.at(i)) kept.append(std::move(logs[i]));
-    logs = std::move(kept);
+    // Compacted where it lies: the history is thousands of logs, and a new list would be fresh memory.
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < logs.size(); ++i) {
+        if (dropped.at(i)) continue;
+        if (next != i) logs[next] = std::move(logs[i]);
+        ++next;
+    }
+    logs.resize(next);
 }

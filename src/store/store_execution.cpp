@@ -28,30 +28,38 @@ ZavikStore::ExecutionResult executionResult(OrganizationResult<QList<OperationLo
     return std::move(*result);
 }
 
-// `newest` (newest first) ahead of `history`, trimmed as trimToCapacity trims (dropping the last entries
-// of a class over its cap is keeping its first ones up to the cap), in one pass into one list: the
-// history holds thousands of logs, and this runs on the GUI thread after every execution.
-QList<OperationLog> prependedWithinCapacity(const QList<OperationLog> &newest, const QList<OperationLog> &history)
-{
-    const auto isCompleted = [](const OperationLog &log) { return log.outcome == OperationLogOutcome::completed; };
-    const qsizetype completed = std::ranges::count_if(newest, isCompleted) + std::ranges::count_if(history, isCompleted);
-    const qsizetype others = newest.size() + history.size() - completed;
-    qsizetype completedRoom = std::min(completed, OperationLog::completedCapacity);
-    qsizetype otherRoom = std::min(others, OperationLog::otherCapacity);
-    QList<OperationLog> kept;
-    kept.reserve(completedRoom + otherRoom);
-    const auto keep = [&](const OperationLog &log) {
-        qsizetype &room = isCompleted(log) ? completedRoom : otherRoom;
-        if (room == 0) return;
-        --room;
-        kept.append(log);
-    };
-    for (const OperationLog &log : newest)
-        keep(log);
-    for (const OperationLog &log : history)
-        keep(log);
-    return kept;
-}
+} // namespace
+
+// The history behind `room` placeholder logs, to be taken by a run's logs once they are known: copying
+// thousands of logs into fresh memory is the slow part, and it can happen while the run's files move.
+struct ZavikStore::HistoryWithRoom {
+    QList<OperationLog> source; // the history itself
+    QList<OperationLog> logs;
+    qsizetype room = 0;
+
+    HistoryWithRoom() = default;
+    HistoryWithRoom(const QList<OperationLog> &history, qsizetype room) : source(history), room(room)
+    {
+        logs.reserve(room + history.size());
+        logs.fill(OperationLog(), room);
+        logs.append(history);
+    }
+
+    // The run's `logs` (oldest first) ahead of the history, newest first, trimmed as trimToCapacity trims.
+    QList<OperationLog> prepended(const QList<OperationLog> &runLogs) &&
+    {
+        const qsizetype count = runLogs.size();
+        if (count > room) *this = HistoryWithRoom(source, count);
+        QList<OperationLog> result = std::move(logs);
+        for (qsizetype i = 0; i < count; ++i)
+            result[i] = runLogs.at(count - 1 - i);
+        result.remove(count, room - count);
+        trimToCapacity(result);
+        return result;
+    }
+};
+
+namespace {
 
 // The paths a plan touches, as suppression registers them: its source, then its destination.
 QList<QUrl> planPaths(const OrganizationPlan &plan)
@@ -238,32 +246,36 @@ QFuture<ZavikStore::ExecutionResult> ZavikStore::applyTransfers(const QList<Orga
     };
     // What follows the file work is put together on the worker as well: thousands of logs copied into
     // the history on the GUI thread would stall it. So are the suppression keys, held before the work.
-    return continueIn(this,
-                      QtConcurrent::run(&m_executionPool,
-                                        [service = executionService(), plans, snapshotID, executionBatchID, origin,
-                                         history = m_logs, store = QPointer<ZavikStore>(this), storeThread = thread()] {
-                                            Transferred done;
-                                            done.begunPaths = selfGeneratedPlanPaths(plans);
-                                            holdSelfGeneratedEventPathsFromWorker(store, storeThread, done.begunPaths);
-                                            done.result = service.applyWithVolumeStrategy(
-                                                plans, snapshotID, executionBatchID, transferCrossVolumeConcurrency);
-                                            done.recording =
-                                                prepareRecording(done.result.logs, origin, executionBatchID, history);
-                                            // Transfer plans have distinct sources, so one landing per source.
-                                            QHash<QString, QUrl> landedBySource;
-                                            for (const OperationLog &log : std::as_const(done.result.logs))
-                                                if (log.outcome == OperationLogOutcome::completed)
-                                                    landedBySource.insert(selfGeneratedOperationPath(log.sourceURL),
-                                                                          log.destinationURL);
-                                            done.landedPaths = landedSelfGeneratedPlanPaths(plans, landedBySource);
-                                            return done;
-                                        }),
-                      [this](Transferred done) -> ExecutionResult {
-                          recordPreparedOperationLogs(std::move(done.recording));
-                          endSuppressingSelfGeneratedEventPaths(done.begunPaths, done.landedPaths);
-                          if (done.result.error) return std::unexpected(ExecutionFailure(*done.result.error));
-                          return done.result.logs;
-                      });
+    return continueIn(
+        this,
+        QtConcurrent::run(&m_executionPool,
+                          [service = executionService(), plans, snapshotID, executionBatchID, origin, history = m_logs,
+                           store = QPointer<ZavikStore>(this), storeThread = thread()] {
+                              Transferred done;
+                              // One log per plan at most.
+                              QFuture<HistoryWithRoom> copied = QtConcurrent::run(
+                                  [history, room = plans.size()] { return HistoryWithRoom(history, room); });
+                              done.begunPaths = selfGeneratedPlanPaths(plans);
+                              holdSelfGeneratedEventPathsFromWorker(store, storeThread, done.begunPaths);
+                              done.result = service.applyWithVolumeStrategy(plans, snapshotID, executionBatchID,
+                                                                            transferCrossVolumeConcurrency);
+                              HistoryWithRoom spaced = copied.takeResult();
+                              done.recording = prepareRecording(done.result.logs, origin, executionBatchID, &spaced);
+                              // Transfer plans have distinct sources, so one landing per source.
+                              QHash<QString, QUrl> landedBySource;
+                              for (const OperationLog &log : std::as_const(done.result.logs))
+                                  if (log.outcome == OperationLogOutcome::completed)
+                                      landedBySource.insert(selfGeneratedOperationPath(log.sourceURL),
+                                                            log.destinationURL);
+                              done.landedPaths = landedSelfGeneratedPlanPaths(plans, landedBySource);
+                              return done;
+                          }),
+        [this](Transferred done) -> ExecutionResult {
+            recordPreparedOperationLogs(std::move(done.recording));
+            endSuppressingSelfGeneratedEventPaths(done.begunPaths, done.landedPaths);
+            if (done.result.error) return std::unexpected(ExecutionFailure(*done.result.error));
+            return done.result.logs;
+        });
 }
 
 void ZavikStore::recordOperationLogs(const QList<OperationLog> &logs, OperationExecutionOrigin origin,
@@ -271,13 +283,13 @@ void ZavikStore::recordOperationLogs(const QList<OperationLog> &logs, OperationE
 {
     verifyStoreThread("recordOperationLogs");
     if (logs.isEmpty()) return;
-    recordPreparedOperationLogs(prepareRecording(logs, origin, executionBatchID, {}));
+    recordPreparedOperationLogs(prepareRecording(logs, origin, executionBatchID, nullptr));
 }
 
 ZavikStore::PreparedRecording ZavikStore::prepareRecording(const QList<OperationLog> &logs,
                                                            OperationExecutionOrigin origin,
                                                            std::optional<QUuid> executionBatchID,
-                                                           const QList<OperationLog> &history)
+                                                           HistoryWithRoom *history)
 {
     PreparedRecording recording;
     recording.origin = origin;
@@ -286,10 +298,9 @@ ZavikStore::PreparedRecording ZavikStore::prepareRecording(const QList<Operation
         log.executionOrigin = origin;
         if (!log.executionBatchID) log.executionBatchID = executionBatchID;
     }
-    if (history.isEmpty()) return recording; // put together where it is recorded
-    recording.historyBefore = history;
-    recording.history =
-        prependedWithinCapacity(QList<OperationLog>(recording.logs.crbegin(), recording.logs.crend()), history);
+    if (!history) return recording; // put together where it is recorded
+    recording.historyBefore = history->source;
+    recording.history = std::move(*history).prepended(recording.logs);
     return recording;
 }
 
@@ -300,8 +311,7 @@ void ZavikStore::recordPreparedOperationLogs(PreparedRecording recording)
     writeToLedger(recording.logs, true);
     // Put together from another history (or none at all): once more from the current one.
     if (recording.historyBefore.isEmpty() || !m_logs.isSharedWith(recording.historyBefore))
-        recording.history =
-            prependedWithinCapacity(QList<OperationLog>(recording.logs.crbegin(), recording.logs.crend()), m_logs);
+        recording.history = HistoryWithRoom(m_logs, recording.logs.size()).prepended(recording.logs);
     recording.historyBefore = {};
     setLogs(std::move(recording.history));
 

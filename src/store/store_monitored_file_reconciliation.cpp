@@ -62,7 +62,8 @@ QList<std::optional<FileRecord>> readInPieces(const FileScanner &scanner, const 
     constexpr qsizetype pieceSize = 128;
     if (watched.size() <= pieceSize) return scanner.records(watched, false, false);
     QList<QList<std::pair<QUrl, QUrl>>> pieces;
-    for (qsizetype start = 0; start < watched.size(); start += pieceSize) pieces.append(watched.mid(start, pieceSize));
+    for (qsizetype start = 0; start < watched.size(); start += pieceSize)
+        pieces.append(watched.mid(start, pieceSize));
     const auto read = [&scanner](const QList<std::pair<QUrl, QUrl>> &piece) {
         return scanner.records(piece, false, false);
     };
@@ -82,30 +83,37 @@ QList<FileRecord> readRecords(const FileScanner &scanner, const QList<std::pair<
     QHash<QString, FileRecord> recordsByPath;
     for (std::optional<FileRecord> &record : readInPieces(scanner, watched)) {
         if (!record) continue;
-        const QString path = urlPath(standardizedFileURL(record->url));
+        const QString path = urlPath(record->url); // standardized when it was asked for
         if (!recordsByPath.contains(path)) order.append(path);
         recordsByPath.insert(path, std::move(*record));
     }
-    std::ranges::stable_sort(order, [](const QString &a, const QString &b) { return localizedStandardCompare(a, b) < 0; });
+    std::ranges::stable_sort(order,
+                             [](const QString &a, const QString &b) { return localizedStandardCompare(a, b) < 0; });
     QList<FileRecord> records;
     records.reserve(order.size());
-    for (const QString &path : order) records.append(recordsByPath.take(path));
+    for (const QString &path : order)
+        records.append(recordsByPath.take(path));
     return records;
 }
 
 // What the completed logs left inside the watched folders: the locations gone, and fresh records of the
 // ones to read again. One batch, so a destination folder is judged once for all the files that landed in it.
-MonitoredFileRead reread(const FileScanner &scanner, const QList<OperationLog> &logs,
-                                             const QStringList &folderPaths)
+MonitoredFileRead reread(const FileScanner &scanner, const QList<OperationLog> &logs, const QStringList &folderPaths)
 {
     QStringList prefixes;
-    for (const QString &path : folderPaths) prefixes.append(standardizedPath(path));
+    for (const QString &path : folderPaths)
+        prefixes.append(standardizedPath(path));
     MonitoredFileRead read;
     QList<std::pair<QUrl, QUrl>> watched;
+    QHash<QString, QUrl> folderURLs; // thousands of files, a few folders
     const auto readAgain = [&](const QUrl &url) {
         const QUrl fileURL = standardizedFileURL(url);
         const std::optional<QString> folderPath = ScanReconciler::monitoredFolderPath(urlPath(fileURL), folderPaths);
-        if (folderPath) watched.append({fileURL, standardizedFileURL(QUrl::fromLocalFile(*folderPath + u'/'))});
+        if (!folderPath) return;
+        auto folderURL = folderURLs.constFind(*folderPath);
+        if (folderURL == folderURLs.cend())
+            folderURL = folderURLs.insert(*folderPath, standardizedFileURL(QUrl::fromLocalFile(*folderPath + u'/')));
+        watched.append({fileURL, *folderURL});
     };
     for (const OperationLog &log : logs) {
         const ActionFootprint footprint = footprintOf(log.actionKind);

@@ -1225,8 +1225,9 @@ private:
     // Recording put together off the GUI thread: the logs as recorded and the history they make with the
     // history of that moment, used only while the store's history is still that one.
     struct PreparedRecording;
+    struct HistoryWithRoom;
     static PreparedRecording prepareRecording(const QList<OperationLog> &logs, OperationExecutionOrigin origin,
-                                              std::optional<QUuid> executionBatchID, const QList<OperationLog> &history);
+                                              std::optional<QUuid> executionBatchID, HistoryWithRoom *history);
     void recordPreparedOperationLogs(PreparedRecording recording);
 
     // Folder monitoring: the monitor's batches, incremental file-list changes and their delayed work

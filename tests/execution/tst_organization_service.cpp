@@ -243,6 +243,63 @@ private Q_SLOTS:
         QVERIFY(compressed.error().localizedDescription().startsWith(QStringLiteral("无法创建压缩包 ghost.zip：")));
     }
 
+    // A move is tried first and checked only when refused: a refusal is reported once, with the step that
+    // failed, and a missing folder is still made before the file moves into it.
+    void refusedMoves_data()
+    {
+        QTest::addColumn<int>("fault"); // what the rename answers before it is tried, 0 for nothing
+        QTest::addColumn<QString>("planned");
+        QTest::addColumn<QString>("blocker");   // a file written first, or empty
+        QTest::addColumn<QString>("operation"); // the failed step, or empty for a move that succeeds
+        QTest::addColumn<int>("attempts");
+
+        QTest::newRow("refused rename") << EACCES << "out/a.txt"
+                                        << ""
+                                        << "move" << 1;
+        QTest::newRow("a file where the folder goes") << 0 << "out/sub/a.txt"
+                                                      << "out/sub"
+                                                      << "create the folder" << 1;
+        QTest::newRow("missing folder") << 0 << "out/new/a.txt"
+                                        << ""
+                                        << "" << 2;
+        QTest::newRow("taken name") << 0 << "out/a.txt"
+                                    << "out/a.txt"
+                                    << "" << 2;
+    }
+
+    void refusedMoves()
+    {
+        QFETCH(int, fault);
+        QFETCH(QString, planned);
+        QFETCH(QString, blocker);
+        QFETCH(QString, operation);
+        QFETCH(int, attempts);
+        const QString source = m_dir->filePath(QStringLiteral("in/a.txt"));
+        writeFile(source);
+        QDir(m_dir->path()).mkpath(QStringLiteral("out"));
+        if (!blocker.isEmpty()) writeFile(m_dir->filePath(blocker), "blocker");
+        int tried = 0;
+        OrganizationService service;
+        service.fileManager = FileManager([&](FileManager::Step step, const QString &) {
+            if (step != FileManager::Step::rename) return 0;
+            ++tried;
+            return fault;
+        });
+
+        const auto log = service.apply(plan(RuleActionKind::moveToFolder, source, m_dir->filePath(planned)));
+        QCOMPARE(tried, attempts);
+        if (operation.isEmpty()) {
+            QVERIFY2(log.has_value(), qPrintable(describe(log)));
+            QVERIFY(!QFileInfo::exists(source));
+            QVERIFY(QFileInfo::exists(urlPath(log->destinationURL)));
+            return;
+        }
+        QVERIFY(!log.has_value());
+        QVERIFY(log.error().platformError());
+        QCOMPARE(log.error().platformError()->operation, operation);
+        QVERIFY(QFileInfo::exists(source));
+    }
+
     void inexactPathsAreRefused_data()
     {
         QTest::addColumn<RuleActionKind>("kind");
@@ -405,9 +462,9 @@ private Q_SLOTS:
                                     << QString();
         QTest::newRow("no name") << QStringList{"Red"} << std::optional<QString>() << true << QStringList{"Red"}
                                  << false << QString();
-        QTest::newRow("a comma is refused, not split") << QStringList{"Red"} << tag(" Work,Home ") << true
-                                                       << QStringList{"Red"} << false
-                                                       << QStringLiteral("Finder 标签名称不能包含逗号：Work,Home");
+        QTest::newRow("a comma is refused, not split")
+            << QStringList{"Red"} << tag(" Work,Home ") << true << QStringList{"Red"} << false
+            << QStringLiteral("Finder 标签名称不能包含逗号：Work,Home");
         QTest::newRow("remove ignoring case") << QStringList{"Red", "WORK", "Blue"} << tag("work") << false
                                               << QStringList{"Red", "Blue"} << true << QString();
         QTest::newRow("remove an absent tag")

@@ -242,8 +242,8 @@ private Q_SLOTS:
                                                    << false << none << QStringList{"trashed-40-days-ago"};
         // A stored amount below 1 must never turn into "delete everything".
         const Items agedAndBig{{"ancient", 5 * GiB, 900, 900}, {"today", 3 * GiB, 0, 0}, {"week", 600 * MiB, 8, 8}};
-        QTest::newRow("age zero selects nothing") << ageOnly(0, TrashRetentionUnit::month) << agedAndBig << false
-                                                  << none << QStringList{};
+        QTest::newRow("age zero selects nothing")
+            << ageOnly(0, TrashRetentionUnit::month) << agedAndBig << false << none << QStringList{};
         QTest::newRow("negative age selects nothing") << ageOnly(-3) << agedAndBig << false << none << QStringList{};
         QTest::newRow("one day selects the older items")
             << ageOnly(1) << agedAndBig << false << none << QStringList{"ancient", "week"};
@@ -347,6 +347,11 @@ private Q_SLOTS:
                                                 << "A" << 1;
             QTest::addRow("%s prefix", locale) << locale << "note"
                                                << "notes" << -1;
+            // Equal beginnings that end inside a number: the whole number still counts.
+            QTest::addRow("%s number begun alike", locale) << locale << "/d/img19.png"
+                                                           << "/d/img100.png" << -1;
+            QTest::addRow("%s equal number, then letters", locale) << locale << "/d/b12Y"
+                                                                   << "/d/b12x" << 1;
         }
     }
 
