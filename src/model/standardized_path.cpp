@@ -16,6 +16,19 @@ QString expandedTilde(const QString &path)
     return path; // "~user" forms are left alone
 }
 
+// No component after a slash is empty, "." or "..": nothing a standardization would remove.
+bool hasPlainComponents(QStringView path)
+{
+    for (qsizetype slash = path.indexOf(QLatin1Char('/')); slash >= 0;
+         slash = path.indexOf(QLatin1Char('/'), slash + 1)) {
+        const QStringView rest = path.sliced(slash + 1);
+        if (rest.startsWith(QLatin1Char('/')) || rest == u"." || rest.startsWith(u"./") || rest == u".." ||
+            rest.startsWith(u"../"))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QString standardizedPath(const QString &rawPath)
@@ -25,14 +38,7 @@ QString standardizedPath(const QString &rawPath)
     const bool absolute = path.startsWith(QLatin1Char('/'));
 
     // Fast path: nothing to remove or resolve.
-    bool clean = !path.endsWith(QLatin1Char('/')) || path.size() == 1;
-    for (qsizetype i = 0; clean && i < path.size(); ++i) {
-        if (path.at(i) != QLatin1Char('/')) continue;
-        const QStringView rest = QStringView(path).mid(i + 1);
-        if (rest.startsWith(QLatin1Char('/')) || rest == u"." || rest.startsWith(u"./") || rest == u".." ||
-            rest.startsWith(u"../"))
-            clean = false;
-    }
+    const bool clean = (!path.endsWith(QLatin1Char('/')) || path.size() == 1) && hasPlainComponents(path);
     if (clean && !path.startsWith(u"./") && path != u".") return path;
 
     QList<QStringView> kept;
@@ -80,6 +86,14 @@ QString standardizedPath(const QUrl &url)
 
 QUrl standardizedFileURL(const QUrl &url)
 {
+    // Nearly every file URL is clean already, and adjusting one copies it whole: thousands per run of
+    // plans or batch of changes. Anything unusual (dots, doubled or trailing slashes, escapes) is adjusted.
+    if (url.isLocalFile()) {
+        const QString path = url.path();
+        if (path.startsWith(QLatin1Char('/')) && !path.endsWith(QLatin1Char('/')) && !path.contains(QLatin1Char('%')) &&
+            hasPlainComponents(path))
+            return url;
+    }
     return url.adjusted(QUrl::NormalizePathSegments);
 }
 

@@ -60,6 +60,35 @@ private Q_SLOTS:
                  QUrl(QStringLiteral("file:///w/a.pdf")));
     }
 
+    // A URL taken as it is must be exactly what normalizing it would give.
+    void fileURLsMatchNormalizing_data()
+    {
+        QTest::addColumn<QUrl>("url");
+        const auto local = [](const char *path) { return QUrl::fromLocalFile(QString::fromUtf8(path)); };
+        QTest::newRow("clean") << local("/w/x/a.pdf");
+        QTest::newRow("root") << local("/");
+        QTest::newRow("dot segment") << local("/w/./a.pdf");
+        QTest::newRow("double dots") << local("/w/x/../a.pdf");
+        QTest::newRow("trailing double dots") << local("/w/x/..");
+        QTest::newRow("trailing dot") << local("/w/x/.");
+        QTest::newRow("doubled slash") << local("/w//a.pdf");
+        QTest::newRow("folder") << local("/w/x/");
+        QTest::newRow("dots inside names") << local("/w/..a/b../.c/a..pdf");
+        QTest::newRow("space, percent and hash") << local("/w/100% sure #1.txt");
+        QTest::newRow("escaped dots") << QUrl(QStringLiteral("file:///w/%2E%2E/a.pdf"));
+        QTest::newRow("non-Latin") << local("/w/Übersicht/日本語.txt");
+        QTest::newRow("with a host") << QUrl(QStringLiteral("file://server/share/./a.txt"));
+        QTest::newRow("not a file") << QUrl(QStringLiteral("https://example.com/a//b/../c"));
+    }
+
+    void fileURLsMatchNormalizing()
+    {
+        QFETCH(QUrl, url);
+        const QUrl normalized = url.adjusted(QUrl::NormalizePathSegments);
+        QCOMPARE(standardizedFileURL(url), normalized);
+        QCOMPARE(standardizedFileURL(url).toString(QUrl::FullyEncoded), normalized.toString(QUrl::FullyEncoded));
+    }
+
     void testsFolderContainment_data()
     {
         QTest::addColumn<QString>("path");
