@@ -2,6 +2,7 @@
 
 #include "execution/organization_service.h"
 #include "model/canonical_text.h"
+#include "model/hashed_path.h"
 #include "model/standardized_path.h"
 #include "platform/file_metadata.h"
 
@@ -45,11 +46,14 @@ bool hasNonTransferActions(const QList<OrganizationPlan> &plans)
 
 bool pathsAreIndependent(const QList<OrganizationPlan> &plans)
 {
-    QSet<QString> sources;
-    QSet<QString> destinations;
+    // Each path is hashed once for its three lookups and two insertions.
+    QSet<HashedPath> sources;
+    QSet<HashedPath> destinations;
+    sources.reserve(plans.size());
+    destinations.reserve(plans.size());
     for (const OrganizationPlan &plan : plans) {
-        const QString source = canonicalText(standardizedPath(plan.sourceURL));
-        const QString destination = canonicalText(standardizedPath(plan.destinationURL));
+        const HashedPath source(canonicalText(standardizedPath(plan.sourceURL)));
+        const HashedPath destination(canonicalText(standardizedPath(plan.destinationURL)));
         if (sources.contains(source) || destinations.contains(source) || destinations.contains(destination))
             return false;
         sources.insert(source);

@@ -19,12 +19,13 @@ QString expandedTilde(const QString &path)
 // No component after a slash is empty, "." or "..": nothing a standardization would remove.
 bool hasPlainComponents(QStringView path)
 {
-    for (qsizetype slash = path.indexOf(QLatin1Char('/')); slash >= 0;
-         slash = path.indexOf(QLatin1Char('/'), slash + 1)) {
-        const QStringView rest = path.sliced(slash + 1);
-        if (rest.startsWith(QLatin1Char('/')) || rest == u"." || rest.startsWith(u"./") || rest == u".." ||
-            rest.startsWith(u"../"))
-            return false;
+    const qsizetype size = path.size();
+    const auto at = [&](qsizetype i) { return i < size ? path[i].unicode() : u'/'; };
+    for (qsizetype slash = path.indexOf(u'/'); slash >= 0; slash = path.indexOf(u'/', slash + 1)) {
+        if (slash + 1 == size) break; // a trailing slash is the caller's to judge
+        const char16_t first = path[slash + 1].unicode();
+        if (first == u'/') return false;
+        if (first == u'.' && (at(slash + 2) == u'/' || (at(slash + 2) == u'.' && at(slash + 3) == u'/'))) return false;
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #include "store/zavik_store.h"
 
 #include "model/localized_standard_compare.h"
+#include "model/path_components.h"
 #include "model/standardized_path.h"
 #include "store/continue_in.h"
 #include "store/promised_result.h"
@@ -55,15 +56,26 @@ bool liesInside(const QString &path, const QStringList &folderPaths)
     return std::ranges::any_of(folderPaths, [&](const QString &folder) { return isPathUnder(path, folder); });
 }
 
-// Thousands of files after a large run are read in pieces on all cores, in the order given. A piece shares
-// its folders' project checks, so it keeps files that lie side by side together.
-QList<std::optional<FileRecord>> readInPieces(const FileScanner &scanner, const QList<std::pair<QUrl, QUrl>> &watched)
+// Thousands of files after a large run are read in pieces on all cores, folder by folder and in the order
+// given within a folder. A piece shares its folders' project checks, so it keeps files that lie side by
+// side together: a run that spread its files over many folders would otherwise list every folder again
+// for each piece.
+QList<std::optional<FileRecord>> readInPieces(const FileScanner &scanner, QList<std::pair<QUrl, QUrl>> watched)
 {
     constexpr qsizetype pieceSize = 128;
     if (watched.size() <= pieceSize) return scanner.records(watched, false, false);
+    QList<std::pair<QString, qsizetype>> byFolder; // folder path, position
+    byFolder.reserve(watched.size());
+    for (qsizetype i = 0; i < watched.size(); ++i)
+        byFolder.append({parentPath(urlPath(watched.at(i).first)), i});
+    std::ranges::sort(byFolder);
+    QList<std::pair<QUrl, QUrl>> grouped;
+    grouped.reserve(watched.size());
+    for (const auto &entry : std::as_const(byFolder))
+        grouped.append(std::move(watched[entry.second]));
     QList<QList<std::pair<QUrl, QUrl>>> pieces;
-    for (qsizetype start = 0; start < watched.size(); start += pieceSize)
-        pieces.append(watched.mid(start, pieceSize));
+    for (qsizetype start = 0; start < grouped.size(); start += pieceSize)
+        pieces.append(grouped.mid(start, pieceSize));
     const auto read = [&scanner](const QList<std::pair<QUrl, QUrl>> &piece) {
         return scanner.records(piece, false, false);
     };
@@ -77,11 +89,11 @@ QList<std::optional<FileRecord>> readInPieces(const FileScanner &scanner, const 
 
 // Each file once (its last reading), in the order the file list sorts the files it gains, so that the
 // pieces appended one after another end up as one sorted run.
-QList<FileRecord> readRecords(const FileScanner &scanner, const QList<std::pair<QUrl, QUrl>> &watched)
+QList<FileRecord> readRecords(const FileScanner &scanner, QList<std::pair<QUrl, QUrl>> watched)
 {
     QList<QString> order;
     QHash<QString, FileRecord> recordsByPath;
-    for (std::optional<FileRecord> &record : readInPieces(scanner, watched)) {
+    for (std::optional<FileRecord> &record : readInPieces(scanner, std::move(watched))) {
         if (!record) continue;
         const QString path = urlPath(record->url); // standardized when it was asked for
         if (!recordsByPath.contains(path)) order.append(path);
@@ -122,7 +134,7 @@ MonitoredFileRead reread(const FileScanner &scanner, const QList<OperationLog> &
         if (footprint.removesSource && liesInside(standardizedPath(log.sourceURL), prefixes))
             read.removed.append(log.sourceURL);
     }
-    read.records = readRecords(scanner, watched);
+    read.records = readRecords(scanner, std::move(watched));
     return read;
 }
 

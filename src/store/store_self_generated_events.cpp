@@ -110,8 +110,14 @@ void ZavikStore::endSuppressingSelfGeneratedEvents(const QList<OrganizationPlan>
 QStringList ZavikStore::selfGeneratedPlanPaths(const QList<OrganizationPlan> &plans)
 {
     QStringList holds;
-    for (const OrganizationPlan &plan : plans)
-        holds.append(distinctPaths({plan.sourceURL, plan.destinationURL}));
+    holds.reserve(plans.size() * 2);
+    for (const OrganizationPlan &plan : plans) {
+        QString source = selfGeneratedOperationPath(plan.sourceURL);
+        QString destination = selfGeneratedOperationPath(plan.destinationURL);
+        const bool inPlace = destination == source;
+        holds.append(std::move(source));
+        if (!inPlace) holds.append(std::move(destination));
+    }
     return holds;
 }
 
@@ -120,12 +126,13 @@ QStringList ZavikStore::landedSelfGeneratedPlanPaths(const QList<OrganizationPla
 {
     QStringList landedPaths;
     for (const OrganizationPlan &plan : plans) {
-        const QUrl landed =
-            destinationBySourcePath.value(selfGeneratedOperationPath(plan.sourceURL), plan.destinationURL);
-        const QString landedPath = selfGeneratedOperationPath(landed);
-        if (landedPath != selfGeneratedOperationPath(plan.sourceURL)
-            && landedPath != selfGeneratedOperationPath(plan.destinationURL))
-            landedPaths.append(landedPath);
+        // A plan without a landing, or landed where it was planned, adds nothing.
+        const QString sourcePath = selfGeneratedOperationPath(plan.sourceURL);
+        const auto landed = destinationBySourcePath.constFind(sourcePath);
+        if (landed == destinationBySourcePath.cend() || *landed == plan.destinationURL) continue;
+        QString landedPath = selfGeneratedOperationPath(*landed);
+        if (landedPath != sourcePath && landedPath != selfGeneratedOperationPath(plan.destinationURL))
+            landedPaths.append(std::move(landedPath));
     }
     return landedPaths;
 }
