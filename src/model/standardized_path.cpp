@@ -88,11 +88,11 @@ QString standardizedPath(const QUrl &url)
 QUrl standardizedFileURL(const QUrl &url)
 {
     // Nearly every file URL is clean already, and adjusting one copies it whole: thousands per run of
-    // plans or batch of changes. Anything unusual (dots, doubled or trailing slashes, escapes) is adjusted.
+    // plans or batch of changes. Anything unusual (dots, doubled slashes, escapes) is adjusted.
     if (url.isLocalFile()) {
         const QString path = url.path();
-        if (path.startsWith(QLatin1Char('/')) && !path.endsWith(QLatin1Char('/')) && !path.contains(QLatin1Char('%')) &&
-            hasPlainComponents(path))
+        // A folder's own trailing slash stays as it is.
+        if (path.startsWith(QLatin1Char('/')) && !path.contains(QLatin1Char('%')) && hasPlainComponents(path))
             return url;
     }
     return url.adjusted(QUrl::NormalizePathSegments);

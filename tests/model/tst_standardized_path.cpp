@@ -73,6 +73,8 @@ private Q_SLOTS:
         QTest::newRow("trailing dot") << local("/w/x/.");
         QTest::newRow("doubled slash") << local("/w//a.pdf");
         QTest::newRow("folder") << local("/w/x/");
+        QTest::newRow("folder with a doubled slash") << local("/w/x//");
+        QTest::newRow("folder ending in a dot") << local("/w/x/./");
         QTest::newRow("dots inside names") << local("/w/..a/b../.c/a..pdf");
         QTest::newRow("space, percent and hash") << local("/w/100% sure #1.txt");
         QTest::newRow("escaped dots") << QUrl(QStringLiteral("file:///w/%2E%2E/a.pdf"));
