@@ -1,5 +1,6 @@
 #include "store/monitored_file_list_merge.h"
 
+#include "model/list_headroom.h"
 #include "model/localized_standard_compare.h"
 #include "model/standardized_path.h"
 
@@ -143,8 +144,8 @@ MonitoredFileListMerge mergeMonitoredFileChanges(QList<FileRecord> files, Conten
         return localizedStandardCompare(urlPath(a.second.url), urlPath(b.second.url)) < 0;
     };
     if (!std::ranges::is_sorted(added, byPath)) std::ranges::sort(added, byPath);
-    files.reserve(files.size() + added.size());
-    paths.reserve(paths.size() + added.size());
+    reserveWithHeadroom(files, files.size() + added.size());
+    reserveWithHeadroom(paths, paths.size() + added.size());
     for (auto &[path, record] : added) {
         pathSet.insert(path);
         paths.append(std::move(path));
