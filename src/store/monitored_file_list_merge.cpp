@@ -1,6 +1,5 @@
 #include "store/monitored_file_list_merge.h"
 
-#include "model/list_headroom.h"
 #include "model/localized_standard_compare.h"
 #include "model/standardized_path.h"
 
@@ -144,8 +143,8 @@ MonitoredFileListMerge mergeMonitoredFileChanges(QList<FileRecord> files, Conten
         return localizedStandardCompare(urlPath(a.second.url), urlPath(b.second.url)) < 0;
     };
     if (!std::ranges::is_sorted(added, byPath)) std::ranges::sort(added, byPath);
-    reserveWithHeadroom(files, files.size() + added.size());
-    reserveWithHeadroom(paths, paths.size() + added.size());
+    // No reserve: on a list that is already there it copies every record (and a reserve of exactly what a
+    // batch adds would do so at every batch), while appending grows it by moving its bytes.
     for (auto &[path, record] : added) {
         pathSet.insert(path);
         paths.append(std::move(path));
