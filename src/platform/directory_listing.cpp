@@ -9,6 +9,7 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <utility>
 #include <vector>
 
 namespace zavik {
@@ -62,8 +63,10 @@ std::optional<ItemStatus> itemStatus(const QByteArray &path, bool followLinks)
 
 namespace {
 
-// Calls `reserve` with the number of entries of each batch the kernel hands over (".." and "." included),
-// then `visit` with each name but those two; false when the directory cannot be opened or read.
+// Calls `reserve` with the number of entries of the first batch the kernel hands over (".." and "."
+// included), then `visit` with each name but those two; false when the directory cannot be opened or read.
+// Later batches grow the list by appending: a reserve on a list that already holds items copies them all,
+// which at every batch of a directory of 100,000 entries would copy the listing a hundred times.
 template <typename Reserve, typename Visit>
 bool forEachEntry(const QByteArray &path, bool followLink, Reserve reserve, Visit visit)
 {
@@ -73,16 +76,19 @@ bool forEachEntry(const QByteArray &path, bool followLink, Reserve reserve, Visi
     // more in the allocator than the listing itself on large trees.
     thread_local std::vector<char> buffer(64 * 1024);
     bool failed = false;
+    bool first = true;
     while (true) {
         const long length = ::syscall(SYS_getdents64, descriptor, buffer.data(), buffer.size());
         if (length <= 0) {
             failed = length < 0;
             break;
         }
-        qsizetype count = 0; // reserving the batch's entries first spares the list growing by one item at a time
-        for (long offset = 0; offset < length; ++count)
-            offset += reinterpret_cast<const linux_dirent64 *>(buffer.data() + offset)->d_reclen;
-        reserve(count);
+        if (std::exchange(first, false)) {
+            qsizetype count = 0;
+            for (long offset = 0; offset < length; ++count)
+                offset += reinterpret_cast<const linux_dirent64 *>(buffer.data() + offset)->d_reclen;
+            reserve(count);
+        }
         for (long offset = 0; offset < length;) {
             const auto *entry = reinterpret_cast<const linux_dirent64 *>(buffer.data() + offset);
             offset += entry->d_reclen;
@@ -102,7 +108,7 @@ std::optional<QList<DirectoryItem>> listDirectory(const QByteArray &path, bool f
 {
     QList<DirectoryItem> items;
     const bool listed = forEachEntry(
-        path, followLink, [&](qsizetype count) { items.reserve(items.size() + count); },
+        path, followLink, [&](qsizetype count) { items.reserve(count); },
         [&](int descriptor, const char *name) {
             DirectoryItem item{QByteArray(name), std::nullopt, {}};
             if (name[0] != '.' || statHidden) item.status = statusAt(descriptor, name, AT_SYMLINK_NOFOLLOW);
@@ -120,7 +126,7 @@ std::optional<QList<QByteArray>> listDirectoryNames(const QByteArray &path, bool
 {
     QList<QByteArray> names;
     const bool listed = forEachEntry(
-        path, followLink, [&](qsizetype count) { names.reserve(names.size() + count); },
+        path, followLink, [&](qsizetype count) { names.reserve(count); },
         [&](int, const char *name) { names.append(QByteArray(name)); });
     if (!listed) return std::nullopt;
     return names;
