@@ -41,7 +41,13 @@ OrganizationService::placeAtFreeName(const QUrl &wanted,
 OrganizationResult<QUrl> OrganizationService::undo(const OperationLog &log) const
 {
     if (zavik::engine::isRelocating(log.actionKind)) {
-        // Out of the Trash too this is a move: the item's .trashinfo goes with it.
+        // Out of the Trash too this is a move: the item's .trashinfo goes with it. Mostly the organised
+        // file is there and its old place is free: the move finds out, and only a refusal of that kind
+        // pays for the folder, the file and the name checks below.
+        auto moved = fileManager.moveItem(urlPath(log.destinationURL), urlPath(log.sourceURL));
+        if (moved) return log.sourceURL;
+        if (const int code = moved.error().code; code != EEXIST && code != ENOENT && code != ENOTDIR)
+            return std::unexpected(OrganizationFailure(moved.error()));
         if (auto created = fileManager.createDirectory(parentFolder(log.sourceURL)); !created)
             return std::unexpected(OrganizationFailure(created.error()));
         if (!fileManager.fileExists(urlPath(log.destinationURL)))
