@@ -78,6 +78,18 @@ OrganizationResult<void> OrganizationService::confineDestination(const Organizat
         OrganizationFailure(OrganizationServiceError::destinationEscapesFolder(plan.destinationURL)));
 }
 
+std::optional<OrganizationResult<void>> OrganizationService::movedWithoutChecks(const QUrl &from, const QUrl &to,
+                                                                               bool *taken) const
+{
+    auto moved = fileManager.moveItem(urlPath(from), urlPath(to));
+    if (moved) return OrganizationResult<void>();
+    const int code = moved.error().code;
+    if (code != EEXIST && code != ENOENT && code != ENOTDIR)
+        return OrganizationResult<void>(std::unexpected(OrganizationFailure(moved.error())));
+    if (taken) *taken = code == EEXIST;
+    return std::nullopt;
+}
+
 OrganizationResult<QUrl> OrganizationService::transfer(const OrganizationPlan &plan) const
 {
     if (auto exact = exactPath(plan.destinationURL); !exact) return std::unexpected(exact.error());
@@ -86,12 +98,10 @@ OrganizationResult<QUrl> OrganizationService::transfer(const OrganizationPlan &p
     // refused one pays for the folder and the name checks. A name that is taken proves its folder is there.
     bool taken = false;
     if (isMoveKind(plan.actionKind)) {
-        auto moved = fileManager.moveItem(urlPath(plan.sourceURL), urlPath(plan.destinationURL));
-        if (moved) return plan.destinationURL;
-        const int code = moved.error().code;
-        if (code != EEXIST && code != ENOENT && code != ENOTDIR)
-            return std::unexpected(OrganizationFailure(moved.error()));
-        taken = code == EEXIST;
+        if (auto moved = movedWithoutChecks(plan.sourceURL, plan.destinationURL, &taken)) {
+            if (!*moved) return std::unexpected(moved->error());
+            return plan.destinationURL;
+        }
     }
     if (!taken) {
         if (auto created = fileManager.createDirectory(parentPath(plan.destinationURL)); !created)
