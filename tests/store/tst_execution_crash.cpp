@@ -78,7 +78,14 @@ private Q_SLOTS:
         QVERIFY(helper.waitForStarted());
         int printed = 0;
         while (printed < killAfter) {
-            if (!helper.canReadLine() && !helper.waitForReadyRead(30'000)) QFAIL("the helper stopped printing");
+            if (!helper.canReadLine() && !helper.waitForReadyRead(30'000)) {
+                helper.waitForFinished(1'000);
+                QFAIL(qPrintable(QStringLiteral("the helper stopped printing after %1 logs (%2, exit code %3)")
+                                     .arg(printed)
+                                     .arg(helper.exitStatus() == QProcess::CrashExit ? QStringLiteral("crashed")
+                                                                                    : QStringLiteral("exited"))
+                                     .arg(helper.exitCode())));
+            }
             while (helper.canReadLine()) {
                 const QByteArray line = helper.readLine().trimmed();
                 if (line.startsWith("done ")) printed = line.mid(5).toInt();
