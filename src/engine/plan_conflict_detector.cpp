@@ -70,8 +70,9 @@ PlanConflictDetector::resolveInPlace(QList<OrganizationPlan> &plans, Strategy st
         OrganizationPlan &plan = plans[i];
         Resolution &resolution = resolutions[i];
         if (zavik::engine::isFilePlacing(plan.actionKind)) {
-            QString key = reservationKey(plan.destinationURL);
-            const bool onDisk = pathExists(zavik::urlPath(plan.destinationURL));
+            const QString path = zavik::urlPath(plan.destinationURL);
+            QString key = zavik::standardizedPath(path);
+            const bool onDisk = pathExists(path);
             if (onDisk || reserved.contains(key)) {
                 resolution.conflict =
                     Conflict{plan.id, plan.file.name, plan.destinationURL,
