@@ -7,6 +7,7 @@
 #include "bench_home.h"
 #include "gui_stall.h"
 #include "platform/memory_key_store.h"
+#include "store/continue_in.h"
 #include "store/zavik_store.h"
 
 #include <QCoreApplication>
@@ -89,21 +90,20 @@ int main(int argc, char **argv)
     double preparedAt = 0;
     double appliedAt = 0;
     bool done = false;
-    store.prepareExecutionPlans(plans, PlanConflictDetector::Strategy::autoRename)
-        .then(&store,
-              [&](PreparedExecutionPlans prepared) {
-                  preparedAt = double(total.nsecsElapsed()) / 1e6;
-                  store.beginOperationBatch(batch, std::nullopt, OperationExecutionOrigin::background,
-                                            plans.size(), prepared.skipped);
-                  return store.applyTransfers(prepared.executable, std::nullopt, batch,
-                                              OperationExecutionOrigin::background);
-              })
-        .unwrap()
-        .then(&store, [&](ZavikStore::ExecutionResult result) {
-            executed = result ? result->size() : -1;
-            appliedAt = double(total.nsecsElapsed()) / 1e6;
-            done = true;
-        });
+    zavik::continueIn(&store, store.prepareExecutionPlans(plans, PlanConflictDetector::Strategy::autoRename),
+                      [&](PreparedExecutionPlans prepared) {
+                          preparedAt = double(total.nsecsElapsed()) / 1e6;
+                          store.beginOperationBatch(batch, std::nullopt, OperationExecutionOrigin::background,
+                                                    plans.size(), prepared.skipped);
+                          zavik::continueIn(&store,
+                                            store.applyTransfers(prepared.executable, std::nullopt, batch,
+                                                                 OperationExecutionOrigin::background),
+                                            [&](ZavikStore::ExecutionResult result) {
+                                                executed = result ? result->size() : -1;
+                                                appliedAt = double(total.nsecsElapsed()) / 1e6;
+                                                done = true;
+                                            });
+                      });
     while (!done)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     // The moved files are read again off the GUI thread: the run is over once the file list holds them.

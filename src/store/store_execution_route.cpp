@@ -1,7 +1,7 @@
 #include "store/zavik_store.h"
 
 #include "execution/organization_batch.h"
-#include "store/continue_in.h"
+#include "store/when_finished.h"
 
 using namespace zavik;
 
@@ -15,18 +15,24 @@ QFuture<ZavikStore::ExecutionResult> ZavikStore::applyPlansByExecutionRoute(cons
     switch (route.kind) {
     case OrganizationExecutionRoute::Kind::transfers:
         return applyTransfers(route.transferPlans, snapshotID, executionBatchID, origin);
-    case OrganizationExecutionRoute::Kind::transfersThenTags:
-        return continueIn(this, applyTransfers(route.transferPlans, snapshotID, executionBatchID, origin),
-                          [this, tagPlans = route.tagPlans, snapshotID, executionBatchID,
-                           origin](ExecutionResult transferred) -> QFuture<ExecutionResult> {
-                              if (!transferred) return QtFuture::makeReadyFuture(transferred);
-                              return applyPreparedPlansSequentially(tagPlans, snapshotID, executionBatchID, origin)
-                                  .then([logs = *transferred](ExecutionResult tagged) -> ExecutionResult {
-                                      if (!tagged) return tagged;
-                                      return logs + *tagged;
-                                  });
-                          })
-            .unwrap();
+    case OrganizationExecutionRoute::Kind::transfersThenTags: {
+        const auto promise = startedPromise<ExecutionResult>();
+        whenFinished(this, applyTransfers(route.transferPlans, snapshotID, executionBatchID, origin),
+                     [this, promise, tagPlans = route.tagPlans, snapshotID, executionBatchID,
+                      origin](ExecutionResult transferred) {
+                         if (!transferred) {
+                             promise->addResult(std::move(transferred));
+                             return promise->finish();
+                         }
+                         whenFinished(this,
+                                      applyPreparedPlansSequentially(tagPlans, snapshotID, executionBatchID, origin),
+                                      [promise, logs = *transferred](ExecutionResult tagged) {
+                                          promise->addResult(tagged ? ExecutionResult(logs + *tagged) : tagged);
+                                          promise->finish();
+                                      });
+                     });
+        return promise->future();
+    }
     case OrganizationExecutionRoute::Kind::sequential:
         break;
     }

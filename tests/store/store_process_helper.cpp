@@ -11,6 +11,8 @@
 
 #include "store/support_store_process.h"
 
+#include "store/continue_in.h"
+
 #include <QCoreApplication>
 #include <QTextStream>
 
@@ -29,8 +31,7 @@ int execute(QCoreApplication &app, ZavikStore &store, const QString &root)
         std::fflush(stdout);
     });
     store.runRuleExecution(rule, plans, PlanConflictDetector::Strategy::autoRename);
-    QFuture<void> ended = store.ruleExecutionTask()->future;
-    ended.then(&store, [&app] {
+    zavik::continueIn(&store, store.ruleExecutionTask()->future, [&app] {
         std::puts("finished");
         std::fflush(stdout);
         app.quit();

@@ -9,6 +9,27 @@
 #include <functional>
 #include <utility>
 
+// The queued calls waiting on this thread, and those they queue in turn, until none is left: a result
+// travels from a finished worker through a watcher's event and then through the store's own queued steps.
+inline void deliverPostedEvents()
+{
+    struct Counter : QObject {
+        int delivered = 0;
+        bool eventFilter(QObject *, QEvent *) override
+        {
+            ++delivered;
+            return false;
+        }
+    } counter;
+    QCoreApplication::instance()->installEventFilter(&counter);
+    for (int pass = 0; pass < 10'000; ++pass) {
+        counter.delivered = 0;
+        QCoreApplication::sendPostedEvents();
+        if (counter.delivered == 0) break;
+    }
+    QCoreApplication::instance()->removeEventFilter(&counter);
+}
+
 // Timers and background work held back until the test lets them go, on the test's thread.
 struct ManualScheduling {
     QList<std::pair<std::chrono::milliseconds, std::function<void()>>> timers;
@@ -32,7 +53,7 @@ struct ManualScheduling {
     {
         for (const auto &work : std::exchange(workers, {}))
             work();
-        QCoreApplication::sendPostedEvents(); // results come back as queued calls
+        deliverPostedEvents(); // results come back as queued calls
     }
     // The user-initiated work in the order given by `order` (positions in the waiting list), the rest dropped.
     void runUserInitiated(const QList<int> &order = {})
@@ -44,17 +65,17 @@ struct ManualScheduling {
         } else {
             for (const int position : order) {
                 waiting.at(position)();
-                QCoreApplication::sendPostedEvents();
+                deliverPostedEvents();
             }
         }
-        QCoreApplication::sendPostedEvents();
+        deliverPostedEvents();
     }
     // Only the work handed over at `index`, and its result.
     void runWorker(qsizetype index)
     {
         const std::function<void()> work = workers.takeAt(index);
         work();
-        QCoreApplication::sendPostedEvents();
+        deliverPostedEvents();
     }
     void settle()
     {

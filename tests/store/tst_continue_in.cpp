@@ -5,8 +5,10 @@
 #include <QThread>
 #include <QtConcurrent>
 
+#include <atomic>
 #include <memory>
 #include <optional>
+#include <thread>
 
 using namespace zavik;
 
@@ -70,6 +72,50 @@ private Q_SLOTS:
         QVERIFY(!ran);
         QTRY_VERIFY(next.isFinished());
         QVERIFY(next.isCanceled());
+    }
+
+    // Workers finishing futures at the very moment the steps are attached: each step runs exactly once.
+    // Qt's own continuations could run twice then, crashing inside Qt; pairs of threads on every core make
+    // that moment come often enough to see.
+    void aFutureFinishedWhileTheStepIsAttachedRunsItOnce()
+    {
+        QObject context;
+        constexpr int rounds = 20000;
+        const int pairs = std::max(2, QThread::idealThreadCount());
+        std::atomic<int> runs = 0;
+        const auto attachAndFinish = [&context, &runs] {
+            std::atomic<QPromise<int> *> handedOver = nullptr;
+            std::atomic<bool> stop = false;
+            std::thread finisher([&] {
+                while (!stop) {
+                    if (QPromise<int> *promise = handedOver.exchange(nullptr)) {
+                        promise->addResult(1);
+                        promise->finish();
+                    } else {
+                        std::this_thread::yield();
+                    }
+                }
+            });
+            QList<std::shared_ptr<QPromise<int>>> promises; // kept until every step has run
+            for (int round = 0; round < rounds; ++round) {
+                auto promise = std::make_shared<QPromise<int>>();
+                promise->start();
+                promises.append(promise);
+                const QFuture<int> future = promise->future();
+                handedOver = promise.get();
+                continueIn(&context, future, [&runs](int value) { runs += value; });
+                while (handedOver.load() != nullptr)
+                    std::this_thread::yield();
+            }
+            stop = true;
+            finisher.join();
+        };
+        std::vector<std::thread> attachers;
+        for (int pair = 0; pair < pairs; ++pair)
+            attachers.emplace_back(attachAndFinish);
+        for (std::thread &attacher : attachers)
+            attacher.join();
+        QTRY_COMPARE(runs.load(), pairs * rounds);
     }
 
     void aFutureReturnedByTheStepUnwraps()
