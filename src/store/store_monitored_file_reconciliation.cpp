@@ -88,23 +88,35 @@ QList<std::optional<FileRecord>> readInPieces(const FileScanner &scanner, QList<
 }
 
 // Each file once (its last reading), in the order the file list sorts the files it gains, so that the
-// pieces appended one after another end up as one sorted run.
+// pieces appended one after another end up as one sorted run. Positions are sorted and each record is
+// moved once: thousands of records would otherwise travel through a hash table.
 QList<FileRecord> readRecords(const FileScanner &scanner, QList<std::pair<QUrl, QUrl>> watched)
 {
-    QList<QString> order;
-    QHash<QString, FileRecord> recordsByPath;
-    for (std::optional<FileRecord> &record : readInPieces(scanner, std::move(watched))) {
-        if (!record) continue;
-        const QString path = urlPath(record->url); // standardized when it was asked for
-        if (!recordsByPath.contains(path)) order.append(path);
-        recordsByPath.insert(path, std::move(*record));
+    QList<std::optional<FileRecord>> found = readInPieces(scanner, std::move(watched));
+    QList<QString> paths(found.size());
+    QHash<QString, qsizetype> lastReading;
+    lastReading.reserve(found.size());
+    for (qsizetype i = 0; i < found.size(); ++i) {
+        if (!found.at(i)) continue;
+        paths[i] = urlPath(found.at(i)->url); // standardized when it was asked for
+        lastReading.insert(paths.at(i), i);
     }
-    std::ranges::stable_sort(order,
-                             [](const QString &a, const QString &b) { return localizedStandardCompare(a, b) < 0; });
+    // In the order the files were first asked for, where the sort leaves two names side by side.
+    QList<qsizetype> order;
+    order.reserve(lastReading.size());
+    for (qsizetype i = 0; i < found.size(); ++i) {
+        if (!found.at(i)) continue;
+        if (const auto last = lastReading.constFind(paths.at(i)); last != lastReading.cend()) {
+            order.append(*last);
+            lastReading.erase(last);
+        }
+    }
+    std::ranges::stable_sort(
+        order, [&paths](qsizetype a, qsizetype b) { return localizedStandardCompare(paths.at(a), paths.at(b)) < 0; });
     QList<FileRecord> records;
     records.reserve(order.size());
-    for (const QString &path : order)
-        records.append(recordsByPath.take(path));
+    for (const qsizetype position : std::as_const(order))
+        records.append(std::move(*found[position]));
     return records;
 }
 
