@@ -3,6 +3,7 @@
 #include "model/zavik_localizer.h"
 
 #include <QRegularExpression>
+#include <QtConcurrent/QtConcurrentMap>
 
 namespace {
 
@@ -67,6 +68,22 @@ QString caseFolded(const QString &text)
     return folded;
 }
 
+// The eleven texts of a log, case-folded and one per line: a token holds no white space, so the line
+// breaks keep a match inside one text. `outcomeTitles` by the outcome's case position.
+QString joinedText(const OperationLog &log, const QStringList &outcomeTitles)
+{
+    const auto outcomeTitle = [&outcomeTitles](OperationLogOutcome outcome) {
+        return outcomeTitles.at(zavik::casePosition(outcome));
+    };
+    QString joined;
+    joined.reserve(256);
+    eachSearchableText(log, outcomeTitle, [&joined](const QString &text) {
+        appendFolded(joined, text);
+        joined += QLatin1Char('\n');
+    });
+    return joined;
+}
+
 } // namespace
 
 QStringList HistorySearch::tokens(const QString &query)
@@ -85,28 +102,6 @@ QStringList HistorySearch::searchableTexts(const OperationLog &log, ZavikLanguag
     return texts;
 }
 
-const QString &HistorySearch::joinedText(const OperationLog &log, ZavikLanguage language,
-                                        const QStringList &outcomeTitles)
-{
-    if (language != m_language) {
-        m_joined.clear();
-        m_language = language;
-    }
-    auto found = m_joined.find(log.id);
-    if (found != m_joined.end()) return *found;
-    const auto outcomeTitle = [&outcomeTitles](OperationLogOutcome outcome) {
-        return outcomeTitles.at(zavik::casePosition(outcome));
-    };
-    // A token holds no white space, so the line breaks keep a match inside one text.
-    QString joined;
-    joined.reserve(256);
-    eachSearchableText(log, outcomeTitle, [&joined](const QString &text) {
-        appendFolded(joined, text);
-        joined += QLatin1Char('\n');
-    });
-    return *m_joined.insert(log.id, std::move(joined));
-}
-
 QList<OperationLog> HistorySearch::filtered(const QList<OperationLog> &logs, const QString &query,
                                             ZavikLanguage language)
 {
@@ -114,14 +109,28 @@ QList<OperationLog> HistorySearch::filtered(const QList<OperationLog> &logs, con
     if (wanted.isEmpty()) return logs;
     for (QString &token : wanted)
         token = caseFolded(token);
+    if (language != m_language) {
+        m_joined.clear();
+        m_language = language;
+    }
     // Looked up once per search rather than per log: the system language is read on every look-up.
     QStringList outcomeTitles;
     for (const OperationLogOutcome outcome : zavik::allCases<OperationLogOutcome>())
         outcomeTitles.append(ZavikLocalizer::text(outcomeKey(outcome), language));
-    m_joined.reserve(logs.size());
+    // The first search after the history changed joins the texts of every log: on all cores.
+    QList<const OperationLog *> unjoined;
+    for (const OperationLog &log : logs)
+        if (!m_joined.contains(log.id)) unjoined.append(&log);
+    if (!unjoined.isEmpty()) {
+        const QList<QString> joined = QtConcurrent::blockingMapped<QList<QString>>(
+            unjoined, [&outcomeTitles](const OperationLog *log) { return joinedText(*log, outcomeTitles); });
+        m_joined.reserve(m_joined.size() + unjoined.size());
+        for (qsizetype i = 0; i < unjoined.size(); ++i)
+            m_joined.insert(unjoined.at(i)->id, joined.at(i));
+    }
     QList<OperationLog> kept;
     for (const OperationLog &log : logs) {
-        const QString &text = joinedText(log, language, outcomeTitles);
+        const QString &text = *m_joined.constFind(log.id);
         if (std::ranges::all_of(wanted, [&text](const QString &token) { return text.contains(token); }))
             kept.append(log);
     }

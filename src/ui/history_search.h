@@ -21,9 +21,6 @@ public:
     static QStringList searchableTexts(const OperationLog &log, ZavikLanguage language);
 
 private:
-    // `outcomeTitles` by the outcome's case position, in `language`.
-    const QString &joinedText(const OperationLog &log, ZavikLanguage language, const QStringList &outcomeTitles);
-
     ZavikLanguage m_language = ZavikLanguage::system;
     QHash<QUuid, QString> m_joined;
 };
