@@ -78,14 +78,14 @@ OrganizationResult<void> OrganizationService::confineDestination(const Organizat
         OrganizationFailure(OrganizationServiceError::destinationEscapesFolder(plan.destinationURL)));
 }
 
-std::optional<OrganizationResult<void>> OrganizationService::movedWithoutChecks(const QUrl &from, const QUrl &to,
-                                                                               bool *taken) const
+std::optional<OrganizationResult<QUrl>> OrganizationService::movedWithoutChecks(const QUrl &from, const QUrl &to,
+                                                                                bool *taken) const
 {
     auto moved = fileManager.moveItem(urlPath(from), urlPath(to));
-    if (moved) return OrganizationResult<void>();
+    if (moved) return OrganizationResult<QUrl>(to);
     const int code = moved.error().code;
     if (code != EEXIST && code != ENOENT && code != ENOTDIR)
-        return OrganizationResult<void>(std::unexpected(OrganizationFailure(moved.error())));
+        return OrganizationResult<QUrl>(std::unexpected(OrganizationFailure(moved.error())));
     if (taken) *taken = code == EEXIST;
     return std::nullopt;
 }
@@ -98,10 +98,7 @@ OrganizationResult<QUrl> OrganizationService::transfer(const OrganizationPlan &p
     // refused one pays for the folder and the name checks. A name that is taken proves its folder is there.
     bool taken = false;
     if (isMoveKind(plan.actionKind)) {
-        if (auto moved = movedWithoutChecks(plan.sourceURL, plan.destinationURL, &taken)) {
-            if (!*moved) return std::unexpected(moved->error());
-            return plan.destinationURL;
-        }
+        if (auto moved = movedWithoutChecks(plan.sourceURL, plan.destinationURL, &taken)) return *moved;
     }
     if (!taken) {
         if (auto created = fileManager.createDirectory(parentPath(plan.destinationURL)); !created)

@@ -44,10 +44,7 @@ OrganizationResult<QUrl> OrganizationService::undo(const OperationLog &log) cons
         // Out of the Trash too this is a move: the item's .trashinfo goes with it. Mostly the organised
         // file is there and its old place is free: the move finds out, and only a refusal of that kind
         // pays for the folder, the file and the name checks below.
-        if (auto moved = movedWithoutChecks(log.destinationURL, log.sourceURL)) {
-            if (!*moved) return std::unexpected(moved->error());
-            return log.sourceURL;
-        }
+        if (auto moved = movedWithoutChecks(log.destinationURL, log.sourceURL)) return *moved;
         if (auto created = fileManager.createDirectory(parentFolder(log.sourceURL)); !created)
             return std::unexpected(OrganizationFailure(created.error()));
         if (!fileManager.fileExists(urlPath(log.destinationURL)))
@@ -94,10 +91,7 @@ OrganizationResult<QUrl> OrganizationService::redo(const OperationLog &log) cons
     case RuleActionKind::renameWithDate:
     case RuleActionKind::renameWithTemplate:
         // As in undo: the move first, the checks only for a refusal they explain.
-        if (auto moved = movedWithoutChecks(log.sourceURL, log.destinationURL)) {
-            if (!*moved) return std::unexpected(moved->error());
-            return log.destinationURL;
-        }
+        if (auto moved = movedWithoutChecks(log.sourceURL, log.destinationURL)) return *moved;
         if (auto created = fileManager.createDirectory(parentFolder(log.destinationURL)); !created)
             return std::unexpected(OrganizationFailure(created.error()));
         if (!fileManager.fileExists(urlPath(log.sourceURL)))

@@ -11,23 +11,18 @@
 
 namespace zavik {
 
-// Runs `next` with the future's result once it is there: at once for a finished future, so that work
-// that needed no waiting keeps its order, else on the context's thread. A cancelled future (its producer
-// went away with the store) runs nothing.
+// Runs `next` with the future's result once it is there, on the context's thread: at once for a finished
+// future when called there, so that work that needed no waiting keeps its order. A cancelled future (its
+// producer went away with the store) runs nothing, and neither does a context gone by then.
 template <typename T, typename Next> void whenFinished(QObject *context, QFuture<T> future, Next next)
 {
-    if (future.isFinished()) {
-        if (future.isCanceled()) return;
+    whenDone(context, std::move(future), [next = std::move(next)](const QFuture<T> &finished) mutable {
+        if (finished.isCanceled()) return;
         if constexpr (std::is_void_v<T>)
             next();
         else
-            next(future.result());
-        return;
-    }
-    if constexpr (std::is_void_v<T>)
-        continueIn(context, future, std::move(next));
-    else
-        continueIn(context, future, [next = std::move(next)](T result) { next(std::move(result)); });
+            next(finished.result());
+    });
 }
 
 // A promise already started, shared by the steps of a chain that finish it.

@@ -225,7 +225,7 @@ void DryRunPanelState::startConflictCheck()
         }
         if (std::exchange(m_checkWaiting, false)) runConflictCheck();
     };
-    whenAnsweredOnGuiThread(
+    whenAnswered(
         m_check(executablePlansForConfirmation(), m_conflictStrategy), this,
         [answered](const QList<Conflict> &conflicts) { answered(conflicts); }, [answered] { answered(std::nullopt); });
 }

@@ -46,7 +46,7 @@ void RulesPageController::refreshDryRunPresentation(const RuleDryRunPresentation
     Q_EMIT dryRunPresentationChanged();
     Q_EMIT layersChanged();
     const QUuid openingID = presentation.id;
-    whenAnsweredOnGuiThread(
+    whenAnswered(
         m_dryRunCalls.stageFreshPlansForDryRun(*m_store, presentation.ruleID, forceRefresh), this,
         [this, openingID](const QList<OrganizationPlan> &plans) {
             // A panel closed or opened for another rule since then takes nothing from this run.
