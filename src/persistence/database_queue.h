@@ -30,6 +30,12 @@ public:
     {
         return transaction(QStringLiteral("BEGIN IMMEDIATE"), std::forward<F>(job));
     }
+    // A write nobody waits for: it runs on the worker after everything posted before it, and its
+    // outcome is dropped.
+    template <typename F> void writeLater(F job)
+    {
+        m_queue.post([this, job = std::move(job)]() mutable { (void)write(job); });
+    }
     template <typename F> std::invoke_result_t<F, SqliteConnection &> read(F &&job)
     {
         return transaction(QStringLiteral("BEGIN DEFERRED"), std::forward<F>(job));

@@ -107,6 +107,37 @@ struct BatchRow {
     }
 };
 
+// The writes as jobs that own their values, so that a posted one outlives its caller's arguments.
+auto upsertJob(BatchRow row)
+{
+    return [row = std::move(row)](SqliteConnection &db) -> Persisted<void> {
+        SqlArguments update = row.arguments().mid(1);
+        update.append(SqlValue::uuid(row.id));
+        auto updated = db.execute(QStringLiteral("UPDATE operation_batches SET createdAt = ?, updatedAt = ?, "
+                                                 "snapshotID = ?, origin = ?, status = ?, totalCount = ?, "
+                                                 "completedCount = ?, failedCount = ?, skippedCount = ? WHERE id = ?"),
+                                  update);
+        if (!updated || db.changes() > 0) return updated;
+        return db.execute(QStringLiteral("INSERT INTO operation_batches (id, createdAt, updatedAt, snapshotID, origin, "
+                                         "status, totalCount, completedCount, failedCount, skippedCount) "
+                                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                          row.arguments());
+    };
+}
+
+auto updateStatusJob(const QUuid &id, OperationBatchStatus status, qint64 completedCount, qint64 failedCount,
+                     qint64 skippedCount, const QDateTime &updatedAt)
+{
+    return [arguments = SqlArguments{rawValue(status), completedCount, failedCount, skippedCount,
+                                     SqlValue::date(updatedAt), SqlValue::uuid(id)}](SqliteConnection &db) {
+        return db.execute(QStringLiteral("UPDATE operation_batches\n"
+                                         "SET status = ?, completedCount = ?, failedCount = ?, skippedCount = ?, "
+                                         "updatedAt = ?\n"
+                                         "WHERE id = ?"),
+                          arguments);
+    };
+}
+
 } // namespace
 
 QString OperationBatchLedgerStore::defaultDirectory()
@@ -148,34 +179,25 @@ Persisted<std::unique_ptr<OperationBatchLedgerStore>> OperationBatchLedgerStore:
 
 Persisted<void> OperationBatchLedgerStore::upsert(const OperationBatchRecord &batch)
 {
-    const BatchRow row = BatchRow::fromRecord(batch);
-    return m_dbQueue->write([&](SqliteConnection &db) -> Persisted<void> {
-        SqlArguments update = row.arguments().mid(1);
-        update.append(SqlValue::uuid(row.id));
-        auto updated = db.execute(QStringLiteral("UPDATE operation_batches SET createdAt = ?, updatedAt = ?, "
-                                                 "snapshotID = ?, origin = ?, status = ?, totalCount = ?, "
-                                                 "completedCount = ?, failedCount = ?, skippedCount = ? WHERE id = ?"),
-                                  update);
-        if (!updated || db.changes() > 0) return updated;
-        return db.execute(QStringLiteral("INSERT INTO operation_batches (id, createdAt, updatedAt, snapshotID, origin, "
-                                         "status, totalCount, completedCount, failedCount, skippedCount) "
-                                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                          row.arguments());
-    });
+    return m_dbQueue->write(upsertJob(BatchRow::fromRecord(batch)));
+}
+
+void OperationBatchLedgerStore::upsertLater(const OperationBatchRecord &batch)
+{
+    m_dbQueue->writeLater(upsertJob(BatchRow::fromRecord(batch)));
 }
 
 Persisted<void> OperationBatchLedgerStore::updateStatus(const QUuid &id, OperationBatchStatus status,
                                                         qint64 completedCount, qint64 failedCount, qint64 skippedCount,
                                                         const QDateTime &updatedAt)
 {
-    return m_dbQueue->write([&](SqliteConnection &db) {
-        return db.execute(QStringLiteral("UPDATE operation_batches\n"
-                                         "SET status = ?, completedCount = ?, failedCount = ?, skippedCount = ?, "
-                                         "updatedAt = ?\n"
-                                         "WHERE id = ?"),
-                          {rawValue(status), completedCount, failedCount, skippedCount, SqlValue::date(updatedAt),
-                           SqlValue::uuid(id)});
-    });
+    return m_dbQueue->write(updateStatusJob(id, status, completedCount, failedCount, skippedCount, updatedAt));
+}
+
+void OperationBatchLedgerStore::updateStatusLater(const QUuid &id, OperationBatchStatus status, qint64 completedCount,
+                                                  qint64 failedCount, qint64 skippedCount, const QDateTime &updatedAt)
+{
+    m_dbQueue->writeLater(updateStatusJob(id, status, completedCount, failedCount, skippedCount, updatedAt));
 }
 
 Persisted<QList<OperationBatchRecord>> OperationBatchLedgerStore::allBatches()

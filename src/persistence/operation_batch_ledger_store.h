@@ -4,7 +4,8 @@
 #include "persistence/database_queue.h"
 
 // Every execution batch as one plain row of "OperationBatches/batches.sqlite"; nothing here is sealed.
-// The store writes each change at once and reconciles its own list with this one after launch.
+// The store hands each change over as it happens (without waiting for the disk) and reconciles its own
+// list with this one after launch.
 class OperationBatchLedgerStore {
 public:
     // Creates `directory` (by default the data directory's "OperationBatches"), opens or creates
@@ -14,9 +15,13 @@ public:
 
     // Writes the whole record, replacing every column of an existing row with the same id.
     zavik::Persisted<void> upsert(const OperationBatchRecord &batch);
+    // The same writes, run after everything asked of the ledger before them; their outcome is dropped.
+    void upsertLater(const OperationBatchRecord &batch);
     // An id without a row changes nothing and is no error.
     zavik::Persisted<void> updateStatus(const QUuid &id, OperationBatchStatus status, qint64 completedCount,
                                         qint64 failedCount, qint64 skippedCount, const QDateTime &updatedAt);
+    void updateStatusLater(const QUuid &id, OperationBatchStatus status, qint64 completedCount, qint64 failedCount,
+                           qint64 skippedCount, const QDateTime &updatedAt);
     // Newest createdAt first; error messages are never stored, so none comes back.
     zavik::Persisted<QList<OperationBatchRecord>> allBatches();
     zavik::Persisted<void> markRunningAsInterrupted(const QDateTime &updatedAt);

@@ -55,7 +55,7 @@ void ZavikStore::beginOperationBatch(const QUuid &id, std::optional<QUuid> snaps
     const auto opened = std::ranges::find(batches, id, &OperationBatchRecord::id);
     opened->skippedCount = counts.skipped + counts.interrupted;
     // The state file keeps the batch when its ledger cannot.
-    if (m_operationBatchLedgerStore) (void)m_operationBatchLedgerStore->upsert(*opened);
+    if (m_operationBatchLedgerStore) m_operationBatchLedgerStore->upsertLater(*opened);
     setOperationBatches(std::move(batches));
     saveState();
 }
@@ -76,8 +76,8 @@ void ZavikStore::updateOperationBatch(const QUuid &id, OperationBatchStatus stat
     batch->skippedCount = skippedCount.value_or(counts.skipped + counts.interrupted);
     batch->errorMessage = std::move(errorMessage);
     if (m_operationBatchLedgerStore)
-        (void)m_operationBatchLedgerStore->updateStatus(id, batch->status, batch->completedCount, batch->failedCount,
-                                                        batch->skippedCount, batch->updatedAt);
+        m_operationBatchLedgerStore->updateStatusLater(id, batch->status, batch->completedCount, batch->failedCount,
+                                                       batch->skippedCount, batch->updatedAt);
     setOperationBatches(std::move(batches));
     saveState();
 }

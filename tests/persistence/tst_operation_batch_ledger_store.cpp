@@ -227,6 +227,32 @@ private Q_SLOTS:
         QCOMPARE(*batches, QList<OperationBatchRecord>{expected});
     }
 
+    // Writes nobody waits for land in the order asked, and those still queued when the store closes
+    // are written before it does.
+    void laterWritesKeepTheirOrderAndSurviveClosing()
+    {
+        QTemporaryDir dir;
+        OperationBatchRecord expected = batch(1, OperationBatchStatus::running);
+        const OperationBatchRecord newer = batch(2);
+        {
+            auto store = OperationBatchLedgerStore::open(dir.path());
+            QVERIFY(store);
+            (*store)->upsertLater(expected);
+            (*store)->updateStatusLater(expected.id, OperationBatchStatus::partialFailed, 3, 2, 1, at(9));
+            (*store)->upsertLater(newer);
+        }
+        expected.status = OperationBatchStatus::partialFailed;
+        expected.completedCount = 3;
+        expected.failedCount = 2;
+        expected.skippedCount = 1;
+        expected.updatedAt = at(9);
+        auto store = OperationBatchLedgerStore::open(dir.path());
+        QVERIFY(store);
+        auto batches = (*store)->allBatches();
+        QVERIFY(batches);
+        QCOMPARE(*batches, (QList<OperationBatchRecord>{newer, expected}));
+    }
+
     void markRunningAsInterruptedMatchesExactText()
     {
         QTemporaryDir dir;
