@@ -1,8 +1,9 @@
 // Background evaluation of bursts of 1 and 200 new text files against a content rule, in a store whose
 // content index holds 16,000,000 characters of other files, against the same bursts in a store with an
-// empty index, in the same run. The GUI thread's CPU time per burst is compared (an evaluation reads only
-// the burst's own texts, so the index's size should not show), and a 1 ms heartbeat measures the longest
-// GUI stall while the 200 plans are applied; the time is the median of five rounds, the stall the longest.
+// empty index, in the same run. The GUI thread's CPU time per burst, without the heartbeat's own beats, is
+// compared (an evaluation reads only the burst's own texts, so the index's size should not show), and a
+// 1 ms heartbeat measures the longest GUI stall while the 200 plans are applied; the time is the median of
+// nine rounds, the stall the longest.
 // The stall's target is judged without the time other processes held the processor (see GuiStallMeter);
 // both figures are printed.
 
@@ -50,7 +51,7 @@ std::pair<QList<FileRecord>, ContentSearchIndex> largeIndex(const QString &folde
     return {files, index};
 }
 
-constexpr int rounds = 5;
+constexpr int rounds = 9;
 constexpr int settleMilliseconds = 2500; // the monitor's latency and the handling of its report
 
 // The burst of median GUI time.
@@ -120,7 +121,7 @@ public:
         while (!evaluated.isFinished() || !m_store->backgroundPlanApplyTasks().isEmpty())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         BurstFigures figures;
-        figures.guiMilliseconds = bench::threadMilliseconds() - guiStart;
+        figures.guiMilliseconds = bench::threadMilliseconds() - guiStart - stalls.beatMilliseconds();
         stalls.stop();
         figures.longestStall = stalls.longest();
         figures.longestOwnStall = stalls.longestOwn();
@@ -145,16 +146,19 @@ int main(int argc, char **argv)
     empty.evaluate(1, QStringLiteral("warm-"));
     large.evaluate(1, QStringLiteral("warm-"));
 
-    // One burst takes a few milliseconds of GUI time, of the order of what a busy machine adds or takes
-    // away from run to run: each is measured in several rounds, the two stores taking turns, and compared
-    // by the median.
+    // One burst takes a millisecond or two of GUI time, of the order of what a busy machine adds or takes
+    // away from run to run: each is measured in several rounds, the two stores taking turns (each going
+    // first in every other round), and compared by the median.
     QList<BurstFigures> emptyOnes, largeOnes, emptyManys, largeManys;
     for (int round = 0; round < rounds; ++round) {
         const QString prefix = QStringLiteral("r%1-").arg(round);
-        emptyOnes.append(empty.evaluate(1, prefix + QStringLiteral("one-")));
-        largeOnes.append(large.evaluate(1, prefix + QStringLiteral("one-")));
-        emptyManys.append(empty.evaluate(largeBurst, prefix + QStringLiteral("many-")));
-        largeManys.append(large.evaluate(largeBurst, prefix + QStringLiteral("many-")));
+        const bool emptyFirst = round % 2 == 0;
+        for (const bool emptyTurn : {emptyFirst, !emptyFirst})
+            (emptyTurn ? emptyOnes : largeOnes)
+                .append((emptyTurn ? empty : large).evaluate(1, prefix + QStringLiteral("one-")));
+        for (const bool emptyTurn : {emptyFirst, !emptyFirst})
+            (emptyTurn ? emptyManys : largeManys)
+                .append((emptyTurn ? empty : large).evaluate(largeBurst, prefix + QStringLiteral("many-")));
     }
     const BurstFigures emptyOne = median(emptyOnes);
     const BurstFigures largeOne = median(largeOnes);

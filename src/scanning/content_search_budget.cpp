@@ -42,13 +42,21 @@ ContentSearchIndex reconcile(const ContentSearchIndex &index, const QSet<QUrl> &
     return bounded(merged, freshIndex);
 }
 
-ContentSearchIndex bounded(ContentSearchIndex index, const ContentSearchIndex &priority, GraphemeCountMemo *memo)
+ContentSearchIndex bounded(ContentSearchIndex index, const ContentSearchIndex &priority, GraphemeCountMemo *memo,
+                           bool *changed)
 {
+    bool didChange = false;
+    const auto finished = [&](ContentSearchIndex &&result) {
+        if (changed) *changed = didChange;
+        return std::move(result);
+    };
     // A priority text replaces what the index holds for its file; an empty one replaces nothing.
     for (auto it = priority.cbegin(); it != priority.cend(); ++it) {
         if (it.value().isEmpty()) continue;
-        if (const auto held = index.constFind(it.key()); held == index.cend() || *held != it.value())
+        if (const auto held = index.constFind(it.key()); held == index.cend() || *held != it.value()) {
             index.insert(it.key(), it.value());
+            didChange = true;
+        }
     }
     // A cluster is at least one code unit: within the budget by code units, nothing is cut and no text
     // has to be walked.
@@ -60,8 +68,8 @@ ContentSearchIndex bounded(ContentSearchIndex index, const ContentSearchIndex &p
     }
     if (units <= totalCharacterLimit) {
         // Left alone, the index is still the shared value it came as.
-        if (hasEmpty) index.removeIf([](const auto &entry) { return entry.value().isEmpty(); });
-        return index;
+        if (hasEmpty) didChange = index.removeIf([](const auto &entry) { return entry.value().isEmpty(); }) > 0 || didChange;
+        return finished(std::move(index));
     }
 
     // Over the budget: the priority texts count first, then the others in the index's order; the text
@@ -97,7 +105,8 @@ ContentSearchIndex bounded(ContentSearchIndex index, const ContentSearchIndex &p
     for (const QUrl &key : std::as_const(dropped))
         index.remove(key);
     if (cut) index.insert(cut->first, cut->second);
-    return index;
+    didChange = didChange || !dropped.isEmpty() || cut;
+    return finished(std::move(index));
 }
 
 } // namespace ContentSearchBudget

@@ -43,8 +43,9 @@ ContentSearchIndex reconcile(const ContentSearchIndex &index, const QSet<QUrl> &
 // others; the entry that crosses the limit is cut and the rest are dropped. With `memo`, counts are
 // taken from and remembered in it; its owner prunes it (keepOnly) when it sets the index it follows.
 // Entries are dropped and cut in `index` itself: an index that needs no change comes back as the same
-// shared value, and one held nowhere else is not copied.
+// shared value, and one held nowhere else (moved in) is not copied. With `changed`, it says whether any
+// entry was added, cut or dropped.
 ContentSearchIndex bounded(ContentSearchIndex index, const ContentSearchIndex &priority,
-                           GraphemeCountMemo *memo = nullptr);
+                           GraphemeCountMemo *memo = nullptr, bool *changed = nullptr);
 
 } // namespace ContentSearchBudget

@@ -187,10 +187,11 @@ MonitoredFileListMerge mergeMonitoredFileChanges(QList<FileRecord> files, Conten
     return merge;
 }
 
-void finishMonitoredFileListCache(MonitoredFileListMerge &merge, const ContentSearchIndex &boundedIndex)
+void finishMonitoredFileListCache(MonitoredFileListMerge &merge, const ContentSearchIndex &boundedIndex,
+                                  qsizetype mergedEntries)
 {
     // The budget only drops or cuts entries: as many entries means the same keys.
-    if (boundedIndex.size() == merge.index.size())
+    if (boundedIndex.size() == mergedEntries)
         merge.cache.index = boundedIndex;
     else
         merge.cache.indexKeysByPath.reset();

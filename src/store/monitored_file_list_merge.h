@@ -48,6 +48,7 @@ MonitoredFileListMerge mergeMonitoredFileChanges(QList<FileRecord> files, Conten
                                                  const QList<FileRecord> &updated, const QSet<HashedPath> &removed,
                                                  const ContentSearchIndex &indexedContent);
 
-// Records the bounded index in the merge's cache; an index that lost entries to the budget is looked up
-// in full next time.
-void finishMonitoredFileListCache(MonitoredFileListMerge &merge, const ContentSearchIndex &boundedIndex);
+// Records the bounded index in the merge's cache; an index that lost entries to the budget (fewer than
+// the merge's `mergedEntries`) is looked up in full next time.
+void finishMonitoredFileListCache(MonitoredFileListMerge &merge, const ContentSearchIndex &boundedIndex,
+                                  qsizetype mergedEntries);

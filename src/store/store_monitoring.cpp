@@ -278,10 +278,13 @@ void ZavikStore::applyIncrementalMonitoredFileChanges(const QList<FileRecord> &u
         Q_EMIT filesChanged();
     else
         m_filesModel->replaceRecordsAt({}, m_files);
-    ContentSearchIndex index = ContentSearchBudget::bounded(merge.index, indexedContent, &m_contentGraphemeCounts);
-    const bool indexChanged = merge.indexChanged || !index.isSharedWith(merge.index);
-    finishMonitoredFileListCache(merge, index);
-    merge.index = {};
+    // The merged index is handed over whole: shared, a budget cut would copy thousands of entries.
+    const qsizetype mergedEntries = merge.index.size();
+    bool cutToBudget = false;
+    ContentSearchIndex index = ContentSearchBudget::bounded(std::exchange(merge.index, {}), indexedContent,
+                                                            &m_contentGraphemeCounts, &cutToBudget);
+    const bool indexChanged = merge.indexChanged || cutToBudget;
+    finishMonitoredFileListCache(merge, index, mergedEntries);
     replaceContentSearchIndex(std::move(index), indexChanged);
     // Kept only while the store holds what it was made for, checked at its next use.
     m_monitoredFileListCache = std::move(merge.cache);

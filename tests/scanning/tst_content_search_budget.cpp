@@ -129,29 +129,41 @@ void TestContentSearchBudget::rememberedCountsFollowTheText()
 }
 
 // The budget works on the index it is handed: an index within the budget comes back as the very same
-// value (the store takes that for "unchanged"), one over it comes back changed while the caller's copy stays
-// as it was. Fresh text the index does not hold yet wins over the old text of its file, and fresh text that
+// value and is reported unchanged, one over it comes back changed while the caller's copy stays as it
+// was. Fresh text the index does not hold yet wins over the old text of its file, and fresh text that
 // alone exceeds the budget is cut with everything else dropped.
 void TestContentSearchBudget::boundedChangesOnlyItsOwnCopy()
 {
     ContentSearchIndex index;
     for (int i = 0; i < 1000; ++i)
         index.insert(fileURL(u"old%1"_s.arg(i)), QString(16'000, u'o'));
-    QVERIFY(ContentSearchBudget::bounded(index, {}).isSharedWith(index));
+    bool changed = true;
+    QVERIFY(ContentSearchBudget::bounded(index, {}, nullptr, &changed).isSharedWith(index));
+    QVERIFY(!changed);
 
     const ContentSearchIndex replacing{{fileURL(u"old0"_s), QString(16'000, u'r')}};
-    const ContentSearchIndex replaced = ContentSearchBudget::bounded(index, replacing);
+    const ContentSearchIndex replaced = ContentSearchBudget::bounded(index, replacing, nullptr, &changed);
+    QVERIFY(changed);
     QCOMPARE(replaced.value(fileURL(u"old0"_s)), QString(16'000, u'r'));
     QCOMPARE(totalSize(replaced), ContentSearchBudget::totalCharacterLimit);
     QCOMPARE(index.value(fileURL(u"old0"_s)), QString(16'000, u'o'));
 
     // Equal to what the index holds, though another string: counted once, nothing changes.
     const ContentSearchIndex equal{{fileURL(u"old1"_s), QString(16'000, u'o')}};
-    QVERIFY(ContentSearchBudget::bounded(index, equal).isSharedWith(index));
+    QVERIFY(ContentSearchBudget::bounded(index, equal, nullptr, &changed).isSharedWith(index));
+    QVERIFY(!changed);
+
+    // One more text over a full index: the entry that crosses the limit is cut, which is a change.
+    ContentSearchIndex full = index;
+    const ContentSearchIndex one{{fileURL(u"new"_s), u"new"_s}};
+    full.insert(one);
+    QCOMPARE(ContentSearchBudget::bounded(std::move(full), one, nullptr, &changed).size(), 1001);
+    QVERIFY(changed);
 
     const ContentSearchIndex huge{{fileURL(u"a"_s), QString(10'000'000, u'a')},
                                   {fileURL(u"b"_s), QString(10'000'000, u'b')}};
-    const ContentSearchIndex result = ContentSearchBudget::bounded(index, huge);
+    const ContentSearchIndex result = ContentSearchBudget::bounded(index, huge, nullptr, &changed);
+    QVERIFY(changed);
     QCOMPARE(result.size(), 2);
     QList<qsizetype> sizes{result.value(fileURL(u"a"_s)).size(), result.value(fileURL(u"b"_s)).size()};
     std::sort(sizes.begin(), sizes.end());

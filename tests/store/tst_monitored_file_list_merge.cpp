@@ -66,7 +66,7 @@ private:
                                                    std::move(state.cache), updated, removed, fresh)
                        : mergeMonitoredFileChanges(state.files, state.index, {}, updated, removed, fresh);
         const ContentSearchIndex bounded = ContentSearchBudget::bounded(merge.index, fresh);
-        finishMonitoredFileListCache(merge, bounded);
+        finishMonitoredFileListCache(merge, bounded, merge.index.size());
         state.files = merge.files;
         state.index = bounded;
         state.cache = std::move(merge.cache);
