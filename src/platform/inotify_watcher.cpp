@@ -269,9 +269,11 @@ private:
                 for (const QString &root : roots) markIncomplete(root, path, -wd);
             return false;
         }
-        Watch &watch = m_watches[wd];
-        if (watch.path.isEmpty()) watch.path = path;
-        watch.roots.unite(roots);
+        Watch &added = m_watches[wd];
+        if (added.path.isEmpty()) added.path = path;
+        added.roots.unite(roots);
+        // A copy: watching the subfolders below adds watches, which may move this one in the table.
+        const Watch watch = added;
         m_wdByPath.insert(path, wd);
         const auto items = listDirectory(bytes, isRoot, true);
         if (!items) return true;

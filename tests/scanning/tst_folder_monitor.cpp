@@ -195,6 +195,35 @@ private Q_SLOTS:
         QCOMPARE(live.kindsByRelativePath(live.batches[0]).value("/e/inner/new.txt"), MonitorEventKind::created);
     }
 
+    // A tree moved in with hundreds of sibling folders is watched throughout: watching each sibling
+    // adds to the watches of the tree while its parent's are still being read.
+    void aFolderTreeMovedInIsWatchedThroughout()
+    {
+        constexpr int siblings = 300;
+        LiveMonitor live;
+        QTemporaryDir elsewhere;
+        for (int i = 0; i < siblings; ++i)
+            QVERIFY(QDir(elsewhere.path()).mkpath(QStringLiteral("tree/s%1").arg(i)));
+        QVERIFY(live.start(1));
+        live.batches.clear();
+
+        QVERIFY(QDir().rename(elsewhere.path() + "/tree", live.root + "/tree"));
+        QTRY_VERIFY_WITH_TIMEOUT(!live.batches.isEmpty(), 5000);
+        live.batches.clear();
+        for (int i = 0; i < siblings; ++i)
+            QVERIFY(writeFile(live.root + QStringLiteral("/tree/s%1/new.txt").arg(i)));
+        QSet<QString> created;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                for (const QList<MonitorFileEvent> &batch : std::as_const(live.batches))
+                    for (const MonitorFileEvent &event : batch)
+                        if (event.kind == MonitorEventKind::created) created.insert(urlPath(event.fileURL));
+                live.batches.clear();
+                return created.size() == siblings;
+            },
+            5000));
+    }
+
     // Running out of watches marks the folder incomplete with a rescan and one alert; once watches can be
     // added again (retried on update) the folder is complete and a rescan covers the gap.
     void watchLimit()
