@@ -17,13 +17,9 @@ qsizetype GraphemeCountMemo::count(const QString &text)
     return counted;
 }
 
-void GraphemeCountMemo::keepOnly(const ContentSearchIndex &index)
+void GraphemeCountMemo::forgetReleased()
 {
-    QSet<const QChar *> held;
-    held.reserve(index.size());
-    for (const QString &text : index)
-        held.insert(text.constData());
-    m_counts.removeIf([&held](const auto &entry) { return !held.contains(entry.key()); });
+    m_counts.removeIf([](const auto &entry) { return entry.value().first.isDetached(); });
 }
 
 ContentSearchIndex reconcile(const ContentSearchIndex &index, const QSet<QUrl> &currentFileURLs,

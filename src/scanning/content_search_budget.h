@@ -21,8 +21,10 @@ namespace ContentSearchBudget {
 class GraphemeCountMemo {
 public:
     qsizetype count(const QString &text);
-    // Forgets every text that is not, as the same string, in `index`.
-    void keepOnly(const ContentSearchIndex &index);
+    // Forgets every text that nothing but the memo holds any more: its index let go of it. Telling that by
+    // the string's own share count spares walking the whole index after every change.
+    void forgetReleased();
+    qsizetype size() const { return m_counts.size(); }
 
 private:
     // By the text's characters, which the held copy keeps alive: looking a text up costs no more than
@@ -41,7 +43,7 @@ ContentSearchIndex reconcile(const ContentSearchIndex &index, const QSet<QUrl> &
 
 // At most `totalCharacterLimit` user-perceived characters: the priority entries first, then the
 // others; the entry that crosses the limit is cut and the rest are dropped. With `memo`, counts are
-// taken from and remembered in it; its owner prunes it (keepOnly) when it sets the index it follows.
+// taken from and remembered in it; its owner prunes it (forgetReleased) when it sets the index it follows.
 // Entries are dropped and cut in `index` itself: an index that needs no change comes back as the same
 // shared value, and one held nowhere else (moved in) is not copied. With `changed`, it says whether any
 // entry was added, cut or dropped.

@@ -124,7 +124,7 @@ void ZavikStore::setContentSearchIndex(ContentSearchIndex value)
 void ZavikStore::replaceContentSearchIndex(ContentSearchIndex value, bool changed)
 {
     m_contentSearchIndex = std::move(value);
-    m_contentGraphemeCounts.keepOnly(m_contentSearchIndex); // holds no text the index let go of
+    m_contentGraphemeCounts.forgetReleased(); // holds no text the index let go of
     if (changed) Q_EMIT contentSearchIndexChanged();
 }
 

@@ -126,6 +126,18 @@ void TestContentSearchBudget::rememberedCountsFollowTheText()
     const ContentSearchIndex second = ContentSearchBudget::bounded(changed, fresher, &memo);
     QCOMPARE(second, ContentSearchBudget::bounded(changed, fresher));
     QCOMPARE(totalSize(second), ContentSearchBudget::totalCharacterLimit);
+
+    // Once the index lets go of a text, the memo does not keep it alive.
+    ContentSearchIndex held{{fileURL(u"a"_s), QString(100, u'a')}, {fileURL(u"b"_s), QString(100, u'b')}};
+    ContentSearchBudget::GraphemeCountMemo own;
+    for (const QString &text : std::as_const(held))
+        own.count(text);
+    held.remove(fileURL(u"a"_s));
+    own.forgetReleased();
+    QCOMPARE(own.size(), 1);
+    held.clear();
+    own.forgetReleased();
+    QCOMPARE(own.size(), 0);
 }
 
 // The budget works on the index it is handed: an index within the budget comes back as the very same
