@@ -50,43 +50,46 @@ qint64 DirectorySnapshotCache::approximateSize(const Snapshot &snapshot)
 
 std::optional<DirectorySnapshotCache::Snapshot> DirectorySnapshotCache::snapshot(const QString &path) const
 {
+    const HashedPath key(path);
     QMutexLocker locker(&m_lock);
-    const auto it = m_storage.constFind(path);
+    const auto it = m_storage.constFind(key);
     if (it == m_storage.constEnd()) return std::nullopt;
     return *it;
 }
 
 quint64 DirectorySnapshotCache::version(const QString &path) const
 {
+    const HashedPath key(path);
     QMutexLocker locker(&m_lock);
-    return m_versions.value(path, 0);
+    return m_versions.value(key, 0);
 }
 
 void DirectorySnapshotCache::store(const Snapshot &snapshot, const QString &path, quint64 expectedVersion)
 {
+    const HashedPath key(path);
     QMutexLocker locker(&m_lock);
-    if (m_versions.value(path, 0) != expectedVersion) return;
+    if (m_versions.value(key, 0) != expectedVersion) return;
     const qint64 size = approximateSize(snapshot);
     if (size > m_byteBudget) return;
-    if (const auto it = m_storage.constFind(path); it != m_storage.constEnd())
+    if (const auto it = m_storage.constFind(key); it != m_storage.constEnd())
         m_approximateBytes -= approximateSize(*it);
-    m_storage.insert(path, snapshot);
+    m_storage.insert(key, snapshot);
     m_approximateBytes += size;
-    m_dirty.insert(path, snapshot);
+    m_dirty.insert(key, snapshot);
     if (m_approximateBytes <= m_byteBudget) return;
     // Over budget: keep only the newest listing in memory.
-    const QList<QString> keys = m_storage.keys();
-    for (const QString &key : keys)
-        if (key != path) dropFromMemory(key);
+    const QList<HashedPath> keys = m_storage.keys();
+    for (const HashedPath &other : keys)
+        if (other != key) dropFromMemory(other);
 }
 
 void DirectorySnapshotCache::invalidateDescendants(const QString &path)
 {
     QMutexLocker locker(&m_lock);
     const QString prefix = path + QLatin1Char('/');
-    const QList<QString> keys = m_storage.keys();
-    for (const QString &key : keys) {
-        if (!key.startsWith(prefix)) continue;
+    const QList<HashedPath> keys = m_storage.keys();
+    for (const HashedPath &key : keys) {
+        if (!key.path.startsWith(prefix)) continue;
         m_approximateBytes -= approximateSize(m_storage.take(key));
         ++m_versions[key];
         m_dirty.insert(key, std::nullopt);
@@ -98,14 +101,18 @@ void DirectorySnapshotCache::invalidate(const QList<QString> &itemPaths)
     if (itemPaths.isEmpty()) return;
     // The folders that list the items, worked out before the lock: a batch can name thousands of items
     // in a few folders. An item named twice is simply invalidated twice.
-    QSet<QString> parents;
-    for (const QString &path : itemPaths)
-        parents.insert(zavik::parentPath(path));
+    QList<HashedPath> items;
+    items.reserve(itemPaths.size());
+    QSet<HashedPath> parents;
+    for (const QString &path : itemPaths) {
+        items.append(HashedPath(path));
+        parents.insert(HashedPath(zavik::parentPath(path)));
+    }
     QMutexLocker locker(&m_lock);
     const qsizetype count = itemPaths.size() + parents.size();
     m_versions.reserve(m_versions.size() + count);
     m_dirty.reserve(m_dirty.size() + count);
-    const auto drop = [this](const QString &path) {
+    const auto drop = [this](const HashedPath &path) {
         ++m_versions[path];
         if (const auto it = m_storage.find(path); it != m_storage.end()) {
             m_approximateBytes -= approximateSize(*it);
@@ -113,9 +120,9 @@ void DirectorySnapshotCache::invalidate(const QList<QString> &itemPaths)
         }
         m_dirty.insert(path, std::nullopt);
     };
-    for (const QString &path : itemPaths)
+    for (const HashedPath &path : std::as_const(items))
         drop(path);
-    for (const QString &path : std::as_const(parents))
+    for (const HashedPath &path : std::as_const(parents))
         drop(path);
 }
 
@@ -124,7 +131,8 @@ void DirectorySnapshotCache::hydrate(const QList<PathSnapshot> &snapshots)
     QMutexLocker locker(&m_lock);
     if (m_didHydrate) return;
     m_didHydrate = true;
-    for (const auto &[path, snapshot] : snapshots) {
+    for (const auto &[rawPath, snapshot] : snapshots) {
+        const HashedPath path(rawPath);
         // A listing of this process wins over the baseline's, and so does an invalidation: the stored
         // row may describe files that have changed since (its deletion may still be pending).
         if (m_storage.contains(path) || m_versions.value(path, 0) != 0 || m_dirty.contains(path)) continue;
@@ -148,7 +156,7 @@ QList<DirectorySnapshotCache::DirtyPath> DirectorySnapshotCache::takeDirtyPaths(
     QList<DirtyPath> pairs;
     pairs.reserve(m_dirty.size());
     for (auto it = m_dirty.cbegin(); it != m_dirty.cend(); ++it)
-        pairs.append({it.key(), it.value()});
+        pairs.append({it.key().path, it.value()});
     m_dirty.clear();
     return pairs;
 }
@@ -162,8 +170,8 @@ qint64 DirectorySnapshotCache::approximateBytes() const
 void DirectorySnapshotCache::evict(qint64 bytesToFree)
 {
     qint64 freed = 0;
-    const QList<QString> keys = m_storage.keys();
-    for (const QString &key : keys) {
+    const QList<HashedPath> keys = m_storage.keys();
+    for (const HashedPath &key : keys) {
         if (freed >= bytesToFree) break;
         const auto it = m_storage.constFind(key);
         if (it == m_storage.constEnd()) continue;
@@ -175,7 +183,7 @@ void DirectorySnapshotCache::evict(qint64 bytesToFree)
         m_approximateBytes += approximateSize(snapshot);
 }
 
-void DirectorySnapshotCache::dropFromMemory(const QString &path)
+void DirectorySnapshotCache::dropFromMemory(const HashedPath &path)
 {
     const auto it = m_storage.find(path);
     if (it == m_storage.end()) return;

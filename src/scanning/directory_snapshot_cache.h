@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/directory_snapshot.h"
+#include "model/hashed_path.h"
 #include "scanning/creator_memory.h"
 
 #include <QHash>
@@ -52,12 +53,14 @@ public:
 
 private:
     void evict(qint64 bytesToFree);
-    void dropFromMemory(const QString &path);
+    void dropFromMemory(const HashedPath &path);
 
+    // By path with its hash: a batch of changes invalidates thousands of paths, each looked up in all
+    // three, and the versions grow with every path ever invalidated, so each growth rehashes them all.
     mutable QMutex m_lock;
-    QHash<QString, Snapshot> m_storage;
-    QHash<QString, quint64> m_versions;
-    QHash<QString, std::optional<Snapshot>> m_dirty;
+    QHash<HashedPath, Snapshot> m_storage;
+    QHash<HashedPath, quint64> m_versions;
+    QHash<HashedPath, std::optional<Snapshot>> m_dirty;
     bool m_didHydrate = false;
     qint64 m_approximateBytes = 0;
     const qint64 m_byteBudget;

@@ -106,7 +106,7 @@ MonitoredFileListMerge mergeMonitoredFileChanges(QList<FileRecord> files, Conten
                 pathSet.insert(path);
             }
             if (removed.contains(path)) {
-                merge.leaving.append(std::move(files[row]));
+                merge.leaving.append(RecordFootprint::of(files.at(row)));
                 continue;
             }
             if (const auto fresh = updatedByPath.find(path); fresh != updatedByPath.end()) {
@@ -114,8 +114,9 @@ MonitoredFileListMerge mergeMonitoredFileChanges(QList<FileRecord> files, Conten
                 updatedByPath.erase(fresh);
                 replacement.id = files.at(row).id;
                 merge.filesChanged = merge.filesChanged || !(replacement == files.at(row));
-                merge.arriving.append(replacement);
-                merge.leaving.append(std::exchange(files[row], std::move(replacement)));
+                merge.arriving.append(RecordFootprint::of(replacement));
+                merge.leaving.append(RecordFootprint::of(files.at(row)));
+                files[row] = std::move(replacement);
             }
             if (kept != row) {
                 files[kept] = std::move(files[row]);
@@ -148,7 +149,7 @@ MonitoredFileListMerge mergeMonitoredFileChanges(QList<FileRecord> files, Conten
     for (auto &[path, record] : added) {
         pathSet.insert(path);
         paths.append(std::move(path));
-        merge.arriving.append(record);
+        merge.arriving.append(RecordFootprint::of(record));
         files.append(std::move(record));
     }
     merge.filesChanged = merge.filesChanged || !added.isEmpty();

@@ -28,11 +28,22 @@ struct MonitoredFileListCache {
     bool isFor(const QList<FileRecord> &currentFiles, const ContentSearchIndex &currentIndex) const;
 };
 
+// What a record that left or arrived means to its folder's summary. A merge keeps no more of them: a
+// batch of 10,000 removals would otherwise copy whole records into megabytes of fresh memory.
+struct RecordFootprint {
+    QUrl url;
+    QUrl folderURL;
+    qint64 byteSize = 0;
+
+    static RecordFootprint of(const FileRecord &record) { return {record.url, record.folderURL, record.byteSize}; }
+    friend bool operator==(const RecordFootprint &, const RecordFootprint &) = default;
+};
+
 struct MonitoredFileListMerge {
     QList<FileRecord> files;
-    bool filesChanged = false;  // false: `files` equals the list the merge was given
-    QList<FileRecord> leaving;  // removed or replaced records, as they were
-    QList<FileRecord> arriving; // replacements and new records
+    bool filesChanged = false;       // false: `files` equals the list the merge was given
+    QList<RecordFootprint> leaving;  // removed or replaced records, as they were
+    QList<RecordFootprint> arriving; // replacements and new records
     ContentSearchIndex index;   // not yet within the budget
     bool indexChanged = false;  // false: `index` equals the index the merge was given
     MonitoredFileListCache cache; // for `files`; its index part is set once the index is bounded

@@ -242,7 +242,7 @@ void ZavikStore::applyIncrementalMonitoredFileChanges(const QList<FileRecord> &u
     // Records of one batch mostly share their folder: the last one's delta is kept at hand.
     std::optional<QUrl> lastFolderURL;
     FolderSummaryDelta *lastDelta = nullptr;
-    const auto addToFolder = [&](const FileRecord &record, qint64 sign) {
+    const auto addToFolder = [&](const RecordFootprint &record, qint64 sign) {
         if (!lastFolderURL || record.folderURL != *lastFolderURL) {
             lastFolderURL.reset();
             QString folder = urlPath(record.folderURL);
@@ -269,9 +269,9 @@ void ZavikStore::applyIncrementalMonitoredFileChanges(const QList<FileRecord> &u
     MonitoredFileListMerge merge =
         mergeMonitoredFileChanges(std::exchange(m_files, {}), std::exchange(m_contentSearchIndex, {}),
                                   std::exchange(m_monitoredFileListCache, {}), updated, removedPaths, indexedContent);
-    for (const FileRecord &record : merge.leaving)
+    for (const RecordFootprint &record : merge.leaving)
         addToFolder(record, -1);
-    for (const FileRecord &record : merge.arriving)
+    for (const RecordFootprint &record : merge.arriving)
         addToFolder(record, 1);
     m_files = merge.files;
     if (merge.filesChanged)

@@ -19,8 +19,8 @@ private:
     };
     struct Step {
         QList<FileRecord> files;
-        QList<FileRecord> leaving;
-        QList<FileRecord> arriving;
+        QList<RecordFootprint> leaving;
+        QList<RecordFootprint> arriving;
         ContentSearchIndex index;
         bool filesChanged = false;
         bool indexChanged = false;
@@ -162,6 +162,7 @@ private Q_SLOTS:
         QCOMPARE(step.files.first().id, a.id); // replaced in place
         QCOMPARE(step.files.first().byteSize, 9);
         QCOMPARE(step.leaving.size(), 2); // a as it was, and b
+        QCOMPARE(step.leaving.first(), RecordFootprint::of(a));
         QCOMPARE(step.arriving.size(), 3);
         // a was re-read without text, b left, the unlisted and empty entries go, n2's fresh text comes.
         QCOMPARE(step.index,
