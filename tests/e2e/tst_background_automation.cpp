@@ -67,7 +67,7 @@ private Q_SLOTS:
             QVERIFY(probe.open(QIODevice::WriteOnly));
             probe.write(QByteArray::number(attempt));
             probe.close();
-            QTest::qWaitFor(probeSeen, 1'000);
+            if (QTest::qWaitFor(probeSeen, 1'000)) break;
         }
         QVERIFY(probeSeen());
 
