@@ -71,6 +71,13 @@ private Q_SLOTS:
         QCOMPARE(dirtyKeys(pending, false), QStringList({"/r/a"}));
         QCOMPARE(dirtyKeys(pending, true), QStringList({"/r/a/g.txt"}));
         QVERIFY(cache.takeDirtyPaths().isEmpty());
+
+        // Items of several folders in one batch, in any order: every folder's listing goes.
+        cache.store(emptySnapshot(), "/r/b", cache.version("/r/b"));
+        QVERIFY(cache.snapshot("/r/a") && cache.snapshot("/r/b"));
+        cache.invalidate({QStringLiteral("/r/a/f"), QStringLiteral("/r/b/g"), QStringLiteral("/r/a/h")});
+        QVERIFY(!cache.snapshot("/r/a"));
+        QVERIFY(!cache.snapshot("/r/b"));
     }
 
     void budgetBoundaries()
