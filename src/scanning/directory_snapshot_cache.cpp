@@ -96,18 +96,14 @@ void DirectorySnapshotCache::invalidateDescendants(const QString &path)
     }
 }
 
-void DirectorySnapshotCache::invalidate(const QList<QString> &itemPaths)
+void DirectorySnapshotCache::invalidate(const QList<HashedPath> &itemPaths)
 {
     if (itemPaths.isEmpty()) return;
     // The folders that list the items, worked out before the lock: a batch can name thousands of items
     // in a few folders. An item named twice is simply invalidated twice.
-    QList<HashedPath> items;
-    items.reserve(itemPaths.size());
     QSet<HashedPath> parents;
-    for (const QString &path : itemPaths) {
-        items.append(HashedPath(path));
-        parents.insert(HashedPath(zavik::parentPath(path)));
-    }
+    for (const HashedPath &path : itemPaths)
+        parents.insert(HashedPath(zavik::parentPath(path.path)));
     QMutexLocker locker(&m_lock);
     const qsizetype count = itemPaths.size() + parents.size();
     m_versions.reserve(m_versions.size() + count);
@@ -120,7 +116,7 @@ void DirectorySnapshotCache::invalidate(const QList<QString> &itemPaths)
         }
         m_dirty.insert(path, std::nullopt);
     };
-    for (const HashedPath &path : std::as_const(items))
+    for (const HashedPath &path : itemPaths)
         drop(path);
     for (const HashedPath &path : std::as_const(parents))
         drop(path);

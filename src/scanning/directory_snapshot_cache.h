@@ -38,7 +38,7 @@ public:
     void invalidateDescendants(const QString &path);
     // Drops the snapshots of the items (standardized paths) and of their parent directories and bumps
     // their versions.
-    void invalidate(const QList<QString> &itemPaths);
+    void invalidate(const QList<HashedPath> &itemPaths);
     // Only the first call in the life of the cache has an effect.
     void hydrate(const QList<PathSnapshot> &snapshots);
     bool didHydrate() const;

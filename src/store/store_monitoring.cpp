@@ -220,12 +220,10 @@ void ZavikStore::applyIncrementalMonitoredFileChanges(const QList<FileRecord> &u
         removedPaths.insert(HashedPath(standardizedPath(url)));
     if (updated.isEmpty() && removedPaths.isEmpty()) return;
 
-    QList<QString> affected;
+    QList<HashedPath> affected(removedPaths.cbegin(), removedPaths.cend());
     affected.reserve(removedPaths.size() + updated.size());
-    for (const HashedPath &path : std::as_const(removedPaths))
-        affected.append(path.path);
     for (const FileRecord &record : updated)
-        affected.append(standardizedPath(record.url));
+        affected.append(HashedPath(standardizedPath(record.url)));
     m_directorySnapshotCache->invalidate(affected);
 
     if (!removedPaths.isEmpty()) {

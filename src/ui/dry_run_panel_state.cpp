@@ -2,7 +2,7 @@
 
 #include "model/zavik_localizer.h"
 #include "store/blocked_plans.h"
-#include "ui/guarded_continuation.h"
+#include "store/when_finished.h"
 
 #include <limits>
 #include <utility>
@@ -225,8 +225,8 @@ void DryRunPanelState::startConflictCheck()
         }
         if (std::exchange(m_checkWaiting, false)) runConflictCheck();
     };
-    whenAnswered(
-        m_check(executablePlansForConfirmation(), m_conflictStrategy), this,
+    zavik::whenFinished(
+        this, m_check(executablePlansForConfirmation(), m_conflictStrategy),
         [answered](const QList<Conflict> &conflicts) { answered(conflicts); }, [answered] { answered(std::nullopt); });
 }
 

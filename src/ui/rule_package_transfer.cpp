@@ -3,7 +3,7 @@
 #include "model/case_set.h"
 #include "model/path_components.h"
 #include "model/zavik_localizer.h"
-#include "ui/guarded_continuation.h"
+#include "store/when_finished.h"
 #include "ui/system_dialogs_singleton.h"
 
 #include <QFile>
@@ -113,7 +113,7 @@ void RulePackageTransfer::exportRulePackage(const std::optional<QSet<QUuid>> &se
     request.defaultSuffix = packageSuffix;
     request.proposedName =
         phrase(selection ? QStringLiteral("Zavik 选中规则") : QStringLiteral("Zavik 规则包")) + u'.' + packageSuffix;
-    whenAnswered(dialogs()->saveFile(request), this, [this, selection](const std::optional<QString> &path) {
+    zavik::whenFinished(this, dialogs()->saveFile(request), [this, selection](const std::optional<QString> &path) {
         if (!path || !m_store) return setBusy(false);
         if (!QFileInfo::exists(*path)) return writePackage(*path, selection);
         // The dialog in use may not have asked; a file is replaced only on the user's word.
@@ -149,7 +149,7 @@ void RulePackageTransfer::importRulePackage()
     SystemDialogRequest request;
     request.title = phrase(QStringLiteral("导入规则"));
     request.nameFilters = packageNameFilters;
-    whenAnswered(dialogs()->openFile(request), this, [this](const std::optional<QString> &path) {
+    zavik::whenFinished(this, dialogs()->openFile(request), [this](const std::optional<QString> &path) {
         if (!path || !m_store) return setBusy(false);
         continueImport(*path);
     });

@@ -4,7 +4,7 @@
 #include "ui/rules_page_controller.h"
 
 #include "model/record_coding.h"
-#include "ui/guarded_continuation.h"
+#include "store/when_finished.h"
 #include "ui/rule_card_controller.h"
 
 QString RulesPageController::dryRunRuleId() const
@@ -46,8 +46,8 @@ void RulesPageController::refreshDryRunPresentation(const RuleDryRunPresentation
     Q_EMIT dryRunPresentationChanged();
     Q_EMIT layersChanged();
     const QUuid openingID = presentation.id;
-    whenAnswered(
-        m_dryRunCalls.stageFreshPlansForDryRun(*m_store, presentation.ruleID, forceRefresh), this,
+    zavik::whenFinished(
+        this, m_dryRunCalls.stageFreshPlansForDryRun(*m_store, presentation.ruleID, forceRefresh),
         [this, openingID](const QList<OrganizationPlan> &plans) {
             // A panel closed or opened for another rule since then takes nothing from this run.
             if (!m_dryRunPresentation || m_dryRunPresentation->id != openingID) return;

@@ -4,7 +4,7 @@
 
 #include "model/record_coding.h"
 #include "model/zavik_localizer.h"
-#include "ui/guarded_continuation.h"
+#include "store/when_finished.h"
 
 void RulesPageController::setRuleHealthPresentation(std::optional<RuleHealthPresentation> presentation)
 {
@@ -20,7 +20,7 @@ void RulesPageController::inspectRuleHealth()
     if (!m_store) return;
     const QUuid check = QUuid::createUuid();
     setRuleHealthPresentation(RuleHealthPresentation{check, std::nullopt});
-    whenAnswered(m_calls.inspectRuleHealth(*m_store), this, [this, check](QList<RuleHealthReport> reports) {
+    zavik::whenFinished(this, m_calls.inspectRuleHealth(*m_store), [this, check](QList<RuleHealthReport> reports) {
         // Closed meanwhile, or a newer check took over: that one fills the panel.
         if (!m_ruleHealthPresentation || m_ruleHealthPresentation->id != check) return;
         setRuleHealthPresentation(RuleHealthPresentation{check, std::move(reports)});
@@ -62,14 +62,14 @@ void RulesPageController::chooseFolders(const QString &title, const QString &acc
     SystemDialogRequest request;
     request.title = title;
     request.acceptLabel = acceptLabel;
-    whenAnswered(shownBy->chooseFolders(request), this,
-                 [this, onChosen = std::move(onChosen)](const std::optional<QStringList> &paths) {
-                     if (!paths || paths->isEmpty() || !m_store) return;
-                     QList<QUrl> folders;
-                     for (const QString &path : *paths)
-                         folders.append(QUrl::fromLocalFile(path));
-                     onChosen(folders);
-                 });
+    zavik::whenFinished(this, shownBy->chooseFolders(request),
+                        [this, onChosen = std::move(onChosen)](const std::optional<QStringList> &paths) {
+                            if (!paths || paths->isEmpty() || !m_store) return;
+                            QList<QUrl> folders;
+                            for (const QString &path : *paths)
+                                folders.append(QUrl::fromLocalFile(path));
+                            onChosen(folders);
+                        });
 }
 
 void RulesPageController::chooseMonitoredFolders()
@@ -121,7 +121,7 @@ void RulesPageController::refreshTrashRecordsForPanel()
     if (!m_store || m_isTrashScanRefreshing) return;
     m_isTrashScanRefreshing = true;
     Q_EMIT layersChanged();
-    whenAnswered(m_calls.refreshTrashRecordsForPanel(*m_store), this, [this] {
+    zavik::whenFinished(this, m_calls.refreshTrashRecordsForPanel(*m_store), [this] {
         m_isTrashScanRefreshing = false;
         Q_EMIT layersChanged();
     });

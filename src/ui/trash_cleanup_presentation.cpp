@@ -1,10 +1,10 @@
 #include "ui/trash_cleanup_presentation.h"
 
-#include "model/zavik_localizer.h"
 #include "cleanup/trash_scanner.h"
+#include "model/zavik_localizer.h"
 #include "platform/freedesktop_trash.h"
+#include "store/when_finished.h"
 #include "ui/compact_number_edit.h"
-#include "ui/guarded_continuation.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -49,7 +49,7 @@ void TrashCleanupPresentation::followAccess()
         Q_EMIT textsChanged();
         return;
     }
-    whenAnswered(m_probeTrash(), this, [this, generation](const TrashScanResult &result) {
+    zavik::whenFinished(this, m_probeTrash(), [this, generation](const TrashScanResult &result) {
         if (generation != m_probeGeneration) return;
         m_blockedFolderPath = blockedTrashFolder(result);
         Q_EMIT textsChanged();

@@ -58,14 +58,14 @@ private Q_SLOTS:
         QVERIFY(cache.takeDirtyPaths().isEmpty());
 
         cache.store(emptySnapshot(), "/r/a", 0);
-        cache.invalidate({QStringLiteral("/r/a/f.txt")});
+        cache.invalidate({HashedPath(QStringLiteral("/r/a/f.txt"))});
         auto pending = cache.takeDirtyPaths();
         QCOMPARE(dirtyKeys(pending, true), QStringList({"/r/a", "/r/a/f.txt"}));
         QCOMPARE(dirtyKeys(pending, false), QStringList());
 
         cache.store(emptySnapshot(), "/r/a", 0); // read before the invalidation: refused
         QVERIFY(!cache.snapshot("/r/a"));
-        cache.invalidate({QStringLiteral("/r/a/g.txt")});
+        cache.invalidate({HashedPath(QStringLiteral("/r/a/g.txt"))});
         cache.store(emptySnapshot(), "/r/a", cache.version("/r/a"));
         pending = cache.takeDirtyPaths();
         QCOMPARE(dirtyKeys(pending, false), QStringList({"/r/a"}));
@@ -75,7 +75,8 @@ private Q_SLOTS:
         // Items of several folders in one batch, in any order: every folder's listing goes.
         cache.store(emptySnapshot(), "/r/b", cache.version("/r/b"));
         QVERIFY(cache.snapshot("/r/a") && cache.snapshot("/r/b"));
-        cache.invalidate({QStringLiteral("/r/a/f"), QStringLiteral("/r/b/g"), QStringLiteral("/r/a/h")});
+        cache.invalidate({HashedPath(QStringLiteral("/r/a/f")), HashedPath(QStringLiteral("/r/b/g")),
+                          HashedPath(QStringLiteral("/r/a/h"))});
         QVERIFY(!cache.snapshot("/r/a"));
         QVERIFY(!cache.snapshot("/r/b"));
     }
@@ -94,7 +95,7 @@ private Q_SLOTS:
         DirectorySnapshotCache filling(1000);
         filling.store(sized(400), "/r/a", 0);
         filling.store(sized(300), "/r/b", 0);
-        filling.invalidate({QStringLiteral("/r/c/f")}); // pending deletions of /r/c and /r/c/f
+        filling.invalidate({HashedPath(QStringLiteral("/r/c/f"))}); // pending deletions of /r/c and /r/c/f
         filling.store(sized(300), "/r/d", 0);                // exactly the budget: nothing leaves
         QCOMPARE(filling.approximateBytes(), 1000);
         QVERIFY(filling.snapshot("/r/a") && filling.snapshot("/r/b"));
@@ -125,7 +126,7 @@ private Q_SLOTS:
 
         DirectorySnapshotCache cache(1000);
         hydrated(cache);
-        cache.invalidate({QStringLiteral("/r/a/f.txt")});
+        cache.invalidate({HashedPath(QStringLiteral("/r/a/f.txt"))});
         cache.store({when, {Entry::subdirectoryEntry(QStringLiteral("/r/a/new"))}, false}, QStringLiteral("/r/a"),
                     cache.version(QStringLiteral("/r/a")));
         cache.store(sized(900), QStringLiteral("/r/big"), 0); // over budget: only this one stays
@@ -156,7 +157,7 @@ private Q_SLOTS:
         QCOMPARE(cache.approximateBytes(), bytes);
         QVERIFY(cache.takeDirtyPaths().isEmpty());
 
-        cache.invalidate({QStringLiteral("/r/a/f.txt")});
+        cache.invalidate({HashedPath(QStringLiteral("/r/a/f.txt"))});
         QCOMPARE(cache.version("/r/a"), 1u);
         QCOMPARE(cache.version("/r/a/f.txt"), 1u);
         QVERIFY(!cache.snapshot("/r/a"));
@@ -178,7 +179,7 @@ private Q_SLOTS:
         const Snapshot walked{when.addSecs(5), {}, true};
         cache.store(walked, "/r/walked", 0);
         cache.store(emptySnapshot(), "/r/changed", 0);
-        cache.invalidate({QStringLiteral("/r/changed/f")});
+        cache.invalidate({HashedPath(QStringLiteral("/r/changed/f"))});
         cache.takeDirtyPaths();
         QVERIFY(!cache.didHydrate());
 
@@ -196,7 +197,7 @@ private Q_SLOTS:
     void hydrationEvictsOnlyWhatItMust()
     {
         DirectorySnapshotCache cache(1000);
-        cache.invalidate({QStringLiteral("/gone/f")});
+        cache.invalidate({HashedPath(QStringLiteral("/gone/f"))});
         cache.hydrate({{"/a", sized(400)}, {"/b", sized(400)}, {"/c", sized(400)}, {"/huge", sized(1001)}});
         QVERIFY(!cache.snapshot("/huge"));
         QVERIFY(cache.snapshot("/c"));
