@@ -189,11 +189,19 @@ GlassSurface {
         }
 
         // Footer
-        RowLayout {
+        GridLayout {
+            id: footer
             Layout.fillWidth: true
-            spacing: 10
+            // Beside the buttons a message gets what they leave; where that is too little to read it
+            // (long button texts, as in German), the message takes its own line above them.
+            readonly property bool stacked: footerText.text !== ""
+                && width - footerButtons.implicitWidth - columnSpacing < Math.min(footerText.implicitWidth, 240)
+            columns: stacked ? 1 : 2
+            columnSpacing: 10
+            rowSpacing: 8
             // A failure's message can run long: two lines, and all of it on hover.
             HoverFullText {
+                id: footerText
                 objectName: "footerText"
                 Layout.fillWidth: true
                 text: run.footerText
@@ -204,7 +212,9 @@ GlassSurface {
             }
             // A positioner, not the layout, places these: it follows buttons shown and hidden by stage.
             Row {
+                id: footerButtons
                 objectName: "footerButtons"
+                Layout.alignment: Qt.AlignRight
                 spacing: 10
                 ToolbarButton {
                     objectName: "stopButton"

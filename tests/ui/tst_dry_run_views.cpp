@@ -323,6 +323,8 @@ private Q_SLOTS:
         QCOMPARE(find(root, "stopButton")->isVisible(), running);
         QCOMPARE(find(root, "doneButton")->isVisible(), !running);
         QCOMPARE(find(root, "progressFill")->width() >= 8, true);
+        // A failure's message is read, not guessed: beside German buttons it would be squeezed to a few words.
+        if (state == u"failed") QVERIFY(!find(root, "footerText")->property("truncated").toBool());
         view.screenshot(u"execution-overlay"_s, state);
         QStringList oneLine{find(root, "footerText")->property("text").toString()};
         for (const RuleExecutionItem &each : run.items)
