@@ -48,19 +48,21 @@ qint64 DirectorySnapshotCache::approximateSize(const Snapshot &snapshot)
     return bytes;
 }
 
-std::optional<DirectorySnapshotCache::Snapshot> DirectorySnapshotCache::snapshot(const QString &path) const
+std::optional<DirectorySnapshotCache::Snapshot> DirectorySnapshotCache::snapshot(const QString &path)
 {
     const HashedPath key(path);
     QMutexLocker locker(&m_lock);
+    applyPendingInvalidationsLocked();
     const auto it = m_storage.constFind(key);
     if (it == m_storage.constEnd()) return std::nullopt;
     return *it;
 }
 
-quint64 DirectorySnapshotCache::version(const QString &path) const
+quint64 DirectorySnapshotCache::version(const QString &path)
 {
     const HashedPath key(path);
     QMutexLocker locker(&m_lock);
+    applyPendingInvalidationsLocked();
     return m_versions.value(key, 0);
 }
 
@@ -68,6 +70,7 @@ void DirectorySnapshotCache::store(const Snapshot &snapshot, const QString &path
 {
     const HashedPath key(path);
     QMutexLocker locker(&m_lock);
+    applyPendingInvalidationsLocked();
     if (m_versions.value(key, 0) != expectedVersion) return;
     const qint64 size = approximateSize(snapshot);
     if (size > m_byteBudget) return;
@@ -86,6 +89,7 @@ void DirectorySnapshotCache::store(const Snapshot &snapshot, const QString &path
 void DirectorySnapshotCache::invalidateDescendants(const QString &path)
 {
     QMutexLocker locker(&m_lock);
+    applyPendingInvalidationsLocked();
     const QString prefix = path + QLatin1Char('/');
     const QList<HashedPath> keys = m_storage.keys();
     for (const HashedPath &key : keys) {
@@ -96,18 +100,24 @@ void DirectorySnapshotCache::invalidateDescendants(const QString &path)
     }
 }
 
-void DirectorySnapshotCache::invalidate(const QList<HashedPath> &itemPaths)
+bool DirectorySnapshotCache::invalidate(QList<HashedPath> itemPaths)
 {
-    if (itemPaths.isEmpty()) return;
-    // The folders that list the items, worked out before the lock: a batch can name thousands of items
-    // in a few folders. An item named twice is simply invalidated twice.
-    QSet<HashedPath> parents;
-    for (const HashedPath &path : itemPaths)
-        parents.insert(HashedPath(zavik::parentPath(path.path)));
+    if (itemPaths.isEmpty()) return false;
     QMutexLocker locker(&m_lock);
-    const qsizetype count = itemPaths.size() + parents.size();
-    m_versions.reserve(m_versions.size() + count);
-    m_dirty.reserve(m_dirty.size() + count);
+    m_pendingInvalidations.append(std::move(itemPaths));
+    return m_pendingInvalidations.size() == 1;
+}
+
+void DirectorySnapshotCache::applyPendingInvalidations()
+{
+    QMutexLocker locker(&m_lock);
+    applyPendingInvalidationsLocked();
+}
+
+void DirectorySnapshotCache::applyPendingInvalidationsLocked()
+{
+    if (m_pendingInvalidations.isEmpty()) return;
+    const QList<QList<HashedPath>> batches = std::exchange(m_pendingInvalidations, {});
     const auto drop = [this](const HashedPath &path) {
         ++m_versions[path];
         if (const auto it = m_storage.find(path); it != m_storage.end()) {
@@ -116,16 +126,27 @@ void DirectorySnapshotCache::invalidate(const QList<HashedPath> &itemPaths)
         }
         m_dirty.insert(path, std::nullopt);
     };
-    for (const HashedPath &path : itemPaths)
-        drop(path);
-    for (const HashedPath &path : std::as_const(parents))
-        drop(path);
+    for (const QList<HashedPath> &itemPaths : batches) {
+        // A batch can name thousands of items in a few folders. An item named twice is simply invalidated
+        // twice.
+        QSet<HashedPath> parents;
+        for (const HashedPath &path : itemPaths)
+            parents.insert(HashedPath(zavik::parentPath(path.path)));
+        const qsizetype count = itemPaths.size() + parents.size();
+        m_versions.reserve(m_versions.size() + count);
+        m_dirty.reserve(m_dirty.size() + count);
+        for (const HashedPath &path : itemPaths)
+            drop(path);
+        for (const HashedPath &path : std::as_const(parents))
+            drop(path);
+    }
 }
 
 void DirectorySnapshotCache::hydrate(const QList<PathSnapshot> &snapshots)
 {
     QMutexLocker locker(&m_lock);
     if (m_didHydrate) return;
+    applyPendingInvalidationsLocked();
     m_didHydrate = true;
     for (const auto &[rawPath, snapshot] : snapshots) {
         const HashedPath path(rawPath);
@@ -149,6 +170,7 @@ bool DirectorySnapshotCache::didHydrate() const
 QList<DirectorySnapshotCache::DirtyPath> DirectorySnapshotCache::takeDirtyPaths()
 {
     QMutexLocker locker(&m_lock);
+    applyPendingInvalidationsLocked();
     QList<DirtyPath> pairs;
     pairs.reserve(m_dirty.size());
     for (auto it = m_dirty.cbegin(); it != m_dirty.cend(); ++it)
@@ -157,9 +179,10 @@ QList<DirectorySnapshotCache::DirtyPath> DirectorySnapshotCache::takeDirtyPaths(
     return pairs;
 }
 
-qint64 DirectorySnapshotCache::approximateBytes() const
+qint64 DirectorySnapshotCache::approximateBytes()
 {
     QMutexLocker locker(&m_lock);
+    applyPendingInvalidationsLocked();
     return m_approximateBytes;
 }
 

@@ -16,6 +16,9 @@
 // Directory listings of earlier walks, keyed by standardized directory path, so that a walk can replay
 // a directory whose modification date has not moved. In memory only and bounded by an estimate of its
 // size; the changes since the last hand-over are collected for the scan baseline. Thread-safe.
+//
+// Invalidations are only noted when they are made and worked in at the next use of the cache: a batch of
+// changes names thousands of paths on the GUI thread, while only scans on worker threads read the cache.
 class DirectorySnapshotCache {
 public:
     using Snapshot = DirectorySnapshot;
@@ -29,22 +32,24 @@ public:
     DirectorySnapshotCache(const DirectorySnapshotCache &) = delete;
     DirectorySnapshotCache &operator=(const DirectorySnapshotCache &) = delete;
 
-    std::optional<Snapshot> snapshot(const QString &path) const;
-    quint64 version(const QString &path) const;
+    std::optional<Snapshot> snapshot(const QString &path);
+    quint64 version(const QString &path);
     // Refused when the path was invalidated since `expectedVersion` was read, or the snapshot alone
     // exceeds the budget.
     void store(const Snapshot &snapshot, const QString &path, quint64 expectedVersion);
     // Drops the snapshots strictly below `path` and bumps their versions.
     void invalidateDescendants(const QString &path);
     // Drops the snapshots of the items (standardized paths) and of their parent directories and bumps
-    // their versions.
-    void invalidate(const QList<HashedPath> &itemPaths);
+    // their versions, as seen from any later call. Answers whether the caller should arrange a call of
+    // applyPendingInvalidations off its thread: true for the first batch noted since the last one.
+    bool invalidate(QList<HashedPath> itemPaths);
+    void applyPendingInvalidations();
     // Only the first call in the life of the cache has an effect.
     void hydrate(const QList<PathSnapshot> &snapshots);
     bool didHydrate() const;
     QList<DirtyPath> takeDirtyPaths();
 
-    qint64 approximateBytes() const;
+    qint64 approximateBytes();
     static qint64 approximateSize(const Snapshot &snapshot);
 
     // The creator lookups of the listed directories, which outlive the listings the budget drops.
@@ -52,6 +57,7 @@ public:
     const CreatorMemory &creators() const { return m_creators; }
 
 private:
+    void applyPendingInvalidationsLocked();
     void evict(qint64 bytesToFree);
     void dropFromMemory(const HashedPath &path);
 
@@ -61,6 +67,7 @@ private:
     QHash<HashedPath, Snapshot> m_storage;
     QHash<HashedPath, quint64> m_versions;
     QHash<HashedPath, std::optional<Snapshot>> m_dirty;
+    QList<QList<HashedPath>> m_pendingInvalidations; // item paths, oldest batch first
     bool m_didHydrate = false;
     qint64 m_approximateBytes = 0;
     const qint64 m_byteBudget;

@@ -224,7 +224,9 @@ void ZavikStore::applyIncrementalMonitoredFileChanges(const QList<FileRecord> &u
     affected.reserve(removedPaths.size() + updated.size());
     for (const FileRecord &record : updated)
         affected.append(HashedPath(standardizedPath(record.url)));
-    m_directorySnapshotCache->invalidate(affected);
+    // Worked in off the GUI thread; a scan that comes first works it in itself.
+    if (m_directorySnapshotCache->invalidate(std::move(affected)))
+        runInBackground([cache = m_directorySnapshotCache.get()] { cache->applyPendingInvalidations(); });
 
     if (!removedPaths.isEmpty()) {
         QList<FileTagAssignment> assignments = m_fileTagAssignments;

@@ -164,6 +164,17 @@ private Q_SLOTS:
         QVERIFY(cache.snapshot("/r/a/sub"));
         QCOMPARE(dirtyKeys(cache.takeDirtyPaths(), true), QStringList({"/r/a", "/r/a/f.txt"}));
 
+        // Batches noted one after another are worked in together, in order, by whoever comes first; only
+        // the first asks its caller to arrange that.
+        QVERIFY(cache.invalidate({HashedPath(QStringLiteral("/r/a/g"))}));
+        QVERIFY(!cache.invalidate({HashedPath(QStringLiteral("/r/a/g"))}));
+        cache.applyPendingInvalidations();
+        QCOMPARE(cache.version("/r/a/g"), 2u);
+        QCOMPARE(cache.version("/r/a"), 3u);
+        QVERIFY(cache.invalidate({HashedPath(QStringLiteral("/r/a/g"))}));
+        QCOMPARE(cache.version("/r/a"), 4u);
+        QCOMPARE(dirtyKeys(cache.takeDirtyPaths(), true), QStringList({"/r/a", "/r/a/g"}));
+
         cache.invalidateDescendants("/r/a");
         QVERIFY(!cache.snapshot("/r/a/x") && !cache.snapshot("/r/a/x/y") && !cache.snapshot("/r/a/sub"));
         QVERIFY(cache.snapshot("/r/ab"));
