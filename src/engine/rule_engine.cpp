@@ -65,7 +65,7 @@ const QString &FileEvaluationContext::foldedContent() const
     return *m_foldedContent;
 }
 
-RuleEngine::RuleEngine(const QHash<QUrl, QString> &contentSearchIndex, const QHash<QUrl, QStringList> &tagNamesByURL,
+RuleEngine::RuleEngine(const ContentSearchIndex &contentSearchIndex, const QHash<QUrl, QStringList> &tagNamesByURL,
                        const QSet<QUrl> &duplicateFileURLs, ZavikLanguage language, Clock now)
     : m_language(language), m_now(std::move(now)), m_resolvedFolderPaths(std::make_shared<ResolvedFolderPaths>())
 {

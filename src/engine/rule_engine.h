@@ -4,6 +4,7 @@
 // against them, explains matches and builds the chained plans of each rule's action pipeline.
 
 #include "model/cancellation_token.h"
+#include "model/content_search_index.h"
 #include "model/exclusion_rule.h"
 #include "model/file_record.h"
 #include "model/organization_plan.h"
@@ -93,7 +94,7 @@ public:
         CompiledRule compiled;
     };
 
-    RuleEngine(const QHash<QUrl, QString> &contentSearchIndex, const QHash<QUrl, QStringList> &tagNamesByURL,
+    RuleEngine(const ContentSearchIndex &contentSearchIndex, const QHash<QUrl, QStringList> &tagNamesByURL,
                const QSet<QUrl> &duplicateFileURLs, ZavikLanguage language, Clock now = {});
 
     const QHash<QString, QString> &contentSearchIndexByPath() const { return m_contentSearchIndexByPath; }

@@ -42,7 +42,7 @@ void addProbes(QList<PatternProbe> &probes, qsizetype position, const QList<Rule
 
 } // namespace
 
-RuleHealthAnalyzer::RuleHealthAnalyzer(QHash<QUrl, QString> contentSearchIndex, QHash<QUrl, QStringList> tagNamesByURL,
+RuleHealthAnalyzer::RuleHealthAnalyzer(ContentSearchIndex contentSearchIndex, QHash<QUrl, QStringList> tagNamesByURL,
                                        QSet<QUrl> duplicateFileURLs, ZavikLanguage language, RuleEngine::Clock now)
     : m_contentSearchIndex(std::move(contentSearchIndex)), m_tagNamesByURL(std::move(tagNamesByURL)),
       m_duplicateFileURLs(std::move(duplicateFileURLs)), m_language(language), m_now(std::move(now))

@@ -5,11 +5,12 @@
 // with its conditions and actions. Reads only.
 
 #include "engine/rule_engine.h"
+#include "model/content_search_index.h"
 #include "model/rule_health_report.h"
 
 class RuleHealthAnalyzer {
 public:
-    RuleHealthAnalyzer(QHash<QUrl, QString> contentSearchIndex, QHash<QUrl, QStringList> tagNamesByURL,
+    RuleHealthAnalyzer(ContentSearchIndex contentSearchIndex, QHash<QUrl, QStringList> tagNamesByURL,
                        QSet<QUrl> duplicateFileURLs, ZavikLanguage language, RuleEngine::Clock now = {});
 
     // One report per rule, in list order. A cancelled analysis gives an empty list.
@@ -27,7 +28,7 @@ private:
     QString translated(const char *sourcePhrase) const;
     QString formatted(const char *sourcePhrase, const QVariantList &arguments) const;
 
-    QHash<QUrl, QString> m_contentSearchIndex;
+    ContentSearchIndex m_contentSearchIndex;
     QHash<QUrl, QStringList> m_tagNamesByURL;
     QSet<QUrl> m_duplicateFileURLs;
     ZavikLanguage m_language;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/content_search_index.h"
 #include "model/file_record.h"
 
 #include <QHash>
@@ -7,10 +8,6 @@
 #include <QSet>
 #include <QString>
 #include <QUrl>
-
-// Extracted text by standardized file URL: what rules test content against and what search excerpts
-// come from. Held in memory only.
-using ContentSearchIndex = QHash<QUrl, QString>;
 
 // Keeps the content index within its character budget; freshly extracted text wins when it must cut.
 namespace ContentSearchBudget {

@@ -12,7 +12,7 @@ using namespace zavik;
 using namespace Qt::StringLiterals;
 
 void SpotlightIndexer::update(SearchableIndex &index, const QList<FileRecord> &files, const QList<QUrl> &removedURLs,
-                              const QHash<QUrl, QStringList> &tagNamesByURL, const QHash<QUrl, QString> &contentByURL,
+                              const QHash<QUrl, QStringList> &tagNamesByURL, const ContentSearchIndex &contentByURL,
                               const CancellationToken &cancel) const
 {
     if (cancel.isCancelled()) return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/cancellation_token.h"
+#include "model/content_search_index.h"
 #include "model/file_record.h"
 #include "model/zavik_tag.h"
 #include "persistence/searchable_index.h"
@@ -19,7 +20,7 @@ struct SpotlightIndexer {
     // Deletes the items of the removed files, then writes the items of `files` in batches; ends quietly
     // at the first failing call or when cancelled. Nothing is reported to the caller.
     void update(SearchableIndex &index, const QList<FileRecord> &files, const QList<QUrl> &removedURLs,
-                const QHash<QUrl, QStringList> &tagNamesByURL, const QHash<QUrl, QString> &contentByURL,
+                const QHash<QUrl, QStringList> &tagNamesByURL, const ContentSearchIndex &contentByURL,
                 const zavik::CancellationToken &cancel = {}) const;
 
     SearchableItem searchableItem(const FileRecord &file, const QStringList &tags,

@@ -34,9 +34,9 @@ namespace {
 
 // Index entries whose file is still listed, without those of removed files. Known keys (every entry a
 // distinct listed file) are dropped by path, in place; otherwise every key is looked at.
-ContentSearchIndex keptIndexEntries(ContentSearchIndex index, std::optional<QHash<HashedPath, QUrl>> cachedKeys,
+ContentSearchIndex keptIndexEntries(ContentSearchIndex index, std::optional<QHash<HashedPath, HashedURL>> cachedKeys,
                                     const QSet<HashedPath> &listedPaths, const QSet<HashedPath> &removedPaths,
-                                    std::optional<QHash<HashedPath, QUrl>> &keysByPath, bool &changed)
+                                    std::optional<QHash<HashedPath, HashedURL>> &keysByPath, bool &changed)
 {
     if (cachedKeys) {
         keysByPath = std::move(cachedKeys);
@@ -154,12 +154,12 @@ MonitoredFileListMerge mergeMonitoredFileChanges(QList<FileRecord> files, Conten
     }
     merge.filesChanged = merge.filesChanged || !added.isEmpty();
 
-    std::optional<QHash<HashedPath, QUrl>> keysByPath;
+    std::optional<QHash<HashedPath, HashedURL>> keysByPath;
     ContentSearchIndex kept =
         keptIndexEntries(std::move(index), cacheIsForIndex ? std::move(cache.indexKeysByPath) : std::nullopt, pathSet,
                          removed, keysByPath, merge.indexChanged);
     for (qsizetype i = 0; i < updated.size(); ++i) {
-        const QUrl &url = updated.at(i).url;
+        const HashedURL url(updated.at(i).url);
         if (indexedContent.contains(url) || !kept.remove(url)) continue;
         merge.indexChanged = true;
         if (!keysByPath) continue;

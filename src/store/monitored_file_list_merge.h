@@ -22,7 +22,7 @@ struct MonitoredFileListCache {
     ContentSearchIndex index;
     // The key of each entry of `index` by its standardized path; none unless every entry belongs to a
     // distinct file of `files`.
-    std::optional<QHash<HashedPath, QUrl>> indexKeysByPath;
+    std::optional<QHash<HashedPath, HashedURL>> indexKeysByPath;
 
     bool isFor(const QList<FileRecord> &currentFiles) const;
     bool isFor(const QList<FileRecord> &currentFiles, const ContentSearchIndex &currentIndex) const;

@@ -4,8 +4,8 @@
 #include "cleanup/duplicate_detector.h"
 #include "cleanup/empty_folder_scanner.h"
 #include "cleanup/trash_scanner.h"
-#include "engine/rule_engine.h"
 #include "engine/plan_conflict_detector.h"
+#include "engine/rule_engine.h"
 #include "engine/rule_import.h"
 #include "execution/execution_preparation.h"
 #include "execution/execution_verification.h"
@@ -14,6 +14,7 @@
 #include "model/app_residual_record.h"
 #include "model/app_sweep_review_state.h"
 #include "model/cleanup_policy.h"
+#include "model/content_search_index.h"
 #include "model/duplicate_file_group.h"
 #include "model/exclusion_rule.h"
 #include "model/file_record.h"
@@ -26,8 +27,8 @@
 #include "model/organization_plan.h"
 #include "model/organization_rule.h"
 #include "model/project_cache_record.h"
-#include "model/rule_health_report.h"
 #include "model/rule_execution_session.h"
+#include "model/rule_health_report.h"
 #include "model/rule_sync_configuration.h"
 #include "model/rule_sync_status.h"
 #include "model/scan_trigger.h"
@@ -76,7 +77,6 @@
 #include <memory>
 #include <optional>
 
-using ContentSearchIndex = QHash<QUrl, QString>;
 using PathSet = QSet<QString>;
 
 // The one object in which the main program meets: every piece of shared state, the services it owns and

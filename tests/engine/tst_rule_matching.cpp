@@ -10,7 +10,7 @@ namespace {
 
 const QDateTime fixedNow(QDate(2026, 5, 10), QTime(12, 0), Qt::UTC);
 
-RuleEngine engine(const QHash<QUrl, QString> &content = {}, const QHash<QUrl, QStringList> &tags = {},
+RuleEngine engine(const ContentSearchIndex &content = {}, const QHash<QUrl, QStringList> &tags = {},
                   const QSet<QUrl> &duplicates = {})
 {
     return RuleEngine(content, tags, duplicates, ZavikLanguage::simplifiedChinese, [] { return fixedNow; });
