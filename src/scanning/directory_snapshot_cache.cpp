@@ -63,7 +63,7 @@ quint64 DirectorySnapshotCache::version(const QString &path)
     const HashedPath key(path);
     QMutexLocker locker(&m_lock);
     applyPendingInvalidationsLocked();
-    return m_versions.value(key, 0);
+    return m_versions.value(key.hash, 0);
 }
 
 void DirectorySnapshotCache::store(const Snapshot &snapshot, const QString &path, quint64 expectedVersion)
@@ -71,7 +71,7 @@ void DirectorySnapshotCache::store(const Snapshot &snapshot, const QString &path
     const HashedPath key(path);
     QMutexLocker locker(&m_lock);
     applyPendingInvalidationsLocked();
-    if (m_versions.value(key, 0) != expectedVersion) return;
+    if (m_versions.value(key.hash, 0) != expectedVersion) return;
     const qint64 size = approximateSize(snapshot);
     if (size > m_byteBudget) return;
     if (const auto it = m_storage.constFind(key); it != m_storage.constEnd())
@@ -95,7 +95,7 @@ void DirectorySnapshotCache::invalidateDescendants(const QString &path)
     for (const HashedPath &key : keys) {
         if (!key.path.startsWith(prefix)) continue;
         m_approximateBytes -= approximateSize(m_storage.take(key));
-        ++m_versions[key];
+        ++m_versions[key.hash];
         m_dirty.insert(key, std::nullopt);
     }
 }
@@ -119,12 +119,17 @@ void DirectorySnapshotCache::applyPendingInvalidationsLocked()
     if (m_pendingInvalidations.isEmpty()) return;
     const QList<QList<HashedPath>> batches = std::exchange(m_pendingInvalidations, {});
     const auto drop = [this](const HashedPath &path) {
-        ++m_versions[path];
+        ++m_versions[path.hash];
         if (const auto it = m_storage.find(path); it != m_storage.end()) {
             m_approximateBytes -= approximateSize(*it);
             m_storage.erase(it);
         }
-        m_dirty.insert(path, std::nullopt);
+        // A copy of its own: the batch's paths were made on the thread that noted them, and that thread
+        // gets their memory back when they go here instead of growing its heap at every batch.
+        HashedPath owned;
+        owned.path = QString(path.path.constData(), path.path.size());
+        owned.hash = path.hash;
+        m_dirty.insert(std::move(owned), std::nullopt);
     };
     for (const QList<HashedPath> &itemPaths : batches) {
         // A batch can name thousands of items in a few folders. An item named twice is simply invalidated
@@ -152,7 +157,7 @@ void DirectorySnapshotCache::hydrate(const QList<PathSnapshot> &snapshots)
         const HashedPath path(rawPath);
         // A listing of this process wins over the baseline's, and so does an invalidation: the stored
         // row may describe files that have changed since (its deletion may still be pending).
-        if (m_storage.contains(path) || m_versions.value(path, 0) != 0 || m_dirty.contains(path)) continue;
+        if (m_storage.contains(path) || m_versions.value(path.hash, 0) != 0 || m_dirty.contains(path)) continue;
         const qint64 size = approximateSize(snapshot);
         if (size > m_byteBudget) continue;
         if (m_approximateBytes + size > m_byteBudget) evict(m_approximateBytes + size - m_byteBudget);

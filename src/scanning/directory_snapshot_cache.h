@@ -62,10 +62,13 @@ private:
     void dropFromMemory(const HashedPath &path);
 
     // By path with its hash: a batch of changes invalidates thousands of paths, each looked up in all
-    // three, and the versions grow with every path ever invalidated, so each growth rehashes them all.
+    // three, and growing a table would otherwise hash every key again.
     mutable QMutex m_lock;
     QHash<HashedPath, Snapshot> m_storage;
-    QHash<HashedPath, quint64> m_versions;
+    // By the path's hash alone: it gains an entry for every path ever invalidated, and keeping their texts
+    // would hold megabytes. Two paths sharing a hash share a version, which can only refuse a listing or
+    // a stored row, never let a stale one through.
+    QHash<size_t, quint64> m_versions;
     QHash<HashedPath, std::optional<Snapshot>> m_dirty;
     QList<QList<HashedPath>> m_pendingInvalidations; // item paths, oldest batch first
     bool m_didHydrate = false;
