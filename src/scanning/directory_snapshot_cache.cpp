@@ -124,12 +124,7 @@ void DirectorySnapshotCache::applyPendingInvalidationsLocked()
             m_approximateBytes -= approximateSize(*it);
             m_storage.erase(it);
         }
-        // A copy of its own: the batch's paths were made on the thread that noted them, and that thread
-        // gets their memory back when they go here instead of growing its heap at every batch.
-        HashedPath owned;
-        owned.path = QString(path.path.constData(), path.path.size());
-        owned.hash = path.hash;
-        m_dirty.insert(std::move(owned), std::nullopt);
+        m_dirty.insert(path, std::nullopt);
     };
     for (const QList<HashedPath> &itemPaths : batches) {
         // A batch can name thousands of items in a few folders. An item named twice is simply invalidated
@@ -140,8 +135,14 @@ void DirectorySnapshotCache::applyPendingInvalidationsLocked()
         const qsizetype count = itemPaths.size() + parents.size();
         m_versions.reserve(m_versions.size() + count);
         m_dirty.reserve(m_dirty.size() + count);
-        for (const HashedPath &path : itemPaths)
-            drop(path);
+        // Kept in copies of its own: the batch's paths were made on the thread that noted them, and that
+        // thread gets their memory back when they go here instead of growing its heap at every batch.
+        for (const HashedPath &path : itemPaths) {
+            HashedPath owned;
+            owned.path = QString(path.path.constData(), path.path.size());
+            owned.hash = path.hash;
+            drop(owned);
+        }
         for (const HashedPath &path : std::as_const(parents))
             drop(path);
     }
