@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QThread>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
 using namespace zavik;
@@ -66,6 +68,14 @@ Persisted<void> markLegacyImportApplied(SqliteConnection &db, const QDateTime &n
 
 // Sealing costs tens of microseconds a log (its JSON, then the cipher), so a large hand-over is sealed on
 // all cores, in order. The first log goes alone: a key still to be read or made is fetched once.
+// Half the cores at most: a large run seals its logs while the file list reads its files again, and the
+// user waits for the list, not for the ledger.
+class SealingPool : public QThreadPool {
+public:
+    SealingPool() { setMaxThreadCount(std::max(1, QThread::idealThreadCount() / 2)); }
+};
+Q_GLOBAL_STATIC(SealingPool, sealingPool)
+
 QList<Persisted<QByteArray>> sealedPayloads(const OperationLedgerStore::Seal &encrypt, const QList<OperationLog> &logs)
 {
     const auto seal = [&encrypt](const OperationLog &log) { return encrypt(jsonBytes(log.toJson())); };
@@ -77,7 +87,7 @@ QList<Persisted<QByteArray>> sealedPayloads(const OperationLedgerStore::Seal &en
         return sealed;
     }
     QList<Persisted<QByteArray>> sealed{seal(logs.first())};
-    sealed.append(QtConcurrent::blockingMapped<QList<Persisted<QByteArray>>>(logs.sliced(1), seal));
+    sealed.append(QtConcurrent::blockingMapped<QList<Persisted<QByteArray>>>(sealingPool(), logs.sliced(1), seal));
     return sealed;
 }
 

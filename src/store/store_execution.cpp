@@ -308,7 +308,6 @@ void ZavikStore::recordPreparedOperationLogs(PreparedRecording recording)
 {
     verifyStoreThread("recordPreparedOperationLogs");
     if (recording.logs.isEmpty()) return;
-    writeToLedger(recording.logs, true);
     // Put together from another history (or none at all): once more from the current one.
     if (recording.historyBefore.isEmpty() || !m_logs.isSharedWith(recording.historyBefore))
         recording.history = HistoryWithRoom(m_logs, recording.logs.size()).prepended(recording.logs);
@@ -318,6 +317,8 @@ void ZavikStore::recordPreparedOperationLogs(PreparedRecording recording)
     const QList<OperationLog> completed = completedLogs(recording.logs);
     reconcileLocalTagAssignments(completed);
     reconcileMonitoredFilesAfterOperationLogs(completed);
+    // After the files are asked for again: the list waits for them, while the ledger has time.
+    writeToLedger(recording.logs, true);
     scheduleOperationStateSave();
     if (recording.origin == OperationExecutionOrigin::background && !completed.isEmpty())
         Q_EMIT backgroundLogsRecorded(completed);
