@@ -66,8 +66,6 @@ Persisted<void> markLegacyImportApplied(SqliteConnection &db, const QDateTime &n
                       {OperationLedgerStore::legacyImportMarker(), SqlValue::date(now)});
 }
 
-// Sealing costs tens of microseconds a log (its JSON, then the cipher), so a large hand-over is sealed on
-// all cores, in order. The first log goes alone: a key still to be read or made is fetched once.
 // Half the cores at most: a large run seals its logs while the file list reads its files again, and the
 // user waits for the list, not for the ledger.
 class SealingPool : public QThreadPool {
@@ -76,6 +74,8 @@ public:
 };
 Q_GLOBAL_STATIC(SealingPool, sealingPool)
 
+// Sealing costs tens of microseconds a log (its JSON, then the cipher), so a large hand-over is sealed on
+// several cores, in order. The first log goes alone: a key still to be read or made is fetched once.
 QList<Persisted<QByteArray>> sealedPayloads(const OperationLedgerStore::Seal &encrypt, const QList<OperationLog> &logs)
 {
     const auto seal = [&encrypt](const OperationLog &log) { return encrypt(jsonBytes(log.toJson())); };
