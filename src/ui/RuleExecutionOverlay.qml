@@ -43,13 +43,15 @@ GlassSurface {
                     color: Colors[run.headerColorRole]
                 }
             }
-            ColumnLayout {
+            // A plain column: a layout kept the height of a line that wrapped only while the panel was still
+            // being sized, and the gap stayed under it.
+            Column {
                 Layout.fillWidth: true
                 Layout.alignment: Qt.AlignTop
                 spacing: 4
                 ZText {
                     objectName: "stageTitle"
-                    Layout.fillWidth: true
+                    width: parent.width
                     text: run.stageTitle
                     font.pixelSize: Type.headline
                     font.weight: Type.semibold
@@ -57,7 +59,7 @@ GlassSurface {
                 }
                 ZText {
                     objectName: "ruleLine"
-                    Layout.fillWidth: true
+                    width: parent.width
                     text: run.ruleLine
                     font.pixelSize: Type.subheadline
                     font.weight: Type.semibold
@@ -66,7 +68,7 @@ GlassSurface {
                 }
                 ZText {
                     objectName: "actionLine"
-                    Layout.fillWidth: true
+                    width: parent.width
                     text: run.actionLine
                     font.pixelSize: Type.caption
                     color: Colors.zavikSubtleText
