@@ -25,18 +25,20 @@ RowLayout {
             color: Colors.zavikAccent
         }
     }
-    ColumnLayout {
+    // A plain column: a layout keeps the height its texts had while they wrapped at a narrower width.
+    Column {
         Layout.fillWidth: true
+        Layout.alignment: Qt.AlignVCenter
         spacing: 2
         ZText {
-            Layout.fillWidth: true
+            width: parent.width
             text: root.title
             font.pixelSize: 14
             font.weight: Type.semibold
             wrapMode: Text.Wrap
         }
         ZText {
-            Layout.fillWidth: true
+            width: parent.width
             text: root.detail
             font.pixelSize: 12
             color: Colors.zavikSubtleText

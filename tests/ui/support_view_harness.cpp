@@ -249,6 +249,21 @@ QStringList ViewHarness::clippedTexts() const
     return clipped;
 }
 
+QStringList ViewHarness::stretchedTexts() const
+{
+    QList<QQuickItem *> items;
+    collect(m_window->contentItem(), items);
+    QStringList stretched;
+    for (QQuickItem *item : items) {
+        if (!item->inherits("QQuickText") || !effectivelyVisible(item) || !item->parentItem()) continue;
+        const bool inLayout = item->parentItem()->inherits("QQuickLayout");
+        const bool topAligned = item->property("verticalAlignment").toInt() == Qt::AlignTop;
+        if (inLayout && topAligned && item->height() > item->property("implicitHeight").toReal() + 2)
+            stretched.append(describe(item));
+    }
+    return stretched;
+}
+
 QStringList ViewHarness::truncatedTexts() const
 {
     QList<QQuickItem *> items;
@@ -296,6 +311,8 @@ QStringList ViewHarness::userFacingFaults()
         faults.append(QStringLiteral("clipped: ") + text);
     for (const QString &text : truncatedTexts())
         faults.append(QStringLiteral("truncated: ") + text);
+    for (const QString &text : stretchedTexts())
+        faults.append(QStringLiteral("stretched: ") + text);
     for (const QString &control : unreachableByTab())
         faults.append(QStringLiteral("not reached by Tab: ") + control);
     return faults;

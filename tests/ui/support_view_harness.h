@@ -86,6 +86,8 @@ public:
     QStringList clippedTexts() const;
     // Texts shown elided or cut to fewer lines, by their text: fine for a file name, wrong for a label.
     QStringList truncatedTexts() const;
+    // Texts a layout made taller than their lines, leaving a gap under them, by their text.
+    QStringList stretchedTexts() const;
     // Enabled, visible controls that take Tab focus but that pressing Tab never reaches.
     QStringList unreachableByTab();
     // The three above, each named with its kind ("clipped: …"); empty when a user sees nothing wrong.
