@@ -70,6 +70,8 @@ private Q_SLOTS:
         QQuickItem *panel = loadPanel(view, pathCount);
         QVERIFY(panel);
         view.screenshot(QStringLiteral("external-paths"), QString::number(pathCount));
+        const QStringList stretched = view.stretchedTexts();
+        QVERIFY2(stretched.isEmpty(), qPrintable(stretched.join(u" | ")));
         QCOMPARE(view.clippedTexts(), QStringList());
         QCOMPARE(view.unreachableByTab(), QStringList());
     }

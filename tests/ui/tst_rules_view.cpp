@@ -197,6 +197,8 @@ private Q_SLOTS:
         page.act(state);
 
         page.view.screenshot(QStringLiteral("rules-page"), state);
+        const QStringList stretched = page.view.stretchedTexts();
+        QVERIFY2(stretched.isEmpty(), qPrintable(stretched.join(u" | ")));
         QVERIFY2(page.view.clippedTexts().isEmpty(), qPrintable(page.view.clippedTexts().join(u" | ")));
         const bool guideShown = state == u"first-launch" || state == u"scanning-step" || state == u"review-step";
         QCOMPARE(page.item("guide")->isVisible(), guideShown);
