@@ -5,6 +5,7 @@
 #include "model/path_components.h"
 #include "model/standardized_path.h"
 #include "model/zavik_localizer.h"
+#include "platform/exact_path_bytes.h"
 
 #include <QHash>
 #include <QtConcurrent/QtConcurrentMap>
@@ -59,21 +60,39 @@ OrganizationPlanVolumeRelationship volumeRelationship(const OrganizationPlan &pl
     return *source == *destination ? Relationship::sameVolume : Relationship::crossVolume;
 }
 
-// Whether the planned destinations are taken, asked on all cores at once: thousands of existence tests
-// one after another would hold up the run. Conflict resolution goes on asking the disk for anything else.
+// Whether the planned destinations are taken. A folder that many of them share is read once, where that
+// is cheaper than testing each name (an existence test costs several microseconds); the other names are
+// tested on all cores at once, since thousands of tests one after another would hold up the run.
+// Conflict resolution goes on asking the disk for anything else.
 PlanConflictDetector::PathExists prefetchedDestinations(const QList<OrganizationPlan> &plans,
-                                                        const PlanConflictDetector::PathExists &pathExists)
+                                                        const ExecutionPreparationContext &context)
 {
-    QStringList paths;
-    paths.reserve(plans.size());
+    constexpr qsizetype listedFrom = 16; // names in one folder
+    QHash<QString, QStringList> byFolder;
     for (const OrganizationPlan &plan : plans)
-        if (engine::isFilePlacing(plan.actionKind)) paths.append(urlPath(plan.destinationURL));
-    const QList<bool> taken = QtConcurrent::blockingMapped<QList<bool>>(paths, pathExists);
+        if (engine::isFilePlacing(plan.actionKind)) {
+            const QString path = urlPath(plan.destinationURL);
+            byFolder[zavik::parentPath(path)].append(path);
+        }
     auto known = std::make_shared<QHash<QString, bool>>();
-    known->reserve(paths.size());
-    for (qsizetype i = 0; i < paths.size(); ++i)
-        known->insert(paths.at(i), taken.at(i));
-    return [known, pathExists](const QString &path) {
+    QStringList tested;
+    for (auto folder = byFolder.cbegin(); folder != byFolder.cend(); ++folder) {
+        const std::optional<QSet<QByteArray>> names = folder->size() >= listedFrom && context.folderNames
+                                                          ? context.folderNames(folder.key(), folder->size())
+                                                          : std::nullopt;
+        if (!names) {
+            tested.append(*folder);
+            continue;
+        }
+        for (const QString &path : *folder) {
+            const std::optional<QByteArray> bytes = exactPathBytes(path);
+            known->insert(path, bytes && names->contains(bytes->mid(bytes->lastIndexOf('/') + 1)));
+        }
+    }
+    const QList<bool> taken = QtConcurrent::blockingMapped<QList<bool>>(tested, context.pathExists);
+    for (qsizetype i = 0; i < tested.size(); ++i)
+        known->insert(tested.at(i), taken.at(i));
+    return [known, pathExists = context.pathExists](const QString &path) {
         const auto found = known->constFind(path);
         return found != known->cend() ? *found : pathExists(path);
     };
@@ -133,8 +152,8 @@ PreparedExecutionPlans prepareExecutionPlans(const QList<OrganizationPlan> &plan
     }
 
     CallCache<std::optional<QUrl>> volumes;
-    const QList<PlanConflictDetector::Resolution> resolutions = PlanConflictDetector::resolveInPlace(
-        candidates, strategy, prefetchedDestinations(candidates, context.pathExists));
+    const QList<PlanConflictDetector::Resolution> resolutions =
+        PlanConflictDetector::resolveInPlace(candidates, strategy, prefetchedDestinations(candidates, context));
     // The plans are annotated where they are, and the list becomes the executable one unless some were
     // skipped: thousands of plans are not copied again.
     bool anySkipped = false;

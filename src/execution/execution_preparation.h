@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QUrl>
 
 #include <expected>
@@ -62,6 +63,9 @@ struct ExecutionPreparationContext {
     QDateTime now;
     std::function<std::optional<QDateTime>(const QUrl &fileURL)> sourceDirectoryCreatedAt;
     PlanConflictDetector::PathExists pathExists;
+    // The names in a folder, as the file system spells them (an empty set where no folder is), when
+    // reading it costs less than `lookups` existence tests; none otherwise, or when it cannot be read.
+    std::function<std::optional<QSet<QByteArray>>(const QString &folderPath, qsizetype lookups)> folderNames;
     std::function<std::optional<QUrl>(const QUrl &url)> volumeURL;
 };
 

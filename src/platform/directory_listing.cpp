@@ -2,6 +2,7 @@
 
 #include "platform/extended_attribute.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/stat.h>
@@ -130,6 +131,22 @@ std::optional<QList<QByteArray>> listDirectoryNames(const QByteArray &path, bool
         [&](int, const char *name) { names.append(QByteArray(name)); });
     if (!listed) return std::nullopt;
     return names;
+}
+
+// An entry takes a few dozen bytes of its directory, and reading one costs about a fiftieth of an
+// existence test. A directory never shrinks, so one that once held thousands of items is not read.
+std::optional<QSet<QByteArray>> directoryNamesIfCheaper(const QByteArray &path, qsizetype lookups)
+{
+    constexpr qint64 directoryBytesPerLookup = 1024;
+    if (path.isEmpty()) return std::nullopt;
+    struct stat info {};
+    if (::stat(path.constData(), &info) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? std::optional(QSet<QByteArray>()) : std::nullopt;
+    if (!S_ISDIR(info.st_mode)) return QSet<QByteArray>();
+    if (info.st_size > lookups * directoryBytesPerLookup) return std::nullopt;
+    const std::optional<QList<QByteArray>> names = listDirectoryNames(path, true);
+    if (!names) return std::nullopt;
+    return QSet<QByteArray>(names->cbegin(), names->cend());
 }
 
 bool isPseudoFileSystem(const QByteArray &path)

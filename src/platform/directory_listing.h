@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 
 #include <optional>
 
@@ -45,6 +46,11 @@ std::optional<QList<DirectoryItem>> listDirectory(const QByteArray &path, bool f
                                                   const char *fileAttribute = nullptr);
 // The names alone, as listDirectory would list them, without reading any item's status.
 std::optional<QList<QByteArray>> listDirectoryNames(const QByteArray &path, bool followLink);
+
+// The names in `path` when reading them costs less than `lookups` existence tests there, judged by the
+// directory's size on disk; an empty set where no directory is (nothing can lie inside); none when the
+// directory is too large or cannot be read.
+std::optional<QSet<QByteArray>> directoryNamesIfCheaper(const QByteArray &path, qsizetype lookups);
 
 // True for kernel and virtual file systems (proc, sysfs, cgroup, …) whose trees are no user files.
 bool isPseudoFileSystem(const QByteArray &path);

@@ -4,6 +4,8 @@
 #include "execution/plan_landing.h"
 #include "model/standardized_path.h"
 #include "model/zavik_localizer.h"
+#include "platform/directory_listing.h"
+#include "platform/exact_path_bytes.h"
 #include "store/continue_in.h"
 
 #include <QCoreApplication>
@@ -120,6 +122,10 @@ QFuture<PreparedExecutionPlans> ZavikStore::prepareExecutionPlans(const QList<Or
     context.sourceDirectoryCreatedAt = &FileScanner::sourceDirectoryCreatedAt;
     context.pathExists = [fileManager = service.fileManager](const QString &path) {
         return fileManager.fileExists(path);
+    };
+    context.folderNames = [](const QString &folderPath, qsizetype lookups) -> std::optional<QSet<QByteArray>> {
+        const std::optional<QByteArray> bytes = exactPathBytes(folderPath);
+        return bytes ? directoryNamesIfCheaper(*bytes, lookups) : std::nullopt;
     };
     context.volumeURL = [service](const QUrl &url) { return service.volumeURL(url); };
     // Thousands of attribute reads and existence tests: none of them on the GUI thread.

@@ -5,6 +5,8 @@
 #include <QSet>
 #include <QTest>
 
+#include <atomic>
+
 using namespace zavik;
 using zavik::execution::prepareExecutionPlans;
 using Strategy = PlanConflictDetector::Strategy;
@@ -31,7 +33,19 @@ struct World {
             if (!folderDates.contains(folder)) return std::nullopt;
             return folderDates.value(folder);
         };
-        context.pathExists = [this](const QString &path) { return existing.contains(path); };
+        context.pathExists = [this](const QString &path) {
+            ++pathTests;
+            return existing.contains(path);
+        };
+        context.folderNames = [this](const QString &folder, qsizetype lookups) -> std::optional<QSet<QByteArray>> {
+            listings.append({folder, lookups});
+            if (!readable.contains(folder)) return std::nullopt;
+            QSet<QByteArray> names;
+            for (const QString &path : std::as_const(existing))
+                if (path.section(QLatin1Char('/'), 0, -2) == folder)
+                    names.insert(path.section(QLatin1Char('/'), -1).toUtf8());
+            return names;
+        };
         context.volumeURL = [](const QUrl &url) -> std::optional<QUrl> {
             const QString path = url.path();
             if (path.startsWith(QLatin1String("/lost"))) return std::nullopt;
@@ -41,6 +55,9 @@ struct World {
         return context;
     }
     int dateReads = 0;
+    std::atomic<int> pathTests = 0; // asked on several threads at once
+    QSet<QString> readable;         // folders whose names can be read whole
+    QList<std::pair<QString, qsizetype>> listings;
 };
 
 OrganizationPlan plan(const QString &name, RuleActionKind kind = RuleActionKind::moveToFolder,
@@ -211,6 +228,40 @@ private Q_SLOTS:
             relationships.append(plan.volumeRelationship);
         QCOMPARE(relationships, (QList<Volume>{Volume::sameVolume, Volume::crossVolume, Volume::unresolved,
                                                Volume::notFileTransfer, Volume::notFileTransfer, Volume::unresolved}));
+    }
+
+    void readsCrowdedFoldersWhole_data()
+    {
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("read whole") << true;
+        QTest::newRow("cannot be read") << false;
+    }
+
+    // Twenty plans into one folder read it once instead of testing twenty names; three plans into another
+    // are tested name by name. Either way the same names are found taken.
+    void readsCrowdedFoldersWhole()
+    {
+        QFETCH(bool, readable);
+        World world;
+        const QString crowded = QStringLiteral("/home/u/Sorted");
+        const QString few = QStringLiteral("/home/u/Few");
+        if (readable) world.readable = {crowded, few};
+        world.existing = {crowded + QStringLiteral("/c3.txt"), crowded + QStringLiteral("/c7.txt"),
+                          few + QStringLiteral("/n1.txt"), crowded + QStringLiteral("/other.txt")};
+        QList<OrganizationPlan> plans;
+        for (int i = 0; i < 20; ++i)
+            plans.append(plan(QStringLiteral("c%1.txt").arg(i)));
+        for (int i = 0; i < 3; ++i)
+            plans.append(plan(QStringLiteral("n%1.txt").arg(i), RuleActionKind::moveToFolder, few));
+
+        const auto prepared = prepareExecutionPlans(plans, Strategy::autoRename, world.context());
+        QStringList renamed;
+        for (const OrganizationPlan &each : prepared.executable)
+            if (each.destinationURL.fileName() != each.file.name) renamed.append(each.destinationURL.fileName());
+        QCOMPARE(renamed, (QStringList{"c3-1.txt", "c7-1.txt", "n1-1.txt"}));
+        QCOMPARE(world.listings, (QList<std::pair<QString, qsizetype>>{{crowded, 20}}));
+        // The three free names the renames needed are tested in both cases.
+        QCOMPARE(world.pathTests.load(), readable ? 3 + 3 : 20 + 3 + 3);
     }
 
     void readsEachFolderOnce()
