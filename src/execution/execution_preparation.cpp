@@ -86,7 +86,7 @@ PlanConflictDetector::PathExists prefetchedDestinations(const QList<Organization
         }
         for (const QString &path : *folder) {
             const std::optional<QByteArray> bytes = exactPathBytes(path);
-            known->insert(path, bytes && names->contains(bytes->mid(bytes->lastIndexOf('/') + 1)));
+            known->insert(path, bytes && names->contains(zavik::lastPathComponent(*bytes)));
         }
     }
     const QList<bool> taken = QtConcurrent::blockingMapped<QList<bool>>(tested, context.pathExists);

@@ -47,11 +47,10 @@ Persisted<std::unique_ptr<SqliteConnection>> SqliteConnection::open(const QStrin
     // takes one process-wide lock to keep memory statistics nobody reads: the ledger and the search index
     // writing at once spent a fifth of their time waiting on it. The setting only takes before the
     // library starts, so it is made once, ahead of the first connection.
-    static const bool configured = [] {
+    [[maybe_unused]] static const bool configured = [] {
         sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
         return true;
     }();
-    Q_UNUSED(configured);
     sqlite3 *handle = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     const int code = sqlite3_open_v2(path.toUtf8().constData(), &handle, flags, nullptr);

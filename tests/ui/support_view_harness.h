@@ -90,7 +90,7 @@ public:
     QStringList stretchedTexts() const;
     // Enabled, visible controls that take Tab focus but that pressing Tab never reaches.
     QStringList unreachableByTab();
-    // The three above, each named with its kind ("clipped: …"); empty when a user sees nothing wrong.
+    // The four above, each named with its kind ("clipped: …"); empty when a user sees nothing wrong.
     QStringList userFacingFaults();
     // Requests the QML engine made over the network since the harness was built.
     int networkRequests() const { return *m_networkRequests; }
