@@ -33,6 +33,9 @@ using bench::writeFile;
 // the heartbeat must not count the bench's own wait as a stall.
 double timed(ZavikStore &store, void (ZavikStore::*request)())
 {
+    // Each request starts from a quiet store: the refresh scan that ends the one before is not its work.
+    while (store.isScanning())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QElapsedTimer timer;
     timer.start();
     (store.*request)();

@@ -1,5 +1,6 @@
 #include "persistence/persisted_app_state.h"
 
+#include <array>
 #include <cmath>
 #include <mutex>
 #include <unordered_map>
@@ -8,42 +9,66 @@ using namespace zavik;
 
 namespace {
 
-// Keyed by the log's id in its upper-case text; the reader takes either case.
-struct OverrideMapCoding {
-    static QJsonValue encode(const QMap<QUuid, OperationLogStateOverride> &map)
-    {
-        QJsonObject object;
-        for (auto it = map.cbegin(); it != map.cend(); ++it)
-            object.insert(uuidText(it.key()), it.value().toJson());
-        return object;
-    }
-    static Decoded<QMap<QUuid, OperationLogStateOverride>> decode(const QJsonValue &json)
-    {
-        auto byText = JsonCoding<QMap<QString, OperationLogStateOverride>>::decode(json);
-        if (!byText) return std::unexpected(byText.error());
-        QMap<QUuid, OperationLogStateOverride> map;
-        for (auto it = byText->cbegin(); it != byText->cend(); ++it) {
-            const auto id = uuidFromText(it.key());
-            if (!id) {
-                DecodeError error =
-                    DecodeError::dataCorrupted(QStringLiteral("Attempted to decode UUID from invalid UUID string."));
-                error.codingPath.prepend(it.key());
-                return std::unexpected(error);
-            }
-            map.insert(*id, it.value());
-        }
-        return map;
-    }
-};
-
 // A slash appears in JSON text only inside strings, so escaping every one is exact.
 QByteArray escapedJsonBytes(const QJsonObject &object)
 {
     return jsonBytes(object).replace("/", "\\/");
 }
 
+// A path as an escaped JSON string, as the JSON writer and escapedJsonBytes together would write it;
+// false for a text whose escaping this does not know (control characters, surrogates), left to them.
+bool appendEscapedPath(QByteArray &json, const QString &text)
+{
+    json += '"';
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        if (unit < 0x20 || unit == 0x7f || c.isSurrogate()) return false;
+        if (unit == u'"' || unit == u'\\' || unit == u'/') json += '\\';
+        if (unit < 0x80) {
+            json += char(unit);
+        } else if (unit < 0x800) {
+            json += char(0xc0 | (unit >> 6));
+            json += char(0x80 | (unit & 0x3f));
+        } else {
+            json += char(0xe0 | (unit >> 12));
+            json += char(0x80 | ((unit >> 6) & 0x3f));
+            json += char(0x80 | (unit & 0x3f));
+        }
+    }
+    json += '"';
+    return true;
+}
+
+// Appends an override's escaped JSON text, keys in the writer's sorted order. Undo and redo change
+// thousands of overrides at once, and the JSON writer costs several microseconds for each. `undoneAt`
+// is the date's text, made by the caller, who sees the same date many times over.
+void appendOverrideText(QByteArray &json, const OperationLogStateOverride &value, const QByteArray &undoneAt)
+{
+    const qsizetype start = json.size();
+    json += value.canRedo ? "{\"canRedo\":true" : "{\"canRedo\":false";
+    json += value.canUndo ? ",\"canUndo\":true" : ",\"canUndo\":false";
+    json += ",\"destinationPath\":";
+    bool plain = appendEscapedPath(json, value.destinationPath);
+    json += ",\"sourcePath\":";
+    plain = plain && appendEscapedPath(json, value.sourcePath);
+    if (!plain) {
+        json.truncate(start);
+        json += escapedJsonBytes(value.toJson());
+        return;
+    }
+    if (value.undoneAt) {
+        json += ",\"undoneAt\":\"";
+        json += undoneAt;
+        json += '"';
+    }
+    json += '}';
+}
+
 // The escaped text of each override as it was last written, made again only for an entry that changed.
-// One per process, shared by every state file written; guarded for the rare save off the save queue.
+// The texts lie in the object written last; the next object is written in one buffer, unchanged
+// members copied from the last. Thousands of small buffers, one per member, cost more in growing the
+// heap than in writing them. One per process, shared by every state file written; guarded for the rare
+// save off the save queue.
 class OverrideTexts {
 public:
     static OverrideTexts &shared()
@@ -56,34 +81,54 @@ public:
     QByteArray encode(const QMap<QUuid, OperationLogStateOverride> &map)
     {
         const std::lock_guard guard(m_lock);
-        Entries kept; // node-based: the pointers below stay valid while it grows
-        kept.reserve(size_t(map.size()));
-        QList<const Entry *> entries;
+        ++m_generation;
+        m_entries.reserve(size_t(map.size()));
+        QList<Entry *> entries;
         entries.reserve(map.size());
         qsizetype size = 2;
         for (auto it = map.cbegin(); it != map.cend(); ++it) {
-            const auto found = m_entries.find(it.key());
-            Entry entry = found == m_entries.end() ? Entry() : std::move(found->second);
-            if (entry.key.isEmpty() || !writesAlike(entry.value, it.value())) {
-                entry.value = it.value();
-                entry.key = uuidText(it.key()).toLatin1();
-                entry.member = '"' + entry.key + "\":" + escapedJsonBytes(entry.value.toJson());
+            Entry &entry = m_entries[it.key()]; // node-based: the pointers taken stay valid while it grows
+            if (entry.length == 0) {
+                const QByteArray key = uuidText(it.key()).toLatin1();
+                std::copy_n(key.constData(), std::min(key.size(), qsizetype(entry.key.size())), entry.key.begin());
             }
-            size += entry.member.size() + 1;
-            entries.append(&kept.emplace(it.key(), std::move(entry)).first->second);
+            if (entry.length == 0 || !writesAlike(entry.value, it.value())) {
+                entry.value = it.value();
+                entry.length = 0; // written afresh below
+                size += 128 + 3 * (entry.value.sourcePath.size() + entry.value.destinationPath.size());
+            } else {
+                size += entry.length + 1;
+            }
+            entry.generation = m_generation;
+            entries.append(&entry);
         }
+        std::erase_if(m_entries, [this](const auto &kept) { return kept.second.generation != m_generation; });
         // Ids order as their texts do, save for ids of different variants.
         const auto byKey = [](const Entry *left, const Entry *right) { return left->key < right->key; };
         if (!std::ranges::is_sorted(entries, byKey)) std::ranges::sort(entries, byKey);
+
         QByteArray json;
         json.reserve(size);
         json += '{';
-        for (const Entry *entry : std::as_const(entries)) {
+        QHash<QDateTime, QByteArray> dates; // an undo leaves one date on a hundred overrides at a time
+        for (Entry *entry : std::as_const(entries)) {
             if (json.size() > 1) json += ',';
-            json += entry->member;
+            const qsizetype offset = json.size();
+            if (entry->length > 0) {
+                json.append(m_written.constData() + entry->offset, entry->length);
+            } else {
+                json += '"';
+                json.append(entry->key.data(), qsizetype(entry->key.size()));
+                json += "\":";
+                QByteArray &date = dates[entry->value.undoneAt.value_or(QDateTime())];
+                if (entry->value.undoneAt && date.isEmpty()) date = isoDateText(*entry->value.undoneAt).toLatin1();
+                appendOverrideText(json, entry->value, date);
+            }
+            entry->offset = offset;
+            entry->length = json.size() - offset;
         }
         json += '}';
-        m_entries = std::move(kept);
+        m_written = json;
         return json;
     }
 
@@ -98,8 +143,10 @@ private:
 
     struct Entry {
         OperationLogStateOverride value;
-        QByteArray key;    // the id's text
-        QByteArray member; // "KEY":{...}, escaped
+        std::array<char, 36> key{}; // the id's text
+        qsizetype offset = 0;       // of "KEY":{...}, escaped, in the object written last
+        qsizetype length = 0;       // none yet
+        quint64 generation = 0;     // the last object that held it
     };
     struct IdHash {
         size_t operator()(const QUuid &id) const { return qHash(id); }
@@ -107,6 +154,8 @@ private:
     using Entries = std::unordered_map<QUuid, Entry, IdHash>;
     std::mutex m_lock;
     Entries m_entries;
+    QByteArray m_written;
+    quint64 m_generation = 0;
 };
 
 bool containsNonFinite(const QJsonValue &value)
@@ -124,6 +173,32 @@ bool containsNonFinite(const QJsonValue &value)
 }
 
 } // namespace
+
+QJsonValue LogStateOverrideMapCoding::encode(const QMap<QUuid, OperationLogStateOverride> &map)
+{
+    QJsonObject object;
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        object.insert(uuidText(it.key()), it.value().toJson());
+    return object;
+}
+
+Decoded<QMap<QUuid, OperationLogStateOverride>> LogStateOverrideMapCoding::decode(const QJsonValue &json)
+{
+    auto byText = JsonCoding<QMap<QString, OperationLogStateOverride>>::decode(json);
+    if (!byText) return std::unexpected(byText.error());
+    QMap<QUuid, OperationLogStateOverride> map;
+    for (auto it = byText->cbegin(); it != byText->cend(); ++it) {
+        const auto id = uuidFromText(it.key());
+        if (!id) {
+            DecodeError error =
+                DecodeError::dataCorrupted(QStringLiteral("Attempted to decode UUID from invalid UUID string."));
+            error.codingPath.prepend(it.key());
+            return std::unexpected(error);
+        }
+        map.insert(*id, it.value());
+    }
+    return map;
+}
 
 QJsonObject OperationLogStateOverride::toJson() const
 {
@@ -183,13 +258,15 @@ QJsonObject PersistedAppState::toJson() const
                              .set(QStringLiteral("sidebarScreenNumber"), sidebarScreenNumber)
                              .set(QStringLiteral("sidebarOverFullscreen"), sidebarOverFullscreen)
                              .object();
-    object.insert(QStringLiteral("logStateOverrides"), OverrideMapCoding::encode(logStateOverrides));
+    object.insert(QStringLiteral("logStateOverrides"), LogStateOverrideMapCoding::encode(logStateOverrides));
     object.insert(QStringLiteral("backgroundRulePermissionsRepaired"), backgroundRulePermissionsRepaired);
     if (!pendingLedgerLogs.isEmpty())
         object.insert(QStringLiteral("pendingLedgerLogs"), JsonCoding<QList<OperationLog>>::encode(pendingLedgerLogs));
     if (!pendingBackgroundCandidates.isEmpty())
         object.insert(QStringLiteral("pendingBackgroundCandidates"),
                       JsonCoding<QList<BackgroundRuleEvaluationCandidate>>::encode(pendingBackgroundCandidates));
+    if (logStateJournalSequence != 0)
+        object.insert(QStringLiteral("logStateJournalSequence"), JsonCoding<quint64>::encode(logStateJournalSequence));
     return object;
 }
 
@@ -218,7 +295,7 @@ Decoded<PersistedAppState> PersistedAppState::fromJson(const QJsonObject &object
     reader.optional(QStringLiteral("cleanupPolicy"), state.cleanupPolicy);
     reader.optional(QStringLiteral("ruleSyncConfiguration"), state.ruleSyncConfiguration);
     if (reader.has(QStringLiteral("logStateOverrides")) && !reader.failed()) {
-        auto overrides = OverrideMapCoding::decode(object.value(QStringLiteral("logStateOverrides")));
+        auto overrides = LogStateOverrideMapCoding::decode(object.value(QStringLiteral("logStateOverrides")));
         if (overrides)
             state.logStateOverrides = std::move(*overrides);
         else
@@ -231,6 +308,7 @@ Decoded<PersistedAppState> PersistedAppState::fromJson(const QJsonObject &object
     reader.optional(QStringLiteral("sidebarOverFullscreen"), state.sidebarOverFullscreen);
     reader.optional(QStringLiteral("backgroundRulePermissionsRepaired"), state.backgroundRulePermissionsRepaired);
     reader.optional(QStringLiteral("pendingLedgerLogs"), state.pendingLedgerLogs);
+    reader.optional(QStringLiteral("logStateJournalSequence"), state.logStateJournalSequence);
     // Files that merely wait for an evaluation are not worth the rest of the state: ones that cannot be
     // read back are dropped, never a reason to refuse the file.
     if (auto candidates = JsonCoding<QList<BackgroundRuleEvaluationCandidate>>::decode(

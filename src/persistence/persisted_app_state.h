@@ -30,6 +30,13 @@ struct OperationLogStateOverride {
     static zavik::Decoded<OperationLogStateOverride> fromJson(const QJsonObject &object);
 };
 
+// Overrides by log, as the state file and the log-state journal write them: keyed by the log's id in
+// its upper-case text; the reader takes either case.
+struct LogStateOverrideMapCoding {
+    static QJsonValue encode(const QMap<QUuid, OperationLogStateOverride> &map);
+    static zavik::Decoded<QMap<QUuid, OperationLogStateOverride>> decode(const QJsonValue &json);
+};
+
 // Everything the application carries from one launch to the next, apart from the ledgers, snapshots
 // and the scan baseline. Every key but `folders` and `rules` has a default for older documents.
 struct PersistedAppState {
@@ -66,6 +73,8 @@ struct PersistedAppState {
     QList<OperationLog> pendingLedgerLogs;
     // Changed files still waiting for background evaluation when the state was saved; absent when none.
     QList<BackgroundRuleEvaluationCandidate> pendingBackgroundCandidates;
+    // The newest log-state journal record whose overrides this state holds; absent when none.
+    quint64 logStateJournalSequence = 0;
 
     auto fields() const
     {
@@ -75,7 +84,7 @@ struct PersistedAppState {
                         isBackgroundAutomationRunning, keepAliveAfterDockQuit, folderMonitorEventIDs, cleanupPolicy,
                         ruleSyncConfiguration, logStateOverrides, sidebarEnabled, sidebarDockSide, sidebarVerticalRatio,
                         sidebarScreenNumber, sidebarOverFullscreen, backgroundRulePermissionsRepaired,
-                        pendingLedgerLogs, pendingBackgroundCandidates);
+                        pendingLedgerLogs, pendingBackgroundCandidates, logStateJournalSequence);
     }
 
     // A ratio that is not a number becomes 0.5, and any ratio is kept within [0, 1], so a save never

@@ -12,8 +12,11 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <utility>
 #include <variant>
+#include <vector>
 
 namespace zavik {
 
@@ -123,16 +126,17 @@ public:
     // Writes at once on the caller's thread. Refused over a file this instance has not read.
     StateResult<void> save(const State &state) { return m_core->save(state); }
 
-    // Returns at once; the state is written on the save queue, which then calls `completion` there.
+    // Returns at once; the state is written on the save queue, which then calls `completion` there. A
+    // save still waiting for its turn is replaced by a newer one, which holds everything it held: one
+    // write serves both, and each completion runs once that write is done, with its outcome.
     void scheduleSave(State state, Completion completion)
     {
-        m_queue->async([weak = std::weak_ptr<Core>(m_core), state = std::move(state),
-                        completion = std::move(completion)]() mutable {
-            const auto core = weak.lock();
-            if (!core) return completion(std::nullopt); // the store is gone: nothing to write to
-            if (core->pendingSave) core->pendingSave->completion(std::nullopt); // superseded while a drain was running
-            core->pendingSave = PendingSave{std::move(state), std::move(completion)};
-            core->drain();
+        if (!m_core->slot->fill(std::move(state), std::move(completion))) return; // a waiting block will write it
+        m_queue->async([weak = std::weak_ptr<Core>(m_core), slot = m_core->slot] {
+            if (const auto core = weak.lock()) return core->drain();
+            if (auto left = slot->take()) // the store is gone: nothing to write to
+                for (const Completion &completion : left->completions)
+                    completion(std::nullopt);
         });
     }
 
@@ -168,15 +172,39 @@ private:
 
     struct PendingSave {
         State state;
-        Completion completion;
+        std::vector<Completion> completions;
+    };
+
+    // The newest save not yet taken by the queue; filled on the caller's thread, taken on the queue.
+    struct SaveSlot {
+        std::mutex lock;
+        std::optional<PendingSave> waiting;
+
+        // Whether the slot was empty, so that a block must be queued to take it.
+        bool fill(State state, Completion completion)
+        {
+            const std::lock_guard guard(lock);
+            if (waiting) {
+                waiting->state = std::move(state);
+                waiting->completions.push_back(std::move(completion));
+                return false;
+            }
+            waiting = PendingSave{std::move(state), {}};
+            waiting->completions.push_back(std::move(completion));
+            return true;
+        }
+        std::optional<PendingSave> take()
+        {
+            const std::lock_guard guard(lock);
+            return std::exchange(waiting, std::nullopt);
+        }
     };
 
     struct Core {
         SealedStateFile file;
         std::atomic<Claim> claim = Claim::none;
-        // Touched only on the save queue.
-        std::optional<PendingSave> pendingSave;
-        bool isWritingState = false;
+        const std::shared_ptr<SaveSlot> slot = std::make_shared<SaveSlot>();
+        bool isWritingState = false; // touched only on the save queue
 
         Core(const QString &directory, ZavikSecureStorage storage, std::function<QDateTime()> now)
             : file(directory, std::move(storage), std::move(now))
@@ -220,11 +248,12 @@ private:
         {
             if (isWritingState) return; // a drain further up the stack will find the slot
             isWritingState = true;
-            while (pendingSave) {
-                PendingSave next = std::move(*pendingSave);
-                pendingSave.reset();
-                auto saved = save(next.state);
-                next.completion(saved ? std::nullopt : std::optional<AppStateStoreError>(saved.error()));
+            while (auto next = slot->take()) {
+                const auto saved = save(next->state);
+                const std::optional<AppStateStoreError> outcome =
+                    saved ? std::nullopt : std::optional<AppStateStoreError>(saved.error());
+                for (const Completion &completion : next->completions)
+                    completion(outcome);
             }
             isWritingState = false;
         }

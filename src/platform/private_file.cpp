@@ -6,7 +6,11 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace zavik {
 
@@ -63,6 +67,29 @@ std::expected<QByteArray, FileError> readAll(const QString &path)
     if (file.error() != QFileDevice::NoError)
         return std::unexpected(errorFor(path, QStringLiteral("read"), file.errorString()));
     return bytes;
+}
+
+std::expected<void, FileError> append(const QString &path, const QByteArray &bytes)
+{
+    const auto failed = [&path] {
+        return std::unexpected(errorFor(path, QStringLiteral("write"), QString::fromLocal8Bit(strerror(errno))));
+    };
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (descriptor < 0) return failed();
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t step = ::write(descriptor, bytes.constData() + written, size_t(bytes.size() - written));
+        if (step < 0 && errno == EINTR) continue;
+        if (step <= 0) {
+            const int error = step < 0 ? errno : EIO;
+            ::close(descriptor);
+            errno = error;
+            return failed();
+        }
+        written += step;
+    }
+    if (::close(descriptor) != 0) return failed();
+    return {};
 }
 
 } // namespace PrivateFiles

@@ -32,6 +32,10 @@ std::expected<void, FileError> writeAtomically(const QString &path, const QByteA
 
 std::expected<QByteArray, FileError> readAll(const QString &path);
 
+// Adds `bytes` at the end of `path` in one write, creating the file 0600 when it is missing. Not
+// flushed to the disk. The folder must exist.
+std::expected<void, FileError> append(const QString &path, const QByteArray &bytes);
+
 } // namespace PrivateFiles
 
 } // namespace zavik

@@ -45,29 +45,25 @@ PersistedAppState ZavikStore::persistedState() const
     state.backgroundRulePermissionsRepaired = true;
     state.pendingLedgerLogs = m_pendingLedgerLogs;
     state.pendingBackgroundCandidates = backgroundCandidatesToSave();
+    state.logStateJournalSequence = m_appliedJournalSequence;
     return state;
 }
 
 void ZavikStore::saveState()
 {
-    saveStateThen({});
-}
-
-void ZavikStore::saveStateThen(std::function<void()> whenWritten)
-{
     verifyStoreThread("saveState");
     m_operationStateSaveTimer->stop();
     // After a load that failed the file on disk is still the user's; the state store would refuse the
     // write anyway, and a "could not save" per change would bury the message that says why.
-    if (m_stateStore->isStateNotLoaded()) {
-        if (whenWritten) whenWritten();
-        return;
-    }
+    if (m_stateStore->isStateNotLoaded()) return;
     const bool recordedRuleChanges = recordPendingRuleSyncChanges();
     PersistedAppState state = persistedState();
     m_savedBackgroundCandidates = state.pendingBackgroundCandidates;
-    m_stateStore->scheduleSave(std::move(state), [this, guard = QPointer<ZavikStore>(this),
-                                                  whenWritten = std::move(whenWritten)](auto error) {
+    const quint64 journalSequence = state.logStateJournalSequence;
+    m_stateStore->scheduleSave(std::move(state), [this, guard = QPointer<ZavikStore>(this), journal = m_logStateJournal,
+                                                  journalSequence](auto error) {
+        // The file now holds every journal record up to here.
+        if (!error) journal->discardThrough(journalSequence);
         // On the save queue: the outcome is applied on the store's own thread. The store waits for this
         // queue before it goes, so it is still there to post to.
         QMetaObject::invokeMethod(
@@ -76,7 +72,6 @@ void ZavikStore::saveStateThen(std::function<void()> whenWritten)
                 if (guard) guard->applySaveOutcome(error);
             },
             Qt::QueuedConnection);
-        if (whenWritten) whenWritten();
     });
     if (recordedRuleChanges && m_ruleSyncConfiguration.isEnabled && !m_isRuleSyncInFlight) scheduleRuleSync();
 }
@@ -129,6 +124,7 @@ bool ZavikStore::startAfresh()
     if (!m_stateStore->isStateNotLoaded()) return false; // a state that was read is never set aside
     m_operationStateSaveTimer->stop();
     const auto written = m_stateStore->startAfresh(persistedState());
+    if (written) m_logStateJournal->discardAll(); // written against the file just set aside
     applySaveOutcome(written ? std::nullopt : std::optional<AppStateStoreError>(written.error()));
     return written.has_value();
 }

@@ -53,6 +53,7 @@ void ZavikStore::applyLoadOutcome(const StateResult<std::optional<PersistedAppSt
     }
     setHasCompletedPermissionOnboarding(false);
     if (loaded) { // no state yet: the first launch
+        m_logStateJournal->discardAll(); // any records left belong to a state that is gone
         shouldPersistInitialState = true;
         return;
     }
@@ -78,6 +79,7 @@ void ZavikStore::applyPersistedState(const PersistedAppState &state, bool &shoul
     setRules(state.rules);
     setExclusions(state.exclusions);
     m_logStateOverrides = state.logStateOverrides;
+    m_appliedJournalSequence = m_logStateJournal->replay(m_logStateOverrides, state.logStateJournalSequence);
     setOperationBatches(
         state.operationBatches.first(std::min(state.operationBatches.size(), maximumOperationBatchCount)));
     setTags(state.tags);

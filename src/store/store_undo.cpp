@@ -7,9 +7,6 @@
 #include <QFutureWatcher>
 #include <QThread>
 
-#include <condition_variable>
-#include <mutex>
-
 using namespace zavik;
 
 // One undo or redo request from selection to its last slice.
@@ -25,44 +22,43 @@ struct ZavikStore::UndoRedoRun {
     QHash<QUuid, qsizetype> transactionPositions;
     qsizetype completed = 0;
     std::optional<OrganizationFailure> firstError;
+
+    // The state each log of a slice is left in: undone, redone, or neither once its file is gone.
+    QMap<QUuid, OperationLogStateOverride> overrides(const UndoRedoBatchOutcome &slice, const QDateTime &now) const
+    {
+        QMap<QUuid, OperationLogStateOverride> overrides;
+        for (const UndoRedoFileResult &result : slice.results) {
+            const OperationLog *log = requested(result.logID);
+            if (!log) continue;
+            overrides.insert(log->id, isRedo ? OperationLogStateOverride{true, false, urlPath(log->sourceURL),
+                                                                         urlPath(result.restoredURL), std::nullopt}
+                                             : OperationLogStateOverride{false, true, urlPath(result.restoredURL),
+                                                                         urlPath(log->destinationURL), now});
+        }
+        for (const QUuid &id : slice.missingLogIDs)
+            if (const OperationLog *log = requested(id))
+                overrides.insert(id,
+                                 {false, false, urlPath(log->sourceURL), urlPath(log->destinationURL), std::nullopt});
+        return overrides;
+    }
+
+    // The log as it was when the request was made.
+    const OperationLog *requested(const QUuid &id) const
+    {
+        const auto position = transactionPositions.constFind(id);
+        return position == transactionPositions.cend() ? nullptr : &transaction.at(*position);
+    }
+};
+
+// One slice as the walk hands it over: what it did, the states its logs are left in, and the journal
+// record holding those (0: none was written).
+struct ZavikStore::UndoRedoSlice {
+    UndoRedoBatchOutcome outcome;
+    QMap<QUuid, OperationLogStateOverride> overrides;
+    quint64 journalSequence = 0;
 };
 
 namespace {
-
-// Keeps the file work at most one slice ahead of what the state file records: after handing over a
-// slice the walk waits until that slice is saved, so a crash leaves at most one slice unrecorded.
-class SliceGate {
-public:
-    void saved(qsizetype slice)
-    {
-        const std::lock_guard guard(m_lock);
-        m_saved = std::max(m_saved, slice);
-        m_changed.notify_all();
-    }
-    // Nobody will record any more slices (the store is gone): the walk goes on unhindered.
-    void abandon()
-    {
-        const std::lock_guard guard(m_lock);
-        m_abandoned = true;
-        m_changed.notify_all();
-    }
-    void waitUntilSaved(qsizetype slice)
-    {
-        std::unique_lock guard(m_lock);
-        m_changed.wait(guard, [&] { return m_saved >= slice || m_abandoned; });
-    }
-
-private:
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    qsizetype m_saved = 0;
-    bool m_abandoned = false;
-};
-
-OperationLogStateOverride stateOverride(const OperationLog &log, std::optional<QDateTime> undoneAt)
-{
-    return {log.canUndo, log.canRedo, urlPath(log.sourceURL), urlPath(log.destinationURL), std::move(undoneAt)};
-}
 
 QString assignmentKey(const QUrl &url)
 {
@@ -124,16 +120,13 @@ void ZavikStore::startUndoRedo(QList<OperationLog> transaction, bool isRedo)
     };
     auto suppressed = std::make_shared<SuppressedPaths>();
 
-    // Each slice the walk hands over is recorded at once, and the walk goes on once it is saved.
-    auto gate = std::make_shared<SliceGate>();
-    auto promise = std::make_shared<QPromise<UndoRedoBatchOutcome>>();
-    auto *watcher = new QFutureWatcher<UndoRedoBatchOutcome>(this);
-    connect(watcher, &QObject::destroyed, [gate] { gate->abandon(); });
-    connect(watcher, &QFutureWatcherBase::resultsReadyAt, this, [this, run, watcher, gate](int begin, int end) {
+    auto promise = std::make_shared<QPromise<UndoRedoSlice>>();
+    auto *watcher = new QFutureWatcher<UndoRedoSlice>(this);
+    connect(watcher, &QFutureWatcherBase::resultsReadyAt, this, [this, run, watcher](int begin, int end) {
         for (int index = begin; index < end; ++index) {
-            const UndoRedoBatchOutcome slice = watcher->resultAt(index);
-            run->completed += applyUndoRedoSlice(*run, slice, [gate, index] { gate->saved(index + 1); });
-            if (slice.firstError) run->firstError = slice.firstError;
+            const UndoRedoSlice slice = watcher->resultAt(index);
+            run->completed += applyUndoRedoSlice(*run, slice);
+            if (slice.outcome.firstError) run->firstError = slice.outcome.firstError;
         }
     });
     connect(watcher, &QFutureWatcherBase::finished, this, [this, run, watcher, suppressed] {
@@ -148,8 +141,12 @@ void ZavikStore::startUndoRedo(QList<OperationLog> transaction, bool isRedo)
     // Redo repeats the operations in the order they were first made.
     QList<OperationLog> walked = run->transaction;
     if (isRedo) std::ranges::reverse(walked);
-    runUserInitiated([promise, gate, suppressed, store = QPointer<ZavikStore>(this), storeThread = thread(),
-                      walked = std::move(walked), service = executionService(), isRedo] {
+    // Each slice's new log states are journaled by the walk itself as soon as its files have moved, so a
+    // crash leaves the state at most one slice behind without the walk waiting for the whole state to be
+    // written. Only beside a state this process has read: after a failed load the file is not ours.
+    std::shared_ptr<LogStateJournal> journal = m_stateStore->isStateNotLoaded() ? nullptr : m_logStateJournal;
+    runUserInitiated([promise, suppressed, run, journal, now = m_dependencies.now, store = QPointer<ZavikStore>(this),
+                      storeThread = thread(), walked = std::move(walked), service = executionService(), isRedo] {
         // Each log's source and destination are held before the first file moves.
         QList<QUrl> touched;
         touched.reserve(walked.size() * 2);
@@ -161,13 +158,14 @@ void ZavikStore::startUndoRedo(QList<OperationLog> transaction, bool isRedo)
         UndoRedoExecutor::Slicing slicing;
         slicing.maximumLogs = undoRedoSliceLogs;
         slicing.maximumDuration = undoRedoSliceDuration;
-        qsizetype delivered = 0;
-        slicing.deliver = [&](const UndoRedoBatchOutcome &slice) {
-            for (const UndoRedoFileResult &result : slice.results)
+        slicing.deliver = [&](const UndoRedoBatchOutcome &outcome) {
+            for (const UndoRedoFileResult &result : outcome.results)
                 restored.append(result.restoredURL);
-            promise->addResult(slice);
-            // Work run on the store's own thread (as tests do) cannot wait for it.
-            if (QThread::currentThread() != storeThread) gate->waitUntilSaved(++delivered);
+            UndoRedoSlice slice{outcome, run->overrides(outcome, now()), 0};
+            // A record that cannot be written leaves this slice to the state saves that follow it.
+            if (journal && !slice.overrides.isEmpty())
+                if (const auto sequence = journal->append(slice.overrides)) slice.journalSequence = *sequence;
+            promise->addResult(std::move(slice));
         };
         if (isRedo)
             UndoRedoExecutor::performFileSystemRedo(walked, service, slicing);
@@ -178,73 +176,63 @@ void ZavikStore::startUndoRedo(QList<OperationLog> transaction, bool isRedo)
     });
 }
 
-qsizetype ZavikStore::applyUndoRedoSlice(const UndoRedoRun &run, const UndoRedoBatchOutcome &slice,
-                                         std::function<void()> whenSaved)
+qsizetype ZavikStore::applyUndoRedoSlice(const UndoRedoRun &run, const UndoRedoSlice &slice)
 {
     verifyStoreThread("applyUndoRedoSlice");
-    if (slice.results.isEmpty() && slice.missingLogIDs.isEmpty()) {
-        if (whenSaved) whenSaved();
-        return 0;
-    }
+    const UndoRedoBatchOutcome &outcome = slice.outcome;
+    if (outcome.results.isEmpty() && outcome.missingLogIDs.isEmpty()) return 0;
     // Results are matched to the live logs, which may have changed since the request. A slice's logs
     // stand together, mostly near the top: the search stops once each has been found.
     QSet<QUuid> wanted;
-    for (const UndoRedoFileResult &result : slice.results)
+    for (const UndoRedoFileResult &result : outcome.results)
         wanted.insert(result.logID);
-    for (const QUuid &id : slice.missingLogIDs)
+    for (const QUuid &id : outcome.missingLogIDs)
         wanted.insert(id);
     QHash<QUuid, qsizetype> positions;
     for (qsizetype position = 0; position < m_logs.size() && positions.size() < wanted.size(); ++position) {
         const QUuid &id = m_logs.at(position).id;
         if (wanted.contains(id) && !positions.contains(id)) positions.insert(id, position);
     }
+    const QList<FileTagAssignment> assignmentsBefore = m_fileTagAssignments;
     // Changed copies of the slice's logs only: the history is changed in place, never copied whole.
     QHash<qsizetype, OperationLog> changed;
-    const auto changing = [&](qsizetype position) -> OperationLog & {
-        auto entry = changed.find(position);
-        if (entry == changed.end()) entry = changed.insert(position, m_logs.at(position));
-        return *entry;
+    const auto changing = [&](const QUuid &id) -> OperationLog * {
+        const auto found = positions.constFind(id);
+        if (found == positions.cend() || !slice.overrides.contains(id)) return nullptr;
+        auto entry = changed.find(*found);
+        if (entry == changed.end()) entry = changed.insert(*found, m_logs.at(*found));
+        const OperationLogStateOverride &stateOverride = slice.overrides[id];
+        entry->canUndo = stateOverride.canUndo;
+        entry->canRedo = stateOverride.canRedo;
+        m_logStateOverrides.insert(id, stateOverride);
+        return &*entry;
     };
-    const QDateTime now = m_dependencies.now();
     qsizetype completed = 0;
-    for (const UndoRedoFileResult &result : slice.results) {
-        const auto found = positions.constFind(result.logID);
-        if (found == positions.cend()) continue;
-        OperationLog &stored = changing(*found);
-        const auto requested = run.transactionPositions.constFind(result.logID);
-        const OperationLog log = requested == run.transactionPositions.cend() ? stored : run.transaction.at(*requested);
+    for (const UndoRedoFileResult &result : outcome.results) {
+        OperationLog *stored = changing(result.logID);
+        if (!stored) continue;
+        const OperationLog &log = *run.requested(result.logID);
         if (run.isRedo) {
             redoTagState(log, result.restoredURL);
-            stored.canUndo = true;
-            stored.canRedo = false;
-            stored.destinationURL = result.restoredURL;
-            m_logStateOverrides.insert(stored.id, stateOverride(stored, std::nullopt));
+            stored->destinationURL = result.restoredURL;
         } else {
             undoTagState(log);
             if (engine::isRelocating(log.actionKind))
                 migrateLocalTagAssignments(log.destinationURL, result.restoredURL);
-            stored.canUndo = false;
-            stored.canRedo = true;
-            stored.sourceURL = result.restoredURL;
-            m_logStateOverrides.insert(stored.id, stateOverride(stored, now));
+            stored->sourceURL = result.restoredURL;
         }
         ++completed;
     }
     // A file that is gone cannot be undone or redone again: asking once more would stop there again.
-    for (const QUuid &id : slice.missingLogIDs) {
-        const auto found = positions.constFind(id);
-        if (found == positions.cend()) continue;
-        OperationLog &stored = changing(*found);
-        stored.canUndo = false;
-        stored.canRedo = false;
-        m_logStateOverrides.insert(stored.id, stateOverride(stored, std::nullopt));
-    }
+    for (const QUuid &id : outcome.missingLogIDs)
+        changing(id);
     replaceLogsAt(changed);
     m_historicalMetricsCache.reset();
-    // The walk waits for this save before its next slice, so that a crash leaves the state at most one
-    // slice behind the files. It is flushed like every state save: a replace that is not flushed can
-    // leave an empty state file after a power cut on file systems that do not order the two.
-    saveStateThen(std::move(whenSaved));
+    m_appliedJournalSequence = std::max(m_appliedJournalSequence, slice.journalSequence);
+    // The journal holds the slice's log states already; the whole state is written for what it lacks
+    // (local tags that followed the files). Writing it for every slice would slow the walk's moves, which
+    // share the disk's journal with it, and the state is written once the walk ends anyway.
+    if (!slice.journalSequence || !m_fileTagAssignments.isSharedWith(assignmentsBefore)) saveState();
     return completed;
 }
 
@@ -288,14 +276,16 @@ void ZavikStore::applyUndoResults(const QList<OperationLog> &transaction, const 
 {
     verifyStoreThread("applyUndoResults");
     const UndoRedoRun run(transaction, false);
-    reportUndoRedoOutcome(false, transaction.size(), applyUndoRedoSlice(run, outcome), outcome.firstError);
+    const UndoRedoSlice slice{outcome, run.overrides(outcome, m_dependencies.now()), 0};
+    reportUndoRedoOutcome(false, transaction.size(), applyUndoRedoSlice(run, slice), outcome.firstError);
 }
 
 void ZavikStore::applyRedoResults(const QList<OperationLog> &transaction, const UndoRedoBatchOutcome &outcome)
 {
     verifyStoreThread("applyRedoResults");
     const UndoRedoRun run(transaction, true);
-    reportUndoRedoOutcome(true, transaction.size(), applyUndoRedoSlice(run, outcome), outcome.firstError);
+    const UndoRedoSlice slice{outcome, run.overrides(outcome, m_dependencies.now()), 0};
+    reportUndoRedoOutcome(true, transaction.size(), applyUndoRedoSlice(run, slice), outcome.firstError);
 }
 
 void ZavikStore::undoTagState(const OperationLog &log)

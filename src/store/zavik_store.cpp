@@ -72,6 +72,7 @@ ZavikStore::ZavikStore(ZavikStoreDependencies dependencies, QObject *parent)
     const QString &data = m_dependencies.dataDirectory;
     m_stateStore = std::make_unique<AppStateStore>(AppStateStore::Options{
         .dataDirectory = data, .secureStorage = m_secureStorage, .saveQueue = nullptr, .now = m_dependencies.now});
+    m_logStateJournal = std::make_shared<LogStateJournal>(data, m_secureStorage);
     m_operationLedgerStore = std::make_unique<OperationLedgerStore>(
         dataSubdirectory(data, QStringLiteral("OperationLedger")), zavik::LocalSealing::encrypt(m_secureStorage),
         zavik::LocalSealing::decrypt(m_secureStorage), m_dependencies.now);

@@ -38,6 +38,7 @@
 #include "model/zavik_language.h"
 #include "model/zavik_tag.h"
 #include "persistence/app_state_store.h"
+#include "persistence/log_state_journal.h"
 #include "persistence/operation_batch_ledger_store.h"
 #include "persistence/operation_ledger_store.h"
 #include "persistence/persisted_app_state.h"
@@ -995,6 +996,9 @@ private:
     zavik::ZavikSecureStorage m_secureStorage;
     OrganizationService m_organizer;
     std::unique_ptr<AppStateStore> m_stateStore;
+    // Undo and redo record each slice here at once; full saves of the state let the records go.
+    std::shared_ptr<zavik::LogStateJournal> m_logStateJournal;
+    quint64 m_appliedJournalSequence = 0; // the newest journal record whose overrides the store holds
     std::unique_ptr<OperationLedgerStore> m_operationLedgerStore;
     std::unique_ptr<ScanBaselineStore> m_scanBaselineStore;
     std::unique_ptr<SnapshotStore> m_snapshotStore;
@@ -1142,13 +1146,10 @@ public:
 
 private:
     struct UndoRedoRun;
+    struct UndoRedoSlice;
     void startUndoRedo(QList<OperationLog> transaction, bool isRedo);
-    // Flags, overrides and tags of one slice, saved at once (`whenSaved` runs, on any thread, once the
-    // save is on disk); the number of logs completed.
-    qsizetype applyUndoRedoSlice(const UndoRedoRun &run, const UndoRedoBatchOutcome &slice,
-                                 std::function<void()> whenSaved = {});
-    // saveState, then `whenWritten` on the save queue once the file is written (or refused).
-    void saveStateThen(std::function<void()> whenWritten);
+    // Flags, overrides and tags of one slice, saved at once; the number of logs completed.
+    qsizetype applyUndoRedoSlice(const UndoRedoRun &run, const UndoRedoSlice &slice);
     void reportUndoRedoOutcome(bool isRedo, qsizetype transactionSize, qsizetype completed,
                                const std::optional<OrganizationFailure> &firstError);
     // Keyed log changes: the logs at these positions replaced in place, the views' list told row by row.

@@ -224,6 +224,35 @@ private Q_SLOTS:
         QCOMPARE(read(written(state)), state);
     }
 
+    // An override's text is written without the JSON writer where its paths allow: it must come out as
+    // the writer's, whatever the path holds.
+    void overrideTextsMatchTheJsonWriter_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("undone");
+        QTest::addRow("plain") << QStringLiteral("/home/user/Sorted/report 2024.pdf") << true;
+        QTest::addRow("never undone") << QStringLiteral("/home/user/a.txt") << false;
+        QTest::addRow("empty") << QString() << true;
+        QTest::addRow("quote and backslash") << QStringLiteral("/a/\"q\"\\b.txt") << true;
+        QTest::addRow("two- and three-byte") << QStringLiteral("/a/Caf\u00e9/\u65e5\u672c\u8a9e.txt") << true;
+        QTest::addRow("outside the basic plane") << QStringLiteral("/a/\U0001F600.txt") << true;
+        QTest::addRow("lone surrogate") << (QStringLiteral("/a/") + QChar(0xd800) + QStringLiteral(".txt")) << true;
+        QTest::addRow("control characters") << QStringLiteral("/a/tab\there\x01\n.txt") << true;
+        QTest::addRow("delete") << QStringLiteral("/a/\x7f.txt") << true;
+    }
+
+    void overrideTextsMatchTheJsonWriter()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, undone);
+        PersistedAppState state;
+        const std::optional<QDateTime> undoneAt = undone ? std::optional(utc(9, 15, 30)) : std::nullopt;
+        state.logStateOverrides.insert(QUuid::createUuid(), {false, true, path, QStringLiteral("/b/c.txt"), undoneAt});
+        state.logStateOverrides.insert(QUuid::createUuid(), {true, false, QStringLiteral("/d.txt"), path, {}});
+        QCOMPARE(written(state), jsonBytes(state.toJson()).replace("/", "\\/"));
+        QCOMPARE(read(written(state)), state);
+    }
+
     void verticalRatioIsClampedWhenWritten_data()
     {
         QTest::addColumn<double>("ratio");

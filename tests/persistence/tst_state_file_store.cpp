@@ -327,7 +327,7 @@ private Q_SLOTS:
         QVERIFY(!store->isStateNotLoaded());
     }
 
-    void scheduledSavesAreWrittenInOrder()
+    void savesWaitingForTheQueueShareOneWrite()
     {
         const auto queue = std::make_shared<ManualExecutor>();
         const auto store = makeStore(queue);
@@ -342,7 +342,11 @@ private Q_SLOTS:
         store->scheduleSave({QStringLiteral("b"), 2}, record(QStringLiteral("b")));
         QVERIFY(!QFileInfo::exists(sealedPath())); // nothing on the caller's thread
         queue->runAll();
-        QCOMPARE(events, (QStringList{QStringLiteral("a=a"), QStringLiteral("b=b")}));
+        // "b" holds everything "a" held: one write, and "a" is told only once it is on disk.
+        QCOMPARE(events, (QStringList{QStringLiteral("a=b"), QStringLiteral("b=b")}));
+        store->scheduleSave({QStringLiteral("d"), 4}, record(QStringLiteral("d")));
+        queue->runAll();
+        QCOMPARE(events.last(), QStringLiteral("d=d"));
     }
 
     void saveEnteringTheSlotDuringADrainReplacesTheWaitingOne()
@@ -361,8 +365,8 @@ private Q_SLOTS:
             store->scheduleSave({QStringLiteral("b"), 2}, record(QStringLiteral("b")));
             store->scheduleSave({QStringLiteral("c"), 3}, record(QStringLiteral("c")));
         });
-        // "b" is dropped unwritten, its completion told no error; "c" is written.
-        QCOMPARE(events, (QStringList{QStringLiteral("a=a"), QStringLiteral("b=a"), QStringLiteral("c=c")}));
+        // "c" replaces "b", and "b" is told once "c" is on disk, never before.
+        QCOMPARE(events, (QStringList{QStringLiteral("a=a"), QStringLiteral("b=c"), QStringLiteral("c=c")}));
     }
 
     void saveQueuedOnAReleasedStoreWritesNothing()

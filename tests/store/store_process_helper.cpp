@@ -5,9 +5,10 @@
 //     prints "done <n>" whenever a file's log was recorded (n: the run's logs so far), then "finished";
 //   store_process_helper <root> prepare <count>
 //     moves <count> new files from Downloads to Sorted as one finished batch and exits;
-//   store_process_helper <root> undo <count>
+//   store_process_helper <root> undo <count> [<stop>]
 //     undoes the latest batch once the history holds <count> logs, printing "undone <n>" (the logs that
-//     can be redone) whenever the history changes, then "done".
+//     can be redone) whenever the history changes, then "done". With <stop>, the walk halts for good
+//     before its <stop>th file move, to be killed there.
 
 #include "store/support_store_process.h"
 
@@ -16,7 +17,9 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
+#include <atomic>
 #include <cstdio>
+#include <future>
 
 namespace {
 
@@ -89,12 +92,23 @@ int main(int argc, char **argv)
     const QStringList arguments = app.arguments();
     const QString mode = arguments.value(2);
     const bool counted = mode == QStringLiteral("prepare") || mode == QStringLiteral("undo");
-    if (!(arguments.size() == 3 && mode == QStringLiteral("execute")) && !(arguments.size() == 4 && counted)) {
-        std::fputs("usage: store_process_helper <root> execute | prepare <count> | undo <count>\n", stderr);
+    const bool stopped = arguments.size() == 5 && mode == QStringLiteral("undo");
+    if (!(arguments.size() == 3 && mode == QStringLiteral("execute")) && !(arguments.size() == 4 && counted) &&
+        !stopped) {
+        std::fputs("usage: store_process_helper <root> execute | prepare <count> | undo <count> [<stop>]\n", stderr);
         return 2;
     }
     const QString root = arguments.at(1);
-    ZavikStore store(persistentStoreDependencies(root));
+    ZavikStoreDependencies dependencies = persistentStoreDependencies(root);
+    if (mode == QStringLiteral("undo") && arguments.size() == 5) {
+        // Every copy of the hook counts on one counter: the stop is the stop-th move of the process.
+        dependencies.fileFaults = [moves = std::make_shared<std::atomic<int>>(0),
+                                   stop = arguments.at(4).toInt()](zavik::FileManager::Step step, const QString &) {
+            if (step == zavik::FileManager::Step::rename && ++*moves == stop) std::promise<void>().get_future().wait();
+            return 0;
+        };
+    }
+    ZavikStore store(std::move(dependencies));
     store.startUp();
     if (mode == QStringLiteral("execute")) return execute(app, store, root);
     const int count = arguments.at(3).toInt();

@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <thread>
 
 using Step = zavik::FileManager::Step;
 
@@ -239,6 +240,42 @@ private Q_SLOTS:
         QCOMPARE(u.store().lastError(), std::optional<QString>(QStringLiteral("Undo failed; the files may have been moved or deleted")));
         QVERIFY(!u.logOf(newer.first().id).canUndo && !u.logOf(newer.first().id).canRedo);
         QCOMPARE(ids(ZavikStore::latestUndoTransaction(u.store().logs())).size(), older.size());
+    }
+
+    // A slice's log states are on disk as soon as its files have moved, before the store has even seen
+    // the slice: a launch after a crash at that moment finds the logs undone, and its first save takes
+    // the journaled states in and lets the journal go.
+    void movedSliceReachesTheNextLaunchBeforeItIsApplied()
+    {
+        UndoFixture u;
+        const QList<OperationLog> logs = u.fiveMoves();
+        u.store().undoLast();
+        // The walk on a thread of its own, as in the app: its slices wait in the store's event queue.
+        std::thread walk([&u] { u.scheduling.runUserInitiated(); });
+        walk.join();
+        QVERIFY(u.logOf(logs.first().id).canUndo);
+        QCOMPARE(u.where(fiveNames), QStringList(5, QStringLiteral("Downloads")));
+        const QString journal = u.f.dataPath(QStringLiteral("log-state-journal.zavik"));
+        QVERIFY(QFile::exists(journal));
+        u.scheduling.drop();
+
+        ZavikStore &next = u.f.reopen(); // the slices never applied, as after a crash
+        const auto written = next.stateStore().load(false);
+        QVERIFY(written && *written);
+        QVERIFY(!(*written)->logStateOverrides.contains(logs.first().id)); // the state file alone is behind
+        next.startUp();
+        u.scheduling.drain();
+        next.reconcileLedgerAfterLaunch();
+        QVERIFY(QTest::qWaitFor([&] { return next.logs().size() >= logs.size(); }, 60'000));
+        for (const OperationLog &log : logs) {
+            const OperationLog &loaded = u.logOf(log.id);
+            QVERIFY(!loaded.canUndo && loaded.canRedo);
+            QCOMPARE(loaded.sourceURL, log.sourceURL);
+        }
+        next.saveState();
+        u.f.settle();
+        QVERIFY(!QFile::exists(journal));
+        QVERIFY(next.stateStore().load(false).value()->logStateOverrides.contains(logs.first().id));
     }
 
     // Quitting right after a redo, its saves still on their way: the next launch reads the newest state,

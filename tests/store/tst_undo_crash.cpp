@@ -39,9 +39,11 @@ private Q_SLOTS:
     // one slice, and a second undo brings every file home.
     void killedHalfWay_data()
     {
-        QTest::addColumn<int>("round");
-        for (int round = 1; round <= 3; ++round)
-            QTest::addRow("round %d", round) << round;
+        // Where the walk stands when it is killed: just into a slice, in its middle, at its last file.
+        QTest::addColumn<int>("stop");
+        QTest::addRow("round 1") << batchSize / 2 + 1;
+        QTest::addRow("round 2") << batchSize / 2 + 50;
+        QTest::addRow("round 3") << batchSize / 2 + 100;
     }
 
     void killedHalfWay()
@@ -65,7 +67,8 @@ private Q_SLOTS:
         QCOMPARE(rowsBefore.size(), batchSize);
 
         QProcess undo;
-        undo.start(helper(), {root.path(), QStringLiteral("undo"), QString::number(batchSize)});
+        QFETCH(int, stop);
+        undo.start(helper(), {root.path(), QStringLiteral("undo"), QString::number(batchSize), QString::number(stop)});
         int undone = 0;
         while (undone < batchSize / 2) {
             QVERIFY2(undo.state() != QProcess::NotRunning || undo.canReadLine(), undo.readAllStandardError());
