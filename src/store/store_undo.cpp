@@ -231,8 +231,11 @@ qsizetype ZavikStore::applyUndoRedoSlice(const UndoRedoRun &run, const UndoRedoS
     m_appliedJournalSequence = std::max(m_appliedJournalSequence, slice.journalSequence);
     // The journal holds the slice's log states already; the whole state is written for what it lacks
     // (local tags that followed the files). Writing it for every slice would slow the walk's moves, which
-    // share the disk's journal with it, and the state is written once the walk ends anyway.
-    if (!slice.journalSequence || !m_fileTagAssignments.isSharedWith(assignmentsBefore)) saveState();
+    // share the disk's journal with it; encoding it ahead keeps the write at the walk's end short.
+    if (!slice.journalSequence || !m_fileTagAssignments.isSharedWith(assignmentsBefore))
+        saveState();
+    else
+        m_stateStore->encodeAhead(persistedState());
     return completed;
 }
 
