@@ -1,6 +1,5 @@
 #include "persistence/log_state_journal.h"
 
-#include "model/record_coding.h"
 #include "persistence/sealed_box.h"
 #include "platform/private_file.h"
 
@@ -13,8 +12,8 @@ namespace zavik {
 namespace {
 
 // Each record is its sealed length (4 bytes, little-endian) followed by the sealed record: its sequence
-// number, then per override the log's id, both flags, both paths and the undo time as the state file
-// writes it (empty when none). Binary rather than JSON: records are written while files wait to move.
+// number, then per override the log's id, both flags, both paths and the undo time (an invalid time
+// when none). Binary rather than JSON: records are written while files wait to move.
 constexpr qsizetype lengthSize = 4;
 constexpr QDataStream::Version streamVersion = QDataStream::Qt_6_4;
 
@@ -29,15 +28,9 @@ QByteArray recordBytes(quint64 sequence, const QMap<QUuid, OperationLogStateOver
     QDataStream out(&bytes, QIODevice::WriteOnly);
     out.setVersion(streamVersion);
     out << sequence << quint32(overrides.size());
-    std::optional<QDateTime> lastDate; // a slice's overrides share one date
-    QString lastDateText;
-    for (auto it = overrides.cbegin(); it != overrides.cend(); ++it) {
-        if (it->undoneAt != lastDate) {
-            lastDate = it->undoneAt;
-            lastDateText = lastDate ? isoDateText(*lastDate) : QString();
-        }
-        out << it.key() << it->canUndo << it->canRedo << it->sourcePath << it->destinationPath << lastDateText;
-    }
+    for (auto it = overrides.cbegin(); it != overrides.cend(); ++it)
+        out << it.key() << it->canUndo << it->canRedo << it->sourcePath << it->destinationPath
+            << it->undoneAt.value_or(QDateTime());
     return bytes;
 }
 
@@ -51,13 +44,10 @@ std::optional<Record> decodedRecord(const QByteArray &bytes)
     for (quint32 entry = 0; entry < count && in.status() == QDataStream::Ok; ++entry) {
         QUuid id;
         OperationLogStateOverride stateOverride;
-        QString undoneAt;
+        QDateTime undoneAt;
         in >> id >> stateOverride.canUndo >> stateOverride.canRedo >> stateOverride.sourcePath >>
             stateOverride.destinationPath >> undoneAt;
-        if (!undoneAt.isEmpty()) {
-            stateOverride.undoneAt = dateFromIsoText(undoneAt);
-            if (!stateOverride.undoneAt) return std::nullopt;
-        }
+        if (undoneAt.isValid()) stateOverride.undoneAt = undoneAt;
         record.overrides.insert(id, std::move(stateOverride));
     }
     if (in.status() != QDataStream::Ok || !in.atEnd()) return std::nullopt;
@@ -100,8 +90,11 @@ StateResult<quint64> LogStateJournal::append(const QMap<QUuid, OperationLogState
     QByteArray record(lengthSize, Qt::Uninitialized);
     qToLittleEndian<quint32>(quint32(sealed.size()), record.data());
     record += sealed;
-    if (auto created = PrivateFiles::ensureDirectory(m_directory); !created)
-        return std::unexpected(AppStateStoreError{created.error()});
+    if (!m_hasDirectory) { // made once: the appends after it find it there
+        if (auto created = PrivateFiles::ensureDirectory(m_directory); !created)
+            return std::unexpected(AppStateStoreError{created.error()});
+        m_hasDirectory = true;
+    }
     if (auto written = PrivateFiles::append(m_path, record); !written)
         return std::unexpected(AppStateStoreError{written.error()});
     m_lastSequence = sequence;

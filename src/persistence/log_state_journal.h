@@ -48,6 +48,7 @@ private:
     QString m_path;
     ZavikSecureStorage m_secureStorage;
     quint64 m_lastSequence = 0;
+    bool m_hasDirectory = false;
 };
 
 } // namespace zavik

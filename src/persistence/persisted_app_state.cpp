@@ -120,8 +120,12 @@ public:
                 json += '"';
                 json.append(entry->key.data(), qsizetype(entry->key.size()));
                 json += "\":";
-                QByteArray &date = dates[entry->value.undoneAt.value_or(QDateTime())];
-                if (entry->value.undoneAt && date.isEmpty()) date = isoDateText(*entry->value.undoneAt).toLatin1();
+                QByteArray date;
+                if (const std::optional<QDateTime> &undoneAt = entry->value.undoneAt) {
+                    auto known = dates.find(*undoneAt);
+                    if (known == dates.end()) known = dates.insert(*undoneAt, isoDateText(*undoneAt).toLatin1());
+                    date = *known;
+                }
                 appendOverrideText(json, entry->value, date);
             }
             entry->offset = offset;

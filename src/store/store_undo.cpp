@@ -196,15 +196,16 @@ qsizetype ZavikStore::applyUndoRedoSlice(const UndoRedoRun &run, const UndoRedoS
     const QList<FileTagAssignment> assignmentsBefore = m_fileTagAssignments;
     // Changed copies of the slice's logs only: the history is changed in place, never copied whole.
     QHash<qsizetype, OperationLog> changed;
+    // The log's changed copy with the slice's flags, its override recorded; none for a log not found.
     const auto changing = [&](const QUuid &id) -> OperationLog * {
         const auto found = positions.constFind(id);
-        if (found == positions.cend() || !slice.overrides.contains(id)) return nullptr;
+        const auto stateOverride = slice.overrides.constFind(id);
+        if (found == positions.cend() || stateOverride == slice.overrides.cend()) return nullptr;
         auto entry = changed.find(*found);
         if (entry == changed.end()) entry = changed.insert(*found, m_logs.at(*found));
-        const OperationLogStateOverride &stateOverride = slice.overrides[id];
-        entry->canUndo = stateOverride.canUndo;
-        entry->canRedo = stateOverride.canRedo;
-        m_logStateOverrides.insert(id, stateOverride);
+        entry->canUndo = stateOverride->canUndo;
+        entry->canRedo = stateOverride->canRedo;
+        m_logStateOverrides.insert(id, *stateOverride);
         return &*entry;
     };
     qsizetype completed = 0;
