@@ -49,13 +49,15 @@ OrganizationPlanVolumeRelationship volumeRelationship(const OrganizationPlan &pl
     using Relationship = OrganizationPlanVolumeRelationship;
     if (!engine::isFilePlacing(plan.actionKind)) return Relationship::notFileTransfer;
     // A file lies on its folder's volume (bind-mounting a single file is the rare exception, and a wrong
-    // guess only picks the worker: a move across volumes still copies), so siblings share one lookup.
-    const QUrl sourceFolder = engine::parentFolder(plan.sourceURL);
-    const auto source = volumes.value(standardizedPath(sourceFolder), [&] { return context.volumeURL(sourceFolder); });
+    // guess only picks the worker: a move across volumes still copies), so siblings share one lookup. The
+    // folder's URL is only made for a lookup: thousands of plans share a few folders.
+    const auto volumeOfFolder = [&](const QUrl &file) {
+        const QString folder = parentPath(urlPath(file));
+        return volumes.value(standardizedPath(folder), [&] { return context.volumeURL(QUrl::fromLocalFile(folder)); });
+    };
+    const auto source = volumeOfFolder(plan.sourceURL);
     if (!source) return Relationship::unresolved;
-    const QUrl destinationFolder = engine::parentFolder(plan.destinationURL);
-    const auto destination =
-        volumes.value(standardizedPath(destinationFolder), [&] { return context.volumeURL(destinationFolder); });
+    const auto destination = volumeOfFolder(plan.destinationURL);
     if (!destination) return Relationship::unresolved;
     return *source == *destination ? Relationship::sameVolume : Relationship::crossVolume;
 }

@@ -21,6 +21,7 @@ namespace {
 constexpr quint32 watchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY | IN_CLOSE_WRITE
                               | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
 constexpr std::size_t readBufferSize = 64 * 1024;
+constexpr std::chrono::milliseconds gatherSlice{10};
 
 bool isWatchLimit(int error)
 {
@@ -115,13 +116,21 @@ private:
 
     void run()
     {
+        bool gathering = false; // the last read found events, and more are likely on their way
         for (;;) {
             int timeout = -1;
-            if (const auto deadline = m_coalescer.deadline()) {
+            const auto deadline = m_coalescer.deadline();
+            if (deadline) {
                 const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - EventCoalescer::Clock::now());
                 timeout = int(std::max<qint64>(0, left.count()));
             }
-            pollfd fds[2] = {{m_fd, POLLIN, 0}, {m_wake, POLLIN, 0}};
+            // While collected events wait for their latency, a burst of changes is let gather in the kernel's
+            // queue and read a slice at a time: a thread waiting on the queue would be woken by every single
+            // change, a cost the changing process pays in each of its system calls. The slice is short enough
+            // that no burst fills the queue before it is read.
+            const bool readsInSlices = gathering && deadline;
+            if (readsInSlices) timeout = std::min(timeout, int(gatherSlice.count()));
+            pollfd fds[2] = {{readsInSlices ? -1 : m_fd, POLLIN, 0}, {m_wake, POLLIN, 0}};
             ::poll(fds, 2, timeout);
             if (fds[1].revents & POLLIN) {
                 quint64 count = 0;
@@ -136,7 +145,7 @@ private:
                 }
                 if (hasRequest) applyRoots(requested);
             }
-            if (fds[0].revents & POLLIN) drain();
+            if (readsInSlices || (fds[0].revents & POLLIN)) gathering = drain();
             const auto now = EventCoalescer::Clock::now();
             if (m_movedFrom && m_coalescer.deadline() && now >= *m_coalescer.deadline()) resolveMovedOut();
             QList<FileEventReport> due = m_coalescer.takeDue(now);
@@ -144,12 +153,13 @@ private:
         }
     }
 
-    void drain()
+    // Whether anything was read.
+    bool drain()
     {
         alignas(inotify_event) char buffer[readBufferSize];
-        for (;;) {
+        for (bool found = false;; found = true) {
             const ssize_t length = ::read(m_fd, buffer, sizeof buffer);
-            if (length <= 0) return;
+            if (length <= 0) return found;
             for (ssize_t offset = 0; offset < length;) {
                 const auto *event = reinterpret_cast<const inotify_event *>(buffer + offset);
                 handle(*event, event->len ? QString::fromUtf8(event->name) : QString());

@@ -1266,7 +1266,7 @@ private:
     // Files re-read after executed plans: read off the GUI thread, applied in request order, a piece per
     // turn of the event loop; dropped once a scan's list has replaced the file list (its generation).
     struct MonitoredFileReread;
-    static constexpr qsizetype monitoredFileRereadPiece = 250;
+    static constexpr qsizetype monitoredFileRereadPiece = 1000;
     void applyMonitoredFileRereads();
     QList<std::shared_ptr<MonitoredFileReread>> m_monitoredFileRereads;
     bool m_isMonitoredFileRereadTurnQueued = false;
