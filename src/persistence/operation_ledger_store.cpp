@@ -2,6 +2,7 @@
 
 #include "model/zavik_localizer.h"
 #include "persistence/local_sealing.h"
+#include "persistence/operation_log_payload.h"
 #include "persistence/serial_worker.h"
 #include "persistence/zavik_storage_namespace.h"
 #include "platform/private_file.h"
@@ -78,7 +79,7 @@ Q_GLOBAL_STATIC(SealingPool, sealingPool)
 // several cores, in order. The first log goes alone: a key still to be read or made is fetched once.
 QList<Persisted<QByteArray>> sealedPayloads(const OperationLedgerStore::Seal &encrypt, const QList<OperationLog> &logs)
 {
-    const auto seal = [&encrypt](const OperationLog &log) { return encrypt(jsonBytes(log.toJson())); };
+    const auto seal = [&encrypt](const OperationLog &log) { return encrypt(operationLogPayload(log)); };
     constexpr qsizetype sealedInParallelFrom = 64;
     if (logs.size() < sealedInParallelFrom) {
         QList<Persisted<QByteArray>> sealed;

@@ -1,5 +1,7 @@
 #include "persistence/persisted_app_state.h"
 
+#include "model/json_text.h"
+
 #include <array>
 #include <cmath>
 #include <mutex>
@@ -15,30 +17,6 @@ QByteArray escapedJsonBytes(const QJsonObject &object)
     return jsonBytes(object).replace("/", "\\/");
 }
 
-// A path as an escaped JSON string, as the JSON writer and escapedJsonBytes together would write it;
-// false for a text whose escaping this does not know (control characters, surrogates), left to them.
-bool appendEscapedPath(QByteArray &json, const QString &text)
-{
-    json += '"';
-    for (const QChar c : text) {
-        const char16_t unit = c.unicode();
-        if (unit < 0x20 || unit == 0x7f || c.isSurrogate()) return false;
-        if (unit == u'"' || unit == u'\\' || unit == u'/') json += '\\';
-        if (unit < 0x80) {
-            json += char(unit);
-        } else if (unit < 0x800) {
-            json += char(0xc0 | (unit >> 6));
-            json += char(0x80 | (unit & 0x3f));
-        } else {
-            json += char(0xe0 | (unit >> 12));
-            json += char(0x80 | ((unit >> 6) & 0x3f));
-            json += char(0x80 | (unit & 0x3f));
-        }
-    }
-    json += '"';
-    return true;
-}
-
 // Appends an override's escaped JSON text, keys in the writer's sorted order. Undo and redo change
 // thousands of overrides at once, and the JSON writer costs several microseconds for each. `undoneAt`
 // is the date's text, made by the caller, who sees the same date many times over.
@@ -48,9 +26,9 @@ void appendOverrideText(QByteArray &json, const OperationLogStateOverride &value
     json += value.canRedo ? "{\"canRedo\":true" : "{\"canRedo\":false";
     json += value.canUndo ? ",\"canUndo\":true" : ",\"canUndo\":false";
     json += ",\"destinationPath\":";
-    bool plain = appendEscapedPath(json, value.destinationPath);
+    bool plain = appendPlainJsonString(json, value.destinationPath, true);
     json += ",\"sourcePath\":";
-    plain = plain && appendEscapedPath(json, value.sourcePath);
+    plain = plain && appendPlainJsonString(json, value.sourcePath, true);
     if (!plain) {
         json.truncate(start);
         json += escapedJsonBytes(value.toJson());
