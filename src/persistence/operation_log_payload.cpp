@@ -8,31 +8,36 @@ QByteArray operationLogPayload(const OperationLog &log)
 {
     if (log.automationMetadata) return jsonBytes(log.toJson()); // scripts' logs are few
     QByteArray json;
-    json.reserve(512 + 3 * (log.summary.size() + log.ruleName.value_or(QString()).size() +
-                            log.actionValue.value_or(QString()).size() + log.errorMessage.value_or(QString()).size()));
+    json.reserve(512 + 3 * (log.summary.size() + (log.ruleName ? log.ruleName->size() : 0) +
+                            (log.actionValue ? log.actionValue->size() : 0) +
+                            (log.errorMessage ? log.errorMessage->size() : 0)));
+    json += '{';
     bool plain = true;
     // Keys in the JSON writer's sorted order; an optional field without a value has no key.
-    const auto text = [&](const char *key, QStringView value) {
-        json += json.isEmpty() ? "{\"" : ",\"";
-        json += key;
+    const auto key = [&](const char *name) {
+        if (json.size() > 1) json += ',';
+        json += '"';
+        json += name;
         json += "\":";
+    };
+    const auto text = [&](const char *name, QStringView value) {
+        key(name);
         plain = plain && appendPlainJsonString(json, value);
     };
-    const auto optionalText = [&](const char *key, const std::optional<QString> &value) {
-        if (value) text(key, *value);
+    const auto optionalText = [&](const char *name, const std::optional<QString> &value) {
+        if (value) text(name, *value);
     };
-    const auto optionalID = [&](const char *key, const std::optional<QUuid> &value) {
-        if (value) text(key, uuidText(*value));
+    const auto optionalID = [&](const char *name, const std::optional<QUuid> &value) {
+        if (value) text(name, uuidText(*value));
     };
-    const auto flag = [&](const char *key, bool value) {
-        json += ",\"";
-        json += key;
-        json += value ? "\":true" : "\":false";
+    const auto flag = [&](const char *name, bool value) {
+        key(name);
+        json += value ? "true" : "false";
     };
     text("actionKind", rawValue(log.actionKind));
     optionalText("actionValue", log.actionValue);
     if (log.byteSize) {
-        json += ",\"byteSize\":";
+        key("byteSize");
         json += QByteArray::number(*log.byteSize);
     }
     flag("canRedo", log.canRedo);
