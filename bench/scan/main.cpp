@@ -3,7 +3,9 @@
 //   (a) the readdir + statx floor;
 //   (b) a first full scan in a fresh process state (no snapshots, no remembered creators);
 //   (c) a replay of (b) from its snapshot cache;
-//   (d) a second full scan with a fresh snapshot cache but the creator lookups remembered by (b).
+//   (d) a second full scan with a fresh snapshot cache but the creator lookups remembered by (b);
+// and, for the reader, the estimate of the tree's listings against the cache's budget, which decides
+// whether (c) can replay them.
 // ZAVIK_BENCH_FILES sets the number of files (default 100000); ZAVIK_BENCH_TREE names a folder that
 // keeps the generated tree for later runs (made there when it does not exist yet).
 
@@ -26,6 +28,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -194,6 +197,25 @@ int main(int argc, char **argv)
     }
 
     const double peak = peakMegabytes();
+
+    // The cache keeps listings only within its budget, as it estimates them; past the budget it empties
+    // itself around the newest listing, and a replay lists the tree again. Shown after the peak was read:
+    // what the estimate of this tree's listings comes to, and the replay with a cache given room for them.
+    double roomyReplayOverFull = 0;
+    qint64 estimate = 0;
+    {
+        SourceApplicationCache answers;
+        const FileScanner scanner(GitTrackedFiles{}, &answers);
+        DirectorySnapshotCache roomy(std::numeric_limits<qint64>::max());
+        QElapsedTimer timer;
+        timer.start();
+        const ScanResult first = ScanReconciler::scanFolders(folders, &roomy, true, {}, {}, &scanner);
+        const double fullMs = timer.nsecsElapsed() / 1e6;
+        timer.restart();
+        const ScanResult replayed = ScanReconciler::scanFolders(folders, &roomy, true, {}, {}, &scanner);
+        roomyReplayOverFull = timer.nsecsElapsed() / 1e6 / fullMs;
+        estimate = roomy.approximateBytes();
+    }
     const double fullOverFloor = full.ms / floor.ms;
     const double replayOverFull = replay.ms / full.ms;
     const double secondOverFloor = second.ms / floor.ms;
@@ -203,6 +225,9 @@ int main(int argc, char **argv)
     std::printf("(c) replay:                 %9.1f ms  (%lld records)\n", replay.ms, replay.count);
     std::printf("(d) second full scan:       %9.1f ms  (%lld records)\n", second.ms, second.count);
     std::printf("peak memory: %.1f MB (target <= %.0f MB)\n", peak, peakMegabytesTarget(files));
+    std::printf("listings estimated at %.1f MB against the cache's budget of %.1f MB; with room for all of them, "
+                "one replay takes c/b %.3f\n",
+                estimate / 1e6, DirectorySnapshotCache::defaultByteBudget / 1e6, roomyReplayOverFull);
     const bool met = fullOverFloor <= maxFullOverFloor && replayOverFull <= maxReplayOverFull &&
                      secondOverFloor <= maxSecondOverFloor && peak <= peakMegabytesTarget(files);
     std::printf("scan of %lld files: b/a %.2f, c/b %.3f, d/a %.2f, peak %.0f MB (target b/a <= %.1f, c/b <= %.1f, "
