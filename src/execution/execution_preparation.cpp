@@ -42,7 +42,14 @@ private:
     QHash<QString, Value> m_values;
 };
 
-OrganizationPlanVolumeRelationship volumeRelationship(const OrganizationPlan &plan,
+// The standardized path of the folder holding the file.
+QString folderOf(const QUrl &file)
+{
+    return standardizedPath(zavik::parentPath(urlPath(file)));
+}
+
+// `sourceFolder` is the plan's source folder, worked out already for the new-folder guard.
+OrganizationPlanVolumeRelationship volumeRelationship(const OrganizationPlan &plan, const QString &sourceFolder,
                                                       const ExecutionPreparationContext &context,
                                                       CallCache<std::optional<QUrl>> &volumes)
 {
@@ -51,13 +58,12 @@ OrganizationPlanVolumeRelationship volumeRelationship(const OrganizationPlan &pl
     // A file lies on its folder's volume (bind-mounting a single file is the rare exception, and a wrong
     // guess only picks the worker: a move across volumes still copies), so siblings share one lookup. The
     // folder's URL is only made for a lookup: thousands of plans share a few folders.
-    const auto volumeOfFolder = [&](const QUrl &file) {
-        const QString folder = parentPath(urlPath(file));
-        return volumes.value(standardizedPath(folder), [&] { return context.volumeURL(QUrl::fromLocalFile(folder)); });
+    const auto volumeOfFolder = [&](const QString &folder) {
+        return volumes.value(folder, [&] { return context.volumeURL(QUrl::fromLocalFile(folder)); });
     };
-    const auto source = volumeOfFolder(plan.sourceURL);
+    const auto source = volumeOfFolder(sourceFolder);
     if (!source) return Relationship::unresolved;
-    const auto destination = volumeOfFolder(plan.destinationURL);
+    const auto destination = volumeOfFolder(folderOf(plan.destinationURL));
     if (!destination) return Relationship::unresolved;
     return *source == *destination ? Relationship::sameVolume : Relationship::crossVolume;
 }
@@ -127,6 +133,8 @@ PreparedExecutionPlans prepareExecutionPlans(const QList<OrganizationPlan> &plan
     PreparedExecutionPlans prepared;
     QList<OrganizationPlan> candidates;
     candidates.reserve(plans.size());
+    QStringList sourceFolders; // by candidate
+    sourceFolders.reserve(plans.size());
     CallCache<std::optional<QDateTime>> folderDates;
     const auto skip = [&prepared](const OrganizationPlan &plan, const QString &phrase, ZavikLanguage language) {
         prepared.skipped.append(plan);
@@ -141,7 +149,7 @@ PreparedExecutionPlans prepareExecutionPlans(const QList<OrganizationPlan> &plan
             skip(plan, insideProjectPhrase, context.language);
             continue;
         }
-        const QString folder = standardizedPath(zavik::parentPath(urlPath(plan.sourceURL)));
+        QString folder = folderOf(plan.sourceURL);
         const auto created =
             folderDates.value(folder, [&] { return context.sourceDirectoryCreatedAt(plan.sourceURL); });
         // A date in the future counts as new: the folder's clock cannot be trusted to say otherwise.
@@ -151,6 +159,7 @@ PreparedExecutionPlans prepareExecutionPlans(const QList<OrganizationPlan> &plan
             continue;
         }
         candidates.append(plan);
+        sourceFolders.append(std::move(folder));
     }
 
     CallCache<std::optional<QUrl>> volumes;
@@ -170,7 +179,7 @@ PreparedExecutionPlans prepareExecutionPlans(const QList<OrganizationPlan> &plan
             prepared.skipped.append(std::move(plan));
             continue;
         }
-        plan.volumeRelationship = volumeRelationship(plan, context, volumes);
+        plan.volumeRelationship = volumeRelationship(plan, sourceFolders.at(i), context, volumes);
     }
     if (!anySkipped) {
         prepared.executable = std::move(candidates);
