@@ -3,6 +3,10 @@
 // run, until the file list holds the moved files and the ledger is drained. The store holds 12,000 logs
 // and watches Downloads and 20 destination folders; a tenth of the names are taken on disk. A 1 ms
 // heartbeat on the GUI thread measures its longest stall.
+//
+// A round is about 100 ms of file-system work on a shared machine, and the bare loop alone swings between
+// two speeds from one run to the next, so five rounds are run, each in a home of its own with its own
+// bare loop; the verdict takes the median of the rounds' ratios and of their longest stalls.
 
 #include "bench_home.h"
 #include "gui_stall.h"
@@ -15,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -25,14 +30,19 @@ constexpr int destinationCount = 20;
 constexpr int completedLogCount = 10'000;
 constexpr int otherLogCount = 2'000;
 
+constexpr int rounds = 5;
+
 using bench::fileName;
 using bench::writeFile;
 
-} // namespace
+struct Round {
+    double ratio = 0;
+    double longestStall = 0;
+    bool complete = false;
+};
 
-int main(int argc, char **argv)
+Round run()
 {
-    QCoreApplication app(argc, argv);
     const bench::BenchHome home;
     const QDir &root = home.root;
     const double bare = bench::bareRenames(root, fileCount, destinationCount, true);
@@ -117,7 +127,10 @@ int main(int argc, char **argv)
     const double elapsed = double(total.nsecsElapsed()) / 1e6;
     const auto written = store.operationLedgerStore().outcomeCounts(batch);
 
-    const double ratio = elapsed / bare;
+    Round round;
+    round.ratio = elapsed / bare;
+    round.longestStall = longestStall;
+    round.complete = executed == fileCount;
     std::printf("plans %d, executed %lld, written to the ledger %d, history %lld\n", fileCount,
                 static_cast<long long>(executed), written.completed + written.failed + written.skipped,
                 static_cast<long long>(store.logs().size()));
@@ -126,8 +139,32 @@ int main(int argc, char **argv)
                 preparedAt, appliedAt, listedAt, elapsed);
     std::printf("bare renames %.1f ms (%.1f us each); store %.1f ms; GUI thread %.1f ms; longest stall %.1f ms\n",
                 bare, bare * 1000 / fileCount, elapsed, guiTime, longestStall);
-    const bool met = ratio <= 6 && longestStall < 16 && executed == fileCount;
-    std::printf("execute: %.2fx, longest stall %.1f ms (target <= 6x, < 16 ms): %s\n", ratio, longestStall,
+    std::printf("round: %.2fx\n\n", round.ratio);
+    return round;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QList<double> ratios;
+    QList<double> stalls;
+    bool complete = true;
+    for (int i = 0; i < rounds; ++i) {
+        const Round round = run();
+        ratios.append(round.ratio);
+        stalls.append(round.longestStall);
+        complete = complete && round.complete;
+    }
+    std::sort(ratios.begin(), ratios.end());
+    std::sort(stalls.begin(), stalls.end());
+    std::printf("%d rounds: ratios %.2fx to %.2fx, longest stalls %.1f ms to %.1f ms\n", rounds, ratios.first(),
+                ratios.last(), stalls.first(), stalls.last());
+    const double ratio = ratios.at(rounds / 2);
+    const double longestStall = stalls.at(rounds / 2);
+    const bool met = ratio <= 6 && longestStall < 16 && complete;
+    std::printf("execute: %.2fx, longest stall %.1f ms, medians (target <= 6x, < 16 ms): %s\n", ratio, longestStall,
                 met ? "met" : "missed");
     return 0;
 }
