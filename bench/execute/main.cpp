@@ -6,9 +6,10 @@
 //
 // A round is about 100 ms of file-system work on a shared machine, and the bare loop alone swings between
 // two speeds from one run to the next, so five rounds are run, each in a home of its own with its own
-// bare loop; the verdict takes the median of the rounds' ratios and of their longest stalls.
+// bare loop; the verdict takes the median of the rounds' ratios and the longest stall of all of them.
 
 #include "bench_home.h"
+#include "bench_report.h"
 #include "gui_stall.h"
 #include "platform/memory_key_store.h"
 #include "store/continue_in.h"
@@ -149,22 +150,19 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QList<double> ratios;
-    QList<double> stalls;
+    double longestStall = 0;
     bool complete = true;
     for (int i = 0; i < rounds; ++i) {
         const Round round = run();
         ratios.append(round.ratio);
-        stalls.append(round.longestStall);
+        longestStall = std::max(longestStall, round.longestStall);
         complete = complete && round.complete;
     }
-    std::sort(ratios.begin(), ratios.end());
-    std::sort(stalls.begin(), stalls.end());
-    std::printf("%d rounds: ratios %.2fx to %.2fx, longest stalls %.1f ms to %.1f ms\n", rounds, ratios.first(),
-                ratios.last(), stalls.first(), stalls.last());
-    const double ratio = ratios.at(rounds / 2);
-    const double longestStall = stalls.at(rounds / 2);
+    const double ratio = bench::percentile(ratios, 0.5);
+    std::printf("%d rounds: ratios %.2fx to %.2fx\n", rounds, bench::percentile(ratios, 0),
+                bench::percentile(ratios, 1));
     const bool met = ratio <= 6 && longestStall < 16 && complete;
-    std::printf("execute: %.2fx, longest stall %.1f ms, medians (target <= 6x, < 16 ms): %s\n", ratio, longestStall,
+    std::printf("execute: %.2fx (median), longest stall %.1f ms (target <= 6x, < 16 ms): %s\n", ratio, longestStall,
                 met ? "met" : "missed");
     return 0;
 }

@@ -52,14 +52,6 @@ template <typename Done> bool runUntil(Done done, qint64 timeoutMs)
     return true;
 }
 
-double percentile(QList<double> values, double p)
-{
-    if (values.isEmpty()) return 0;
-    std::ranges::sort(values);
-    const qsizetype index = std::min<qsizetype>(values.size() - 1, qsizetype(p * double(values.size() - 1) + 0.5));
-    return values.at(index);
-}
-
 qint64 residentKilobytes()
 {
     QFile statm(QStringLiteral("/proc/self/statm"));
@@ -181,7 +173,7 @@ std::pair<double, double> storeLatency(const QDir &root)
     // Start-up's own work (the Trash refresh, the dry-run cache) ends before the store goes: a store
     // destroyed under a running continuation can crash (a known fault of the store's teardown).
     bench::runEventsFor(1500);
-    return {percentile(through, 0.99), percentile(floor, 0.99)};
+    return {bench::percentile(through, 0.99), bench::percentile(floor, 0.99)};
 }
 
 struct BurstRound {

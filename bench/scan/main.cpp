@@ -201,7 +201,7 @@ int main(int argc, char **argv)
     // The cache keeps listings only within its budget, as it estimates them; past the budget it empties
     // itself around the newest listing, and a replay lists the tree again. Shown after the peak was read:
     // what the estimate of this tree's listings comes to, and the replay with a cache given room for them.
-    double roomyReplayOverFull = 0;
+    Timed roomyFull, roomyReplay;
     qint64 estimate = 0;
     {
         SourceApplicationCache answers;
@@ -210,12 +210,13 @@ int main(int argc, char **argv)
         QElapsedTimer timer;
         timer.start();
         const ScanResult first = ScanReconciler::scanFolders(folders, &roomy, true, {}, {}, &scanner);
-        const double fullMs = timer.nsecsElapsed() / 1e6;
+        roomyFull.keep(timer, first.files.size());
         timer.restart();
-        const ScanResult replayed = ScanReconciler::scanFolders(folders, &roomy, true, {}, {}, &scanner);
-        roomyReplayOverFull = timer.nsecsElapsed() / 1e6 / fullMs;
+        // As in the rounds above, the published list stays until the replayed one is complete.
+        roomyReplay.keep(timer, ScanReconciler::scanFolders(folders, &roomy, true, {}, {}, &scanner).files.size());
         estimate = roomy.approximateBytes();
     }
+    const double roomyReplayOverFull = roomyReplay.ms / roomyFull.ms;
     const double fullOverFloor = full.ms / floor.ms;
     const double replayOverFull = replay.ms / full.ms;
     const double secondOverFloor = second.ms / floor.ms;

@@ -2,8 +2,10 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QList>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -28,6 +30,15 @@ inline void runEventsFor(int milliseconds, Qt::TimerType timerType = Qt::CoarseT
     QEventLoop idle;
     QTimer::singleShot(milliseconds, timerType, &idle, &QEventLoop::quit);
     idle.exec();
+}
+
+// The value at fraction `p` (0 to 1) of `values` in ascending order, the nearest one; 0.5 is the median.
+inline double percentile(QList<double> values, double p)
+{
+    if (values.isEmpty()) return 0;
+    std::ranges::sort(values);
+    const qsizetype index = std::min<qsizetype>(values.size() - 1, qsizetype(p * double(values.size() - 1) + 0.5));
+    return values.at(index);
 }
 
 // One measured figure against its target, in the line form every benchmark prints.
