@@ -38,6 +38,9 @@ Item {
     readonly property int sizeWidth: 72
 
     implicitHeight: stack.implicitHeight + 20
+    Accessible.role: Accessible.ListItem
+    Accessible.name: row.fileName
+    Accessible.description: row.destinationPath
 
     Rectangle {
         anchors.fill: parent

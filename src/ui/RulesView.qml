@@ -42,6 +42,8 @@ FocusScope {
             onAddRequested: root.controller.addRule()
         }
     }
+    // Chosen with `a ? a : b`, never `a ?? b`: Qt 6.4's compiled bindings test an object against null
+    // as a boolean, so a missing panel counted as present and the page's own never opened.
     property Component executionOverlay: null
     property Component dryRunPanel: null
     property Component folderPanel: Component {
@@ -134,7 +136,7 @@ FocusScope {
         objectName: "executionLayer"
         z: 20
         shown: Store.hasRuleExecutionSession
-        panel: root.executionOverlay ?? executionOverlayPanel
+        panel: root.executionOverlay ? root.executionOverlay : executionOverlayPanel
         dismissible: false
         Component {
             id: executionOverlayPanel
@@ -145,7 +147,7 @@ FocusScope {
         objectName: "dryRunLayer"
         z: 24
         shown: page.dryRunRuleId.length > 0
-        panel: root.dryRunPanel ?? dryRunPanelComponent
+        panel: root.dryRunPanel ? root.dryRunPanel : dryRunPanelComponent
         onDismiss: page.closeDryRunPresentation()
         Component {
             id: dryRunPanelComponent

@@ -194,6 +194,8 @@ FocusScope {
                             required property var modelData
                             Layout.fillWidth: true
                             spacing: 0
+                            Accessible.role: Accessible.ListItem
+                            Accessible.name: modelData.name
                             RowLayout {
                                 Layout.fillWidth: true
                                 Layout.preferredHeight: 48

@@ -1,56 +1,15 @@
 // The folder chooser against a fake desktop portal on a private session bus (run under dbus-run-session).
 
 #include "store/support_store_fixture.h"
+#include "support/fake_file_chooser.h"
 #include "ui/portal_folder_chooser.h"
 #include "ui/rules_page_controller.h"
 #include "ui/support_rule_page_fixtures.h"
 
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusMessage>
-#include <QDBusObjectPath>
-#include <QTimer>
 #include <QtTest>
 
 namespace {
-
-const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
-
-// The portal's file chooser as the desktop offers it: OpenFile hands back a request object, and the
-// user's answer arrives later as that object's Response signal.
-class FakeFileChooser : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.FileChooser")
-
-public:
-    explicit FakeFileChooser(QDBusConnection bus) : m_bus(std::move(bus)) {}
-
-    uint responseCode = 0;
-    QStringList uris;
-    QStringList titles;
-    QList<QVariantMap> options;
-
-public Q_SLOTS:
-    QDBusObjectPath OpenFile(const QString &, const QString &title, const QVariantMap &given, const QDBusMessage &message)
-    {
-        titles.append(title);
-        options.append(given);
-        QString sender = message.service().mid(1);
-        sender.replace(u'.', u'_');
-        const QString path = QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2")
-                                 .arg(sender, given.value(QStringLiteral("handle_token")).toString());
-        QTimer::singleShot(0, this, [this, path] {
-            QDBusMessage response =
-                QDBusMessage::createSignal(path, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
-            response << responseCode << QVariantMap{{QStringLiteral("uris"), uris}};
-            m_bus.send(response);
-        });
-        return QDBusObjectPath(path);
-    }
-
-private:
-    QDBusConnection m_bus;
-};
 
 // The program's chooser: the portal first, a recorded fallback without one.
 class PortalDialogs : public SystemDialogs {
@@ -65,9 +24,8 @@ protected:
     }
     QFuture<std::optional<QStringList>> presentFolders(const SystemDialogRequest &request) override
     {
-        return PortalFolderChooser().choose(request, [this](const SystemDialogRequest &asked) {
-            return SystemDialogs::presentFolders(asked);
-        });
+        return PortalFolderChooser().choose(
+            request, [this](const SystemDialogRequest &asked) { return SystemDialogs::presentFolders(asked); });
     }
 };
 
@@ -76,20 +34,18 @@ protected:
 class TestPortalFolderChooser : public QObject {
     Q_OBJECT
 
-    QDBusConnection m_portalBus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-portal"));
+    QDBusConnection m_portalBus =
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-portal"));
     std::unique_ptr<FakeFileChooser> m_chooser;
 
     void startPortal()
     {
         m_chooser = std::make_unique<FakeFileChooser>(m_portalBus);
-        QVERIFY(m_portalBus.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), m_chooser.get(),
-                                           QDBusConnection::ExportAllSlots));
-        QVERIFY(m_portalBus.registerService(portalService));
+        QVERIFY(m_chooser->serve());
     }
     void stopPortal()
     {
-        m_portalBus.unregisterService(portalService);
-        m_portalBus.unregisterObject(QStringLiteral("/org/freedesktop/portal/desktop"));
+        m_chooser->stop();
         m_chooser.reset();
     }
 
@@ -125,7 +81,8 @@ private Q_SLOTS:
         QCOMPARE(asked.value(QStringLiteral("directory")).toBool(), true);
         QCOMPARE(asked.value(QStringLiteral("multiple")).toBool(), true);
         QCOMPARE(asked.value(QStringLiteral("accept_label")).toString(), QStringLiteral("Choose Folder"));
-        QCOMPARE(m_chooser->titles.value(0), QStringLiteral("选择需要自动监控和执行规则的文件夹。支持下载、桌面以及任意子目录。"));
+        QCOMPARE(m_chooser->titles.value(0),
+                 QStringLiteral("选择需要自动监控和执行规则的文件夹。支持下载、桌面以及任意子目录。"));
 
         // The whitelist takes the whole choice at once.
         page.chooseFolderWhitelist();

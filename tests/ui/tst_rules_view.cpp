@@ -274,6 +274,30 @@ private Q_SLOTS:
         QVERIFY(!page.item("creationNotice")->isVisible() || !page.controller()->notice()->isShown());
     }
 
+    // The page as the program places it, with no panel handed in: its own Dry Run panel and execution
+    // overlay open. Their bindings are the module's compiled code, which once chose a panel that was not there.
+    void theDryRunAndTheRunOpenInThePagesOwnPanels()
+    {
+        RulesPage page;
+        page.prepare(QStringLiteral("cards"));
+        QVERIFY(page.load());
+        page.controller()->previewRule(zavik::uuidText(page.store().rules().at(0).id));
+        page.view.settleAnimations();
+        QVERIFY(page.item("dryRunPanel"));
+        QVERIFY(page.item("dryRunPanel")->isVisible());
+        page.controller()->closeDryRunPresentation();
+        page.view.advanceAnimations(std::chrono::milliseconds(1500));
+        QTRY_VERIFY(!page.item("dryRunPanel"));
+
+        RuleExecutionSession session;
+        session.ruleName = page.store().rules().at(0).name;
+        page.store().setRuleExecutionSession(session);
+        page.view.settleAnimations();
+        QVERIFY(page.item("executionOverlay"));
+        QVERIFY(page.item("executionOverlay")->isVisible());
+        page.store().setRuleExecutionSession(std::nullopt);
+    }
+
     void emptyFolderLayerHostsTheCleanUpPanel()
     {
         RulesPage page;

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Runs a test on a desktop of its own: a virtual X screen (the first free display from the given number
+# down), a session bus with the accessibility bus that the session's launcher starts on demand, and a plain
+# window manager when one is installed.
+# Usage: run_on_desktop.sh DISPLAY_NUMBER COMMAND [ARGUMENTS...]
+set -euo pipefail
+if [ -z "${ZAVIK_E2E_INSIDE:-}" ]; then
+    export ZAVIK_E2E_INSIDE=1
+    number=$1
+    shift
+    exec xvfb-run -a -n "$number" -s "-screen 0 1440x900x24" dbus-run-session -- "$0" "$@"
+fi
+unset QT_QPA_PLATFORM
+wm=
+if command -v openbox >/dev/null; then
+    openbox --sm-disable >/dev/null 2>&1 &
+    wm=$!
+fi
+status=0
+"$@" || status=$?
+[ -n "$wm" ] && kill "$wm" 2>/dev/null
+exit "$status"

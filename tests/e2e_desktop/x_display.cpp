@@ -1,0 +1,83 @@
+#include "e2e_desktop/x_display.h"
+
+#include <QHash>
+#include <QProcess>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+bool xdotool(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    return process.waitForFinished(10'000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+} // namespace
+
+namespace XDisplay {
+
+QImage grab(const QRect &area)
+{
+    if (area.isEmpty()) return {};
+    int screenNumber = 0;
+    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(xcb_connect(nullptr, &screenNumber),
+                                                                                  &xcb_disconnect);
+    if (xcb_connection_has_error(connection.get())) return {};
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection.get()));
+    for (int i = 0; i < screenNumber && screens.rem; ++i)
+        xcb_screen_next(&screens);
+    const xcb_screen_t *screen = screens.data;
+    // Only what lies on the screen can be read.
+    const QRect visible = area & QRect(0, 0, screen->width_in_pixels, screen->height_in_pixels);
+    if (visible.isEmpty() || screen->root_depth != 24) return {};
+    const xcb_get_image_cookie_t cookie =
+        xcb_get_image(connection.get(), XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, qint16(visible.x()),
+                      qint16(visible.y()), quint16(visible.width()), quint16(visible.height()), ~0u);
+    const std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> reply(
+        xcb_get_image_reply(connection.get(), cookie, nullptr), &std::free);
+    if (!reply) return {};
+    const int length = xcb_get_image_data_length(reply.get());
+    if (length < visible.width() * visible.height() * 4) return {};
+    // A depth-24 image comes as 32 bits a pixel, blue first: Qt's RGB32 on a little-endian machine.
+    const QImage image(xcb_get_image_data(reply.get()), visible.width(), visible.height(), visible.width() * 4,
+                       QImage::Format_RGB32);
+    return image.copy();
+}
+
+double dominantColourShare(const QImage &image)
+{
+    if (image.isNull()) return 1;
+    QHash<QRgb, qint64> counts;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[line[x]];
+    }
+    qint64 most = 0;
+    for (const qint64 count : std::as_const(counts))
+        most = std::max(most, count);
+    return double(most) / (qint64(image.width()) * image.height());
+}
+
+bool click(const QPoint &point)
+{
+    return xdotool({QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()),
+                    QStringLiteral("click"), QStringLiteral("1")});
+}
+
+bool type(const QString &text)
+{
+    return xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
+}
+
+bool key(const QString &keys)
+{
+    return xdotool({QStringLiteral("key"), keys});
+}
+
+} // namespace XDisplay

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+// The X server the program draws on, as a user meets it: its pixels, its pointer and its keyboard.
+// Pixels are read from the server, so they are what the screen shows, not what the program thinks it drew.
+namespace XDisplay {
+
+// The screen's pixels inside `area`; a null image when the server refuses.
+QImage grab(const QRect &area);
+// The share of `image` that its most common colour covers: 1 for a window never drawn, which is black or
+// white all over but for a few pixels at its edges.
+double dominantColourShare(const QImage &image);
+
+// The pointer and keyboard through the server's test extension (xdotool).
+bool click(const QPoint &point);
+bool type(const QString &text);
+bool key(const QString &keys);
+
+} // namespace XDisplay
