@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs a test on a desktop of its own: a virtual X screen (the first free display from the given number
 # down), a session bus with the accessibility bus that the session's launcher starts on demand, and a plain
-# window manager when one is installed.
+# window manager when one is installed; with ZAVIK_E2E_TRAY set, a tray (trayer) that shows tray icons.
 # Usage: run_on_desktop.sh DISPLAY_NUMBER COMMAND [ARGUMENTS...]
 set -euo pipefail
 if [ -z "${ZAVIK_E2E_INSIDE:-}" ]; then
@@ -16,7 +16,14 @@ if command -v openbox >/dev/null; then
     openbox --sm-disable >/dev/null 2>&1 &
     wm=$!
 fi
+# A tray at the screen's bottom edge for the journeys that have one.
+tray=
+if [ -n "${ZAVIK_E2E_TRAY:-}" ] && command -v trayer >/dev/null; then
+    trayer --edge bottom --align right --widthtype request --height 32 --SetDockType true >/dev/null 2>&1 &
+    tray=$!
+fi
 status=0
 "$@" || status=$?
+[ -n "$tray" ] && kill "$tray" 2>/dev/null
 [ -n "$wm" ] && kill "$wm" 2>/dev/null
 exit "$status"

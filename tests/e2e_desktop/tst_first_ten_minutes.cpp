@@ -277,15 +277,21 @@ private Q_SLOTS:
         if (m_chooser) m_chooser->stop();
     }
 
-    // Started from the launcher with no tray to show: nothing opens; starting it again shows a window.
+    // Started from the launcher, nothing opens. With a tray the user clicks Zavik's icon there; without
+    // one, starting Zavik again is the way to its window.
     void firstStart()
     {
         QVERIFY(m_program->start());
         QVERIFY2(waitForApplication(), qPrintable(m_program->errorOutput()));
         QTest::qWait(1000);
         QVERIFY(windows().isEmpty());
-        const ZavikProgram::Answer reopened = m_program->again();
-        QCOMPARE(reopened.exitCode, 0);
+        if (qEnvironmentVariableIsSet("ZAVIK_E2E_TRAY")) {
+            std::optional<QRect> icon;
+            QTRY_VERIFY_WITH_TIMEOUT((icon = XDisplay::windowOfClass(QStringLiteral("zavik"))).has_value(), patienceMs);
+            QVERIFY(XDisplay::click(icon->center()));
+        } else {
+            QCOMPARE(m_program->again().exitCode, 0);
+        }
         const std::optional<AccessibleNode> window = waitForWindow(phrase(QStringLiteral("欢迎使用 Zavik")));
         QVERIFY2(window, qPrintable(seen().dump()));
         const double share = drawnShare(*window, QStringLiteral("first-start"));

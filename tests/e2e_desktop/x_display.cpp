@@ -10,11 +10,18 @@
 
 namespace {
 
-bool xdotool(const QStringList &arguments)
+std::optional<QString> xdotoolOutput(const QStringList &arguments)
 {
     QProcess process;
     process.start(QStringLiteral("xdotool"), arguments);
-    return process.waitForFinished(10'000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    if (!process.waitForFinished(10'000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+bool xdotool(const QStringList &arguments)
+{
+    return xdotoolOutput(arguments).has_value();
 }
 
 } // namespace
@@ -62,6 +69,26 @@ double dominantColourShare(const QImage &image)
     for (const qint64 count : std::as_const(counts))
         most = std::max(most, count);
     return double(most) / (qint64(image.width()) * image.height());
+}
+
+std::optional<QRect> windowOfClass(const QString &className)
+{
+    const std::optional<QString> windows = xdotoolOutput(
+        {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"), className});
+    if (!windows) return std::nullopt;
+    for (const QString &window : windows->split(u'\n', Qt::SkipEmptyParts)) {
+        const std::optional<QString> shell =
+            xdotoolOutput({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+        if (!shell) continue;
+        QHash<QString, int> values;
+        for (const QString &line : shell->split(u'\n', Qt::SkipEmptyParts))
+            values.insert(line.section(u'=', 0, 0), line.section(u'=', 1).toInt());
+        const QRect area(values.value(QStringLiteral("X")), values.value(QStringLiteral("Y")),
+                         values.value(QStringLiteral("WIDTH")), values.value(QStringLiteral("HEIGHT")));
+        // The program's hidden helper windows are a few pixels wide; an icon is not.
+        if (area.width() >= 8 && area.height() >= 8) return area;
+    }
+    return std::nullopt;
 }
 
 bool click(const QPoint &point)

@@ -5,6 +5,8 @@
 #include <QRect>
 #include <QString>
 
+#include <optional>
+
 // The X server the program draws on, as a user meets it: its pixels, its pointer and its keyboard.
 // Pixels are read from the server, so they are what the screen shows, not what the program thinks it drew.
 namespace XDisplay {
@@ -14,6 +16,10 @@ QImage grab(const QRect &area);
 // The share of `image` that its most common colour covers: 1 for a window never drawn, which is black or
 // white all over but for a few pixels at its edges.
 double dominantColourShare(const QImage &image);
+
+// Where the window of that class (the second part of WM_CLASS, as xdotool searches it) lies on the screen:
+// a tray icon embedded in the desktop's panel, say. Nothing while there is none.
+std::optional<QRect> windowOfClass(const QString &className);
 
 // The pointer and keyboard through the server's test extension (xdotool).
 bool click(const QPoint &point);
