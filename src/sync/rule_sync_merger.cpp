@@ -1,6 +1,7 @@
 #include "sync/rule_sync_merger.h"
 
 #include "sync/rule_sync_coding.h"
+#include "sync/rule_sync_initial_duplicates.h"
 
 #include <QHash>
 #include <QSet>
@@ -198,7 +199,8 @@ RuleSyncMergeResult merge(const QList<OrganizationRule> &localRules, const QList
                           const RuleSyncConfiguration &configuration, const RuleSyncDocument &remote,
                           const QDateTime &at)
 {
-    const RuleSyncDocument local = document(localRules, localExclusions, configuration, at);
+    RuleSyncDocument local = document(localRules, localExclusions, configuration, at);
+    if (!configuration.hasCompletedInitialMerge) removeInitialSemanticDuplicates(local, remote);
 
     QList<RuleSyncDeletion> ruleDeletions = mergeDeletions(local.deletedRules, remote.deletedRules);
     QList<RuleSyncDeletion> exclusionDeletions = mergeDeletions(local.deletedExclusions, remote.deletedExclusions);
