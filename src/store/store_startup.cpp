@@ -127,11 +127,6 @@ bool ZavikStore::removeICloudFoldersIfNeeded()
     return false;
 }
 
-bool ZavikStore::recordPendingRuleSyncChanges()
-{
-    return false;
-}
-
 void ZavikStore::scheduleRuleSync() {}
 void ZavikStore::updateRuleSyncMonitoring() {}
 void ZavikStore::startAppSweepTrashMonitoring() {}
