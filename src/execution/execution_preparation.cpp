@@ -106,6 +106,19 @@ PlanConflictDetector::PathExists prefetchedDestinations(const QList<Organization
     };
 }
 
+using FolderDates = CallCache<std::optional<QDateTime>>;
+
+// The new-folder guard: a guarded kind, not released by the user, from a folder younger than a day. A date
+// in the future counts as new: the folder's clock cannot be trusted to say otherwise. `folder` is the
+// plan's source folder.
+bool isHeldAsNewFolder(const OrganizationPlan &plan, const QString &folder, const ExecutionPreparationContext &context,
+                       FolderDates &folderDates)
+{
+    if (!engine::isProjectGuarded(plan.actionKind) || plan.allowsProtectedExecution) return false;
+    const auto created = folderDates.value(folder, [&] { return context.sourceDirectoryCreatedAt(plan.sourceURL); });
+    return created && created->secsTo(context.now) < newDirectoryAgeLimitSeconds;
+}
+
 } // namespace
 
 bool isProjectProtected(const OrganizationPlan &plan)
@@ -135,7 +148,7 @@ PreparedExecutionPlans prepareExecutionPlans(const QList<OrganizationPlan> &plan
     candidates.reserve(plans.size());
     QStringList sourceFolders; // by candidate
     sourceFolders.reserve(plans.size());
-    CallCache<std::optional<QDateTime>> folderDates;
+    FolderDates folderDates;
     const auto skip = [&prepared](const OrganizationPlan &plan, const QString &phrase, ZavikLanguage language) {
         prepared.skipped.append(plan);
         prepared.skipped.last().executionBlockReason = ZavikLocalizer::phrase(phrase, language);
@@ -150,11 +163,7 @@ PreparedExecutionPlans prepareExecutionPlans(const QList<OrganizationPlan> &plan
             continue;
         }
         QString folder = folderOf(plan.sourceURL);
-        const auto created =
-            folderDates.value(folder, [&] { return context.sourceDirectoryCreatedAt(plan.sourceURL); });
-        // A date in the future counts as new: the folder's clock cannot be trusted to say otherwise.
-        const bool guarded = engine::isProjectGuarded(plan.actionKind) && !plan.allowsProtectedExecution;
-        if (guarded && created && created->secsTo(context.now) < newDirectoryAgeLimitSeconds) {
+        if (isHeldAsNewFolder(plan, folder, context, folderDates)) {
             skip(plan, newFolderPhrase, context.language);
             continue;
         }
@@ -189,6 +198,17 @@ PreparedExecutionPlans prepareExecutionPlans(const QList<OrganizationPlan> &plan
     for (qsizetype i = 0; i < candidates.size(); ++i)
         if (!resolutions.at(i).isSkipped) prepared.executable.append(std::move(candidates[i]));
     return prepared;
+}
+
+void blockPlansInNewFolders(QList<OrganizationPlan> &plans, const ExecutionPreparationContext &context)
+{
+    FolderDates folderDates;
+    // By position, so that a list with nothing to block is never copied.
+    for (qsizetype i = 0; i < plans.size(); ++i) {
+        const OrganizationPlan &plan = plans.at(i);
+        if (hasBlockReason(plan) || !isHeldAsNewFolder(plan, folderOf(plan.sourceURL), context, folderDates)) continue;
+        plans[i].executionBlockReason = ZavikLocalizer::phrase(newFolderPhrase, context.language);
+    }
 }
 
 OrganizationPlanReviewNote conflictNote(const PlanConflictDetector::Conflict &conflict,

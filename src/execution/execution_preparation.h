@@ -76,6 +76,11 @@ PreparedExecutionPlans prepareExecutionPlans(const QList<OrganizationPlan> &plan
                                              PlanConflictDetector::Strategy strategy,
                                              const ExecutionPreparationContext &context);
 
+// Gives every plan the new-folder guard would skip that skip reason, as preparation would, so that a Dry
+// Run shows such plans as protected until the user releases them. Plans already blocked keep their reason;
+// reads only the context's language, clock and folder dates.
+void blockPlansInNewFolders(QList<OrganizationPlan> &plans, const ExecutionPreparationContext &context);
+
 OrganizationPlanReviewNote conflictNote(const PlanConflictDetector::Conflict &conflict,
                                         PlanConflictDetector::Strategy strategy, ZavikLanguage language);
 

@@ -22,7 +22,6 @@ void ZavikStore::startBackgroundAutomation()
     verifyStoreThread("startBackgroundAutomation");
     setIsBackgroundAutomationRunning(true);
     setKeepMenuBarItemVisible(true);
-    repairBackgroundRulePermissionsIfNeeded();
     setStatusMessage(ZavikLocalizer::phrase(QStringLiteral("Zavik 后台运行已启动"), m_appLanguage));
     updateFolderMonitoring();
     updateDiskImageAutoEjectMonitoring();

@@ -1,5 +1,6 @@
 #include "store/zavik_store.h"
 
+#include "execution/execution_preparation.h"
 #include "model/zavik_localizer.h"
 #include "platform/file_manager.h"
 #include "store/continue_in.h"
@@ -9,6 +10,8 @@
 
 namespace {
 
+using FolderCreationLookup = std::function<std::optional<QDateTime>(const QUrl &fileURL)>;
+
 template <typename T> QFuture<T> readyFuture(T value)
 {
     QPromise<T> promise;
@@ -17,6 +20,19 @@ template <typename T> QFuture<T> readyFuture(T value)
     promise.addResult(std::move(value));
     promise.finish();
     return future;
+}
+
+// A Dry Run's plans with those the run's new-folder guard would skip held back for the same reason: shown
+// as protected, the user's release of one in the panel is the confirmation the run asks for.
+QList<OrganizationPlan> heldBackInNewFolders(QList<OrganizationPlan> plans, ZavikLanguage language, QDateTime now,
+                                             const FolderCreationLookup &folderCreatedAt)
+{
+    zavik::execution::ExecutionPreparationContext guard;
+    guard.language = language;
+    guard.now = std::move(now);
+    guard.sourceDirectoryCreatedAt = folderCreatedAt;
+    zavik::execution::blockPlansInNewFolders(plans, guard);
+    return plans;
 }
 
 } // namespace
@@ -54,8 +70,11 @@ void ZavikStore::stageDryRunPlans(const QUuid &ruleID,
     zavik::continueIn(
         this,
         promisedResult<QList<OrganizationPlan>>([this](std::function<void()> job) { runUserInitiated(std::move(job)); },
-                                                [ruleID, snapshot = planRefreshSnapshot(), now = m_dependencies.now] {
-                                                    return buildPlans(ruleID, snapshot, {}, now);
+                                                [ruleID, snapshot = planRefreshSnapshot(), now = m_dependencies.now,
+                                                 folderCreatedAt = m_dependencies.sourceDirectoryCreatedAt] {
+                                                    return heldBackInNewFolders(buildPlans(ruleID, snapshot, {}, now),
+                                                                                snapshot.language, now(),
+                                                                                folderCreatedAt);
                                                 }),
         [this, ruleName, promise](QList<OrganizationPlan> plans) {
             // Overlapping stagings are not ordered: the one that ends last is what the user sees.

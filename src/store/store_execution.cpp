@@ -119,7 +119,7 @@ QFuture<PreparedExecutionPlans> ZavikStore::prepareExecutionPlans(const QList<Or
     execution::ExecutionPreparationContext context;
     context.language = m_appLanguage;
     context.now = m_dependencies.now();
-    context.sourceDirectoryCreatedAt = &FileScanner::sourceDirectoryCreatedAt;
+    context.sourceDirectoryCreatedAt = m_dependencies.sourceDirectoryCreatedAt;
     context.pathExists = [fileManager = service.fileManager](const QString &path) {
         return fileManager.fileExists(path);
     };

@@ -21,6 +21,12 @@ QFuture<ZavikStore::ExecutionResult> ZavikStore::applyPlansByExecutionRoute(cons
                      [this, promise, tagPlans = route.tagPlans, snapshotID, executionBatchID,
                       origin](ExecutionResult transferred) {
                          if (!transferred) {
+                             // The tags never ran: each gets its skipped log, as after a failure on the other
+                             // routes, so that the batch's counts add up and history shows every plan.
+                             QList<OperationLog> skipped;
+                             for (const OrganizationPlan &plan : tagPlans)
+                                 skipped.append(execution::batchSkippedLog(plan, executionBatchID));
+                             recordOperationLogs(skipped, origin, executionBatchID);
                              promise->addResult(std::move(transferred));
                              return promise->finish();
                          }

@@ -8,6 +8,7 @@
 #include "platform/folder_access.h"
 #include "platform/launch_agent_manager.h"
 #include "scanning/content_search_indexer.h"
+#include "scanning/file_scanner.h"
 #include "scanning/folder_monitor.h"
 #include "store/store_timer.h"
 
@@ -48,6 +49,9 @@ struct ZavikStoreDependencies {
     std::function<std::shared_ptr<SearchableIndex>(const QString &directory)> openSpotlightIndex;
     // Trash: scans the user's Trash folders; the real ones when empty.
     std::function<TrashScanResult(const zavik::CancellationToken &cancellation)> scanTrash;
+    // Execution and Dry Runs: the creation date of a file's folder, for the new-folder guard.
+    std::function<std::optional<QDateTime>(const QUrl &fileURL)> sourceDirectoryCreatedAt =
+        &FileScanner::sourceDirectoryCreatedAt;
     // Execution: asked before each file step of every file-operation service the store makes; none by default.
     zavik::FileManager::FaultHook fileFaults;
     // Folder monitoring: makes the store's monitor with the callback it hands each batch to; the real

@@ -2,9 +2,9 @@ import QtQuick
 import QtQuick.Controls
 import Zavik.Ui
 
-// The main window: background, the page of the selected section, the update badge, the settings and
-// About panels, the undo toast and the error alert, back to front. What each layer shows and does is
-// decided by ContentViewPresentation; this file stacks and animates.
+// The main window: background, the page of the selected section, the status line, the update badge, the
+// settings and About panels, the undo toast and the error alert, back to front. What each layer shows and
+// does is decided by ContentViewPresentation; this file stacks and animates.
 FocusScope {
     id: root
 
@@ -90,6 +90,7 @@ FocusScope {
         anchors.fill: parent
         // The page runs under the title strip, but its own first line starts clear of the window buttons.
         anchors.topMargin: 22
+        anchors.bottomMargin: statusLine.height
         focus: true
         // Under a modal panel or the alert the page takes neither clicks nor keyboard focus.
         enabled: !Store.isSettingsWindowPresented && !Store.isAboutPresented && !content.isAlertPresented
@@ -109,6 +110,16 @@ FocusScope {
     Connections {
         target: Store
         function onSelectedSectionChanged() { pages.replace(null, root.pageComponent(content.page)) }
+    }
+
+    WindowStatusLine {
+        id: statusLine
+        objectName: "statusLine"
+        z: 2
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        text: content.statusLine
     }
 
     WindowTitleStrip {
@@ -201,7 +212,7 @@ FocusScope {
         height: toastCard.implicitHeight
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 24
+        anchors.bottomMargin: statusLine.height + 24
 
         UndoToast {
             id: toastCard

@@ -228,12 +228,17 @@ GlassSurface {
                     message: dryRun.texts.emptyMessage
                 }
                 Column {
+                    id: planList
+                    // The rows leave room for the scroll bar; the titles share their width to stay above
+                    // their columns.
+                    readonly property real rowWidth: width - 12
                     anchors.fill: parent
                     visible: dryRun.listState === "rows" || dryRun.listState === "emptyFilter"
                     spacing: 8
                     RulePreviewHeaderRow {
                         id: columnTitles
-                        width: parent.width
+                        objectName: "columnTitles"
+                        width: planList.rowWidth
                     }
                     RulePreviewEmptyState {
                         objectName: "emptyFilterState"
@@ -256,7 +261,8 @@ GlassSurface {
                         model: dryRun.plans.shownRows
                         ScrollBar.vertical: OverlayScrollBar { policy: ScrollBar.AlwaysOn }
                         delegate: RulePreviewPlanRow {
-                            width: rows.width - 12
+                            objectName: "planRow"
+                            width: planList.rowWidth
                             plans: dryRun.plans
                         }
                     }

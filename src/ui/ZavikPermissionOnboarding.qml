@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Zavik.Ui
@@ -28,18 +27,6 @@ FocusScope {
         function onActiveChanged() { flow.noteWindowActive(root.Window.window.active) }
     }
     Component.onCompleted: if (root.Window.window) flow.noteWindowActive(root.Window.window.active)
-
-    Component {
-        id: folderDialog
-        FolderDialog {
-            acceptLabel: root.texts.addPrompt
-            onAccepted: {
-                flow.addChosenFolder(selectedFolder)
-                destroy()
-            }
-            onRejected: destroy()
-        }
-    }
 
     OnboardingStepContainer {
         anchors.fill: parent
@@ -243,7 +230,7 @@ FocusScope {
                         Accessible.name: text
                         Keys.onReturnPressed: clicked()
                         Keys.onEnterPressed: clicked()
-                        onClicked: folderDialog.createObject(root).open()
+                        onClicked: flow.chooseFolders()
                         opacity: pressed ? 0.7 : 1
                         background: Item {
                             FocusRing { cornerRadius: 12; anchors.margins: 2; visible: addRow.visualFocus }

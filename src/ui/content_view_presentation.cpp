@@ -23,6 +23,7 @@ void ContentViewPresentation::setStore(ZavikStore *store)
         connect(m_store, &ZavikStore::selectedSectionChanged, this, &ContentViewPresentation::pageChanged);
         connect(m_store, &ZavikStore::lastErrorChanged, this, &ContentViewPresentation::alertChanged);
         connect(m_store, &ZavikStore::undoToastChanged, this, &ContentViewPresentation::toastChanged);
+        connect(m_store, &ZavikStore::statusMessageChanged, this, &ContentViewPresentation::statusLineChanged);
         connect(m_store, &ZavikStore::appLanguageChanged, this, [this] {
             Q_EMIT textsChanged();
             Q_EMIT toastChanged();
@@ -36,6 +37,12 @@ void ContentViewPresentation::setStore(ZavikStore *store)
     Q_EMIT alertChanged();
     Q_EMIT textsChanged();
     Q_EMIT toastChanged();
+    Q_EMIT statusLineChanged();
+}
+
+QString ContentViewPresentation::statusLine() const
+{
+    return m_store ? m_store->statusMessage().simplified() : QString();
 }
 
 void ContentViewPresentation::setUpdateService(ZavikUpdateService *service)

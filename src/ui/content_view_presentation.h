@@ -12,8 +12,8 @@
 #include <functional>
 #include <memory>
 
-// The main window's decisions: which page a section shows, the error alert, the undo toast and its two
-// actions, the refresh when the window becomes active again, and what each settings change does.
+// The main window's decisions: which page a section shows, the error alert, the status line, the undo toast
+// and its two actions, the refresh when the window becomes active again, and what each settings change does.
 class ContentViewPresentation : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -26,6 +26,7 @@ class ContentViewPresentation : public QObject {
     Q_PROPERTY(QString okText READ okText NOTIFY textsChanged)
     Q_PROPERTY(QString toastID READ toastID NOTIFY toastChanged)
     Q_PROPERTY(QVariantMap toast READ toast NOTIFY toastChanged)
+    Q_PROPERTY(QString statusLine READ statusLine NOTIFY statusLineChanged)
 
 public:
     // The store operations the window calls. Those the store does not offer yet do nothing until they
@@ -66,6 +67,8 @@ public:
     QString okText() const;
     QString toastID() const;
     QVariantMap toast() const;
+    // The store's status message on one line: a report that spans lines is joined with spaces.
+    QString statusLine() const;
     bool isObservingSettings() const { return m_settingsObserver != nullptr; }
 
     // The alert's only button, Return and Escape: the error is cleared.
@@ -94,6 +97,7 @@ Q_SIGNALS:
     void alertChanged();
     void textsChanged();
     void toastChanged();
+    void statusLineChanged();
 
 private:
     void followSettingsPanel();

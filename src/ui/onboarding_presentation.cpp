@@ -2,6 +2,8 @@
 
 #include "model/path_components.h"
 #include "model/zavik_localizer.h"
+#include "store/when_finished.h"
+#include "ui/system_dialogs_singleton.h"
 
 #include <algorithm>
 
@@ -114,4 +116,16 @@ void OnboardingPresentation::noteWindowActive(bool active)
 void OnboardingPresentation::addChosenFolder(const QUrl &url)
 {
     if (m_store && url.isValid() && !url.isEmpty()) m_calls.addFolder(*m_store, url);
+}
+
+void OnboardingPresentation::chooseFolders()
+{
+    SystemDialogs *dialogs = SystemDialogsSingleton::instance();
+    if (!m_store || !dialogs) return;
+    SystemDialogRequest request;
+    request.acceptLabel = texts().value(QStringLiteral("addPrompt")).toString();
+    zavik::whenFinished(this, dialogs->chooseFolders(request), [this](const std::optional<QStringList> &paths) {
+        for (const QString &path : paths.value_or(QStringList()))
+            addChosenFolder(QUrl::fromLocalFile(path));
+    });
 }

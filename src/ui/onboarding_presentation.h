@@ -62,6 +62,9 @@ public:
     Q_INVOKABLE void noteWindowActive(bool active);
     // One folder the user picked; each pick is handed to the store on its own.
     Q_INVOKABLE void addChosenFolder(const QUrl &url);
+    // The add row: the desktop's folder chooser, which takes several folders at once; each is added in the
+    // chooser's order. A cancel adds nothing.
+    Q_INVOKABLE void chooseFolders();
 
 Q_SIGNALS:
     void storeChanged();

@@ -80,6 +80,28 @@ QStringList names(const QList<OrganizationPlan> &plans)
     return names;
 }
 
+// The plan one row of the guard table describes, with its folder's age set in `world`.
+OrganizationPlan guardRowPlan(World &world)
+{
+    QFETCH(int, kind);
+    QFETCH(bool, inProject);
+    QFETCH(bool, buildArtifact);
+    QFETCH(bool, ruleAllowsProjectFiles);
+    QFETCH(bool, allowsProtected);
+    QFETCH(qint64, folderAge);
+    QFETCH(QString, blockReason);
+    OrganizationPlan given = plan(QStringLiteral("a.txt"), RuleActionKind(kind));
+    given.file.projectContext.isInProject = inProject;
+    given.file.projectContext.isBuildArtifact = buildArtifact;
+    OrganizationRule rule;
+    rule.allowsProjectFiles = ruleAllowsProjectFiles;
+    given.rule = rule;
+    given.allowsProtectedExecution = allowsProtected;
+    if (blockReason != QLatin1String("-")) given.executionBlockReason = blockReason;
+    if (folderAge != -1) world.folderDates.insert(QStringLiteral("/home/u/Downloads"), now.addSecs(-folderAge));
+    return given;
+}
+
 QString zh(const char *phrase)
 {
     return ZavikLocalizer::phrase(QString::fromUtf8(phrase), ZavikLanguage::simplifiedChinese);
@@ -135,25 +157,9 @@ private Q_SLOTS:
 
     void guards()
     {
-        QFETCH(int, kind);
-        QFETCH(bool, inProject);
-        QFETCH(bool, buildArtifact);
-        QFETCH(bool, ruleAllowsProjectFiles);
-        QFETCH(bool, allowsProtected);
-        QFETCH(qint64, folderAge);
-        QFETCH(QString, blockReason);
         QFETCH(QString, expectedReason);
-
-        OrganizationPlan given = plan(QStringLiteral("a.txt"), RuleActionKind(kind));
-        given.file.projectContext.isInProject = inProject;
-        given.file.projectContext.isBuildArtifact = buildArtifact;
-        OrganizationRule rule;
-        rule.allowsProjectFiles = ruleAllowsProjectFiles;
-        given.rule = rule;
-        given.allowsProtectedExecution = allowsProtected;
-        if (blockReason != QLatin1String("-")) given.executionBlockReason = blockReason;
         World world;
-        if (folderAge != -1) world.folderDates.insert(QStringLiteral("/home/u/Downloads"), now.addSecs(-folderAge));
+        const OrganizationPlan given = guardRowPlan(world);
 
         const auto prepared = prepareExecutionPlans({given}, Strategy::autoRename, world.context());
         if (expectedReason.isEmpty()) {
@@ -166,6 +172,23 @@ private Q_SLOTS:
         QCOMPARE(prepared.skipped[0].executionBlockReason.value_or(QString()), expectedReason);
         QVERIFY(prepared.skipped[0].preparationReviewNotes.isEmpty());
         QCOMPARE(prepared.skipped[0].volumeRelationship, Volume::unresolved); // left as it came
+    }
+
+    // A Dry Run stages the same plans with the reason the new-folder guard would skip them for; project
+    // protection and every other block are the plan builder's, so staging leaves them as they came.
+    void stagingHoldsBackWhatTheGuardSkips_data() { guards_data(); }
+
+    void stagingHoldsBackWhatTheGuardSkips()
+    {
+        QFETCH(QString, expectedReason);
+        World world;
+        const OrganizationPlan given = guardRowPlan(world);
+
+        QList<OrganizationPlan> staged{given};
+        execution::blockPlansInNewFolders(staged, world.context());
+        OrganizationPlan expected = given;
+        if (expectedReason == zh("已跳过 · 新目录，尚未确认")) expected.executionBlockReason = expectedReason;
+        QCOMPARE(staged, QList{expected});
     }
 
     void conflictsAndOrder_data()
@@ -273,6 +296,8 @@ private Q_SLOTS:
         QVERIFY(prepareExecutionPlans({}, Strategy::skip, world.context()).executable.isEmpty());
         QCOMPARE(prepareExecutionPlans(plans, Strategy::skip, world.context()).executable.size(), 50);
         QCOMPARE(world.dateReads, 1);
+        execution::blockPlansInNewFolders(plans, world.context());
+        QCOMPARE(world.dateReads, 2);
     }
 };
 

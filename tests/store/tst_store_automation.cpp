@@ -81,6 +81,25 @@ private Q_SLOTS:
         QVERIFY(!saved.launchScanOnStart);
     }
 
+    // A rule the user took out of the background stays out however often automation stops and starts:
+    // only a state file's first loading repairs the switch.
+    void restartingKeepsTheUsersBackgroundChoice()
+    {
+        AutomationFixture a;
+        OrganizationRule rule;
+        rule.name = QStringLiteral("Sort");
+        rule.actionKind = RuleActionKind::moveToFolder;
+        rule.actionValue = QStringLiteral("Sorted");
+        rule.allowsBackgroundExecution = false;
+        a.store.setRules({rule});
+        a.store.startBackgroundAutomation();
+        a.store.stopBackgroundAutomation();
+        a.store.startBackgroundAutomation();
+        QVERIFY(!a.store.rules().first().allowsBackgroundExecution);
+        QCOMPARE(a.store.statusMessage(), QStringLiteral("Zavik background run started"));
+        QVERIFY(!a.saved().rules.first().allowsBackgroundExecution);
+    }
+
     void aFolderIsAddedOnce()
     {
         AutomationFixture a;

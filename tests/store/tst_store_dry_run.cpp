@@ -1,8 +1,11 @@
+#include "store/support_files.h"
 #include "store/support_manual_scheduling.h"
 #include "store/support_store_fixture.h"
 
 #include <QFile>
 #include <QTest>
+
+#include <algorithm>
 
 Q_DECLARE_METATYPE(ZavikLanguage)
 
@@ -22,7 +25,12 @@ OrganizationRule pdfRule(const QString &name, const QString &extension = QString
 // A started store with PDF files in a watched folder, whose background work the test lets go.
 struct DryRunFixture {
     ManualScheduling scheduling;
-    StoreFixture fixture{[this](ZavikStoreDependencies &dependencies) { scheduling.install(dependencies); }};
+    // The creation date of every source folder; none known unless a test says so.
+    std::optional<QDateTime> folderCreatedAt;
+    StoreFixture fixture{[this](ZavikStoreDependencies &dependencies) {
+        scheduling.install(dependencies);
+        dependencies.sourceDirectoryCreatedAt = [this](const QUrl &) { return folderCreatedAt; };
+    }};
     ZavikStore &store = *fixture.store;
     QString watched = fixture.root.filePath(QStringLiteral("home/Downloads"));
     QByteArray lastState;
@@ -177,6 +185,80 @@ private Q_SLOTS:
         QVERIFY(f.store.plans().isEmpty());
         QCOMPARE(f.store.statusMessage(), QStringLiteral("untouched"));
         QVERIFY(!f.savedSinceLastLook());
+    }
+
+    // The Dry Run holds back what the run would: plans from a folder younger than a day, with the run's
+    // own reason in the app's language.
+    void aNewFolderIsProtectedInTheDryRun_data()
+    {
+        QTest::addColumn<ZavikLanguage>("language");
+        QTest::addColumn<qint64>("folderAge"); // seconds; -1: no date known
+        QTest::addColumn<QString>("reason");   // empty: not held back
+        QTest::newRow("an hour old") << ZavikLanguage::english << 3'600ll
+                                     << QStringLiteral("Skipped · new folder, not yet confirmed");
+        QTest::newRow("an hour old, Chinese")
+            << ZavikLanguage::simplifiedChinese << 3'600ll << QStringLiteral("已跳过 · 新目录，尚未确认");
+        QTest::newRow("a day old") << ZavikLanguage::english << 86'400ll << QString();
+        QTest::newRow("no date known") << ZavikLanguage::english << -1ll << QString();
+    }
+
+    void aNewFolderIsProtectedInTheDryRun()
+    {
+        QFETCH(ZavikLanguage, language);
+        QFETCH(qint64, folderAge);
+        QFETCH(QString, reason);
+        const OrganizationRule rule = pdfRule(QStringLiteral("Invoices"));
+        DryRunFixture f({rule}, 2);
+        f.store.setAppLanguage(language);
+        if (folderAge >= 0) f.folderCreatedAt = f.fixture.time.now().addSecs(-folderAge);
+        QFuture<QList<OrganizationPlan>> staged = f.store.stageFreshPlansForDryRun(rule.id, false);
+        f.scheduling.runUserInitiated();
+        const QList<OrganizationPlan> plans = DryRunFixture::resultOf(staged);
+        QCOMPARE(plans.size(), 2);
+        QCOMPARE(f.store.plans(), plans);
+        for (const OrganizationPlan &plan : plans) {
+            QCOMPARE(plan.executionBlockReason.value_or(QString()), reason);
+            QVERIFY(!plan.allowsProtectedExecution);
+        }
+    }
+
+    // Releasing a held-back plan in the panel is the confirmation: the run moves it, and skips the other
+    // with the reason the Dry Run showed.
+    void aReleasedPlanFromANewFolderIsMoved()
+    {
+        const OrganizationRule rule = pdfRule(QStringLiteral("Invoices"));
+        DryRunFixture f({rule}, 2);
+        for (const QString name : {QStringLiteral("invoice-0.pdf"), QStringLiteral("invoice-1.pdf")})
+            writeFile(f.watched + QLatin1Char('/') + name, "pdf");
+        f.folderCreatedAt = f.fixture.time.now().addSecs(-60);
+        QFuture<QList<OrganizationPlan>> staged = f.store.stageFreshPlansForDryRun(rule.id, false);
+        f.scheduling.runUserInitiated();
+        QList<OrganizationPlan> plans = DryRunFixture::resultOf(staged);
+        QCOMPARE(fileNames(plans), QStringList({"invoice-0.pdf", "invoice-1.pdf"}));
+        // What the panel hands over for a plan whose skip box the user unticked.
+        plans[0].executionBlockReason.reset();
+        plans[0].allowsProtectedExecution = true;
+
+        f.store.executeDryRunPlans(rule.id, plans, PlanConflictDetector::Strategy::autoRename);
+        QVERIFY(f.store.ruleExecutionTask());
+        const QFuture<void> ended = f.store.ruleExecutionTask()->future;
+        QVERIFY(QTest::qWaitFor([&] { return ended.isFinished(); }, 20'000));
+        const RuleExecutionSession session = *f.store.ruleExecutionSession();
+        QCOMPARE(session.successCount, 1);
+        QVERIFY(!QFile::exists(f.watched + QStringLiteral("/invoice-0.pdf")));
+        QVERIFY(QFile::exists(f.watched + QStringLiteral("/invoice-1.pdf")));
+        const auto logOf = [&f](const QString &name) {
+            return std::ranges::find(f.store.logs(), QUrl::fromLocalFile(f.watched + QLatin1Char('/') + name),
+                                     &OperationLog::sourceURL);
+        };
+        const auto moved = logOf(QStringLiteral("invoice-0.pdf"));
+        QVERIFY(moved != f.store.logs().cend());
+        QCOMPARE(moved->outcome, OperationLogOutcome::completed);
+        QVERIFY(QFile::exists(moved->destinationURL.toLocalFile()));
+        const auto held = logOf(QStringLiteral("invoice-1.pdf"));
+        QVERIFY(held != f.store.logs().cend());
+        QCOMPARE(held->outcome, OperationLogOutcome::skipped);
+        QCOMPARE(held->errorMessage, std::optional(QStringLiteral("Skipped · new folder, not yet confirmed")));
     }
 
     void findsDestinationConflictsOffTheStoresThread()

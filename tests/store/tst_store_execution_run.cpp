@@ -71,6 +71,11 @@ private Q_SLOTS:
             r.faults = [failing](Step, const QString &path) { return path.endsWith(failing) ? EACCES : 0; };
         }
         QVERIFY(!store.isScanning());
+        // The status lines shown until the rescan starts and puts up its own.
+        QStringList shown;
+        connect(&store, &ZavikStore::statusMessageChanged, this, [&] {
+            if (!store.isScanning()) shown.append(store.statusMessage());
+        });
 
         const RuleExecutionSession session = r.run(plans);
         QCOMPARE(session.stage, stage);
@@ -109,6 +114,9 @@ private Q_SLOTS:
                      RuleExecutionItemStatus::skipped(QStringLiteral("Interrupted before it started")));
         if (rescan) {
             // The scan's own line replaced the run's; the run's is what was set just before.
+            QVERIFY(!shown.isEmpty());
+            QCOMPARE(shown.last(), status);
+            QVERIFY(store.statusMessage() != status);
             r.scheduling.drain();
         }
     }

@@ -210,6 +210,57 @@ private Q_SLOTS:
         }
     }
 
+    // Wherever a run fails, on each route the plans take, every plan ends with exactly one log in the
+    // batch and the batch's counts add up to its total.
+    void everyPlanGetsOneLogWhereverTheRunFails_data()
+    {
+        QTest::addColumn<QString>("kinds"); // per plan f1, f2, …: m a move, t a local tag, d a deletion
+        QTest::addColumn<int>("failing");   // the plan whose file step fails, from 1
+        for (const char *kinds : {"mmm", "mmt", "mdm"})
+            for (int failing = 1; failing <= 3; ++failing)
+                if (kinds[failing - 1] != 't')
+                    QTest::addRow("%s, plan %d fails", kinds, failing) << QString::fromLatin1(kinds) << failing;
+    }
+
+    void everyPlanGetsOneLogWhereverTheRunFails()
+    {
+        QFETCH(QString, kinds);
+        QFETCH(int, failing);
+        StagedFixture s(0);
+        QList<OrganizationPlan> plans = s.moves(int(kinds.size()));
+        for (qsizetype i = 0; i < kinds.size(); ++i) {
+            OrganizationPlan &plan = plans[i];
+            if (kinds.at(i) == u't') {
+                plan.actionKind = RuleActionKind::assignLocalTag;
+                plan.actionValue = QStringLiteral("Red");
+                plan.destinationURL = plan.sourceURL;
+            } else if (kinds.at(i) == u'd') {
+                plan.actionKind = RuleActionKind::deletePermanently;
+            }
+        }
+        const QString failingName = QStringLiteral("/f%1.txt").arg(failing);
+        s.faults = [failingName](Step, const QString &path) { return path.endsWith(failingName) ? EACCES : 0; };
+
+        s.store.applyPlansInternal(plans);
+        s.settleApplication();
+        QCOMPARE(s.store.operationBatches().size(), 1);
+        const OperationBatchRecord &batch = s.store.operationBatches().first();
+        QHash<QUrl, OperationLogOutcome> outcomeBySource;
+        for (const OperationLog &log : s.store.logs()) {
+            QCOMPARE(log.executionBatchID, std::optional(batch.id));
+            QVERIFY2(!outcomeBySource.contains(log.sourceURL), qPrintable(log.sourceURL.fileName()));
+            outcomeBySource.insert(log.sourceURL, log.outcome);
+        }
+        QCOMPARE(outcomeBySource.size(), plans.size());
+        QCOMPARE(outcomeBySource.value(plans.at(failing - 1).sourceURL), OperationLogOutcome::failed);
+        for (qsizetype i = 0; i < plans.size(); ++i)
+            if (kinds.at(i) == u't')
+                QCOMPARE(outcomeBySource.value(plans.at(i).sourceURL), OperationLogOutcome::skipped);
+        QCOMPARE(batch.totalCount, qint64(plans.size()));
+        QCOMPARE(batch.failedCount, 1);
+        QCOMPARE(batch.completedCount + batch.failedCount + batch.skippedCount, batch.totalCount);
+    }
+
     void executeDryRunPlans_data()
     {
         QTest::addColumn<QString>("setup"); // unknownRule, running, finished

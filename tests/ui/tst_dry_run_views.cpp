@@ -275,6 +275,12 @@ private Q_SLOTS:
         QCOMPARE(scene.presentation->filterTitles(),
                  (QStringList{u"All 6"_s, u"Executable 3"_s, u"Skipped 2"_s, u"Conflicts 1"_s}));
 
+        // The titles stand above their columns: they share the rows' width and place.
+        const QList<QQuickItem *> rows = descendants(scene.item("planRows"), "planRow");
+        QVERIFY(!rows.isEmpty());
+        QCOMPARE(scene.item("columnTitles")->width(), rows.first()->width());
+        QCOMPARE(scene.item("columnTitles")->mapToScene({}).x(), rows.first()->mapToScene({}).x());
+
         const QList<QQuickItem *> toggles = descendants(scene.item("planRows"), "skipToggle");
         const auto shownToggle = std::ranges::find_if(toggles, &QQuickItem::isVisible);
         QVERIFY(shownToggle != toggles.end());

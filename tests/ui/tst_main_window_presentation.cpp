@@ -199,6 +199,32 @@ private Q_SLOTS:
         QCOMPARE(changed.size(), 3);
     }
 
+    // The status line follows the store's message, on one line whatever the message spans.
+    void statusLine_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("one line") << QStringLiteral("Added monitored folder: Inbox")
+                                  << QStringLiteral("Added monitored folder: Inbox");
+        QTest::newRow("several lines") << QStringLiteral("Import failed:\n  the file is damaged\r\n")
+                                       << QStringLiteral("Import failed: the file is damaged");
+        QTest::newRow("empty") << QString() << QString();
+    }
+
+    void statusLine()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, line);
+        Window w;
+        w.store().setStatusMessage(QStringLiteral("before"));
+        QSignalSpy changed(&w.presentation, &ContentViewPresentation::statusLineChanged);
+        w.store().setStatusMessage(message);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(w.presentation.statusLine(), line);
+        w.presentation.setStore(nullptr);
+        QCOMPARE(w.presentation.statusLine(), QString());
+    }
+
     // The first activity seen triggers nothing; becoming active again refreshes access, then keep-alive;
     // going inactive refreshes nothing.
     void activationRefreshes()

@@ -230,6 +230,54 @@ private Q_SLOTS:
         QVERIFY(!find(w.root, "alertOK"));
     }
 
+    void statusLine_data() { sections_data(); }
+
+    // A sixth pinned rule is refused with the store's status line, which stays along the window's bottom
+    // on every page; a long report is cut on one line and shown whole on hover.
+    void statusLine()
+    {
+        QFETCH(ViewLook, look);
+        MainWindow w(look);
+        ZavikStore &store = w.view.store();
+        QList<OrganizationRule> rules;
+        for (int i = 1; i <= 6; ++i) {
+            OrganizationRule rule;
+            rule.name = QStringLiteral("Rule %1").arg(i);
+            rule.isPinnedToMenuBar = i <= 5;
+            rules.append(rule);
+        }
+        store.setRules(rules);
+        QVERIFY(w.load());
+        QVERIFY(!store.setRulePinnedToMenuBar(rules.last().id, true));
+        const QString limit = ZavikLocalizer::phrase(QStringLiteral("菜单栏最多显示 5 条常用规则"), look.language);
+        QCOMPARE(store.statusMessage(), limit);
+        QQuickItem *line = find(w.root, "statusLineText");
+        QVERIFY(line && line->isVisible());
+        QCOMPARE(line->property("text").toString(), limit);
+        QVERIFY(line->mapToScene(QPointF(0, line->height())).y() <= w.root->height());
+        w.view.screenshot(QStringLiteral("main-window"), QStringLiteral("status-line-rules"));
+        const QStringList faults = w.view.userFacingFaults();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
+
+        for (const AppSection section : {AppSection::organize, AppSection::history}) {
+            store.setSelectedSection(section);
+            w.view.settleAnimations();
+            QVERIFY(line->isVisible());
+            QCOMPARE(line->property("text").toString(), limit);
+        }
+        w.view.screenshot(QStringLiteral("main-window"), QStringLiteral("status-line-history"));
+
+        store.setStatusMessage(
+            QStringLiteral("Exported 240 rules to /home/mira/Documents/Backups/Zavik/rules-2026-03-01.zavikrules\n"
+                           "Every rule kept its folders, its tags and its schedule.")
+                .repeated(2));
+        w.view.settleAnimations();
+        QCOMPARE(line->property("lineCount").toInt(), 1);
+        QVERIFY(line->property("truncated").toBool());
+        QVERIFY(!line->property("text").toString().contains(QLatin1Char('\n')));
+        w.view.screenshot(QStringLiteral("main-window"), QStringLiteral("status-line-long"));
+    }
+
     // The toast's close button clears the toast the card shows; the section change rebuilds the page.
     void toastCloseAndFreshPages()
     {

@@ -1,8 +1,12 @@
 #include "ui/onboarding_presentation.h"
+#include "ui/support_fake_system_dialogs.h"
 #include "ui/support_item_lookup.h"
 #include "ui/support_view_harness.h"
+#include "ui/system_dialogs_singleton.h"
 
 #include <QQuickItem>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -85,6 +89,40 @@ private Q_SLOTS:
         view.settleAnimations();
         shoot(QStringLiteral("completion"));
         QCOMPARE(view.networkRequests(), 0);
+    }
+
+    // The add row opens one chooser that takes several folders; each chosen folder is watched, and a
+    // cancelled chooser adds nothing.
+    void severalFoldersFromOneChooser()
+    {
+        FakeSystemDialogs dialogs;
+        dialogs.choosesSeveralFolders = true;
+        SystemDialogsSingleton::setInstance(&dialogs);
+        const auto unset = qScopeGuard([] { SystemDialogsSingleton::setInstance(nullptr); });
+        ViewHarness view;
+        ZavikStore &store = view.store();
+        store.setFolders({});
+        QTemporaryDir home;
+        const QDir chosen(home.path());
+        chosen.mkpath(QStringLiteral("Inbox"));
+        chosen.mkpath(QStringLiteral("Scans"));
+        QQuickItem *root = view.loadModuleFile(QStringLiteral("ZavikPermissionOnboarding.qml"), windowSize,
+                                               {{QStringLiteral("initialStep"), int(OnboardingPresentation::Folders)}});
+        QVERIFY(root);
+
+        QMetaObject::invokeMethod(find(root, "addFolder"), "clicked");
+        QCOMPARE(dialogs.waitingFolderChoosers(), 1);
+        QCOMPARE(dialogs.asked.last().request.acceptLabel, QStringLiteral("Add"));
+        dialogs.answerFolders(
+            QStringList{chosen.filePath(QStringLiteral("Inbox")), chosen.filePath(QStringLiteral("Scans"))});
+        QTRY_COMPARE(store.folders().size(), 2);
+        QCOMPARE(store.folders().at(0).url, QUrl::fromLocalFile(chosen.filePath(QStringLiteral("Inbox"))));
+        QCOMPARE(store.folders().at(1).url, QUrl::fromLocalFile(chosen.filePath(QStringLiteral("Scans"))));
+
+        QMetaObject::invokeMethod(find(root, "addFolder"), "clicked");
+        dialogs.answerFolders(std::nullopt);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(store.folders().size(), 2);
     }
 
     // The host starts a finished onboarding on the permission step; "进入" hands over to the host.
