@@ -5896,6 +5896,16 @@ constexpr PhraseRow rows[] = {
      u"Ordner-Snapshots für den Dry Run werden aktualisiert...",
      u"Aggiornamento delle istantanee delle cartelle per il Dry Run...",
      u"Actualizando las instantáneas de carpetas para el Dry Run..."},
+    // Launch: a damaged operation ledger was set aside
+    {u"操作日志账本已损坏，已另存为“%@”并新建账本",
+     u"The operation ledger was damaged; it was kept aside as “%@” and a new one was started",
+     u"操作日志账本已损坏，已另存为“%@”并新建账本",
+     u"操作ログの台帳が破損していたため、「%@」として保管し、新しい台帳を作成しました",
+     u"작업 기록 장부가 손상되어 “%@”(으)로 따로 보관하고 새 장부를 만들었습니다",
+     u"Le registre des opérations était endommagé ; il a été mis de côté sous « %@ » et un nouveau a été créé",
+     u"Das Vorgangsprotokoll war beschädigt; es wurde als „%@“ beiseitegelegt und ein neues angelegt",
+     u"Il registro delle operazioni era danneggiato; è stato messo da parte come “%@” e ne è stato creato uno nuovo",
+     u"El registro de operaciones estaba dañado; se ha apartado como «%@» y se ha creado uno nuevo"},
     // Execution: a log the operation ledger refused
     {u"无法保存操作日志账本：%@",
      u"Could not save the operation ledger: %@",

@@ -103,6 +103,14 @@ template <typename Migrate> bool migrateRules(ZavikStore &store, Migrate migrate
     return changed;
 }
 
+void applyOverride(OperationLog &log, const OperationLogStateOverride &state)
+{
+    log.canUndo = state.canUndo;
+    log.canRedo = state.canRedo;
+    log.sourceURL = QUrl::fromLocalFile(state.sourcePath);
+    log.destinationURL = QUrl::fromLocalFile(state.destinationPath);
+}
+
 } // namespace
 
 void ZavikStore::noteOperationBatchOpened(const QUuid &batchID)
@@ -189,6 +197,19 @@ void ZavikStore::markBatchesInterrupted(const QList<InterruptedBatchCandidate> &
     saveState();
 }
 
+void ZavikStore::applyLogStateOverridesToKnownLogs()
+{
+    if (m_logs.isEmpty() || m_logStateOverrides.isEmpty()) return;
+    QList<OperationLog> logs = m_logs;
+    bool changed = false;
+    for (OperationLog &log : logs)
+        if (const auto found = m_logStateOverrides.constFind(log.id); found != m_logStateOverrides.cend()) {
+            applyOverride(log, *found);
+            changed = true;
+        }
+    if (changed) setLogs(std::move(logs));
+}
+
 void ZavikStore::mergeRecoveredLogs(const QList<OperationLog> &recovered,
                                     const QMap<QUuid, OperationLogStateOverride> &overrides)
 {
@@ -200,12 +221,7 @@ void ZavikStore::mergeRecoveredLogs(const QList<OperationLog> &recovered,
     for (const OperationLog &log : recovered) {
         if (known.contains(log.id)) continue;
         OperationLog added = log;
-        if (const auto found = overrides.constFind(log.id); found != overrides.cend()) {
-            added.canUndo = found->canUndo;
-            added.canRedo = found->canRedo;
-            added.sourceURL = QUrl::fromLocalFile(found->sourcePath);
-            added.destinationURL = QUrl::fromLocalFile(found->destinationPath);
-        }
+        if (const auto found = overrides.constFind(log.id); found != overrides.cend()) applyOverride(added, *found);
         merged.append(std::move(added));
     }
     if (merged.isEmpty()) return;

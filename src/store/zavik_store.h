@@ -897,6 +897,8 @@ private:
     void applyLoadOutcome(const zavik::StateResult<std::optional<PersistedAppState>> &loaded,
                           bool &shouldPersistInitialState);
     void observeRulesForRuleSync();
+    void reportDamagedLedger();
+    void applyLogStateOverridesToKnownLogs();
 
     ZavikStoreDependencies m_dependencies;
 

@@ -220,6 +220,45 @@ private Q_SLOTS:
                  OperationBatchStatus::interrupted);
     }
 
+    // The ledger is read whatever became of the state; the unreadable state stays as it was.
+    void anUnreadableStateStillShowsTheLedgersHistory()
+    {
+        StoreFixture f;
+        PreviousRun run;
+        run.ledgerLogs = {ledgerLog(1), ledgerLog(2)};
+        writePreviousRun(f, run);
+        const QString statePath = f.store->stateStore().encryptedStatePath();
+        QVERIFY(zavik::PrivateFiles::writeAtomically(statePath, "damaged"));
+
+        ZavikStore &store = f.reopen();
+        store.startUp();
+        awaitReconciliation(store);
+        QCOMPARE(ids(store.logs()), (QList<QUuid>{run.ledgerLogs[1].id, run.ledgerLogs[0].id}));
+        QVERIFY(store.logs().first().canUndo);
+        f.settle();
+        QCOMPARE(StoreFixture::fileBytes(statePath), QByteArray("damaged"));
+    }
+
+    void aDamagedLedgerIsKeptAsideAndReported()
+    {
+        StoreFixture f;
+        const QString ledger = f.dataPath(QStringLiteral("OperationLedger/ledger.sqlite"));
+        f.store.reset();
+        QFile::remove(ledger + QStringLiteral("-wal"));
+        QFile::remove(ledger + QStringLiteral("-shm"));
+        QVERIFY(zavik::PrivateFiles::writeAtomically(ledger, QByteArray(4096, 'x')));
+
+        ZavikStore &store = f.reopen();
+        store.startUp();
+        const QString keptAside = QStringLiteral("ledger.sqlite.corrupt-%1").arg(f.time.now().toSecsSinceEpoch());
+        QCOMPARE(StoreFixture::fileBytes(f.dataPath(QStringLiteral("OperationLedger/") + keptAside)),
+                 QByteArray(4096, 'x'));
+        QVERIFY(store.operationLedgerStore().isAvailable());
+        QCOMPARE(store.lastError(), std::optional(ZavikLocalizer::phrase(
+                                        QStringLiteral("操作日志账本已损坏，已另存为“%@”并新建账本"),
+                                        store.appLanguage(), {QStringLiteral("OperationLedger/") + keptAside})));
+    }
+
     void batchesOnlyInTheLedgerGoInFrontOlderFirst()
     {
         StoreFixture f;
