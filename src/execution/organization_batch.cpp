@@ -125,10 +125,10 @@ OperationLog batchFailedLog(const OrganizationPlan &plan, const OrganizationFail
 
 OperationLog batchSkippedLog(const OrganizationPlan &plan, std::optional<QUuid> executionBatchID)
 {
-    return unappliedOperationLog(plan, OperationLogOutcome::skipped,
-                                 OrganizationService::summary(plan, plan.destinationURL),
-                                 OrganizationService::localizedFormat(QStringLiteral("前序动作失败，未继续执行"), {}),
-                                 executionBatchID);
+    return unappliedOperationLog(
+        plan, OperationLogOutcome::skipped, OrganizationService::summary(plan, plan.destinationURL),
+        OrganizationService::localizedFormat(QStringLiteral("同批次中较早的文件失败，已停止执行"), {}),
+        executionBatchID);
 }
 
 } // namespace zavik::execution

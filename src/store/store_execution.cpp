@@ -405,6 +405,21 @@ void ZavikStore::writeToLedger(const QList<OperationLog> &logs, bool reportFailu
     });
 }
 
+QString ZavikStore::ledgerStoppedReason() const
+{
+    return ZavikLocalizer::phrase(QStringLiteral("操作日志账本无法记录，已停止执行"), m_appLanguage);
+}
+
+bool ZavikStore::ledgerRefusedLogOfBatch(const QUuid &executionBatchID)
+{
+    verifyStoreThread("ledgerRefusedLogOfBatch");
+    // The outcomes may still wait in the inbox for their turn on this thread.
+    if (takeLedgerOutcomes()) scheduleOperationStateSave();
+    return std::ranges::any_of(m_pendingLedgerLogs, [&executionBatchID](const OperationLog &log) {
+        return log.executionBatchID == executionBatchID;
+    });
+}
+
 bool ZavikStore::takeLedgerOutcomes()
 {
     verifyStoreThread("takeLedgerOutcomes");

@@ -1117,6 +1117,10 @@ private:
     void writeToLedger(const QList<OperationLog> &logs, bool reportFailures);
     // Takes in what the ledger said about earlier hand-overs; answers whether the pending logs changed.
     bool takeLedgerOutcomes();
+    // Whether a log of the batch waits in `pendingLedgerLogs` because the ledger refused it.
+    bool ledgerRefusedLogOfBatch(const QUuid &executionBatchID);
+    // What the files left after a refused log are told: the run stopped for the ledger.
+    QString ledgerStoppedReason() const;
     struct LedgerOutcomeInbox;
     std::shared_ptr<LedgerOutcomeInbox> m_ledgerOutcomes;
     void applyNextSequentialPlan(std::shared_ptr<SequentialExecutionRun> run);
@@ -1218,6 +1222,7 @@ private:
     void takeRuleExecutionResult(std::shared_ptr<RuleExecutionRun> run, const OrganizationPlan &plan,
                                  ExecutionResult result);
     void finishRuleExecutionRun(std::shared_ptr<RuleExecutionRun> run);
+    void stopRuleExecutionForLedger(std::shared_ptr<RuleExecutionRun> run);
     // Flushes, then ends the session as cancelled: every file not yet started is skipped as interrupted.
     bool markRuleExecutionCancelled(const QUuid &sessionID);
     // The session's state written back when it is still the one with `id`.

@@ -123,6 +123,53 @@ private Q_SLOTS:
         QVERIFY(!r.store.lastError());
     }
 
+    // Another batch's failure shown before the run is not the run's to clear.
+    void aRunThatEndsWellKeepsAnotherError()
+    {
+        RunFixture r;
+        r.store.setLastError(QStringLiteral("an earlier batch failed"));
+        r.run(r.moves(2));
+        QCOMPARE(r.store.lastError(), std::optional(QStringLiteral("an earlier batch failed")));
+    }
+
+    // The ledger refuses the third file's log: that file stays where it went, its log waiting for the
+    // ledger; no later file moves, each gets a log saying why, and the ledger's error stays shown.
+    void aRunStopsWhenTheLedgerRefusesALog()
+    {
+        RunFixture r;
+        ZavikStore &store = r.store;
+        std::atomic<int> sealed = 0;
+        r.ledgerFaults = [&sealed]() -> std::optional<zavik::PersistenceError> {
+            if (++sealed < 3) return std::nullopt;
+            return zavik::PersistenceError::fileSystem(QStringLiteral("No space left on device"));
+        };
+        const QList<OrganizationPlan> plans = r.moves(5);
+        const RuleExecutionSession session = r.run(plans);
+
+        for (int i = 1; i <= 5; ++i)
+            QCOMPARE(QFile::exists(r.home(QStringLiteral("Sorted/f%1.txt").arg(i))), i <= 3);
+        QCOMPARE(session.stage, RuleExecutionStage::completedWithIssues);
+        QCOMPARE(session.successCount, 3);
+        const QString reason =
+            QStringLiteral("The operation ledger could not record the last file, so the run stopped");
+        QCOMPARE(session.items[3].status, RuleExecutionItemStatus::skipped(reason));
+        QCOMPARE(session.items[4].status, RuleExecutionItemStatus::skipped(reason));
+        QTRY_COMPARE(store.pendingLedgerLogs().size(), 3);
+        QCOMPARE(store.pendingLedgerLogs().first().outcome, OperationLogOutcome::completed);
+        QCOMPARE(r.logsWithOutcome(OperationLogOutcome::completed).size(), 3);
+        QCOMPARE(r.logsWithOutcome(OperationLogOutcome::skipped).size(), 2);
+        const OperationBatchRecord &batch = store.operationBatches().first();
+        QCOMPARE(batch.status, OperationBatchStatus::partialFailed);
+        QCOMPARE(batch.completedCount, 3);
+        QCOMPARE(batch.skippedCount, 2);
+        QVERIFY2(store.lastError() &&
+                     store.lastError()->startsWith(QStringLiteral("Could not save the operation ledger")) &&
+                     store.lastError()->contains(QStringLiteral("No space left on device")),
+                 qPrintable(store.lastError().value_or(QString())));
+        r.scheduling.drain();
+        QVERIFY(store.lastError()->startsWith(QStringLiteral("Could not save the operation ledger")));
+    }
+
     // Two steps for one file: once the first fails, the second is not tried; other files go on.
     void aFailedStepSkipsTheLaterStepsOfItsFile()
     {

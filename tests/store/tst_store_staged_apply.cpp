@@ -129,7 +129,7 @@ private Q_SLOTS:
                                     << QString() << std::optional(OperationBatchStatus::completed) << 4 << 0 << 4
                                     << true;
         QTest::newRow("the second of two fails")
-            << QStringLiteral("failing") << 2 << QStringLiteral("Organizing 2 files…") << QStringLiteral("f2.txt")
+            << QStringLiteral("failing") << 2 << QStringLiteral("Organizing stopped · organized 1 files")
             << std::optional(OperationBatchStatus::partialFailed) << 1 << 1 << 0 << false;
     }
 
