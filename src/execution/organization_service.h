@@ -102,12 +102,13 @@ private:
                                                           std::optional<QUuid> snapshotID,
                                                           std::optional<QUuid> executionBatchID,
                                                           int crossVolumeConcurrency) const;
-    OrganizationResult<QUrl> transfer(const OrganizationPlan &plan) const;
+    // `lostTags` receives the tags a copy could not take to the destination.
+    OrganizationResult<QUrl> transfer(const OrganizationPlan &plan, QStringList *lostTags) const;
     // A move tried before any check, as most moves succeed: `to` once moved. Empty when the refusal is one
     // the checks explain, "exists" (then `*taken` is set), "no such file" or "not a directory"; otherwise
     // the move's failure.
-    std::optional<OrganizationResult<QUrl>> movedWithoutChecks(const QUrl &from, const QUrl &to,
-                                                               bool *taken = nullptr) const;
+    std::optional<OrganizationResult<QUrl>> movedWithoutChecks(const QUrl &from, const QUrl &to, bool *taken = nullptr,
+                                                               QStringList *lostTags = nullptr) const;
     // `place` at the first free name for `wanted`; a name taken between the check and the act is passed by.
     OrganizationResult<QUrl> placeAtFreeName(const QUrl &wanted,
                                              const std::function<OrganizationResult<void>(const QUrl &)> &place) const;

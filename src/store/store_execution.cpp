@@ -321,6 +321,7 @@ void ZavikStore::recordPreparedOperationLogs(PreparedRecording recording)
     setLogs(std::move(recording.history));
 
     const QList<OperationLog> completed = completedLogs(recording.logs);
+    reportLostTags(completed);
     reconcileLocalTagAssignments(completed);
     reconcileMonitoredFilesAfterOperationLogs(completed);
     // After the files are asked for again: the list waits for them, while the ledger has time.
@@ -328,6 +329,23 @@ void ZavikStore::recordPreparedOperationLogs(PreparedRecording recording)
     scheduleOperationStateSave();
     if (recording.origin == OperationExecutionOrigin::background && !completed.isEmpty())
         Q_EMIT backgroundLogsRecorded(completed);
+}
+
+void ZavikStore::reportLostTags(const QList<OperationLog> &logs)
+{
+    qsizetype count = 0;
+    QUuid batch;
+    for (const OperationLog &log : logs)
+        if (log.lostTags) {
+            ++count;
+            batch = log.executionBatchID.value_or(QUuid());
+        }
+    if (count == 0) return;
+    // One message per batch, its count growing as a run's files are recorded one by one.
+    qsizetype &total = m_lostTagFileCounts[batch];
+    total += count;
+    setLastError(ZavikLocalizer::phrase(QStringLiteral("%d 个文件的标签未能随文件保留：目标位置无法存放标签"),
+                                        m_appLanguage, {qlonglong(total)}));
 }
 
 std::expected<void, ExecutionVerificationError> ZavikStore::verifyExecutionOutcome(const OrganizationPlan &plan,

@@ -1,5 +1,7 @@
 #include "store/support_run_fixture.h"
 
+#include "platform/file_tags.h"
+
 #include <QDirIterator>
 #include <QFile>
 #include <QtTest>
@@ -168,6 +170,32 @@ private Q_SLOTS:
                  qPrintable(store.lastError().value_or(QString())));
         r.scheduling.drain();
         QVERIFY(store.lastError()->startsWith(QStringLiteral("Could not save the operation ledger")));
+    }
+
+    // Moved across devices to a place that holds no extended attributes: the files go, their logs keep
+    // the tags that stayed behind, and the run says so once for all of them.
+    void tagsTheDestinationCannotHoldAreReported()
+    {
+        RunFixture r;
+        const QList<OrganizationPlan> plans = r.moves(2);
+        for (const OrganizationPlan &plan : plans)
+            QCOMPARE(zavik::filetags::write(QFile::encodeName(plan.sourceURL.toLocalFile()),
+                                            {QStringLiteral("Red"), QStringLiteral("Work")}),
+                     0);
+        r.faults = [](Step step, const QString &) {
+            return step == Step::rename ? EXDEV : step == Step::writeTags ? ENOTSUP : 0;
+        };
+        const RuleExecutionSession session = r.run(plans);
+        QCOMPARE(session.successCount, 2);
+        const QList<OperationLog> moved = r.logsWithOutcome(OperationLogOutcome::completed);
+        QCOMPARE(moved.size(), 2);
+        for (const OperationLog &log : moved) {
+            QVERIFY(QFile::exists(log.destinationURL.toLocalFile()));
+            QVERIFY(!QFile::exists(log.sourceURL.toLocalFile()));
+            QCOMPARE(log.lostTags, std::optional(QStringList{QStringLiteral("Red"), QStringLiteral("Work")}));
+        }
+        QCOMPARE(r.store.lastError(),
+                 std::optional(QStringLiteral("2 files arrived without their tags: the destination cannot hold tags")));
     }
 
     // Two steps for one file: once the first fails, the second is not tried; other files go on.
