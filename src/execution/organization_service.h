@@ -50,6 +50,12 @@ struct OrganizationService {
     // Told, on the worker's thread, each time a batch split by volume has recorded a plan's failure (by its
     // position); lets a caller follow a run that stops.
     std::function<void(qsizetype position)> batchFailureRecorded;
+    // Told, on the worker's thread, of each operation's log in `applyWithVolumeStrategy` as soon as it has
+    // completed; lets a caller record it before the whole batch has ended.
+    std::function<void(const OperationLog &log)> logCompleted;
+    // Asked before each plan of `applyWithVolumeStrategy` is begun; a reason stops the batch there, and
+    // every plan not begun gets a skipped log that gives it.
+    std::function<std::optional<QString>()> stopBefore;
 
     OrganizationResult<OperationLog> apply(const OrganizationPlan &plan, std::optional<QUuid> snapshotID = {},
                                            std::optional<QUuid> executionBatchID = {}) const;
