@@ -125,10 +125,10 @@ OperationLog batchFailedLog(const OrganizationPlan &plan, const OrganizationFail
 
 OperationLog batchSkippedLog(const OrganizationPlan &plan, std::optional<QUuid> executionBatchID)
 {
-    return unappliedOperationLog(plan, OperationLogOutcome::skipped,
-                                 OrganizationService::summary(plan, plan.destinationURL),
-                                 OrganizationService::localizedFormat(QStringLiteral("前序动作失败，未继续执行"), {}),
-                                 executionBatchID);
+    return unappliedOperationLog(
+        plan, OperationLogOutcome::skipped, OrganizationService::summary(plan, plan.destinationURL),
+        OrganizationService::localizedFormat(QStringLiteral("同批次中较早的文件失败，已停止执行"), {}),
+        executionBatchID);
 }
 
 } // namespace zavik::execution
@@ -137,6 +137,13 @@ namespace {
 
 using zavik::execution::batchFailedLog;
 using zavik::execution::batchSkippedLog;
+
+OperationLog stoppedLog(const OrganizationPlan &plan, const QString &reason, std::optional<QUuid> executionBatchID)
+{
+    return zavik::execution::unappliedOperationLog(plan, OperationLogOutcome::skipped,
+                                                   OrganizationService::summary(plan, plan.destinationURL), reason,
+                                                   executionBatchID);
+}
 
 // The slots and errors of one split run, shared by its workers. The lock is never held while a file
 // operation runs.
@@ -147,7 +154,12 @@ public:
     bool hasFailed() const
     {
         QMutexLocker locker(&m_lock);
-        return m_firstError.has_value();
+        return m_firstError.has_value() || m_stopReason.has_value();
+    }
+    void stop(const QString &reason)
+    {
+        QMutexLocker locker(&m_lock);
+        if (!m_stopReason) m_stopReason = reason;
     }
     void record(const OperationLog &log, qsizetype at)
     {
@@ -173,6 +185,8 @@ public:
             else if (auto error = m_errors.constFind(index); error != m_errors.cend())
                 result.logs.append(batchFailedLog(plans[index], *error, executionBatchID));
             else if (m_firstError) result.logs.append(batchSkippedLog(plans[index], executionBatchID));
+            else if (m_stopReason)
+                result.logs.append(stoppedLog(plans[index], *m_stopReason, executionBatchID));
         }
         result.error = m_firstError;
         return result;
@@ -183,6 +197,7 @@ private:
     QList<std::optional<OperationLog>> m_logs;
     QHash<qsizetype, OrganizationFailure> m_errors;
     std::optional<OrganizationFailure> m_firstError;
+    std::optional<QString> m_stopReason;
 };
 
 } // namespace
@@ -212,13 +227,20 @@ OrganizationBatchApplyResult OrganizationService::applyWithVolumeStrategy(const 
 
     OrganizationBatchApplyResult result;
     result.logs.reserve(plans.size());
+    std::optional<QString> stopReason;
     for (const OrganizationPlan &plan : plans) {
         if (result.error) {
             result.logs.append(batchSkippedLog(plan, executionBatchID));
             continue;
         }
+        if (!stopReason && stopBefore) stopReason = stopBefore();
+        if (stopReason) {
+            result.logs.append(stoppedLog(plan, *stopReason, executionBatchID));
+            continue;
+        }
         auto log = apply(plan, snapshotID, executionBatchID);
         if (log) {
+            if (logCompleted) logCompleted(*log);
             result.logs.append(std::move(*log));
         } else {
             result.logs.append(batchFailedLog(plan, log.error(), executionBatchID));
@@ -246,8 +268,13 @@ OrganizationBatchApplyResult OrganizationService::applyPartitionedByVolume(const
     // Runs one plan unless a failure was recorded first; false when this plan failed.
     const auto run = [&](qsizetype index) {
         if (state.hasFailed()) return false;
+        if (const std::optional<QString> reason = stopBefore ? stopBefore() : std::nullopt) {
+            state.stop(*reason);
+            return false;
+        }
         auto log = apply(plans[index], snapshotID, executionBatchID);
         if (log) {
+            if (logCompleted) logCompleted(*log);
             state.record(*log, index);
             return true;
         }

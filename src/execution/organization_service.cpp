@@ -1,5 +1,6 @@
 #include "execution/organization_service.h"
 
+#include "engine/action_kind_groups.h"
 #include "engine/plan_conflict_detector.h"
 #include "engine/plan_paths.h"
 #include "engine/rule_engine.h"
@@ -78,10 +79,10 @@ OrganizationResult<void> OrganizationService::confineDestination(const Organizat
         OrganizationFailure(OrganizationServiceError::destinationEscapesFolder(plan.destinationURL)));
 }
 
-std::optional<OrganizationResult<QUrl>> OrganizationService::movedWithoutChecks(const QUrl &from, const QUrl &to,
-                                                                                bool *taken) const
+std::optional<OrganizationResult<QUrl>>
+OrganizationService::movedWithoutChecks(const QUrl &from, const QUrl &to, bool *taken, QStringList *lostTags) const
 {
-    auto moved = fileManager.moveItem(urlPath(from), urlPath(to));
+    auto moved = fileManager.moveItem(urlPath(from), urlPath(to), lostTags);
     if (moved) return OrganizationResult<QUrl>(to);
     const int code = moved.error().code;
     if (code != EEXIST && code != ENOENT && code != ENOTDIR)
@@ -90,7 +91,7 @@ std::optional<OrganizationResult<QUrl>> OrganizationService::movedWithoutChecks(
     return std::nullopt;
 }
 
-OrganizationResult<QUrl> OrganizationService::transfer(const OrganizationPlan &plan) const
+OrganizationResult<QUrl> OrganizationService::transfer(const OrganizationPlan &plan, QStringList *lostTags) const
 {
     if (auto exact = exactPath(plan.destinationURL); !exact) return std::unexpected(exact.error());
     if (auto confined = confineDestination(plan); !confined) return std::unexpected(confined.error());
@@ -98,7 +99,7 @@ OrganizationResult<QUrl> OrganizationService::transfer(const OrganizationPlan &p
     // refused one pays for the folder and the name checks. A name that is taken proves its folder is there.
     bool taken = false;
     if (isMoveKind(plan.actionKind)) {
-        if (auto moved = movedWithoutChecks(plan.sourceURL, plan.destinationURL, &taken)) return *moved;
+        if (auto moved = movedWithoutChecks(plan.sourceURL, plan.destinationURL, &taken, lostTags)) return *moved;
     }
     if (!taken) {
         if (auto created = fileManager.createDirectory(parentPath(plan.destinationURL)); !created)
@@ -115,11 +116,11 @@ OrganizationResult<QUrl> OrganizationService::transfer(const OrganizationPlan &p
     const QString target = urlPath(destination);
     OrganizationResult<void> done;
     if (plan.actionKind == RuleActionKind::copyToFolder)
-        done = passOn(fileManager.copyItem(source, target));
+        done = passOn(fileManager.copyItem(source, target, lostTags));
     else if (plan.actionKind == RuleActionKind::compressToArchive)
         done = createZipArchive(plan.sourceURL, destination);
     else
-        done = passOn(fileManager.moveItem(source, target));
+        done = passOn(fileManager.moveItem(source, target, lostTags));
     if (!done) return std::unexpected(done.error());
     return destination;
 }
@@ -131,6 +132,7 @@ OrganizationResult<OperationLog> OrganizationService::apply(const OrganizationPl
     QUrl destination;
     bool canUndo = true;
     std::optional<AutomationExecutionMetadata> metadata;
+    QStringList lostTags;
     // Every kind but the local tag hands the path to the system or to a program.
     if (plan.actionKind != RuleActionKind::assignLocalTag) {
         if (auto exact = exactPath(plan.sourceURL); !exact) return std::unexpected(exact.error());
@@ -143,7 +145,7 @@ OrganizationResult<OperationLog> OrganizationService::apply(const OrganizationPl
     case RuleActionKind::renameWithTemplate:
     case RuleActionKind::copyToFolder:
     case RuleActionKind::compressToArchive: {
-        auto moved = transfer(plan);
+        auto moved = transfer(plan, &lostTags);
         if (!moved) return std::unexpected(moved.error());
         destination = *moved;
         break;
@@ -190,6 +192,14 @@ OrganizationResult<OperationLog> OrganizationService::apply(const OrganizationPl
     log.canUndo = canUndo;
     log.snapshotID = snapshotID;
     log.automationMetadata = metadata;
+    if (!lostTags.isEmpty()) log.lostTags = lostTags;
+    // Undo and redo compare against this before they act. Folders change with their contents, so only a
+    // plain file is recorded.
+    if (zavik::engine::isRelocating(plan.actionKind) || zavik::engine::isFilePlacing(plan.actionKind)) {
+        bool isRegularFile = false;
+        const std::optional<FileIdentity> identity = fileManager.identity(urlPath(destination), &isRegularFile);
+        if (identity && isRegularFile) log.organizedFile = identity;
+    }
     return log;
 }
 

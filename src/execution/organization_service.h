@@ -50,6 +50,12 @@ struct OrganizationService {
     // Told, on the worker's thread, each time a batch split by volume has recorded a plan's failure (by its
     // position); lets a caller follow a run that stops.
     std::function<void(qsizetype position)> batchFailureRecorded;
+    // Told, on the worker's thread, of each operation's log in `applyWithVolumeStrategy` as soon as it has
+    // completed; lets a caller record it before the whole batch has ended.
+    std::function<void(const OperationLog &log)> logCompleted;
+    // Asked before each plan of `applyWithVolumeStrategy` is begun; a reason stops the batch there, and
+    // every plan not begun gets a skipped log that gives it.
+    std::function<std::optional<QString>()> stopBefore;
 
     OrganizationResult<OperationLog> apply(const OrganizationPlan &plan, std::optional<QUuid> snapshotID = {},
                                            std::optional<QUuid> executionBatchID = {}) const;
@@ -102,12 +108,13 @@ private:
                                                           std::optional<QUuid> snapshotID,
                                                           std::optional<QUuid> executionBatchID,
                                                           int crossVolumeConcurrency) const;
-    OrganizationResult<QUrl> transfer(const OrganizationPlan &plan) const;
+    // `lostTags` receives the tags a copy could not take to the destination.
+    OrganizationResult<QUrl> transfer(const OrganizationPlan &plan, QStringList *lostTags) const;
     // A move tried before any check, as most moves succeed: `to` once moved. Empty when the refusal is one
     // the checks explain, "exists" (then `*taken` is set), "no such file" or "not a directory"; otherwise
     // the move's failure.
-    std::optional<OrganizationResult<QUrl>> movedWithoutChecks(const QUrl &from, const QUrl &to,
-                                                               bool *taken = nullptr) const;
+    std::optional<OrganizationResult<QUrl>> movedWithoutChecks(const QUrl &from, const QUrl &to, bool *taken = nullptr,
+                                                               QStringList *lostTags = nullptr) const;
     // `place` at the first free name for `wanted`; a name taken between the check and the act is passed by.
     OrganizationResult<QUrl> placeAtFreeName(const QUrl &wanted,
                                              const std::function<OrganizationResult<void>(const QUrl &)> &place) const;

@@ -51,6 +51,11 @@ OrganizationServiceError OrganizationServiceError::tagNameContainsComma(const QS
     return {Kind::tagNameContainsComma, {}, tagName, {}, std::nullopt, {}};
 }
 
+OrganizationServiceError OrganizationServiceError::fileChanged(const QUrl &url, bool isUndo)
+{
+    return {isUndo ? Kind::organizedFileChanged : Kind::sourceFileChanged, url, {}, {}, std::nullopt, {}};
+}
+
 QString OrganizationServiceError::localizedDescription() const
 {
     switch (kind) {
@@ -75,6 +80,10 @@ QString OrganizationServiceError::localizedDescription() const
         return OrganizationService::localizedFormat(RuleEngine::destinationEscapeReason(), {});
     case Kind::tagNameContainsComma:
         return OrganizationService::localizedFormat(QStringLiteral("Finder 标签名称不能包含逗号：%@"), {message});
+    case Kind::organizedFileChanged:
+        return OrganizationService::localizedFormat(QStringLiteral("文件已被修改，未撤销"), {});
+    case Kind::sourceFileChanged:
+        return OrganizationService::localizedFormat(QStringLiteral("文件已被修改，未重做"), {});
     }
     return {};
 }

@@ -19,6 +19,8 @@ struct OrganizationServiceError {
         inexactPath,              // the path's text names no item exactly (U+0000, unencodable text)
         destinationEscapesFolder, // once links are followed, the destination leaves the file's folder
         tagNameContainsComma,     // the tag list on disk has no way to hold a comma inside a name
+        organizedFileChanged,     // undo: another file, or an edited one, stands where the log's file went
+        sourceFileChanged,        // redo: the same at the file's first place
     };
 
     Kind kind = Kind::sourceFileMissing;
@@ -38,6 +40,7 @@ struct OrganizationServiceError {
     static OrganizationServiceError inexactPath(const QUrl &url);
     static OrganizationServiceError destinationEscapesFolder(const QUrl &destination);
     static OrganizationServiceError tagNameContainsComma(const QString &tagName);
+    static OrganizationServiceError fileChanged(const QUrl &url, bool isUndo);
 
     // In the system's language, built when asked.
     QString localizedDescription() const;

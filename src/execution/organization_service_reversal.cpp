@@ -23,6 +23,15 @@ OrganizationResult<QUrl> missing(OrganizationServiceError error)
     return std::unexpected(OrganizationFailure(std::move(error)));
 }
 
+// Whether the item at `url` is another than the one the log left there: replaced, edited, or swapped for
+// a folder. Logs from before identities were recorded cannot tell, and act as they always did.
+bool isOtherFile(const zavik::FileManager &fileManager, const OperationLog &log, const QUrl &url)
+{
+    if (!log.organizedFile) return false;
+    const std::optional<FileIdentity> now = fileManager.identity(urlPath(url));
+    return now && !log.organizedFile->isSameFile(*now);
+}
+
 } // namespace
 
 OrganizationResult<QUrl>
@@ -44,6 +53,8 @@ OrganizationResult<QUrl> OrganizationService::undo(const OperationLog &log) cons
         // Out of the Trash too this is a move: the item's .trashinfo goes with it. Mostly the organised
         // file is there and its old place is free: the move finds out, and only a refusal of that kind
         // pays for the folder, the file and the name checks below.
+        if (isOtherFile(fileManager, log, log.destinationURL))
+            return missing(OrganizationServiceError::fileChanged(log.destinationURL, true));
         if (auto moved = movedWithoutChecks(log.destinationURL, log.sourceURL)) return *moved;
         if (auto created = fileManager.createDirectory(parentFolder(log.sourceURL)); !created)
             return std::unexpected(OrganizationFailure(created.error()));
@@ -58,6 +69,9 @@ OrganizationResult<QUrl> OrganizationService::undo(const OperationLog &log) cons
     case RuleActionKind::compressToArchive:
         if (!fileManager.fileExists(urlPath(log.destinationURL)))
             return missing(OrganizationServiceError::organizedFileMissing(log.destinationURL));
+        // An edited copy is the user's work now, not ours to put in the Trash.
+        if (isOtherFile(fileManager, log, log.destinationURL))
+            return missing(OrganizationServiceError::fileChanged(log.destinationURL, true));
         // With the source gone meanwhile the copy may be the only one left, so a Trash that refuses it
         // fails the step rather than having it deleted for good.
         if (auto trashed = fileManager.trashItem(urlPath(log.destinationURL)); !trashed)
@@ -82,6 +96,8 @@ OrganizationResult<QUrl> OrganizationService::redo(const OperationLog &log) cons
         // restored by the desktop's Trash.
         if (!fileManager.fileExists(urlPath(log.sourceURL)))
             return missing(OrganizationServiceError::sourceFileMissing(log.sourceURL));
+        if (isOtherFile(fileManager, log, log.sourceURL))
+            return missing(OrganizationServiceError::fileChanged(log.sourceURL, false));
         auto trashed = fileManager.trashItem(urlPath(log.sourceURL));
         if (!trashed) return std::unexpected(OrganizationFailure(trashed.error()));
         return QUrl::fromLocalFile(*trashed);
@@ -91,6 +107,8 @@ OrganizationResult<QUrl> OrganizationService::redo(const OperationLog &log) cons
     case RuleActionKind::renameWithDate:
     case RuleActionKind::renameWithTemplate:
         // As in undo: the move first, the checks only for a refusal they explain.
+        if (isOtherFile(fileManager, log, log.sourceURL))
+            return missing(OrganizationServiceError::fileChanged(log.sourceURL, false));
         if (auto moved = movedWithoutChecks(log.sourceURL, log.destinationURL)) return *moved;
         if (auto created = fileManager.createDirectory(parentFolder(log.destinationURL)); !created)
             return std::unexpected(OrganizationFailure(created.error()));

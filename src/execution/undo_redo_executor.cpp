@@ -2,19 +2,31 @@
 
 namespace {
 
+bool hasKind(const OrganizationFailure &failure, OrganizationServiceError::Kind kind)
+{
+    const OrganizationServiceError *error = failure.serviceError();
+    return error && error->kind == kind;
+}
+
 // A step that found its file gone: retrying cannot help, so the walk records it and goes on.
 bool isFileGone(const OrganizationFailure &failure, bool isUndo)
 {
-    const OrganizationServiceError *error = failure.serviceError();
-    if (!error) return false;
-    return error->kind == (isUndo ? OrganizationServiceError::Kind::organizedFileMissing
-                                  : OrganizationServiceError::Kind::sourceFileMissing);
+    return hasKind(failure, isUndo ? OrganizationServiceError::Kind::organizedFileMissing
+                                   : OrganizationServiceError::Kind::sourceFileMissing);
+}
+
+// A step that found another file in its file's place: that one is the user's, and the walk goes on.
+bool isFileChanged(const OrganizationFailure &failure, bool isUndo)
+{
+    return hasKind(failure, isUndo ? OrganizationServiceError::Kind::organizedFileChanged
+                                   : OrganizationServiceError::Kind::sourceFileChanged);
 }
 
 void append(UndoRedoBatchOutcome &whole, const UndoRedoBatchOutcome &slice)
 {
     whole.results.append(slice.results);
     whole.missingLogIDs.append(slice.missingLogIDs);
+    whole.changedLogIDs.append(slice.changedLogIDs);
     whole.firstError = slice.firstError;
 }
 
@@ -42,6 +54,8 @@ UndoRedoBatchOutcome walk(const QList<OperationLog> &logs, const OrganizationSer
                 slice.results.append(UndoRedoFileResult{log.id, *step});
             } else if (isFileGone(step.error(), isUndo)) {
                 slice.missingLogIDs.append(log.id);
+            } else if (isFileChanged(step.error(), isUndo)) {
+                slice.changedLogIDs.append(log.id);
             } else {
                 slice.firstError = step.error();
                 break;

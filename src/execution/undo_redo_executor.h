@@ -24,10 +24,16 @@ struct UndoRedoBatchOutcome {
     QList<UndoRedoFileResult> results;
     // Logs whose file was gone: nothing can be done for them any more, and the walk went on.
     QList<QUuid> missingLogIDs;
+    // Logs whose place holds another file than the one organised (replaced, edited): left alone, and the
+    // walk went on.
+    QList<QUuid> changedLogIDs;
     // The error that stopped the walk; the failing log and those after it were not attempted.
     std::optional<OrganizationFailure> firstError;
 
-    bool isEmpty() const { return results.isEmpty() && missingLogIDs.isEmpty() && !firstError; }
+    bool isEmpty() const
+    {
+        return results.isEmpty() && missingLogIDs.isEmpty() && changedLogIDs.isEmpty() && !firstError;
+    }
 };
 
 // Walks the logs of a transaction through the file-operation service, one at a time on the calling

@@ -51,6 +51,39 @@ QString OperationLog::statusTitle(ZavikLanguage language) const
     return ZavikLocalizer::text(key, language);
 }
 
+QJsonObject FileIdentity::toJson() const
+{
+    return RecordWriter()
+        .set(QStringLiteral("device"), QString::number(device))
+        .set(QStringLiteral("inode"), QString::number(inode))
+        .set(QStringLiteral("modifiedNanoseconds"), modifiedNanoseconds)
+        .set(QStringLiteral("modifiedSeconds"), modifiedSeconds)
+        .set(QStringLiteral("size"), size)
+        .object();
+}
+
+Decoded<FileIdentity> FileIdentity::fromJson(const QJsonObject &object)
+{
+    RecordReader reader(object, QStringLiteral("FileIdentity"));
+    FileIdentity identity;
+    QString device;
+    QString inode;
+    reader.required(QStringLiteral("device"), device);
+    reader.required(QStringLiteral("inode"), inode);
+    reader.required(QStringLiteral("modifiedNanoseconds"), identity.modifiedNanoseconds);
+    reader.required(QStringLiteral("modifiedSeconds"), identity.modifiedSeconds);
+    reader.required(QStringLiteral("size"), identity.size);
+    auto decoded = reader.finish(std::move(identity));
+    if (!decoded) return decoded;
+    bool deviceRead = false;
+    bool inodeRead = false;
+    decoded->device = device.toULongLong(&deviceRead);
+    decoded->inode = inode.toULongLong(&inodeRead);
+    if (!deviceRead || !inodeRead)
+        return std::unexpected(DecodeError::dataCorrupted(QStringLiteral("A file identity holds no device or inode.")));
+    return decoded;
+}
+
 QJsonObject OperationLog::toJson() const
 {
     return RecordWriter()
@@ -72,6 +105,8 @@ QJsonObject OperationLog::toJson() const
         .set(QStringLiteral("byteSize"), byteSize)
         .set(QStringLiteral("outcome"), outcome)
         .set(QStringLiteral("errorMessage"), errorMessage)
+        .set(QStringLiteral("organizedFile"), organizedFile)
+        .set(QStringLiteral("lostTags"), lostTags)
         .object();
 }
 
@@ -97,6 +132,8 @@ Decoded<OperationLog> OperationLog::fromJson(const QJsonObject &object)
     reader.optional(QStringLiteral("byteSize"), log.byteSize);
     reader.optional(QStringLiteral("outcome"), log.outcome);
     reader.optional(QStringLiteral("errorMessage"), log.errorMessage);
+    reader.optional(QStringLiteral("organizedFile"), log.organizedFile);
+    reader.optional(QStringLiteral("lostTags"), log.lostTags);
     return reader.finish(std::move(log));
 }
 

@@ -39,6 +39,27 @@ struct AutomationExecutionMetadata {
     static zavik::Decoded<AutomationExecutionMetadata> fromJson(const QJsonObject &object);
 };
 
+// The file an operation left behind, as it was then: undo and redo act only on that file, not on another
+// one put in its place or an edited copy. Device and inode are stored as text (JSON numbers are doubles).
+struct FileIdentity {
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 modifiedSeconds = 0;
+    qint32 modifiedNanoseconds = 0;
+
+    auto fields() const { return std::tie(device, inode, size, modifiedSeconds, modifiedNanoseconds); }
+    // The same size and modification time, and the same inode where it is on the same device (a move
+    // across devices makes a new one).
+    bool isSameFile(const FileIdentity &now) const
+    {
+        return size == now.size && modifiedSeconds == now.modifiedSeconds &&
+               modifiedNanoseconds == now.modifiedNanoseconds && (device != now.device || inode == now.inode);
+    }
+    QJsonObject toJson() const;
+    static zavik::Decoded<FileIdentity> fromJson(const QJsonObject &object);
+};
+
 // The record of one executed or attempted operation on one file.
 struct OperationLog {
     // The in-memory list keeps at most this many completed logs and this many of all other outcomes.
@@ -63,12 +84,16 @@ struct OperationLog {
     std::optional<qint64> byteSize;
     OperationLogOutcome outcome = OperationLogOutcome::completed;
     std::optional<QString> errorMessage;
+    // What stood at the destination once the operation was done; none in logs older than the field.
+    std::optional<FileIdentity> organizedFile;
+    // Tags the destination could not hold (no extended attributes, no room): the file went without them.
+    std::optional<QStringList> lostTags;
 
     auto fields() const
     {
         return std::tie(id, createdAt, sourceURL, destinationURL, summary, canUndo, canRedo, snapshotID,
                         executionBatchID, ruleID, ruleName, actionKind, actionValue, executionOrigin,
-                        automationMetadata, byteSize, outcome, errorMessage);
+                        automationMetadata, byteSize, outcome, errorMessage, organizedFile, lostTags);
     }
 
     // The status label: a completed log is labelled by its undo state, any other by its outcome.

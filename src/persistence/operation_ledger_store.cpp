@@ -189,9 +189,13 @@ Persisted<std::shared_ptr<DatabaseQueue>> OperationLedgerStore::openDatabase(con
     if (first || !first.error().isCorruption() || !QFileInfo::exists(path)) return first;
     const QString quarantine =
         path + QStringLiteral(".corrupt-") + QString::number(m_core->now().toMSecsSinceEpoch() / 1000);
-    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
-        QFile::rename(path + suffix, quarantine + suffix); // QFile never replaces an existing target
-    return DatabaseQueue::open(path, migrations(), label);
+    // QFile never replaces an existing target.
+    const bool movedAside = QFile::rename(path, quarantine);
+    for (const QString &suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::rename(path + suffix, quarantine + suffix);
+    auto second = DatabaseQueue::open(path, migrations(), label);
+    if (second && movedAside) m_core->damagedLedgerKeptAside = quarantine;
+    return second;
 }
 
 void OperationLedgerStore::appendAsynchronously(const OperationLog &log, ErrorHandler onError)

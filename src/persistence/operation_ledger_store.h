@@ -26,6 +26,9 @@ public:
 
     bool isAvailable() const { return m_core->dbQueue != nullptr; }
     const std::optional<zavik::PersistenceError> &setupError() const { return m_core->setupError; }
+    // Where a damaged ledger found at construction was moved before a fresh one took its place; empty
+    // when none was.
+    const QString &damagedLedgerKeptAside() const { return m_core->damagedLedgerKeptAside; }
 
     // Returns at once; `onError` (callable from any thread) hears of a sealing failure on this thread and of
     // a write failure on the append queue. Nothing reports success.
@@ -60,6 +63,7 @@ private:
         Clock now;
         std::shared_ptr<zavik::DatabaseQueue> dbQueue;
         std::optional<zavik::PersistenceError> setupError;
+        QString damagedLedgerKeptAside;
     };
 
     zavik::Persisted<std::shared_ptr<zavik::DatabaseQueue>> openDatabase(const QString &path) const;

@@ -6,7 +6,8 @@ using namespace zavik;
 
 QByteArray operationLogPayload(const OperationLog &log)
 {
-    if (log.automationMetadata) return jsonBytes(log.toJson()); // scripts' logs are few
+    // Scripts' logs are few, and so are those of tags lost on the way.
+    if (log.automationMetadata || log.lostTags) return jsonBytes(log.toJson());
     QByteArray json;
     json.reserve(512 + 3 * (log.summary.size() + (log.ruleName ? log.ruleName->size() : 0) +
                             (log.actionValue ? log.actionValue->size() : 0) +
@@ -48,6 +49,10 @@ QByteArray operationLogPayload(const OperationLog &log)
     optionalID("executionBatchID", log.executionBatchID);
     text("executionOrigin", rawValue(log.executionOrigin));
     text("id", uuidText(log.id));
+    if (log.organizedFile) {
+        key("organizedFile");
+        json += jsonBytes(log.organizedFile->toJson());
+    }
     text("outcome", rawValue(log.outcome));
     optionalID("ruleID", log.ruleID);
     optionalText("ruleName", log.ruleName);

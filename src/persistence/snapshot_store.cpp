@@ -62,6 +62,17 @@ Persisted<OperationSnapshot> SnapshotStore::createSnapshot(const QList<Organizat
     return snapshot;
 }
 
+Persisted<OperationSnapshot> SnapshotStore::readSnapshot(const QUuid &snapshotID, const LocalSealing::Seal &open) const
+{
+    const auto sealed = PrivateFiles::readAll(QDir(m_snapshotsDirectory).filePath(fileName(snapshotID)));
+    if (!sealed) return std::unexpected(fileError(sealed.error()));
+    const auto plain = open(*sealed);
+    if (!plain) return std::unexpected(plain.error());
+    auto snapshot = decodeRecord<OperationSnapshot>(*plain, QStringLiteral("OperationSnapshot"));
+    if (!snapshot) return std::unexpected(PersistenceError::coding(snapshot.error().description()));
+    return std::move(*snapshot);
+}
+
 Persisted<void> SnapshotStore::migrateLegacySnapshots() const
 {
     const QDir folder(m_snapshotsDirectory);

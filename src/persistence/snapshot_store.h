@@ -4,8 +4,8 @@
 #include "persistence/local_sealing.h"
 
 // The sealed record of what each execution was about to do, one "Snapshots/<UUID>.zavik" file per
-// snapshot, written atomically and owner-only before the execution changes any file. Nothing reads the
-// files back; they are never deleted.
+// snapshot, written atomically and owner-only before the execution changes any file. They are never
+// deleted.
 class SnapshotStore {
 public:
     using Clock = std::function<QDateTime()>;
@@ -21,6 +21,10 @@ public:
     // Seals every older plain "json" snapshot into its ".zavik" twin and removes it, unless the twin
     // exists already. Stops at the first failure; what is left waits for the next launch.
     zavik::Persisted<void> migrateLegacySnapshots() const;
+    // The snapshot of that identifier, opened with `open`; launch reads one back to find the moves a
+    // killed batch made without recording them.
+    zavik::Persisted<OperationSnapshot> readSnapshot(const QUuid &snapshotID,
+                                                     const zavik::LocalSealing::Seal &open) const;
 
     QString snapshotsDirectory() const { return m_snapshotsDirectory; }
     static QString fileName(const QUuid &snapshotID);

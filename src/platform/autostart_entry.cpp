@@ -2,12 +2,12 @@
 
 #include "platform/desktop_entry.h"
 #include "platform/key_file_group.h"
+#include "platform/whole_file.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -114,12 +114,8 @@ std::expected<void, PlatformError> AutostartEntry::write(bool hidden) const
     QString contents = u"[Desktop Entry]\nType=Application\nName=Zavik\n"_s;
     if (!m_executablePath.isEmpty()) contents += u"Exec="_s + execValue(m_executablePath) + QLatin1Char('\n');
     if (hidden) contents += u"Hidden=true\n"_s;
-    QSaveFile file(m_entryPath);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly))
-        return std::unexpected(PlatformError::fromErrno(errno ? errno : EACCES, u"write"_s, name));
-    file.write(contents.toUtf8());
-    if (!file.commit()) return std::unexpected(PlatformError::fromErrno(errno ? errno : EIO, u"write"_s, name));
+    if (auto written = WholeFile::replace(m_entryPath, contents.toUtf8(), WholeFile::Access::asUsual); !written)
+        return std::unexpected(PlatformError::fromErrno(written.error(), u"write"_s, name));
     return {};
 }
 

@@ -43,6 +43,16 @@ bool FileManager::fileExists(const QString &path) const
     return bytes && !bytes->isEmpty() && lstat(bytes->constData(), &info) == 0;
 }
 
+std::optional<FileIdentity> FileManager::identity(const QString &path, bool *isRegularFile) const
+{
+    const std::optional<QByteArray> bytes = exactPathBytes(path);
+    struct stat info {};
+    if (!bytes || bytes->isEmpty() || lstat(bytes->constData(), &info) != 0) return std::nullopt;
+    if (isRegularFile) *isRegularFile = S_ISREG(info.st_mode);
+    return FileIdentity{quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size), qint64(info.st_mtim.tv_sec),
+                        qint32(info.st_mtim.tv_nsec)};
+}
+
 std::expected<void, PlatformError> FileManager::createDirectory(const QString &path) const
 {
     const auto bytes = bytesOf(path, "create the folder");
@@ -69,7 +79,8 @@ std::optional<QString> FileManager::realLocation(const QString &path) const
     return QFile::decodeName(real);
 }
 
-std::expected<void, PlatformError> FileManager::moveItem(const QString &source, const QString &destination) const
+std::expected<void, PlatformError> FileManager::moveItem(const QString &source, const QString &destination,
+                                                         QStringList *lostTags) const
 {
     const auto from = bytesOf(source, "move");
     if (!from) return std::unexpected(from.error());
@@ -77,19 +88,31 @@ std::expected<void, PlatformError> FileManager::moveItem(const QString &source, 
     if (!to) return std::unexpected(to.error());
     int error = fault(Step::rename, source);
     if (error == 0) error = filetree::renameWithoutReplacing(*from, *to);
-    if (error == EXDEV) error = moveAcrossDevices(*from, *to);
+    if (error == EXDEV) error = moveAcrossDevices(*from, *to, lostTags);
     if (error == 0) dropTrashInfo(source);
     return result(error, "move", source);
 }
 
-int FileManager::moveAcrossDevices(const QByteArray &source, const QByteArray &destination) const
+int FileManager::copyTree(const QByteArray &source, const QByteArray &partial, QStringList *lostTags) const
+{
+    QList<filetree::LostAttribute> lost;
+    const int error = filetree::copyTree(source, partial, itemFault(Step::copyItem), &lost, itemFault(Step::writeTags));
+    if (lostTags)
+        for (const filetree::LostAttribute &attribute : std::as_const(lost))
+            if (attribute.name == filetags::attributeName)
+                for (const QString &tag : filetags::decode(attribute.value))
+                    if (!lostTags->contains(tag)) lostTags->append(tag);
+    return error;
+}
+
+int FileManager::moveAcrossDevices(const QByteArray &source, const QByteArray &destination, QStringList *lostTags) const
 {
     struct stat info {};
     if (lstat(source.constData(), &info) != 0) return errno;
     struct stat existing {};
     if (lstat(destination.constData(), &existing) == 0) return EEXIST; // fail before copying anything
     const QByteArray partial = filetree::partialName(parentPath(destination));
-    int error = filetree::copyTree(source, partial, itemFault(Step::copyItem));
+    int error = copyTree(source, partial, lostTags);
     if (error == 0) error = filetree::renameWithoutReplacing(partial, destination);
     if (error != 0) {
         filetree::removeTree(partial); // the source was not touched
@@ -105,7 +128,8 @@ int FileManager::moveAcrossDevices(const QByteArray &source, const QByteArray &d
     return 0;
 }
 
-std::expected<void, PlatformError> FileManager::copyItem(const QString &source, const QString &destination) const
+std::expected<void, PlatformError> FileManager::copyItem(const QString &source, const QString &destination,
+                                                         QStringList *lostTags) const
 {
     const auto from = bytesOf(source, "copy");
     if (!from) return std::unexpected(from.error());
@@ -114,7 +138,7 @@ std::expected<void, PlatformError> FileManager::copyItem(const QString &source, 
     struct stat existing {};
     if (lstat(to->constData(), &existing) == 0) return result(EEXIST, "copy", source);
     const QByteArray partial = filetree::partialName(parentPath(*to));
-    int error = filetree::copyTree(*from, partial, itemFault(Step::copyItem));
+    int error = copyTree(*from, partial, lostTags);
     if (error == 0) error = filetree::renameWithoutReplacing(partial, *to);
     if (error != 0) filetree::removeTree(partial);
     return result(error, "copy", source);

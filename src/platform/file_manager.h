@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/operation_log.h"
 #include "platform/file_tree.h"
 #include "platform/platform_error.h"
 
@@ -31,6 +32,9 @@ public:
 
     // True for anything at the path, including a dangling symbolic link.
     bool fileExists(const QString &path) const;
+    // What is at the path itself (a link is not followed); none when nothing is. `isRegularFile`, when
+    // given, tells whether it is a plain file.
+    std::optional<FileIdentity> identity(const QString &path, bool *isRegularFile = nullptr) const;
 
     // With intermediate folders; a folder that already exists is no failure.
     std::expected<void, PlatformError> createDirectory(const QString &path) const;
@@ -39,8 +43,12 @@ public:
     std::optional<QString> realLocation(const QString &path) const;
     // True when both paths lead to one existing folder, however either is spelt (links included).
     bool isSameFolder(const QString &first, const QString &second) const;
-    std::expected<void, PlatformError> moveItem(const QString &source, const QString &destination) const;
-    std::expected<void, PlatformError> copyItem(const QString &source, const QString &destination) const;
+    // `lostTags`, when given, receives the tags a copy across devices could not take along (the target
+    // holds no extended attributes, or no room for them); the item is moved or copied all the same.
+    std::expected<void, PlatformError> moveItem(const QString &source, const QString &destination,
+                                                QStringList *lostTags = nullptr) const;
+    std::expected<void, PlatformError> copyItem(const QString &source, const QString &destination,
+                                                QStringList *lostTags = nullptr) const;
     // Removes an item permanently (a folder with its contents).
     std::expected<void, PlatformError> removeItem(const QString &path) const;
     // A copy that removes only items lying directly in the Trash folder `filesFolder`, and only while that
@@ -58,7 +66,9 @@ private:
     int fault(Step step, const QString &path) const { return m_faults ? m_faults(step, path) : 0; }
     // The walk's hook for one step, or none without a fault hook.
     filetree::ItemFault itemFault(Step step) const;
-    int moveAcrossDevices(const QByteArray &source, const QByteArray &destination) const;
+    int moveAcrossDevices(const QByteArray &source, const QByteArray &destination, QStringList *lostTags) const;
+    // A copy of the tree at `partial`, telling `lostTags` of the tags it could not take along.
+    int copyTree(const QByteArray &source, const QByteArray &partial, QStringList *lostTags) const;
     // A trashed item that leaves the Trash takes its .trashinfo file with it.
     void dropTrashInfo(const QString &formerTrashPath) const;
 

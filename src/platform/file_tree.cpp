@@ -33,22 +33,33 @@ QByteArray join(const QByteArray &folder, const char *name)
     return path + name;
 }
 
-// Only the user namespace: the others need privileges or describe the source file itself.
-void copyUserAttributes(int fromFd, int toFd)
+// What a copy carries along from one item to the next.
+struct CopyContext {
+    ItemFault fault;
+    ItemFault attributeFault;
+    QList<LostAttribute> *lost = nullptr;
+};
+
+// Only the user namespace: the others need privileges or describe the source file itself. A target that
+// refuses one (no support, no room) keeps none of it; the copy is told which.
+void copyUserAttributes(int fromFd, int toFd, const QByteArray &fromPath, const CopyContext &context)
 {
     const ssize_t listSize = flistxattr(fromFd, nullptr, 0);
     if (listSize <= 0) return;
     QByteArray names(listSize, '\0');
     const ssize_t got = flistxattr(fromFd, names.data(), names.size());
     if (got <= 0) return;
+    const int refused = context.attributeFault ? context.attributeFault(fromPath) : 0;
     for (const QByteArray &name : names.left(got).split('\0')) {
         if (!name.startsWith("user.")) continue;
         const ssize_t valueSize = fgetxattr(fromFd, name.constData(), nullptr, 0);
         if (valueSize < 0) continue;
         QByteArray value(valueSize, '\0');
         const ssize_t read = fgetxattr(fromFd, name.constData(), value.data(), value.size());
-        if (read >= 0)
-            fsetxattr(toFd, name.constData(), value.constData(), read, 0); // a target without xattrs keeps none
+        if (read < 0) continue;
+        value.truncate(read);
+        if (refused == 0 && fsetxattr(toFd, name.constData(), value.constData(), value.size(), 0) == 0) continue;
+        if (context.lost) context.lost->append({name, value});
     }
 }
 
@@ -133,7 +144,8 @@ int forEachChild(DIR *folder, const std::function<int(const char *)> &visit)
     }
 }
 
-int copyFile(int fromFolder, const char *fromName, int toFolder, const char *toName, const struct stat &info)
+int copyFile(int fromFolder, const char *fromName, int toFolder, const char *toName, const QByteArray &fromPath,
+             const struct stat &info, const CopyContext &context)
 {
     OwnedDescriptor in{openat(fromFolder, fromName, O_RDONLY | O_CLOEXEC | O_NOFOLLOW)};
     if (in.fd < 0) return errno;
@@ -141,7 +153,7 @@ int copyFile(int fromFolder, const char *fromName, int toFolder, const char *toN
     OwnedDescriptor out{openat(toFolder, toName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)};
     if (out.fd < 0) return errno;
     if (const int error = copyBytes(in.fd, out.fd)) return error;
-    copyUserAttributes(in.fd, out.fd);
+    copyUserAttributes(in.fd, out.fd, fromPath, context);
     if (fchmod(out.fd, info.st_mode & 07777) != 0) return errno;
     const struct timespec times[2] = {info.st_atim, info.st_mtim};
     if (futimens(out.fd, times) != 0) return errno;
@@ -151,10 +163,10 @@ int copyFile(int fromFolder, const char *fromName, int toFolder, const char *toN
 }
 
 int copyEntry(int fromFolder, const char *fromName, int toFolder, const char *toName, const QByteArray &fromPath,
-              const ItemFault &fault);
+              const CopyContext &context);
 
 int copyFolder(int fromFolder, const char *fromName, int toFolder, const char *toName, const QByteArray &fromPath,
-               const struct stat &info, const ItemFault &fault)
+               const struct stat &info, const CopyContext &context)
 {
     const Folder in = openFolder(fromFolder, fromName);
     if (!in) return errno;
@@ -164,10 +176,10 @@ int copyFolder(int fromFolder, const char *fromName, int toFolder, const char *t
     const int inFd = dirfd(in.get());
     const int outFd = dirfd(out.get());
     if (const int error = forEachChild(in.get(), [&](const char *name) {
-            return copyEntry(inFd, name, outFd, name, join(fromPath, name), fault);
+            return copyEntry(inFd, name, outFd, name, join(fromPath, name), context);
         }))
         return error;
-    copyUserAttributes(inFd, outFd);
+    copyUserAttributes(inFd, outFd, fromPath, context);
     if (fchmod(outFd, info.st_mode & 07777) != 0) return errno;
     const struct timespec times[2] = {info.st_atim, info.st_mtim};
     return futimens(outFd, times) == 0 ? 0 : errno;
@@ -186,15 +198,15 @@ int copyLink(int fromFolder, const char *fromName, int toFolder, const char *toN
 }
 
 int copyEntry(int fromFolder, const char *fromName, int toFolder, const char *toName, const QByteArray &fromPath,
-              const ItemFault &fault)
+              const CopyContext &context)
 {
     struct stat info {};
     if (fstatat(fromFolder, fromName, &info, AT_SYMLINK_NOFOLLOW) != 0) return errno;
-    if (fault) {
-        if (const int error = fault(fromPath)) return error;
+    if (context.fault) {
+        if (const int error = context.fault(fromPath)) return error;
     }
-    if (S_ISREG(info.st_mode)) return copyFile(fromFolder, fromName, toFolder, toName, info);
-    if (S_ISDIR(info.st_mode)) return copyFolder(fromFolder, fromName, toFolder, toName, fromPath, info, fault);
+    if (S_ISREG(info.st_mode)) return copyFile(fromFolder, fromName, toFolder, toName, fromPath, info, context);
+    if (S_ISDIR(info.st_mode)) return copyFolder(fromFolder, fromName, toFolder, toName, fromPath, info, context);
     if (S_ISLNK(info.st_mode)) return copyLink(fromFolder, fromName, toFolder, toName, info);
     if (S_ISFIFO(info.st_mode)) return mkfifoat(toFolder, toName, info.st_mode & 07777) == 0 ? 0 : errno;
     return EOPNOTSUPP; // devices and sockets are not documents
@@ -269,12 +281,18 @@ int renameWithoutReplacing(const QByteArray &from, const QByteArray &to)
 
 int copyTree(const QByteArray &from, const QByteArray &to, const ItemFault &fault)
 {
+    return copyTree(from, to, fault, nullptr);
+}
+
+int copyTree(const QByteArray &from, const QByteArray &to, const ItemFault &fault, QList<LostAttribute> *lost,
+             const ItemFault &attributeFault)
+{
     const WalkStart source = walkStart(from);
     if (source.error != 0) return source.error;
     const WalkStart target = walkStart(to);
     if (target.error != 0) return target.error;
     return copyEntry(source.folder.fd, source.name.constData(), target.folder.fd, target.name.constData(), from,
-                     fault);
+                     CopyContext{fault, attributeFault, lost});
 }
 
 int removeTree(const QByteArray &path, const ItemFault &fault)

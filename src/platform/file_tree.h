@@ -4,6 +4,7 @@
 // errno of the first failing system call. Paths are the file system's own bytes.
 
 #include <QByteArray>
+#include <QList>
 
 #include <functional>
 #include <optional>
@@ -24,6 +25,18 @@ int renameWithoutReplacing(const QByteArray &from, const QByteArray &to);
 // folders every step is relative to its folder's descriptor and follows no link, so an inner folder
 // swapped for a link fails the copy (ENOTDIR) instead of copying whatever the link points at.
 int copyTree(const QByteArray &from, const QByteArray &to, const ItemFault &fault = {});
+
+// A `user.*` attribute the copy could not give its item (a target without room or support for it); the
+// copy itself goes on, since the file matters more than what is attached to it.
+struct LostAttribute {
+    QByteArray name;
+    QByteArray value;
+};
+
+// The same, telling `lost` of every attribute the target refused. `attributeFault`, when given, is asked
+// with each item's path before its attributes are written; a non-zero errno refuses them as the target would.
+int copyTree(const QByteArray &from, const QByteArray &to, const ItemFault &fault, QList<LostAttribute> *lost,
+             const ItemFault &attributeFault = {});
 
 // Removes an item and, for a folder, everything below it; symbolic links are removed, not followed, even
 // one swapped in for a folder while the removal runs.

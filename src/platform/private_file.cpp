@@ -1,10 +1,10 @@
 #include "platform/private_file.h"
 
 #include "platform/file_tree.h"
+#include "platform/whole_file.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
@@ -42,19 +42,9 @@ std::expected<void, FileError> ensureDirectory(const QString &path)
 
 std::expected<void, FileError> writeAtomically(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return std::unexpected(errorFor(path, QStringLiteral("write"), file.errorString()));
-    // Restricted before the first byte goes in; a replaced file would otherwise pass its mode on.
-    if (!file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)) {
-        file.cancelWriting();
-        return std::unexpected(errorFor(path, QStringLiteral("write"), file.errorString()));
-    }
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return std::unexpected(errorFor(path, QStringLiteral("write"), file.errorString()));
-    }
-    if (!file.commit()) return std::unexpected(errorFor(path, QStringLiteral("write"), file.errorString()));
+    if (auto written = WholeFile::replace(path, bytes, WholeFile::Access::ownerOnly); !written)
+        return std::unexpected(
+            errorFor(path, QStringLiteral("write"), QString::fromLocal8Bit(strerror(written.error()))));
     return {};
 }
 

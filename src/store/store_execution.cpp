@@ -4,6 +4,7 @@
 #include "execution/plan_landing.h"
 #include "model/standardized_path.h"
 #include "model/zavik_localizer.h"
+#include "persistence/operation_ledger_feed.h"
 #include "platform/directory_listing.h"
 #include "platform/exact_path_bytes.h"
 #include "store/continue_in.h"
@@ -88,6 +89,7 @@ struct ZavikStore::PreparedRecording {
     QList<OperationLog> logs; // with their origin and batch
     QList<OperationLog> historyBefore;
     QList<OperationLog> history;
+    QSet<QUuid> alreadyInLedger; // written as their operations completed
 };
 
 // One run of `applyPreparedPlansSequentially`, carried from one plan's file work to the next.
@@ -256,8 +258,22 @@ QFuture<ZavikStore::ExecutionResult> ZavikStore::applyTransfers(const QList<Orga
         this,
         QtConcurrent::run(&m_executionPool,
                           [service = executionService(), plans, snapshotID, executionBatchID, origin, history = m_logs,
-                           store = QPointer<ZavikStore>(this), storeThread = thread()] {
+                           ledger = m_operationLedgerStore.get(), stopped = ledgerStoppedReason(),
+                           store = QPointer<ZavikStore>(this), storeThread = thread()]() mutable {
                               Transferred done;
+                              // Each move's log goes to the ledger as the move completes: a process killed
+                              // half-way through the batch loses at most the logs of the moves under way.
+                              OperationLedgerFeed feed(*ledger);
+                              service.logCompleted = [&feed, origin](const OperationLog &log) {
+                                  OperationLog recorded = log;
+                                  recorded.executionOrigin = origin;
+                                  feed.add(recorded);
+                              };
+                              // Files moved while the ledger refuses their logs could not be undone from
+                              // it: the batch stops once it has refused one.
+                              service.stopBefore = [&feed, stopped]() -> std::optional<QString> {
+                                  return feed.hasRefused() ? std::optional(stopped) : std::nullopt;
+                              };
                               // One log per plan at most.
                               QFuture<HistoryWithRoom> copied = QtConcurrent::run(
                                   [history, room = plans.size()] { return HistoryWithRoom(history, room); });
@@ -267,6 +283,7 @@ QFuture<ZavikStore::ExecutionResult> ZavikStore::applyTransfers(const QList<Orga
                                                                             transferCrossVolumeConcurrency);
                               HistoryWithRoom spaced = copied.takeResult();
                               done.recording = prepareRecording(done.result.logs, origin, executionBatchID, &spaced);
+                              done.recording.alreadyInLedger = feed.finish();
                               // Transfer plans have distinct sources, so one landing per source.
                               QHash<QString, QUrl> landedBySource;
                               for (const OperationLog &log : std::as_const(done.result.logs))
@@ -321,13 +338,37 @@ void ZavikStore::recordPreparedOperationLogs(PreparedRecording recording)
     setLogs(std::move(recording.history));
 
     const QList<OperationLog> completed = completedLogs(recording.logs);
+    reportLostTags(completed);
     reconcileLocalTagAssignments(completed);
     reconcileMonitoredFilesAfterOperationLogs(completed);
     // After the files are asked for again: the list waits for them, while the ledger has time.
-    writeToLedger(recording.logs, true);
+    if (recording.alreadyInLedger.isEmpty()) {
+        writeToLedger(recording.logs, true);
+    } else {
+        QList<OperationLog> unwritten = recording.logs;
+        unwritten.removeIf([&](const OperationLog &log) { return recording.alreadyInLedger.contains(log.id); });
+        writeToLedger(unwritten, true);
+    }
     scheduleOperationStateSave();
     if (recording.origin == OperationExecutionOrigin::background && !completed.isEmpty())
         Q_EMIT backgroundLogsRecorded(completed);
+}
+
+void ZavikStore::reportLostTags(const QList<OperationLog> &logs)
+{
+    qsizetype count = 0;
+    QUuid batch;
+    for (const OperationLog &log : logs)
+        if (log.lostTags) {
+            ++count;
+            batch = log.executionBatchID.value_or(QUuid());
+        }
+    if (count == 0) return;
+    // One message per batch, its count growing as a run's files are recorded one by one.
+    qsizetype &total = m_lostTagFileCounts[batch];
+    total += count;
+    setLastError(ZavikLocalizer::phrase(QStringLiteral("%d 个文件的标签未能随文件保留：目标位置无法存放标签"),
+                                        m_appLanguage, {qlonglong(total)}));
 }
 
 std::expected<void, ExecutionVerificationError> ZavikStore::verifyExecutionOutcome(const OrganizationPlan &plan,
@@ -402,6 +443,21 @@ void ZavikStore::writeToLedger(const QList<OperationLog> &logs, bool reportFailu
                     },
                     Qt::QueuedConnection);
             });
+    });
+}
+
+QString ZavikStore::ledgerStoppedReason() const
+{
+    return ZavikLocalizer::phrase(QStringLiteral("操作日志账本无法记录，已停止执行"), m_appLanguage);
+}
+
+bool ZavikStore::ledgerRefusedLogOfBatch(const QUuid &executionBatchID)
+{
+    verifyStoreThread("ledgerRefusedLogOfBatch");
+    // The outcomes may still wait in the inbox for their turn on this thread.
+    if (takeLedgerOutcomes()) scheduleOperationStateSave();
+    return std::ranges::any_of(m_pendingLedgerLogs, [&executionBatchID](const OperationLog &log) {
+        return log.executionBatchID == executionBatchID;
     });
 }
 

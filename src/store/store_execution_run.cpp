@@ -23,6 +23,7 @@ struct ZavikStore::RuleExecutionRun {
     QSet<QUrl> succeededSources;
     QSet<QUuid> failedFileIDs;
     qsizetype index = 0;
+    bool stoppedByLedger = false;
     PlanLanding landing;
     QPromise<void> done;
 
@@ -229,10 +230,29 @@ void ZavikStore::applyRuleExecutionPlan(std::shared_ptr<RuleExecutionRun> run)
                    // The next file is touched only once this one's logs are in the ledger: a crash then loses at
                    // most the log of the file under way, which the snapshot still names.
                    continueIn(this, ledgerWritesSettled(), [this, run] {
+                       if (ledgerRefusedLogOfBatch(run->id)) return stopRuleExecutionForLedger(run);
                        ++run->index;
                        runNextRuleExecutionPlan(run);
                    });
                });
+}
+
+// The file just handled stays where it went, its log waiting for the ledger; the files after it would
+// move with no record to undo them by, so they are left with a log that says why.
+void ZavikStore::stopRuleExecutionForLedger(std::shared_ptr<RuleExecutionRun> run)
+{
+    const QString reason = ledgerStoppedReason();
+    QList<OperationLog> skipped;
+    for (qsizetype later = run->index + 1; later < run->executable.size(); ++later) {
+        const OrganizationPlan &plan = run->executable[later];
+        setRuleExecutionItemStatus(plan.id, RuleExecutionItemStatus::skipped(reason));
+        skipped.append(unstartedLog(plan, OperationLogOutcome::skipped, reason, run->id, m_dependencies.now()));
+    }
+    recordOperationLogs(skipped, OperationExecutionOrigin::manual, run->id);
+    run->stoppedByLedger = true;
+    run->index = run->executable.size();
+    updateRuleExecutionStage(RuleExecutionStage::writingLogs, run->id);
+    yieldThen([this, run] { finishRuleExecutionRun(run); });
 }
 
 void ZavikStore::takeRuleExecutionResult(std::shared_ptr<RuleExecutionRun> run, const OrganizationPlan &plan,
@@ -292,10 +312,18 @@ void ZavikStore::finishRuleExecutionRun(std::shared_ptr<RuleExecutionRun> run)
     updateRuleExecutionSession(run->id, [&](RuleExecutionSession &session) {
         succeeded = session.successCount;
         failed = session.failedCount;
-        session.stage = failed > 0 ? RuleExecutionStage::completedWithIssues : RuleExecutionStage::completed;
+        session.stage = failed > 0 || run->stoppedByLedger ? RuleExecutionStage::completedWithIssues
+                                                           : RuleExecutionStage::completed;
         session.canUndo = succeeded > 0;
     });
-    if (failed > 0) {
+    if (run->stoppedByLedger) {
+        // The ledger's own error stays in lastError until the user dismisses it.
+        updateOperationBatch(run->id,
+                             succeeded > 0 ? OperationBatchStatus::partialFailed : OperationBatchStatus::failed,
+                             succeeded, failed, std::nullopt, ledgerStoppedReason());
+        setStatusMessage(
+            ZavikLocalizer::phrase(QStringLiteral("规则执行已停止 · 已完成 %d 个文件"), m_appLanguage, {succeeded}));
+    } else if (failed > 0) {
         const QString issue =
             ZavikLocalizer::phrase(QStringLiteral("部分文件执行失败，请在执行面板中查看原因。"), m_appLanguage);
         updateOperationBatch(run->id, OperationBatchStatus::partialFailed, succeeded, failed, std::nullopt, issue);
@@ -306,7 +334,7 @@ void ZavikStore::finishRuleExecutionRun(std::shared_ptr<RuleExecutionRun> run)
         updateOperationBatch(run->id, OperationBatchStatus::completed, succeeded, failed, std::nullopt, std::nullopt);
         setStatusMessage(
             ZavikLocalizer::phrase(QStringLiteral("规则执行完成：已处理 %d 个文件"), m_appLanguage, {succeeded}));
-        setLastError(std::nullopt);
+        // An error shown now belongs to something else (another batch, the ledger, a save): it stays.
     }
     if (succeeded >= 1) showUndoToast(succeeded, run->snapshot.id, OperationExecutionOrigin::manual);
     scanAll(ScanTrigger::stateRefresh);

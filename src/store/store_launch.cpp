@@ -1,7 +1,13 @@
 #include "store/zavik_store.h"
 
+#include "engine/action_kind_groups.h"
+#include "execution/organization_batch.h"
+#include "model/standardized_path.h"
 #include "model/zavik_localizer.h"
+#include "persistence/local_sealing.h"
 #include "store/continue_in.h"
+
+#include <QFileInfo>
 
 #include <QtConcurrent/QtConcurrent>
 
@@ -103,6 +109,54 @@ template <typename Migrate> bool migrateRules(ZavikStore &store, Migrate migrate
     return changed;
 }
 
+// Moves of an interrupted batch that were made but never recorded: the process ended between a move and
+// its log. Found from the batch's snapshot: the file is gone from its source, and at its planned place
+// stands a file of its size that got there after the snapshot was written (a file that was there before
+// the batch, which made it take a numbered name, is older). The snapshot's time is kept to the second, so
+// a file must be a whole second younger to count.
+QList<OperationLog> recoveredMoves(const OperationBatchRecord &batch, const OperationSnapshot &snapshot,
+                                   const QList<OperationLog> &logs)
+{
+    QSet<QString> logged;
+    for (const OperationLog &log : logs)
+        if (log.executionBatchID == batch.id) logged.insert(standardizedPath(log.sourceURL));
+    const FileManager fileManager;
+    QList<OperationLog> recovered;
+    for (const OperationSnapshotItem &item : snapshot.items) {
+        if (!engine::isRelocating(item.actionKind) || item.actionKind == RuleActionKind::moveToTrash) continue;
+        if (logged.contains(standardizedPath(item.sourceURL)) || fileManager.fileExists(urlPath(item.sourceURL)))
+            continue;
+        const QString destination = urlPath(item.plannedDestinationURL);
+        const QFileInfo placed(destination);
+        if (!placed.isFile() || placed.isSymLink() || placed.size() != item.byteSize ||
+            placed.metadataChangeTime() < snapshot.createdAt.addSecs(1))
+            continue;
+        OrganizationPlan plan;
+        plan.sourceURL = item.sourceURL;
+        plan.destinationURL = item.plannedDestinationURL;
+        plan.actionKind = item.actionKind;
+        plan.file.name = item.fileName;
+        plan.file.byteSize = item.byteSize;
+        plan.note = item.note;
+        OperationLog log = execution::planOperationLog(plan, batch.id);
+        log.summary = OrganizationService::summary(plan, item.plannedDestinationURL);
+        log.canUndo = true;
+        log.snapshotID = snapshot.id;
+        log.executionOrigin = batch.origin;
+        log.organizedFile = fileManager.identity(destination);
+        recovered.append(std::move(log));
+    }
+    return recovered;
+}
+
+void applyOverride(OperationLog &log, const OperationLogStateOverride &state)
+{
+    log.canUndo = state.canUndo;
+    log.canRedo = state.canRedo;
+    log.sourceURL = QUrl::fromLocalFile(state.sourcePath);
+    log.destinationURL = QUrl::fromLocalFile(state.destinationPath);
+}
+
 } // namespace
 
 void ZavikStore::noteOperationBatchOpened(const QUuid &batchID)
@@ -122,20 +176,36 @@ void ZavikStore::reconcileLedgerAfterLaunch()
     logs.append(m_pendingLedgerLogs);
     m_ledgerReconciliationWork =
         QtConcurrent::run([result, logs, batches = m_operationBatches, ledger = m_operationLedgerStore.get(),
-                           batchLedger = m_operationBatchLedgerStore.get(), handOff = &m_ledgerHandOff] {
+                           batchLedger = m_operationBatchLedgerStore.get(), handOff = &m_ledgerHandOff,
+                           snapshots = m_snapshotStore.get(), openSnapshot = LocalSealing::decrypt(m_secureStorage),
+                           openedThisRun = m_operationBatchIDsOpenedThisRun, launchedAt = m_dependencies.now()] {
             handOff->waitForDone();
             ledger->waitForPendingAppends();
             result->reconciledLogs = ledger->reconciledLogs(logs);
             QList<OperationBatchRecord> ledgerBatches;
             if (batchLedger) ledgerBatches = batchLedger->allBatches().value_or(QList<OperationBatchRecord>());
             QSet<QUuid> seen;
+            QList<OperationBatchRecord> running;
             auto consider = [&](const OperationBatchRecord &batch) {
                 if (batch.status != OperationBatchStatus::running || seen.contains(batch.id)) return;
                 seen.insert(batch.id);
-                result->candidates.append({batch, ledger->outcomeCounts(batch.id)});
+                running.append(batch);
             };
             std::ranges::for_each(ledgerBatches, consider);
             std::ranges::for_each(batches, consider);
+            // Only batches of an earlier run: one this run has begun is moving its files right now.
+            for (const OperationBatchRecord &batch : std::as_const(running)) {
+                if (!batch.snapshotID || openedThisRun.contains(batch.id) || batch.createdAt >= launchedAt) continue;
+                const auto snapshot = snapshots->readSnapshot(*batch.snapshotID, openSnapshot);
+                if (!snapshot) continue;
+                const QList<OperationLog> recovered = recoveredMoves(batch, *snapshot, result->reconciledLogs);
+                if (recovered.isEmpty()) continue;
+                ledger->appendAsynchronously(recovered);
+                result->reconciledLogs.append(recovered);
+            }
+            ledger->waitForPendingAppends();
+            for (const OperationBatchRecord &batch : std::as_const(running))
+                result->candidates.append({batch, ledger->outcomeCounts(batch.id)});
             // Marking interrupted happens per batch on the store's thread, once it is known which ones
             // this run opened meanwhile.
             if (batchLedger) (void)batchLedger->prune(maximumOperationBatchCount);
@@ -189,6 +259,19 @@ void ZavikStore::markBatchesInterrupted(const QList<InterruptedBatchCandidate> &
     saveState();
 }
 
+void ZavikStore::applyLogStateOverridesToKnownLogs()
+{
+    if (m_logs.isEmpty() || m_logStateOverrides.isEmpty()) return;
+    QList<OperationLog> logs = m_logs;
+    bool changed = false;
+    for (OperationLog &log : logs)
+        if (const auto found = m_logStateOverrides.constFind(log.id); found != m_logStateOverrides.cend()) {
+            applyOverride(log, *found);
+            changed = true;
+        }
+    if (changed) setLogs(std::move(logs));
+}
+
 void ZavikStore::mergeRecoveredLogs(const QList<OperationLog> &recovered,
                                     const QMap<QUuid, OperationLogStateOverride> &overrides)
 {
@@ -200,12 +283,7 @@ void ZavikStore::mergeRecoveredLogs(const QList<OperationLog> &recovered,
     for (const OperationLog &log : recovered) {
         if (known.contains(log.id)) continue;
         OperationLog added = log;
-        if (const auto found = overrides.constFind(log.id); found != overrides.cend()) {
-            added.canUndo = found->canUndo;
-            added.canRedo = found->canRedo;
-            added.sourceURL = QUrl::fromLocalFile(found->sourcePath);
-            added.destinationURL = QUrl::fromLocalFile(found->destinationPath);
-        }
+        if (const auto found = overrides.constFind(log.id); found != overrides.cend()) applyOverride(added, *found);
         merged.append(std::move(added));
     }
     if (merged.isEmpty()) return;

@@ -13,6 +13,7 @@ const QString onlyBlockedPhrase = QStringLiteral("所选 Dry Run 只包含受保
 const QString nothingExecutablePhrase = QStringLiteral("所选 Dry Run 没有可执行项目。");
 const QString applyingPhrase = QStringLiteral("正在整理 %d 个文件…");
 const QString appliedPhrase = QStringLiteral("已整理 %d 个文件 · 已创建快照 %@");
+const QString stoppedPhrase = QStringLiteral("整理已停止 · 已整理 %d 个文件");
 const QString noPlanPhrase = QStringLiteral("“%@”当前没有可执行的整理方案");
 const QString ruleGonePhrase = QStringLiteral("这条规则已被删除，Dry Run 的结果没有执行。");
 
@@ -135,15 +136,17 @@ QFuture<void> ZavikStore::finishCurrentPlanApply(const QList<OrganizationPlan> &
         applyPreparedBatch(preparedPlans, snapshot.id, executionBatchID, OperationExecutionOrigin::manual);
     whenFinished(this, applied, [this, done, snapshotID = snapshot.id, executionBatchID](ExecutionResult result) {
         if (!result) {
-            // The staged plans, the status line and the toast are left as they are.
+            // The staged plans and the toast are left as they are; the status line says the batch stopped.
             setLastError(closeFailedBatch(executionBatchID, result.error(), 0));
+            setStatusMessage(ZavikLocalizer::phrase(stoppedPhrase, m_appLanguage,
+                                                    {qlonglong(operationLogCounts(executionBatchID).completed)}));
         } else {
             const qlonglong completed = completedLogs(*result).size();
             updateOperationBatch(executionBatchID, OperationBatchStatus::completed, completed, 0, std::nullopt,
                                  std::nullopt);
             setStatusMessage(ZavikLocalizer::phrase(appliedPhrase, m_appLanguage,
                                                     {completed, shortSnapshotName(snapshotID)}));
-            setLastError(std::nullopt);
+            // An error shown now belongs to something else (another batch, the ledger, a save): it stays.
             showUndoToast(completed, snapshotID, OperationExecutionOrigin::manual);
             // The rescan rebuilds the files and, through them, the staged plans.
             scanAll(ScanTrigger::stateRefresh);

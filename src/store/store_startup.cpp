@@ -2,6 +2,9 @@
 
 #include "model/zavik_localizer.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 using namespace zavik;
 
 void ZavikStore::startUp()
@@ -9,6 +12,9 @@ void ZavikStore::startUp()
     verifyStoreThread("startUp");
     bool shouldPersistInitialState = false;
     applyLoadOutcome(m_stateStore->load(false), shouldPersistInitialState);
+    // After the state's outcome, in the language it set; a state that could not be read still says so
+    // in the settings' key status.
+    reportDamagedLedger();
     if (!m_hasKeychainAccess) refreshLocalEncryptionAccessStatus(false);
     observeRulesForRuleSync();
 
@@ -52,6 +58,8 @@ void ZavikStore::applyLoadOutcome(const StateResult<std::optional<PersistedAppSt
         return;
     }
     setHasCompletedPermissionOnboarding(false);
+    // The ledger stands on its own: its history and undo are there whatever became of the state.
+    reconcileLedgerAfterLaunch();
     if (loaded) { // no state yet: the first launch
         m_logStateJournal->discardAll(); // any records left belong to a state that is gone
         shouldPersistInitialState = true;
@@ -64,6 +72,16 @@ void ZavikStore::applyLoadOutcome(const StateResult<std::optional<PersistedAppSt
     setKeychainAccessErrorMessage(description);
     if (!loaded.error().isKeychainRefusal())
         setLastError(ZavikLocalizer::phrase(QStringLiteral("无法读取加密状态：%@"), m_appLanguage, {description}));
+}
+
+// The damaged file was kept; the user hears where, since its runs are gone from history.
+void ZavikStore::reportDamagedLedger()
+{
+    const QFileInfo keptAside(m_operationLedgerStore->damagedLedgerKeptAside());
+    if (keptAside.fileName().isEmpty()) return;
+    const QString shown = keptAside.dir().dirName() + QLatin1Char('/') + keptAside.fileName();
+    setLastError(
+        ZavikLocalizer::phrase(QStringLiteral("操作日志账本已损坏，已另存为“%@”并新建账本"), m_appLanguage, {shown}));
 }
 
 void ZavikStore::observeRulesForRuleSync()
@@ -80,6 +98,8 @@ void ZavikStore::applyPersistedState(const PersistedAppState &state, bool &shoul
     setExclusions(state.exclusions);
     m_logStateOverrides = state.logStateOverrides;
     m_appliedJournalSequence = m_logStateJournal->replay(m_logStateOverrides, state.logStateJournalSequence);
+    // Logs the ledger gave back while the state could not be read still show their state from the ledger.
+    applyLogStateOverridesToKnownLogs();
     setOperationBatches(
         state.operationBatches.first(std::min(state.operationBatches.size(), maximumOperationBatchCount)));
     setTags(state.tags);

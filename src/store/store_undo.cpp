@@ -21,6 +21,7 @@ struct ZavikStore::UndoRedoRun {
     QList<OperationLog> transaction; // as selected, in list order
     QHash<QUuid, qsizetype> transactionPositions;
     qsizetype completed = 0;
+    qsizetype changed = 0; // left alone: another file stood in their file's place
     std::optional<OrganizationFailure> firstError;
 
     // The state each log of a slice is left in: undone, redone, or neither once its file is gone.
@@ -35,10 +36,11 @@ struct ZavikStore::UndoRedoRun {
                                              : OperationLogStateOverride{false, true, urlPath(result.restoredURL),
                                                                          urlPath(log->destinationURL), now});
         }
-        for (const QUuid &id : slice.missingLogIDs)
-            if (const OperationLog *log = requested(id))
-                overrides.insert(id,
-                                 {false, false, urlPath(log->sourceURL), urlPath(log->destinationURL), std::nullopt});
+        for (const QList<QUuid> &leftAlone : {slice.missingLogIDs, slice.changedLogIDs})
+            for (const QUuid &id : leftAlone)
+                if (const OperationLog *log = requested(id))
+                    overrides.insert(
+                        id, {false, false, urlPath(log->sourceURL), urlPath(log->destinationURL), std::nullopt});
         return overrides;
     }
 
@@ -126,6 +128,7 @@ void ZavikStore::startUndoRedo(QList<OperationLog> transaction, bool isRedo)
         for (int index = begin; index < end; ++index) {
             const UndoRedoSlice slice = watcher->resultAt(index);
             run->completed += applyUndoRedoSlice(*run, slice);
+            run->changed += slice.outcome.changedLogIDs.size();
             if (slice.outcome.firstError) run->firstError = slice.outcome.firstError;
         }
     });
@@ -133,7 +136,7 @@ void ZavikStore::startUndoRedo(QList<OperationLog> transaction, bool isRedo)
         watcher->deleteLater();
         m_isUndoRedoInFlight = false;
         endSuppressingSelfGeneratedEventPaths(suppressed->begun, suppressed->landed);
-        reportUndoRedoOutcome(run->isRedo, run->transaction.size(), run->completed, run->firstError);
+        reportUndoRedoOutcome(run->isRedo, run->transaction.size(), run->completed, run->firstError, run->changed);
     });
     watcher->setFuture(promise->future());
     promise->start();
@@ -180,14 +183,15 @@ qsizetype ZavikStore::applyUndoRedoSlice(const UndoRedoRun &run, const UndoRedoS
 {
     verifyStoreThread("applyUndoRedoSlice");
     const UndoRedoBatchOutcome &outcome = slice.outcome;
-    if (outcome.results.isEmpty() && outcome.missingLogIDs.isEmpty()) return 0;
+    if (outcome.results.isEmpty() && outcome.missingLogIDs.isEmpty() && outcome.changedLogIDs.isEmpty()) return 0;
     // Results are matched to the live logs, which may have changed since the request. A slice's logs
     // stand together, mostly near the top: the search stops once each has been found.
     QSet<QUuid> wanted;
     for (const UndoRedoFileResult &result : outcome.results)
         wanted.insert(result.logID);
-    for (const QUuid &id : outcome.missingLogIDs)
-        wanted.insert(id);
+    for (const QList<QUuid> &leftAlone : {outcome.missingLogIDs, outcome.changedLogIDs})
+        for (const QUuid &id : leftAlone)
+            wanted.insert(id);
     QHash<QUuid, qsizetype> positions;
     for (qsizetype position = 0; position < m_logs.size() && positions.size() < wanted.size(); ++position) {
         const QUuid &id = m_logs.at(position).id;
@@ -227,7 +231,16 @@ qsizetype ZavikStore::applyUndoRedoSlice(const UndoRedoRun &run, const UndoRedoS
     // A file that is gone cannot be undone or redone again: asking once more would stop there again.
     for (const QUuid &id : outcome.missingLogIDs)
         changing(id);
+    // The reason goes with the log into the ledger, so the history keeps saying why after a restart.
+    QList<OperationLog> leftWithReason;
+    const QString reason = changedFileReason(run.isRedo);
+    for (const QUuid &id : outcome.changedLogIDs)
+        if (OperationLog *stored = changing(id)) {
+            stored->errorMessage = reason;
+            leftWithReason.append(*stored);
+        }
     replaceLogsAt(changed);
+    if (!leftWithReason.isEmpty()) writeToLedger(leftWithReason, true);
     m_historicalMetricsCache.reset();
     m_appliedJournalSequence = std::max(m_appliedJournalSequence, slice.journalSequence);
     // The journal holds the slice's log states already; the whole state is written for what it lacks
@@ -240,8 +253,14 @@ qsizetype ZavikStore::applyUndoRedoSlice(const UndoRedoRun &run, const UndoRedoS
     return completed;
 }
 
+QString ZavikStore::changedFileReason(bool isRedo) const
+{
+    return ZavikLocalizer::phrase(
+        isRedo ? QStringLiteral("文件已被修改，未重做") : QStringLiteral("文件已被修改，未撤销"), m_appLanguage);
+}
+
 void ZavikStore::reportUndoRedoOutcome(bool isRedo, qsizetype transactionSize, qsizetype completed,
-                                       const std::optional<OrganizationFailure> &firstError)
+                                       const std::optional<OrganizationFailure> &firstError, qsizetype changed)
 {
     verifyStoreThread("reportUndoRedoOutcome");
     m_historicalMetricsCache.reset();
@@ -263,13 +282,16 @@ void ZavikStore::reportUndoRedoOutcome(bool isRedo, qsizetype transactionSize, q
     scanAll(ScanTrigger::stateRefresh);
     if (completed == 0) {
         setLastError(firstError ? firstError->localizedDescription()
-                                : ZavikLocalizer::phrase(isRedo ? QStringLiteral("重做失败，文件可能已被移动或删除")
-                                                                : QStringLiteral("撤销失败，文件可能已被移动或删除"),
-                                                         m_appLanguage));
+                     : changed  ? changedFileReason(isRedo)
+                               : ZavikLocalizer::phrase(isRedo ? QStringLiteral("重做失败，文件可能已被移动或删除")
+                                                               : QStringLiteral("撤销失败，文件可能已被移动或删除"),
+                                                        m_appLanguage));
         return;
     }
-    // What stopped the walk says more than a count; without one (files gone), the count not done.
+    // What stopped the walk says more than a count; then a file left alone for being another one; without
+    // either (files gone), the count not done.
     const QString rest = firstError ? firstError->localizedDescription()
+                         : changed  ? changedFileReason(isRedo)
                                     : ZavikLocalizer::phrase(QStringLiteral("%d"), m_appLanguage, {remainder});
     setLastError(ZavikLocalizer::phrase(isRedo ? QStringLiteral("已重做 %d 个文件，剩余项目未完成：%@")
                                                : QStringLiteral("已撤销 %d 个文件，剩余项目未完成：%@"),
@@ -281,7 +303,8 @@ void ZavikStore::applyUndoResults(const QList<OperationLog> &transaction, const 
     verifyStoreThread("applyUndoResults");
     const UndoRedoRun run(transaction, false);
     const UndoRedoSlice slice{outcome, run.overrides(outcome, m_dependencies.now()), 0};
-    reportUndoRedoOutcome(false, transaction.size(), applyUndoRedoSlice(run, slice), outcome.firstError);
+    reportUndoRedoOutcome(false, transaction.size(), applyUndoRedoSlice(run, slice), outcome.firstError,
+                          outcome.changedLogIDs.size());
 }
 
 void ZavikStore::applyRedoResults(const QList<OperationLog> &transaction, const UndoRedoBatchOutcome &outcome)
@@ -289,7 +312,8 @@ void ZavikStore::applyRedoResults(const QList<OperationLog> &transaction, const 
     verifyStoreThread("applyRedoResults");
     const UndoRedoRun run(transaction, true);
     const UndoRedoSlice slice{outcome, run.overrides(outcome, m_dependencies.now()), 0};
-    reportUndoRedoOutcome(true, transaction.size(), applyUndoRedoSlice(run, slice), outcome.firstError);
+    reportUndoRedoOutcome(true, transaction.size(), applyUndoRedoSlice(run, slice), outcome.firstError,
+                          outcome.changedLogIDs.size());
 }
 
 void ZavikStore::undoTagState(const OperationLog &log)

@@ -73,8 +73,14 @@ ZavikStore::ZavikStore(ZavikStoreDependencies dependencies, QObject *parent)
     m_stateStore = std::make_unique<AppStateStore>(AppStateStore::Options{
         .dataDirectory = data, .secureStorage = m_secureStorage, .saveQueue = nullptr, .now = m_dependencies.now});
     m_logStateJournal = std::make_shared<LogStateJournal>(data, m_secureStorage);
+    OperationLedgerStore::Seal sealLog = zavik::LocalSealing::encrypt(m_secureStorage);
+    if (m_dependencies.ledgerFaults)
+        sealLog = [seal = std::move(sealLog), fault = m_dependencies.ledgerFaults](const QByteArray &plain) {
+            if (auto refused = fault()) return Persisted<QByteArray>(std::unexpected(*refused));
+            return seal(plain);
+        };
     m_operationLedgerStore = std::make_unique<OperationLedgerStore>(
-        dataSubdirectory(data, QStringLiteral("OperationLedger")), zavik::LocalSealing::encrypt(m_secureStorage),
+        dataSubdirectory(data, QStringLiteral("OperationLedger")), std::move(sealLog),
         zavik::LocalSealing::decrypt(m_secureStorage), m_dependencies.now);
     // Without its folder or database the baseline store degrades to doing nothing, which is all we want.
     m_scanBaselineStore = std::make_unique<ScanBaselineStore>(

@@ -897,6 +897,8 @@ private:
     void applyLoadOutcome(const zavik::StateResult<std::optional<PersistedAppState>> &loaded,
                           bool &shouldPersistInitialState);
     void observeRulesForRuleSync();
+    void reportDamagedLedger();
+    void applyLogStateOverridesToKnownLogs();
 
     ZavikStoreDependencies m_dependencies;
 
@@ -979,6 +981,7 @@ private:
     // Status and activity
     QString m_statusMessage = QStringLiteral("Ready");
     std::optional<QString> m_lastError;
+    QHash<QUuid, qsizetype> m_lostTagFileCounts; // by batch: files whose tags the destination refused
     bool m_isScanning = false;
     bool m_isContentIndexing = false;
     bool m_isApplyingPlans = false;
@@ -1115,6 +1118,12 @@ private:
     void writeToLedger(const QList<OperationLog> &logs, bool reportFailures);
     // Takes in what the ledger said about earlier hand-overs; answers whether the pending logs changed.
     bool takeLedgerOutcomes();
+    // Says once per batch how many of its files arrived without their tags.
+    void reportLostTags(const QList<OperationLog> &logs);
+    // Whether a log of the batch waits in `pendingLedgerLogs` because the ledger refused it.
+    bool ledgerRefusedLogOfBatch(const QUuid &executionBatchID);
+    // What the files left after a refused log are told: the run stopped for the ledger.
+    QString ledgerStoppedReason() const;
     struct LedgerOutcomeInbox;
     std::shared_ptr<LedgerOutcomeInbox> m_ledgerOutcomes;
     void applyNextSequentialPlan(std::shared_ptr<SequentialExecutionRun> run);
@@ -1151,7 +1160,9 @@ private:
     // Flags, overrides and tags of one slice, saved at once; the number of logs completed.
     qsizetype applyUndoRedoSlice(const UndoRedoRun &run, const UndoRedoSlice &slice);
     void reportUndoRedoOutcome(bool isRedo, qsizetype transactionSize, qsizetype completed,
-                               const std::optional<OrganizationFailure> &firstError);
+                               const std::optional<OrganizationFailure> &firstError, qsizetype changed = 0);
+    // Why an undo or redo left a log's file alone: another file stands in its place.
+    QString changedFileReason(bool isRedo) const;
     // Keyed log changes: the logs at these positions replaced in place, the views' list told row by row.
     void replaceLogsAt(const QHash<qsizetype, OperationLog> &replacements);
     bool m_logsModelHoldsLogs = false; // the change being announced has reached the views' list already
@@ -1216,6 +1227,7 @@ private:
     void takeRuleExecutionResult(std::shared_ptr<RuleExecutionRun> run, const OrganizationPlan &plan,
                                  ExecutionResult result);
     void finishRuleExecutionRun(std::shared_ptr<RuleExecutionRun> run);
+    void stopRuleExecutionForLedger(std::shared_ptr<RuleExecutionRun> run);
     // Flushes, then ends the session as cancelled: every file not yet started is skipped as interrupted.
     bool markRuleExecutionCancelled(const QUuid &sessionID);
     // The session's state written back when it is still the one with `id`.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cleanup/trash_scanner.h"
+#include "persistence/persistence_error.h"
 #include "persistence/searchable_index.h"
 #include "persistence/zavik_storage_namespace.h"
 #include "platform/autostart_entry.h"
@@ -54,6 +55,9 @@ struct ZavikStoreDependencies {
         &FileScanner::sourceDirectoryCreatedAt;
     // Execution: asked before each file step of every file-operation service the store makes; none by default.
     zavik::FileManager::FaultHook fileFaults;
+    // Operation ledger: asked before each log is sealed for it; an error refuses that log as a failed
+    // write would. None by default.
+    std::function<std::optional<zavik::PersistenceError>()> ledgerFaults;
     // Folder monitoring: makes the store's monitor with the callback it hands each batch to; the real
     // inotify one when empty. Tests make one they feed by hand.
     std::function<std::unique_ptr<FolderMonitor>(FolderMonitor::OnChange onChange)> makeFolderMonitor;

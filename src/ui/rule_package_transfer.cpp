@@ -3,12 +3,14 @@
 #include "model/case_set.h"
 #include "model/path_components.h"
 #include "model/zavik_localizer.h"
+#include "platform/whole_file.h"
 #include "store/when_finished.h"
 #include "ui/system_dialogs_singleton.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include <cstring>
 
 namespace {
 
@@ -48,14 +50,8 @@ std::optional<RuleImportConflictStrategy> RulePackageTransfer::strategyForButton
 std::expected<void, QString> RulePackageTransfer::writeWholeFile(const QString &path, const QByteArray &bytes)
 {
     // Written beside the target and renamed over it: a failure leaves the old file as it was.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return std::unexpected(file.errorString());
-    if (file.write(bytes) != bytes.size()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return std::unexpected(error);
-    }
-    if (!file.commit()) return std::unexpected(file.errorString());
+    if (auto written = zavik::WholeFile::replace(path, bytes, zavik::WholeFile::Access::asUsual); !written)
+        return std::unexpected(QString::fromLocal8Bit(std::strerror(written.error())));
     return {};
 }
 

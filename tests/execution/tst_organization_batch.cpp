@@ -150,7 +150,7 @@ private Q_SLOTS:
             QVERIFY(!log.canUndo && !log.canRedo && !log.snapshotID);
             QCOMPARE(log.errorMessage, log.outcome == OperationLogOutcome::failed
                                            ? std::optional(result.error->localizedDescription())
-                                           : std::optional(QStringLiteral("前序动作失败，未继续执行")));
+                                           : std::optional(QStringLiteral("同批次中较早的文件失败，已停止执行")));
             // An unapplied plan's file stays where it was.
             QVERIFY(QFileInfo::exists(list[i].sourceURL.toLocalFile()));
         }

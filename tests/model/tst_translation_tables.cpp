@@ -64,9 +64,9 @@ private Q_SLOTS:
         }
         // Every phrase the views and services use, the rule-health warnings the analyser adds and the texts
         // services hand out.
-        QCOMPARE(rows, 742);
+        QCOMPARE(rows, 750);
         QCOMPARE(twoLanguageRows, 34);
-        QCOMPARE(formatKeys, 150);
+        QCOMPARE(formatKeys, 154);
     }
 
     // The editor's menus and lists show every kind by its stored title: each needs its eight languages.

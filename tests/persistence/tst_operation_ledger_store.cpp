@@ -151,6 +151,7 @@ private Q_SLOTS:
         // SQLite itself drops companions it cannot use when the first opening fails; whatever is left
         // moves along with the database.
         QVERIFY(QFile::exists(quarantine));
+        QCOMPARE(f.store->damagedLedgerKeptAside(), quarantine);
         f.store->appendAsynchronously(makeLog(1));
         f.store->waitForPendingAppends();
         QCOMPARE(f.store->loadLogs().size(), 1);
@@ -166,6 +167,7 @@ private Q_SLOTS:
         f.reopen();
         QVERIFY(!f.store->isAvailable());
         QVERIFY(f.store->setupError()->isCorruption());
+        QVERIFY(f.store->damagedLedgerKeptAside().isEmpty());
         QVERIFY(QFile::exists(f.databasePath()));
     }
 

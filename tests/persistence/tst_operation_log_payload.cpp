@@ -34,6 +34,9 @@ private Q_SLOTS:
         full.sourceURL = QUrl::fromLocalFile(QStringLiteral("/home/u/Downloads/Übersicht 100% #1.pdf"));
         full.destinationURL = QUrl::fromLocalFile(QStringLiteral("/home/u/書類/レポート 😀.pdf"));
         full.summary = QStringLiteral("Übersicht 100% #1.pdf -> 書類");
+        // Device and inode past 2^53, which a JSON number would round.
+        full.organizedFile =
+            FileIdentity{0xfd00'0000'0000'0001ULL, 18'446'744'073'709'551'557ULL, 42, 1'765'000'000, 999'999'999};
         QTest::newRow("every field, quotes, backslash, non-ASCII") << full;
         OperationLog control = sparse;
         control.summary = QStringLiteral("line\nbreak\ttab\x7f");
@@ -50,6 +53,9 @@ private Q_SLOTS:
     {
         QFETCH(OperationLog, log);
         QCOMPARE(operationLogPayload(log), jsonBytes(log.toJson()));
+        // The file's identity reads back exactly.
+        const auto decoded = decodeRecord<OperationLog>(operationLogPayload(log), QStringLiteral("OperationLog"));
+        QVERIFY(decoded && decoded->organizedFile == log.organizedFile);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "persistence/snapshot_store.h"
 
+#include "platform/whole_file.h"
 #include "support_test_keys.h"
 
 #include <QDir>
@@ -126,6 +127,12 @@ private Q_SLOTS:
             SnapshotStore(blocker.fileName() + QStringLiteral("/Snapshots"), f.keys.encrypt()).createSnapshot({});
         QVERIFY(!noFolder);
         QCOMPARE(noFolder.error().kind, PersistenceError::Kind::fileSystem);
+
+        const WholeFile::InjectedWriteFailure fullDisk(20);
+        const auto noRoom = f.store().createSnapshot({plan(QStringLiteral("a"), 1, RuleActionKind::moveToTrash)});
+        QVERIFY(!noRoom);
+        QCOMPARE(noRoom.error().kind, PersistenceError::Kind::fileSystem);
+        QVERIFY(f.files().isEmpty());
     }
 
     void migrationWithoutFolderDoesNothing()
@@ -161,6 +168,13 @@ private Q_SLOTS:
         const auto result = f.store().migrateLegacySnapshots();
         QVERIFY(!result);
         QCOMPARE(result.error().kind, PersistenceError::Kind::key);
+        QCOMPARE(f.files(), QStringList{"A.json"});
+
+        f.keys.use(1);
+        const WholeFile::InjectedWriteFailure fullDisk(1);
+        const auto noRoom = f.store().migrateLegacySnapshots();
+        QVERIFY(!noRoom);
+        QCOMPARE(noRoom.error().kind, PersistenceError::Kind::fileSystem);
         QCOMPARE(f.files(), QStringList{"A.json"});
     }
 };

@@ -1,5 +1,6 @@
 #include "persistence/state_file_store.h"
 #include "platform/memory_key_store.h"
+#include "platform/whole_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,6 +8,8 @@
 #include <QTest>
 
 #include <sys/stat.h>
+
+#include <cstring>
 
 #include <deque>
 #include <latch>
@@ -422,6 +425,25 @@ private Q_SLOTS:
         terminating.join();
         QCOMPARE(completedAtFlush, 3);
         QCOMPARE(onDisk(), std::optional(NoteState{QStringLiteral("r3"), 3}));
+    }
+
+    void aFullDiskOnSaveIsReportedAndKeepsTheFile()
+    {
+        const auto queue = std::make_shared<ManualExecutor>();
+        const auto store = makeStore(queue);
+        QVERIFY(store->save({QStringLiteral("kept"), 1}));
+        const QByteArray before = fileBytes(sealedPath());
+
+        const WholeFile::InjectedWriteFailure fullDisk(before.size() / 2);
+        std::optional<AppStateStoreError> reported;
+        store->scheduleSave({QStringLiteral("lost"), 2},
+                            [&](std::optional<AppStateStoreError> error) { reported = error; });
+        queue->runAll();
+        QVERIFY(reported);
+        QVERIFY2(reported->description().contains(QString::fromLocal8Bit(strerror(ENOSPC))),
+                 qPrintable(reported->description()));
+        QCOMPARE(fileBytes(sealedPath()), before);
+        QCOMPARE(QDir(m_directory).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("state.zavik")});
     }
 
     void keyFailureOnSaveIsReportedAndKeepsTheFile()

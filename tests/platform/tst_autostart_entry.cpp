@@ -1,4 +1,5 @@
 #include "platform/autostart_entry.h"
+#include "platform/whole_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +21,7 @@ private Q_SLOTS:
     void states_data();
     void states();
     void registeringAndHiding();
+    void aFullDiskKeepsTheEntry();
     void execValueRoundTrips_data();
     void execValueRoundTrips();
     void writtenEntryValidates();
@@ -95,6 +97,24 @@ void TestAutostartEntry::registeringAndHiding()
 
     const auto refused = AutostartEntry(m_entryPath, QString()).registerItem();
     QVERIFY(!refused);
+}
+
+void TestAutostartEntry::aFullDiskKeepsTheEntry()
+{
+    const AutostartEntry entry(m_entryPath, m_program);
+    QVERIFY(entry.registerItem());
+    QFile file(m_entryPath);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    const WholeFile::InjectedWriteFailure fullDisk(10);
+    const auto hidden = entry.unregisterItem();
+    QVERIFY(!hidden);
+    QCOMPARE(hidden.error().code, ENOSPC);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+    QCOMPARE(entry.state(), LoginItemState::enabled);
 }
 
 void TestAutostartEntry::execValueRoundTrips_data()

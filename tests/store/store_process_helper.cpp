@@ -5,6 +5,9 @@
 //     prints "done <n>" whenever a file's log was recorded (n: the run's logs so far), then "finished";
 //   store_process_helper <root> prepare <count>
 //     moves <count> new files from Downloads to Sorted as one finished batch and exits;
+//   store_process_helper <root> transfer <count> <stop>
+//     moves <count> new files from Downloads to Sorted as one background batch, prints "batch <id>", and
+//     halts for good before its <stop>th file move, to be killed there;
 //   store_process_helper <root> undo <count> [<stop>]
 //     undoes the latest batch once the history holds <count> logs, printing "undone <n>" (the logs that
 //     can be redone) whenever the history changes, then "done". With <stop>, the walk halts for good
@@ -42,7 +45,8 @@ int execute(QCoreApplication &app, ZavikStore &store, const QString &root)
     return app.exec();
 }
 
-int prepare(ZavikStore &store, const QString &root, int count)
+// Moves of <count> new files "f0000.txt" … from Downloads to Sorted; none when a file cannot be written.
+QList<OrganizationPlan> downloadsToSorted(const QString &root, int count)
 {
     const QDir home(QDir(root).filePath(QStringLiteral("home")));
     home.mkpath(QStringLiteral("Sorted"));
@@ -50,7 +54,7 @@ int prepare(ZavikStore &store, const QString &root, int count)
     for (int n = 0; n < count; ++n) {
         const QString name = QStringLiteral("f%1.txt").arg(n, 4, 10, QLatin1Char('0'));
         QFile file(home.filePath(QStringLiteral("Downloads/") + name));
-        if (!file.open(QIODevice::WriteOnly)) return 2;
+        if (!file.open(QIODevice::WriteOnly)) return {};
         file.write(name.toUtf8());
         OrganizationPlan plan;
         plan.file.url = plan.sourceURL = QUrl::fromLocalFile(file.fileName());
@@ -58,6 +62,27 @@ int prepare(ZavikStore &store, const QString &root, int count)
         plan.destinationURL = QUrl::fromLocalFile(home.filePath(QStringLiteral("Sorted/") + name));
         plans.append(plan);
     }
+    return plans;
+}
+
+int transfer(QCoreApplication &app, ZavikStore &store, const QString &root, int count)
+{
+    const QList<OrganizationPlan> plans = downloadsToSorted(root, count);
+    if (plans.isEmpty()) return 2;
+    const auto snapshot = store.snapshotStore().createSnapshot(plans);
+    if (!snapshot) return 3;
+    const QUuid batch = QUuid::createUuid();
+    store.beginOperationBatch(batch, snapshot->id, OperationExecutionOrigin::background, count, {});
+    std::printf("batch %s\n", qPrintable(batch.toString(QUuid::WithoutBraces)));
+    std::fflush(stdout);
+    (void)store.applyPlansByExecutionRoute(plans, snapshot->id, batch, OperationExecutionOrigin::background);
+    return app.exec();
+}
+
+int prepare(ZavikStore &store, const QString &root, int count)
+{
+    const QList<OrganizationPlan> plans = downloadsToSorted(root, count);
+    if (plans.isEmpty()) return 2;
     const QUuid snapshot = QUuid::createUuid();
     const QUuid batch = QUuid::createUuid();
     store.beginOperationBatch(batch, snapshot, OperationExecutionOrigin::manual, count, {});
@@ -92,15 +117,18 @@ int main(int argc, char **argv)
     const QStringList arguments = app.arguments();
     const QString mode = arguments.value(2);
     const bool counted = mode == QStringLiteral("prepare") || mode == QStringLiteral("undo");
-    const bool stopped = arguments.size() == 5 && mode == QStringLiteral("undo");
+    const bool stopped =
+        arguments.size() == 5 && (mode == QStringLiteral("undo") || mode == QStringLiteral("transfer"));
     if (!(arguments.size() == 3 && mode == QStringLiteral("execute")) && !(arguments.size() == 4 && counted) &&
         !stopped) {
-        std::fputs("usage: store_process_helper <root> execute | prepare <count> | undo <count> [<stop>]\n", stderr);
+        std::fputs("usage: store_process_helper <root> execute | prepare <count> | undo <count> [<stop>] | "
+                   "transfer <count> <stop>\n",
+                   stderr);
         return 2;
     }
     const QString root = arguments.at(1);
     ZavikStoreDependencies dependencies = persistentStoreDependencies(root);
-    if (mode == QStringLiteral("undo") && arguments.size() == 5) {
+    if (stopped) {
         // Every copy of the hook counts on one counter: the stop is the stop-th move of the process.
         dependencies.fileFaults = [moves = std::make_shared<std::atomic<int>>(0),
                                    stop = arguments.at(4).toInt()](zavik::FileManager::Step step, const QString &) {
@@ -112,5 +140,6 @@ int main(int argc, char **argv)
     store.startUp();
     if (mode == QStringLiteral("execute")) return execute(app, store, root);
     const int count = arguments.at(3).toInt();
+    if (mode == QStringLiteral("transfer")) return transfer(app, store, root, count);
     return mode == QStringLiteral("prepare") ? prepare(store, root, count) : undo(store, count);
 }

@@ -12,9 +12,12 @@ using Step = zavik::FileManager::Step;
 struct RunFixture {
     ManualScheduling scheduling;
     std::function<int(Step, const QString &)> faults;
+    // Asked on the ledger's thread before each log is sealed for it.
+    std::function<std::optional<zavik::PersistenceError>()> ledgerFaults;
     StoreFixture f{[this](ZavikStoreDependencies &dependencies) {
         scheduling.install(dependencies);
         dependencies.fileFaults = [this](Step step, const QString &path) { return faults ? faults(step, path) : 0; };
+        dependencies.ledgerFaults = [this] { return ledgerFaults ? ledgerFaults() : std::nullopt; };
     }};
     ZavikStore &store = *f.store;
     OrganizationRule rule;

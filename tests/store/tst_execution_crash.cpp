@@ -2,6 +2,7 @@
 #include "store/support_store_process.h"
 
 #include "persistence/local_sealing.h"
+#include "persistence/operation_ledger_store.h"
 #include "persistence/snapshot_store.h"
 
 #include <QDirIterator>
@@ -159,6 +160,53 @@ private Q_SLOTS:
         const QString moved = fileName(readFile(*unlogged.cbegin()).mid(8).toInt());
         QVERIFY(std::ranges::any_of(snapshot->items,
                                     [&](const OperationSnapshotItem &item) { return item.fileName == moved; }));
+    }
+
+    // A background batch killed after its 250th move: every one of those moves was recorded as it
+    // completed, so after the restart all 250 are in the history and one undo brings them all back.
+    void aKilledBackgroundBatchKeepsEveryFinishedMove()
+    {
+        constexpr int count = 500;
+        constexpr int moved = 250;
+        QTemporaryDir rootFolder;
+        const QDir root(rootFolder.path());
+        QProcess helper;
+        helper.setProgram(QStringLiteral(STORE_PROCESS_HELPER));
+        helper.setArguments(
+            {root.path(), QStringLiteral("transfer"), QString::number(count), QString::number(moved + 1)});
+        helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        helper.start();
+        QVERIFY(helper.waitForStarted());
+        QVERIFY(QTest::qWaitFor([&] { return helper.canReadLine(); }, 60'000));
+        const QByteArray line = helper.readLine().trimmed();
+        QVERIFY2(line.startsWith("batch "), line.constData());
+        const QUuid batch = QUuid::fromString(QLatin1String(line.mid(6)));
+        QVERIFY(!batch.isNull());
+
+        {
+            // The helper halts before its 251st move; the logs before it reach the ledger on their own. The
+            // counts are plain columns, read without the key.
+            const OperationLedgerStore ledger(root.filePath(QStringLiteral("data/OperationLedger")), {}, {});
+            QVERIFY(QTest::qWaitFor([&] { return ledger.outcomeCounts(batch).completed == moved; }, 60'000));
+        }
+        ::kill(pid_t(helper.processId()), SIGKILL);
+        QVERIFY(helper.waitForFinished());
+
+        ZavikStore store(persistentStoreDependencies(root.path()));
+        store.startUp();
+        QVERIFY(waitForLoggedHistory(store, moved));
+        QCOMPARE(std::ranges::count_if(store.logs(),
+                                       [&](const OperationLog &log) {
+                                           return log.executionBatchID == batch && log.canUndo &&
+                                                  log.outcome == OperationLogOutcome::completed;
+                                       }),
+                 moved);
+        QCOMPARE(QDir(root.filePath(QStringLiteral("home/Sorted"))).entryList(QDir::Files).size(), moved);
+
+        store.undoLast();
+        QVERIFY(QTest::qWaitFor([&] { return !store.isUndoRedoInFlight(); }, 60'000));
+        QCOMPARE(QDir(root.filePath(QStringLiteral("home/Sorted"))).entryList(QDir::Files).size(), 0);
+        QCOMPARE(QDir(root.filePath(QStringLiteral("home/Downloads"))).entryList(QDir::Files).size(), count);
     }
 };
 

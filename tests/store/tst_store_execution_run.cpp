@@ -1,5 +1,7 @@
 #include "store/support_run_fixture.h"
 
+#include "platform/file_tags.h"
+
 #include <QDirIterator>
 #include <QFile>
 #include <QtTest>
@@ -129,6 +131,79 @@ private Q_SLOTS:
         r.run(r.moves(2));
         QCOMPARE(r.store.statusMessage(), QStringLiteral("Rule execution finished: processed 2 files"));
         QVERIFY(!r.store.lastError());
+    }
+
+    // Another batch's failure shown before the run is not the run's to clear.
+    void aRunThatEndsWellKeepsAnotherError()
+    {
+        RunFixture r;
+        r.store.setLastError(QStringLiteral("an earlier batch failed"));
+        r.run(r.moves(2));
+        QCOMPARE(r.store.lastError(), std::optional(QStringLiteral("an earlier batch failed")));
+    }
+
+    // The ledger refuses the third file's log: that file stays where it went, its log waiting for the
+    // ledger; no later file moves, each gets a log saying why, and the ledger's error stays shown.
+    void aRunStopsWhenTheLedgerRefusesALog()
+    {
+        RunFixture r;
+        ZavikStore &store = r.store;
+        std::atomic<int> sealed = 0;
+        r.ledgerFaults = [&sealed]() -> std::optional<zavik::PersistenceError> {
+            if (++sealed < 3) return std::nullopt;
+            return zavik::PersistenceError::fileSystem(QStringLiteral("No space left on device"));
+        };
+        const QList<OrganizationPlan> plans = r.moves(5);
+        const RuleExecutionSession session = r.run(plans);
+
+        for (int i = 1; i <= 5; ++i)
+            QCOMPARE(QFile::exists(r.home(QStringLiteral("Sorted/f%1.txt").arg(i))), i <= 3);
+        QCOMPARE(session.stage, RuleExecutionStage::completedWithIssues);
+        QCOMPARE(session.successCount, 3);
+        const QString reason =
+            QStringLiteral("The operation ledger could not record the last file, so the run stopped");
+        QCOMPARE(session.items[3].status, RuleExecutionItemStatus::skipped(reason));
+        QCOMPARE(session.items[4].status, RuleExecutionItemStatus::skipped(reason));
+        QTRY_COMPARE(store.pendingLedgerLogs().size(), 3);
+        QCOMPARE(store.pendingLedgerLogs().first().outcome, OperationLogOutcome::completed);
+        QCOMPARE(r.logsWithOutcome(OperationLogOutcome::completed).size(), 3);
+        QCOMPARE(r.logsWithOutcome(OperationLogOutcome::skipped).size(), 2);
+        const OperationBatchRecord &batch = store.operationBatches().first();
+        QCOMPARE(batch.status, OperationBatchStatus::partialFailed);
+        QCOMPARE(batch.completedCount, 3);
+        QCOMPARE(batch.skippedCount, 2);
+        QVERIFY2(store.lastError() &&
+                     store.lastError()->startsWith(QStringLiteral("Could not save the operation ledger")) &&
+                     store.lastError()->contains(QStringLiteral("No space left on device")),
+                 qPrintable(store.lastError().value_or(QString())));
+        r.scheduling.drain();
+        QVERIFY(store.lastError()->startsWith(QStringLiteral("Could not save the operation ledger")));
+    }
+
+    // Moved across devices to a place that holds no extended attributes: the files go, their logs keep
+    // the tags that stayed behind, and the run says so once for all of them.
+    void tagsTheDestinationCannotHoldAreReported()
+    {
+        RunFixture r;
+        const QList<OrganizationPlan> plans = r.moves(2);
+        for (const OrganizationPlan &plan : plans)
+            QCOMPARE(zavik::filetags::write(QFile::encodeName(plan.sourceURL.toLocalFile()),
+                                            {QStringLiteral("Red"), QStringLiteral("Work")}),
+                     0);
+        r.faults = [](Step step, const QString &) {
+            return step == Step::rename ? EXDEV : step == Step::writeTags ? ENOTSUP : 0;
+        };
+        const RuleExecutionSession session = r.run(plans);
+        QCOMPARE(session.successCount, 2);
+        const QList<OperationLog> moved = r.logsWithOutcome(OperationLogOutcome::completed);
+        QCOMPARE(moved.size(), 2);
+        for (const OperationLog &log : moved) {
+            QVERIFY(QFile::exists(log.destinationURL.toLocalFile()));
+            QVERIFY(!QFile::exists(log.sourceURL.toLocalFile()));
+            QCOMPARE(log.lostTags, std::optional(QStringList{QStringLiteral("Red"), QStringLiteral("Work")}));
+        }
+        QCOMPARE(r.store.lastError(),
+                 std::optional(QStringLiteral("2 files arrived without their tags: the destination cannot hold tags")));
     }
 
     // Two steps for one file: once the first fails, the second is not tried; other files go on.

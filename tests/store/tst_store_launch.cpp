@@ -1,6 +1,8 @@
 #include "store/support_store_fixture.h"
 
 #include "model/zavik_localizer.h"
+#include "persistence/local_sealing.h"
+#include "persistence/snapshot_store.h"
 
 #include <QMetaMethod>
 #include <QSignalSpy>
@@ -218,6 +220,109 @@ private Q_SLOTS:
         f.settle();
         QCOMPARE(f.reopen().stateStore().load(false).value()->operationBatches.at(index).status,
                  OperationBatchStatus::interrupted);
+    }
+
+    // A batch killed between a move and its log: the move is found from the batch's snapshot and recorded
+    // as done and undoable, but only where the file at the planned place can be the one moved.
+    void unrecordedMovesAreRecoveredFromTheSnapshot_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<bool>("recovered");
+        QTest::newRow("moved, not recorded") << "moved" << true;
+        QTest::newRow("recorded already") << "logged" << false;
+        QTest::newRow("source still there") << "unmoved" << false;
+        QTest::newRow("another size at the destination") << "size" << false;
+        QTest::newRow("destination older than the snapshot") << "older" << false;
+    }
+    void unrecordedMovesAreRecoveredFromTheSnapshot()
+    {
+        QFETCH(QString, situation);
+        QFETCH(bool, recovered);
+        StoreFixture f;
+        const QString source = f.root.filePath(QStringLiteral("home/Downloads/a.txt"));
+        const QString destination = f.root.filePath(QStringLiteral("home/Sorted/a.txt"));
+        QVERIFY(QDir().mkpath(QFileInfo(destination).path()));
+        QVERIFY(zavik::PrivateFiles::writeAtomically(source, "abc"));
+        OrganizationPlan plan;
+        plan.file.url = plan.sourceURL = QUrl::fromLocalFile(source);
+        plan.file.name = QStringLiteral("a.txt");
+        plan.file.byteSize = situation == u"size" ? 4 : 3;
+        plan.destinationURL = QUrl::fromLocalFile(destination);
+        // Written a minute before the move, or a minute after it for the older destination.
+        const QDateTime written = QDateTime::currentDateTimeUtc().addSecs(situation == u"older" ? 60 : -60);
+        const auto snapshot =
+            SnapshotStore(f.dataPath(QStringLiteral("Snapshots")),
+                          zavik::LocalSealing::encrypt(f.store->secureStorage()), [written] { return written; })
+                .createSnapshot({plan});
+        QVERIFY(snapshot);
+        if (situation != u"unmoved") QVERIFY(QFile::rename(source, destination));
+        OperationBatchRecord running = batch(1);
+        running.snapshotID = snapshot->id;
+        PreviousRun run;
+        run.ledgerBatches = {running};
+        run.ledgerLogs = {ledgerLog(2, OperationLogOutcome::completed, running.id)}; // another file's
+        if (situation == u"logged") {
+            OperationLog done = ledgerLog(3, OperationLogOutcome::completed, running.id);
+            done.sourceURL = plan.sourceURL;
+            done.destinationURL = plan.destinationURL;
+            run.ledgerLogs.append(done);
+        }
+        writePreviousRun(f, run);
+
+        ZavikStore &store = f.reopen();
+        store.startUp();
+        QTRY_COMPARE(store.operationBatches().size(), 1);
+        QTRY_COMPARE(store.operationBatches().first().status, OperationBatchStatus::interrupted);
+        const qsizetype logged = situation == u"logged" ? 2 : 1;
+        QCOMPARE(store.operationBatches().first().completedCount, logged + (recovered ? 1 : 0));
+        const auto found = std::ranges::find_if(store.logs(), [&](const OperationLog &log) {
+            return log.sourceURL == plan.sourceURL && log.createdAt != at(3);
+        });
+        QCOMPARE(found != store.logs().cend(), recovered);
+        if (!recovered) return;
+        QCOMPARE(found->destinationURL, plan.destinationURL);
+        QCOMPARE(found->snapshotID, std::optional(snapshot->id));
+        QVERIFY(found->canUndo && found->organizedFile);
+        QCOMPARE(store.operationLedgerStore().outcomeCounts(running.id).completed, 2);
+    }
+
+    // The ledger is read whatever became of the state; the unreadable state stays as it was.
+    void anUnreadableStateStillShowsTheLedgersHistory()
+    {
+        StoreFixture f;
+        PreviousRun run;
+        run.ledgerLogs = {ledgerLog(1), ledgerLog(2)};
+        writePreviousRun(f, run);
+        const QString statePath = f.store->stateStore().encryptedStatePath();
+        QVERIFY(zavik::PrivateFiles::writeAtomically(statePath, "damaged"));
+
+        ZavikStore &store = f.reopen();
+        store.startUp();
+        awaitReconciliation(store);
+        QCOMPARE(ids(store.logs()), (QList<QUuid>{run.ledgerLogs[1].id, run.ledgerLogs[0].id}));
+        QVERIFY(store.logs().first().canUndo);
+        f.settle();
+        QCOMPARE(StoreFixture::fileBytes(statePath), QByteArray("damaged"));
+    }
+
+    void aDamagedLedgerIsKeptAsideAndReported()
+    {
+        StoreFixture f;
+        const QString ledger = f.dataPath(QStringLiteral("OperationLedger/ledger.sqlite"));
+        f.store.reset();
+        QFile::remove(ledger + QStringLiteral("-wal"));
+        QFile::remove(ledger + QStringLiteral("-shm"));
+        QVERIFY(zavik::PrivateFiles::writeAtomically(ledger, QByteArray(4096, 'x')));
+
+        ZavikStore &store = f.reopen();
+        store.startUp();
+        const QString keptAside = QStringLiteral("ledger.sqlite.corrupt-%1").arg(f.time.now().toSecsSinceEpoch());
+        QCOMPARE(StoreFixture::fileBytes(f.dataPath(QStringLiteral("OperationLedger/") + keptAside)),
+                 QByteArray(4096, 'x'));
+        QVERIFY(store.operationLedgerStore().isAvailable());
+        QCOMPARE(store.lastError(), std::optional(ZavikLocalizer::phrase(
+                                        QStringLiteral("操作日志账本已损坏，已另存为“%@”并新建账本"),
+                                        store.appLanguage(), {QStringLiteral("OperationLedger/") + keptAside})));
     }
 
     void batchesOnlyInTheLedgerGoInFrontOlderFirst()

@@ -129,8 +129,8 @@ private Q_SLOTS:
                                     << QString() << std::optional(OperationBatchStatus::completed) << 4 << 0 << 4
                                     << true;
         QTest::newRow("the second of two fails")
-            << QStringLiteral("failing") << 2 << QStringLiteral("Organizing 2 files…") << QStringLiteral("f2.txt")
-            << std::optional(OperationBatchStatus::partialFailed) << 1 << 1 << 0 << false;
+            << QStringLiteral("failing") << 2 << QStringLiteral("Organizing stopped · organized 1 files")
+            << QStringLiteral("f2.txt") << std::optional(OperationBatchStatus::partialFailed) << 1 << 1 << 0 << false;
     }
 
     void applyPlansInternal()
@@ -259,6 +259,29 @@ private Q_SLOTS:
         QCOMPARE(batch.totalCount, qint64(plans.size()));
         QCOMPARE(batch.failedCount, 1);
         QCOMPARE(batch.completedCount + batch.failedCount + batch.skippedCount, batch.totalCount);
+    }
+
+    // The ledger refuses the first file's log: that file stays where it went with its log waiting, the
+    // files after it are not moved and say why, and the ledger's error stays shown.
+    void aStagedApplicationStopsWhenTheLedgerRefusesALog()
+    {
+        StagedFixture s(4);
+        s.ledgerFaults = []() -> std::optional<zavik::PersistenceError> {
+            return zavik::PersistenceError::fileSystem(QStringLiteral("No space left on device"));
+        };
+        s.store.applyPlansInternal(s.staged);
+        s.settleApplication();
+        QCOMPARE(s.sorted(), QStringList{"f1.txt"});
+        QTRY_COMPARE(s.store.pendingLedgerLogs().size(), 4);
+        QStringList reasons;
+        for (const OperationLog &log : s.logsWithOutcome(OperationLogOutcome::skipped))
+            reasons.append(log.errorMessage.value_or(QString()));
+        const QString stopped =
+            QStringLiteral("The operation ledger could not record the last file, so the run stopped");
+        QCOMPARE(reasons, (QStringList{stopped, stopped, stopped}));
+        QVERIFY2(
+            s.store.lastError().value_or(QString()).startsWith(QStringLiteral("Could not save the operation ledger")),
+            qPrintable(s.store.lastError().value_or(QString())));
     }
 
     void executeDryRunPlans_data()

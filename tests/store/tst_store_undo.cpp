@@ -12,6 +12,8 @@
 
 using Step = zavik::FileManager::Step;
 
+Q_DECLARE_METATYPE(RuleActionKind)
+
 namespace {
 
 QString writeFile(const QString &path, const QByteArray &bytes = "abc")
@@ -225,6 +227,65 @@ private Q_SLOTS:
             QCOMPARE(stateOverride.canRedo, undone);
             QCOMPARE(stateOverride.undoneAt.has_value(), undone);
         }
+    }
+
+    // Undo acts only on the file it organised: another one in its place is left there, with the reason on
+    // its log, and is counted as not done.
+    void aChangedFileIsLeftAlone_data()
+    {
+        QTest::addColumn<QString>("change"); // what happens at the organised file's place before the undo
+        QTest::addColumn<RuleActionKind>("kind");
+        QTest::newRow("unchanged file") << "" << RuleActionKind::moveToFolder;
+        QTest::newRow("replaced file") << "replace" << RuleActionKind::moveToFolder;
+        QTest::newRow("swapped for a folder") << "folder" << RuleActionKind::moveToFolder;
+        QTest::newRow("edited copy") << "edit" << RuleActionKind::copyToFolder;
+    }
+    void aChangedFileIsLeftAlone()
+    {
+        QFETCH(QString, change);
+        QFETCH(RuleActionKind, kind);
+        UndoFixture u;
+        const QString organised = u.path("Sorted/f.txt");
+        const QList<OperationLog> logs =
+            u.execute({plan(writeFile(u.path("Downloads/f.txt"), "the original"), organised, kind)});
+        QVERIFY(logs.first().organizedFile);
+        if (change == u"replace") {
+            QFile::remove(organised);
+            writeFile(organised, "another file");
+        } else if (change == u"folder") {
+            QFile::remove(organised);
+            QVERIFY(QDir().mkpath(organised));
+        } else if (change == u"edit") {
+            QFile file(organised);
+            QVERIFY(file.open(QIODevice::Append));
+            file.write(" with the user's edits");
+        }
+        const QByteArray before = QFileInfo(organised).isFile() ? StoreFixture::fileBytes(organised) : QByteArray();
+
+        u.store().undoLast();
+        u.finishFileWork();
+        const OperationLog &log = u.logOf(logs.first().id);
+        if (change.isEmpty()) {
+            QVERIFY(!QFileInfo::exists(organised) || kind == RuleActionKind::copyToFolder);
+            QCOMPARE(u.store().lastError(), std::nullopt);
+            QVERIFY(log.canRedo);
+            return;
+        }
+        QVERIFY(QFileInfo::exists(organised));
+        QCOMPARE(QFileInfo(organised).isDir(), change == u"folder");
+        if (!before.isEmpty()) QCOMPARE(StoreFixture::fileBytes(organised), before);
+        QCOMPARE(QFileInfo::exists(u.path("Downloads/f.txt")), kind == RuleActionKind::copyToFolder);
+        const QString reason = QStringLiteral("The file was changed, so it was not undone");
+        QCOMPARE(u.store().lastError(), std::optional(reason));
+        QCOMPARE(log.errorMessage, std::optional(reason));
+        QVERIFY(!log.canUndo && !log.canRedo);
+        // The reason reaches the ledger, and so the next launch's history.
+        u.store().operationLedgerStore().waitForPendingAppends();
+        QTRY_VERIFY(u.store().pendingLedgerLogs().isEmpty());
+        const QList<OperationLog> stored = u.store().operationLedgerStore().loadLogs();
+        const auto inLedger = std::ranges::find(stored, log.id, &OperationLog::id);
+        QVERIFY(inLedger != stored.cend());
+        QCOMPARE(inLedger->errorMessage, std::optional(reason));
     }
 
     // A log whose file is gone is no longer offered, so the next undo reaches the older transaction.

@@ -1,13 +1,15 @@
 #include "engine/rule_package_codec.h"
 #include "model/zavik_localizer.h"
+#include "platform/whole_file.h"
 #include "store/support_store_fixture.h"
 #include "ui/rule_package_transfer.h"
 #include "ui/support_fake_system_dialogs.h"
 #include "ui/support_rule_page_fixtures.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QtTest>
+
+#include <cstring>
 
 namespace {
 
@@ -152,19 +154,13 @@ private Q_SLOTS:
     {
         Transfer t;
         const QString target = t.writeBytes(QStringLiteral("rules.json"), "old");
-        t.transfer.setFileWriter([](const QString &path, const QByteArray &bytes) -> std::expected<void, QString> {
-            // The disk fills half-way: the real writer's own guarantee is what keeps the old file.
-            QSaveFile file(path);
-            if (!file.open(QIODevice::WriteOnly)) return std::unexpected(file.errorString());
-            file.write(bytes.left(bytes.size() / 2));
-            file.cancelWriting();
-            return std::unexpected(QStringLiteral("No space left on device"));
-        });
+        const zavik::WholeFile::InjectedWriteFailure fullDisk(2); // the disk fills after two bytes
         t.transfer.exportAllRules();
         t.answer(target);
         t.choose(0);
         QCOMPARE(bytesOf(target), QByteArray("old"));
-        QCOMPARE(t.store().lastError(), t.phrase(QStringLiteral("无法导出规则包：%@"), {QStringLiteral("No space left on device")}));
+        QCOMPARE(t.store().lastError(),
+                 t.phrase(QStringLiteral("无法导出规则包：%@"), {QString::fromLocal8Bit(strerror(ENOSPC))}));
         QCOMPARE(t.store().statusMessage(), QStringLiteral("before"));
         QVERIFY(!t.transfer.isBusy());
     }
