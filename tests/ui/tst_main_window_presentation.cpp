@@ -255,8 +255,8 @@ private Q_SLOTS:
         QVERIFY(!w.store().isSettingsWindowPresented());
     }
 
-    // The window is styled once and brought forward twice, the second time 0.12 s later; later updates
-    // change nothing. A background agent's window is hidden on every update and never brought forward.
+    // The window keeps its native frame and is brought forward twice, the second time 0.12 s later; later
+    // updates change nothing. A background agent's window is hidden on every update and never brought forward.
     void windowConfiguration_data()
     {
         QTest::addColumn<bool>("agent");
@@ -279,13 +279,14 @@ private Q_SLOTS:
         configurator.setActivate([&](QQuickWindow *) { ++activations; });
 
         configurator.configure(nullptr);
-        QVERIFY(!configurator.didConfigureAppearance());
+        QCOMPARE(activations, 0);
         QQuickWindow window;
         window.resize(200, 100);
         window.show();
+        const QColor opaque = window.color();
         configurator.configure(&window);
-        QVERIFY(window.flags().testFlag(Qt::FramelessWindowHint));
-        QCOMPARE(window.color(), QColor(Qt::transparent));
+        QVERIFY(!window.flags().testFlag(Qt::FramelessWindowHint));
+        QCOMPARE(window.color(), opaque);
         QCOMPARE(window.isVisible(), !agent);
         QCOMPARE(activations, agent ? 0 : 1);
         for (const auto &work : later)
@@ -294,10 +295,8 @@ private Q_SLOTS:
         QCOMPARE(delays, agent ? QList<std::chrono::milliseconds>{}
                                : QList<std::chrono::milliseconds>{std::chrono::milliseconds(120)});
 
-        window.setFlag(Qt::FramelessWindowHint, false);
         window.show();
         configurator.configure(&window);
-        QVERIFY(!window.flags().testFlag(Qt::FramelessWindowHint)); // styled once only
         QCOMPARE(window.isVisible(), !agent);
         QCOMPARE(activations, agent ? 0 : 2);
         QCOMPARE(configurator.didActivateWindow(), !agent);
