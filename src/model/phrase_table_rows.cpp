@@ -6681,6 +6681,15 @@ constexpr PhraseRow rows[] = {
      u"Wähle zuerst die Ordner, die automatisch überwacht und aufgeräumt werden sollen, und füge dann Regeln hinzu.",
      u"Scegli prima le cartelle da monitorare e organizzare automaticamente, poi aggiungi le regole.",
      u"Elige primero las carpetas que se vigilarán y organizarán automáticamente y después añade reglas."},
+    {u"复查队列",
+     u"Review Queue",
+     u"复查队列",
+     u"確認キュー",
+     u"검토 대기열",
+     u"File de vérification",
+     u"Prüfliste",
+     u"Coda di revisione",
+     u"Cola de revisión"},
 };
 // clang-format on
 } // namespace

@@ -64,7 +64,7 @@ private Q_SLOTS:
         }
         // Every phrase the views and services use, the rule-health warnings the analyser adds and the texts
         // services hand out.
-        QCOMPARE(rows, 742);
+        QCOMPARE(rows, 743);
         QCOMPARE(twoLanguageRows, 34);
         QCOMPARE(formatKeys, 150);
     }

@@ -13,6 +13,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 ZavikUndoToastState toast(OperationExecutionOrigin origin, qint64 count = 3)
@@ -253,6 +255,46 @@ private Q_SLOTS:
         QCOMPARE(w.calls, QStringList{QStringLiteral("syncRulesNow")});
         w.presentation.closeSettings();
         QVERIFY(!w.store().isSettingsWindowPresented());
+    }
+
+    // The header's switch shows the dashboard as the rules page and selects only its three pages.
+    void pageSwitch_data()
+    {
+        QTest::addColumn<AppSection>("before");
+        QTest::addColumn<int>("shownIndex");
+        QTest::addColumn<int>("chosen");
+        QTest::addColumn<AppSection>("after");
+        QTest::newRow("dashboard shows rules") << AppSection::dashboard << 0 << 0 << AppSection::rules;
+        QTest::newRow("rules to review") << AppSection::rules << 0 << 1 << AppSection::organize;
+        QTest::newRow("review to history") << AppSection::organize << 1 << 2 << AppSection::history;
+        QTest::newRow("history back to rules") << AppSection::history << 2 << 0 << AppSection::rules;
+        QTest::newRow("below the first") << AppSection::history << 2 << -1 << AppSection::history;
+        QTest::newRow("past the last") << AppSection::organize << 1 << 3 << AppSection::organize;
+    }
+    void pageSwitch()
+    {
+        QFETCH(AppSection, before);
+        QFETCH(int, shownIndex);
+        QFETCH(int, chosen);
+        QFETCH(AppSection, after);
+        Window w;
+        w.store().setSelectedSection(before);
+        QCOMPARE(w.presentation.pageIndex(), shownIndex);
+        QSignalSpy changed(&w.presentation, &ContentViewPresentation::pageChanged);
+        w.presentation.selectPage(chosen);
+        QCOMPARE(w.store().selectedSection(), after);
+        QCOMPARE(changed.count(), before == after ? 0 : 1);
+    }
+
+    void pageTitlesFollowTheLanguage()
+    {
+        Window w;
+        w.store().setAppLanguage(ZavikLanguage::german);
+        QCOMPARE(w.presentation.pageTitles(), (QStringList{u"Regeln"_s, u"Prüfliste"_s, u"Verlauf"_s}));
+        QSignalSpy texts(&w.presentation, &ContentViewPresentation::textsChanged);
+        w.store().setAppLanguage(ZavikLanguage::english);
+        QCOMPARE(texts.count(), 1);
+        QCOMPARE(w.presentation.pageTitles(), (QStringList{u"Rules"_s, u"Review Queue"_s, u"History"_s}));
     }
 
     // The window keeps its native frame and is brought forward twice, the second time 0.12 s later; later
