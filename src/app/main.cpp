@@ -4,6 +4,7 @@
 #include "app/application_windows.h"
 #include "app/instance_channel.h"
 #include "app/launch_arguments.h"
+#include "app/scene_renderer.h"
 #include "app/status_quick_panel_controller.h"
 #include "app/termination_signals.h"
 #include "app/update_panel_model.h"
@@ -101,6 +102,8 @@ int main(int argc, char *argv[])
     // Widgets, for the tray icon and its menu.
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
+    // A window keeps the renderer it was made with: chosen before the first one.
+    SceneRenderer::apply();
     QGuiApplication::setDesktopFileName(QStringLiteral("zavik"));
     TerminationSignals terminationSignals;
     QObject::connect(&terminationSignals, &TerminationSignals::received, &app, &QCoreApplication::quit);

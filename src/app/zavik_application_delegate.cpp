@@ -84,6 +84,12 @@ void ZavikApplicationDelegate::handleURL(const QString &url)
 void ZavikApplicationDelegate::handleAction(const QString &name, const InstanceChannel::Reply &reply)
 {
     const std::optional<ZavikShortcutActions::Action> action = ZavikShortcutActions::named(name);
-    reply(action ? ZavikShortcutActions::perform(*m_dependencies.store, *action)
-                 : ZavikCommandLine::unknownActionText(name));
+    if (!action) {
+        reply(ZavikCommandLine::unknownActionText(name));
+        return;
+    }
+    reply(ZavikShortcutActions::perform(*m_dependencies.store, *action));
+    // Opening a running Zavik is a reopen, at the page the action has just chosen.
+    if (ZavikShortcutActions::opensApplication(*action))
+        m_dependencies.showMainWindow(m_dependencies.store->selectedSection());
 }

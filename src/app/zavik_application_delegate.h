@@ -50,7 +50,7 @@ public:
     bool applicationShouldHandleReopen(bool hasVisibleWindows);
     // Any URL, a command or not, ends with the main (or permission) window at the selected page.
     void handleURL(const QString &url);
-    // Runs a named action and answers the caller; no window is shown.
+    // Runs a named action and answers the caller; the actions that open Zavik then show the main window.
     void handleAction(const QString &name, const InstanceChannel::Reply &reply);
 
 private:

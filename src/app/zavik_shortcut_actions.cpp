@@ -13,18 +13,20 @@ struct ActionRow {
     Action action;
     const char *name;
     const char16_t *title;
+    // Brings Zavik forward when run, as a launcher entry opens its program.
+    bool opensApplication;
 };
 
 constexpr ActionRow rows[] = {
-    {Action::scanFolders, "scan-folders", u"扫描 Zavik 文件夹"},
-    {Action::openReview, "open-review", u"打开 Zavik 整理复查"},
-    {Action::openRules, "open-rules", u"打开 Zavik 整理规则"},
-    {Action::openHistory, "open-history", u"打开 Zavik 整理历史"},
-    {Action::openBackgroundLogs, "open-background-logs", u"打开 Zavik 后台日志"},
-    {Action::startBackground, "start-background", u"启动 Zavik 后台运行"},
-    {Action::stopBackground, "stop-background", u"停止 Zavik 后台运行"},
-    {Action::undoLatest, "undo-latest", u"撤销 Zavik 最近整理"},
-    {Action::redoLatest, "redo-latest", u"重做 Zavik 最近整理"},
+    {Action::scanFolders, "scan-folders", u"扫描 Zavik 文件夹", true},
+    {Action::openReview, "open-review", u"打开 Zavik 整理复查", true},
+    {Action::openRules, "open-rules", u"打开 Zavik 整理规则", true},
+    {Action::openHistory, "open-history", u"打开 Zavik 整理历史", true},
+    {Action::openBackgroundLogs, "open-background-logs", u"打开 Zavik 后台日志", true},
+    {Action::startBackground, "start-background", u"启动 Zavik 后台运行", false},
+    {Action::stopBackground, "stop-background", u"停止 Zavik 后台运行", false},
+    {Action::undoLatest, "undo-latest", u"撤销 Zavik 最近整理", true},
+    {Action::redoLatest, "redo-latest", u"重做 Zavik 最近整理", true},
 };
 
 const ActionRow &row(Action action)
@@ -111,6 +113,11 @@ std::optional<Action> named(const QString &name)
 QString titleSourcePhrase(Action action)
 {
     return QString::fromUtf16(row(action).title);
+}
+
+bool opensApplication(Action action)
+{
+    return row(action).opensApplication;
 }
 
 QString perform(ZavikStore &store, Action action)

@@ -9,7 +9,7 @@ class ZavikStore;
 
 // The nine actions other programs and the desktop's launcher run on the running Zavik
 // (`zavik --action NAME`). Each changes the store as its table row says and answers with one line in
-// the store's language; none shows a window, and none waits for the work it starts.
+// the store's language; none waits for the work it starts. Seven of them then bring Zavik forward.
 namespace ZavikShortcutActions {
 
 enum class Action {
@@ -30,6 +30,9 @@ QString name(Action action);
 std::optional<Action> named(const QString &name);
 // The title the launcher shows, as a source phrase.
 QString titleSourcePhrase(Action action);
+// Whether running the action opens Zavik (its main window at the page the action chose); starting and
+// stopping background work stay windowless.
+bool opensApplication(Action action);
 
 // Runs the action on the store's thread and returns its reply.
 QString perform(ZavikStore &store, Action action);

@@ -100,7 +100,8 @@ void FolderMonitor::update(const QList<MonitoredFolder> &folders, const QHash<QS
     qCInfo(lcFolderMonitor, "Starting folder monitor for %ld folders: %s", long(urls.size()),
            qUtf8Printable(sortedPaths(urls).join(QLatin1String(" | "))));
     if (!m_watcher->isValid())
-        for (const QString &path : paths) qCCritical(lcFolderMonitor, "Failed to create FSEvent stream for %s", qUtf8Printable(path));
+        for (const QString &path : paths)
+            qCCritical(lcFolderMonitor, "Failed to watch %s with inotify", qUtf8Printable(path));
 }
 
 std::optional<MonitorFileEvent> FolderMonitor::classify(const QString &path, quint32 flags, quint64 eventID,
@@ -118,26 +119,27 @@ std::optional<MonitorFileEvent> FolderMonitor::classify(const QString &path, qui
         }
     }
     if (!folder) {
-        qCDebug(lcFolderMonitor, "Ignored FSEvent outside monitored folders: %s", qUtf8Printable(path));
+        qCDebug(lcFolderMonitor, "Ignored file event outside monitored folders: %s", qUtf8Printable(path));
         return std::nullopt;
     }
     const bool isOwnProcess = flags & FileEventFlag::ownEvent;
     if (flags & rescanFlags) {
-        qCInfo(lcFolderMonitor, "FSEvent requires rescan id=%llu path=%s", qulonglong(eventID), qUtf8Printable(path));
+        qCInfo(lcFolderMonitor, "File event requires rescan id=%llu path=%s", qulonglong(eventID),
+               qUtf8Printable(path));
         return MonitorFileEvent{*folder, *folder, MonitorEventKind::rescanRequired, eventID, isOwnProcess};
     }
     if (!(flags & FileEventFlag::itemIsFile)) {
-        qCDebug(lcFolderMonitor, "Ignored non-file FSEvent id=%llu flags=%llu path=%s", qulonglong(eventID),
+        qCDebug(lcFolderMonitor, "Ignored non-file event id=%llu flags=%llu path=%s", qulonglong(eventID),
                 qulonglong(flags), qUtf8Printable(path));
         return std::nullopt;
     }
     if (isIgnoredTransientFileEvent(fileURL)) {
-        qCDebug(lcFolderMonitor, "Ignored transient file FSEvent id=%llu path=%s", qulonglong(eventID),
+        qCDebug(lcFolderMonitor, "Ignored transient file event id=%llu path=%s", qulonglong(eventID),
                 qUtf8Printable(path));
         return std::nullopt;
     }
-    qCDebug(lcFolderMonitor, "Accepted file FSEvent id=%llu flags=%llu path=%s", qulonglong(eventID),
-            qulonglong(flags), qUtf8Printable(path));
+    qCDebug(lcFolderMonitor, "Accepted file event id=%llu flags=%llu path=%s", qulonglong(eventID), qulonglong(flags),
+            qUtf8Printable(path));
     MonitorFileEvent event{fileURL, *folder, kindOf(flags), eventID, isOwnProcess};
     if (!previousPath.isEmpty()) event.previousFileURL = standardizedFileURL(QUrl::fromLocalFile(previousPath));
     return event;
@@ -182,11 +184,11 @@ void FolderMonitor::handleRootState(const InotifyRootState &state)
             qCInfo(lcFolderMonitor, "Every folder of %s is watched again", qUtf8Printable(state.root));
             Q_EMIT incompleteFoldersChanged();
         } else {
-            qCInfo(lcFolderMonitor, "Started FSEvent stream for %s", qUtf8Printable(state.root));
+            qCInfo(lcFolderMonitor, "Started inotify watches for %s", qUtf8Printable(state.root));
         }
         break;
     case InotifyRootState::Kind::failed:
-        qCCritical(lcFolderMonitor, "Failed to start FSEvent stream for %s", qUtf8Printable(state.root));
+        qCCritical(lcFolderMonitor, "Failed to start inotify watches for %s", qUtf8Printable(state.root));
         break;
     case InotifyRootState::Kind::incomplete: {
         const std::optional<qint64> limit = InotifyWatcher::userWatchLimit();

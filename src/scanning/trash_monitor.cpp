@@ -52,7 +52,7 @@ TrashMonitor::TrashMonitor(OnTrashChanged onTrashChanged, Options options, QObje
     };
     watcherOptions.onRootState = [](InotifyRootState state) {
         if (state.kind != InotifyRootState::Kind::watching)
-            qCCritical(lcTrashMonitor, "Failed to start trash FSEvent stream for %s", qUtf8Printable(state.root));
+            qCCritical(lcTrashMonitor, "Failed to start inotify watches of the trash %s", qUtf8Printable(state.root));
     };
     m_watcher = std::make_unique<InotifyWatcher>(std::move(watcherOptions));
 }
@@ -112,9 +112,8 @@ void TrashMonitor::handleReports(const QList<FileEventReport> &reports)
 {
     for (const FileEventReport &report : reports) {
         if (!isAccepted(report.path, report.flags, m_monitoredPaths)) continue;
-        qCInfo(lcTrashMonitor, "Accepted trash FSEvent id=%llu flags=%llu path=%s", qulonglong(++m_lastEventID),
-               qulonglong(report.flags),
-               qUtf8Printable(report.path));
+        qCInfo(lcTrashMonitor, "Accepted trash event id=%llu flags=%llu path=%s", qulonglong(++m_lastEventID),
+               qulonglong(report.flags), qUtf8Printable(report.path));
         if (m_onTrashChanged) m_onTrashChanged(report.path);
     }
 }

@@ -964,7 +964,7 @@ private:
 
     // Login item and keep-alive status
     QString m_launchAtLoginStatusMessage = QStringLiteral("Enabled");
-    QString m_launchAtLoginDetailMessage = QStringLiteral("Start Zavik in the menu bar when you sign in.");
+    QString m_launchAtLoginDetailMessage = QStringLiteral("Start Zavik in the tray when you sign in.");
     bool m_launchAtLoginNeedsApproval = false;
     QString m_keepAliveStatusMessage = QStringLiteral("Not enabled");
     QString m_keepAliveDetailMessage = QStringLiteral("LaunchAgent is not installed.");

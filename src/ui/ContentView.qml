@@ -11,12 +11,9 @@ FocusScope {
     readonly property ContentViewPresentation presentation: content
     readonly property UpdateBadgePresentation badge: badgeState
     readonly property int language: Store.appLanguage
-    readonly property var chromeTexts: ({
-        close: Localizer.text("close", root.language),
-        minimize: Localizer.phrase("最小化", root.language),
-        maximize: Localizer.phrase("最大化", root.language),
-        restore: Localizer.phrase("还原", root.language)
-    })
+    // Neither a modal panel nor the alert is up: the page and its header take input.
+    readonly property bool pageTakesInput: !Store.isSettingsWindowPresented && !Store.isAboutPresented
+                                           && !content.isAlertPresented
 
     // The toast the card shows: kept while the card leaves, so it fades out with its own texts.
     property var shownToast: ({})
@@ -76,11 +73,6 @@ FocusScope {
 
     NightSkyBackground {
         surfaceOpacity: 0.3
-        // Dragging the window's background moves the window.
-        DragHandler {
-            target: null
-            onActiveChanged: if (active && root.Window.window) root.Window.window.startSystemMove()
-        }
     }
 
     // Every change of section builds its page anew, the dashboard and the rules section too.
@@ -88,12 +80,11 @@ FocusScope {
         id: pages
         objectName: "pages"
         anchors.fill: parent
-        // The page runs under the title strip, but its own first line starts clear of the window buttons.
-        anchors.topMargin: 22
+        anchors.topMargin: titleStrip.height
         anchors.bottomMargin: statusLine.height
         focus: true
         // Under a modal panel or the alert the page takes neither clicks nor keyboard focus.
-        enabled: !Store.isSettingsWindowPresented && !Store.isAboutPresented && !content.isAlertPresented
+        enabled: root.pageTakesInput
         replaceEnter: Transition {
             ParallelAnimation {
                 NumberAnimation { property: "opacity"; from: 0; to: 1; duration: Springs.duration("overlay"); easing: Springs.easing("overlay") }
@@ -123,12 +114,27 @@ FocusScope {
     }
 
     WindowTitleStrip {
+        id: titleStrip
         objectName: "titleStrip"
         z: 2
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        texts: root.chromeTexts
+        enabled: root.pageTakesInput
+        titles: content.pageTitles
+        selectedIndex: content.pageIndex
+        onSelected: index => content.selectPage(index)
+    }
+    Repeater {
+        model: 3
+        Item {
+            required property int index
+            Shortcut {
+                sequence: "Ctrl+" + (index + 1)
+                enabled: root.pageTakesInput
+                onActivated: content.selectPage(index)
+            }
+        }
     }
 
     UpdateBadge {
@@ -227,8 +233,6 @@ FocusScope {
             }
         }
     }
-
-    WindowResizeEdges { z: 20 }
 
     Loader {
         objectName: "alertLayer"

@@ -2,8 +2,9 @@ import QtQuick
 import QtQuick.Templates as T
 import Zavik.Ui
 
-// The settings panel's sliding tab control: an inverted pill under the selected tab slides with the
-// tab spring whenever the selection changes, from a click or from elsewhere.
+// The kit's segmented control of three (the settings panel's tabs, the main window's pages): an inverted
+// pill under the selected segment slides with the tab spring whenever the selection changes, from a
+// click or from elsewhere.
 Item {
     id: root
 
@@ -12,6 +13,8 @@ Item {
     property real tabWidth: 100
     property real tabHeight: 30
     property real tabSpacing: 4
+    // Segments are named this with their index ("settingsTab0").
+    property string tabName: "settingsTab"
     signal selected(int index)
 
     // Titles longer than a tab widen every tab alike, so a German or Japanese title is never cut.
@@ -75,7 +78,7 @@ Item {
                 required property string modelData
                 required property int index
                 readonly property bool isSelected: index === root.selectedIndex
-                objectName: "settingsTab" + index
+                objectName: root.tabName + index
                 width: root.cellWidth
                 height: root.tabHeight
                 focusPolicy: Qt.StrongFocus

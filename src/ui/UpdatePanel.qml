@@ -67,7 +67,9 @@ Rectangle {
                     name: root.symbol
                     color: root.symbolColor
                     RotationAnimation on rotation {
-                        running: root.checking
+                        // Only on screen: a running animation anywhere, even in the hidden panel window,
+                        // keeps every window of the program redrawing frame after frame.
+                        running: root.checking && root.Window.window !== null && root.Window.window.visible
                         from: 0
                         to: 360
                         duration: 1200

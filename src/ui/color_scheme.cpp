@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QJSEngine>
 #include <QPalette>
+#include <QQuickWindow>
 
 namespace {
 
@@ -162,8 +163,10 @@ void ZavikColorScheme::update()
     else if (m_portalScheme == preferLight)
         isDark = false;
     isDark = m_forcedDark.value_or(m_environmentDark.value_or(isDark));
-    const bool reduce =
-        m_forcedReduceTransparency.value_or(m_environmentReduceTransparency.value_or(m_portalHighContrast));
+    // The software renderer blurs nothing: its materials are the flat ones of reduced transparency.
+    const bool softwareRenderer = QQuickWindow::graphicsApi() == QSGRendererInterface::Software;
+    const bool reduce = m_forcedReduceTransparency.value_or(
+        m_environmentReduceTransparency.value_or(m_portalHighContrast || softwareRenderer));
     Appearance appearance = isDark ? Appearance::dark : Appearance::light;
     if (m_portalHighContrast)
         appearance = isDark ? Appearance::highContrastDark : Appearance::highContrastLight;

@@ -13,6 +13,7 @@ class QDBusPendingCallWatcher;
 
 // The desktop's light or dark preference and whether to reduce transparency, followed live.
 // The settings portal decides where it answers; otherwise the application palette's lightness does.
+// Transparency is reduced under high contrast and wherever windows are drawn by the software renderer.
 // ZAVIK_COLOR_SCHEME=light|dark and ZAVIK_REDUCE_TRANSPARENCY=1 override both.
 class ZavikColorScheme : public QObject {
     Q_OBJECT

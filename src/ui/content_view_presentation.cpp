@@ -3,7 +3,14 @@
 #include "model/zavik_localizer.h"
 #include "ui/undo_toast_values.h"
 
+#include <algorithm>
+#include <array>
 #include <utility>
+
+namespace {
+// The sections the header's page switch selects, in its order; the dashboard shows the rules page too.
+constexpr std::array switchedSections{AppSection::rules, AppSection::organize, AppSection::history};
+} // namespace
 
 ContentViewPresentation::ContentViewPresentation(QObject *parent)
     : QObject(parent)
@@ -76,6 +83,27 @@ QString ContentViewPresentation::page() const
     case AppSection::history: return QStringLiteral("history");
     }
     return QStringLiteral("rules");
+}
+
+int ContentViewPresentation::pageIndex() const
+{
+    const AppSection section = m_store ? m_store->selectedSection() : AppSection::dashboard;
+    if (section == AppSection::dashboard) return 0;
+    return static_cast<int>(std::ranges::find(switchedSections, section) - switchedSections.begin());
+}
+
+QStringList ContentViewPresentation::pageTitles() const
+{
+    const ZavikLanguage language = m_store ? m_store->appLanguage() : ZavikLanguage::system;
+    return {ZavikLocalizer::text(ZavikLocalizationKey::rules, language),
+            ZavikLocalizer::phrase(QStringLiteral("复查队列"), language),
+            ZavikLocalizer::text(ZavikLocalizationKey::statusHistory, language)};
+}
+
+void ContentViewPresentation::selectPage(int index)
+{
+    if (!m_store || index < 0 || index >= int(switchedSections.size())) return;
+    m_store->setSelectedSection(switchedSections[index]);
 }
 
 QString ContentViewPresentation::alertTitle() const

@@ -20,6 +20,8 @@ class ContentViewPresentation : public QObject {
     Q_PROPERTY(ZavikStore *store READ store WRITE setStore NOTIFY storeChanged)
     Q_PROPERTY(ZavikUpdateService *updateService READ updateService WRITE setUpdateService NOTIFY storeChanged)
     Q_PROPERTY(QString page READ page NOTIFY pageChanged)
+    Q_PROPERTY(int pageIndex READ pageIndex NOTIFY pageChanged)
+    Q_PROPERTY(QStringList pageTitles READ pageTitles NOTIFY textsChanged)
     Q_PROPERTY(bool isAlertPresented READ isAlertPresented NOTIFY alertChanged)
     Q_PROPERTY(QString alertMessage READ alertMessage NOTIFY alertChanged)
     Q_PROPERTY(QString alertTitle READ alertTitle NOTIFY textsChanged)
@@ -61,6 +63,9 @@ public:
 
     // "rules" for the dashboard and rules sections, "organize", "history".
     QString page() const;
+    // The header's page switch: rules, review queue and history, in that order.
+    int pageIndex() const;
+    QStringList pageTitles() const;
     bool isAlertPresented() const { return m_store && m_store->lastError().has_value(); }
     QString alertMessage() const { return m_store ? m_store->lastError().value_or(QString()) : QString(); }
     QString alertTitle() const;
@@ -71,6 +76,8 @@ public:
     QString statusLine() const;
     bool isObservingSettings() const { return m_settingsObserver != nullptr; }
 
+    // A segment of the page switch, or Ctrl+1, 2 or 3; an index outside the three changes nothing.
+    Q_INVOKABLE void selectPage(int index);
     // The alert's only button, Return and Escape: the error is cleared.
     Q_INVOKABLE void dismissAlert();
     // The window's activity; the first value seen triggers nothing, a later change to active refreshes.

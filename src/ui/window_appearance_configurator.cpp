@@ -47,12 +47,9 @@ void WindowAppearanceConfigurator::follow(QQuickWindow *window)
 
 void WindowAppearanceConfigurator::configure(QQuickWindow *window)
 {
+    // The window keeps the frame its window manager gives it: that frame's buttons, side, snapping and
+    // keyboard moves are what a Linux desktop's user reaches for.
     if (!window) return;
-    if (!m_didConfigureAppearance) {
-        m_didConfigureAppearance = true;
-        window->setFlag(Qt::FramelessWindowHint, true);
-        window->setColor(Qt::transparent);
-    }
     if (m_isBackgroundAgent) {
         if (window->isVisible()) window->hide();
         return;

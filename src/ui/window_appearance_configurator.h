@@ -10,9 +10,8 @@
 class QQuickWindow;
 
 // An invisible item of the main window that reaches the window hosting it: the first time it finds one
-// it makes it frameless and transparent (the view draws its own title strip) and brings it to the front,
-// once at once and once more 0.12 s later. Started as a background agent, it hides the window on every
-// update instead and never activates it.
+// shown it brings it to the front, once at once and once more 0.12 s later. Started as a background
+// agent, it hides the window on every update instead and never activates it.
 class WindowAppearanceConfigurator : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
@@ -27,7 +26,6 @@ public:
     bool isBackgroundAgent() const { return m_isBackgroundAgent; }
     void setIsBackgroundAgent(bool value);
     bool didActivateWindow() const { return m_didActivateWindow; }
-    bool didConfigureAppearance() const { return m_didConfigureAppearance; }
 
     // Tests replace the delayed call and the activation; the program uses a timer and raise + activate.
     void setSchedule(Schedule schedule) { m_schedule = std::move(schedule); }
@@ -47,7 +45,6 @@ private:
 
     bool m_isBackgroundAgent = false;
     bool m_didActivateWindow = false;
-    bool m_didConfigureAppearance = false;
     QPointer<QQuickWindow> m_followed;
     Schedule m_schedule;
     Activate m_activate;

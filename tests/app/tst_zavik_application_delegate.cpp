@@ -171,16 +171,37 @@ private Q_SLOTS:
         QCOMPARE(f.calls, (Calls{QStringLiteral("show.") + zavik::rawValue(shown)}));
     }
 
-    void actionsAnswerTheCallerAndShowNothing()
+    void actionsAnswerThenOpenZavikAtTheirPage_data()
     {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<Calls>("expected");
+        const auto shown = [](AppSection section) { return Calls{QStringLiteral("show.") + zavik::rawValue(section)}; };
+        QTest::newRow("scan") << "scan-folders" << shown(AppSection::rules);
+        QTest::newRow("review") << "open-review" << shown(AppSection::organize);
+        QTest::newRow("rules") << "open-rules" << shown(AppSection::rules);
+        QTest::newRow("history") << "open-history" << shown(AppSection::history);
+        QTest::newRow("background logs") << "open-background-logs" << shown(AppSection::history);
+        QTest::newRow("undo with nothing to undo") << "undo-latest" << shown(AppSection::rules);
+        QTest::newRow("redo with nothing to redo") << "redo-latest" << shown(AppSection::rules);
+        QTest::newRow("start background") << "start-background" << Calls{};
+        QTest::newRow("stop background") << "stop-background" << Calls{};
+        QTest::newRow("unknown") << "no-such-action" << Calls{};
+    }
+    void actionsAnswerThenOpenZavikAtTheirPage()
+    {
+        QFETCH(QString, action);
+        QFETCH(Calls, expected);
         DelegateFixture f;
         QString reply;
-        f.delegate.handleAction(QStringLiteral("open-history"), [&reply](const QString &text) { reply = text; });
+        Calls callsAtReply{QStringLiteral("unanswered")};
+        f.delegate.handleAction(action, [&](const QString &text) {
+            reply = text;
+            callsAtReply = f.calls;
+        });
         QVERIFY(!reply.isEmpty());
-        QCOMPARE(f.fixture.store->selectedSection(), AppSection::history);
-        f.delegate.handleAction(QStringLiteral("no-such-action"), [&reply](const QString &text) { reply = text; });
-        QVERIFY(reply.contains(QStringLiteral("no-such-action")));
-        QVERIFY(f.calls.isEmpty());
+        // The caller has its answer before any window comes up.
+        QVERIFY(callsAtReply.isEmpty());
+        QCOMPARE(f.calls, expected);
     }
 };
 

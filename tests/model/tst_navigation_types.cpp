@@ -89,7 +89,7 @@ private Q_SLOTS:
     void settingsTabTitles()
     {
         QCOMPARE(localizedTitle(ZavikSettingsTab::general, ZavikLanguage::german), QStringLiteral("Allgemein"));
-        QCOMPARE(localizedTitle(ZavikSettingsTab::menuBar, ZavikLanguage::english), QStringLiteral("Menu Bar"));
+        QCOMPARE(localizedTitle(ZavikSettingsTab::menuBar, ZavikLanguage::english), QStringLiteral("Tray"));
         QCOMPARE(localizedTitle(ZavikSettingsTab::sidebar, ZavikLanguage::english), QStringLiteral("Sidebar"));
         QCOMPARE(rawValue(ZavikSettingsTab::sidebar), QStringLiteral("侧边栏"));
         QCOMPARE(caseFromRaw<StatusDashboardTab>(QStringLiteral("操作历史")), StatusDashboardTab::history);
@@ -108,7 +108,7 @@ private Q_SLOTS:
         QTest::newRow("scheduled") << scheduled << "定时扫描"
                                    << "Background Review";
         QTest::newRow("finder") << finder << "Finder 触发"
-                                << "Finder Trigger";
+                                << "File Manager Trigger";
         QTest::newRow("folderChange") << folderChange << "目录变动复查"
                                       << "Folder Change Review";
         QTest::newRow("shortcuts") << shortcuts << "快捷指令"
@@ -127,7 +127,10 @@ private Q_SLOTS:
         QCOMPARE(rawValue(trigger), raw);
         QCOMPARE(caseFromRaw<ScanTrigger>(raw), trigger);
         QCOMPARE(localizedTitle(trigger, ZavikLanguage::english), english);
-        const QString source = trigger == ScanTrigger::scheduled ? QStringLiteral("后台复查") : raw;
+        // The stored value keeps its macOS word; only what is shown says file manager.
+        const QString source = trigger == ScanTrigger::scheduled ? QStringLiteral("后台复查")
+                               : trigger == ScanTrigger::finder  ? QStringLiteral("文件管理器触发")
+                                                                 : raw;
         QCOMPARE(localizedTitle(trigger, ZavikLanguage::simplifiedChinese), source);
     }
 

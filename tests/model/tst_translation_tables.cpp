@@ -2,6 +2,7 @@
 #include "model/translation_table_check.h"
 #include "model/zavik_localizer.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 
@@ -39,14 +40,16 @@ private Q_SLOTS:
                  qPrintable(joined(phrasePlaceholderDefects(phraseTableRows()))));
     }
 
-    void chineseDisplayDiffersOnlyInFourRows()
+    // Besides those four, only keys that name a macOS facility show other Chinese words on Linux.
+    void chineseDisplayDiffersOnlyInFourRowsAndMacWords()
     {
         const QSet<QString> differing{QStringLiteral("全选待确认方案"), QStringLiteral("添加本地标签"),
                                       QStringLiteral("命中后停止"), QStringLiteral("继续匹配后续规则")};
+        const QRegularExpression macWords(QStringLiteral("菜单栏|访达|Finder|iCloud|Mac|系统设置|完全磁盘访问|Dock"));
         for (const PhraseRow &row : phraseTableRows()) {
             const QString key = QString::fromUtf16(row.key);
             if (!row.zhHans || QString::fromUtf16(row.zhHans) == key) continue;
-            QVERIFY2(differing.contains(key), qPrintable(key));
+            QVERIFY2(differing.contains(key) || key.contains(macWords), qPrintable(key));
         }
     }
 
@@ -64,7 +67,7 @@ private Q_SLOTS:
         }
         // Every phrase the views and services use, the rule-health warnings the analyser adds and the texts
         // services hand out.
-        QCOMPARE(rows, 750);
+        QCOMPARE(rows, 751);
         QCOMPARE(twoLanguageRows, 34);
         QCOMPARE(formatKeys, 154);
     }

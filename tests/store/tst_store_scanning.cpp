@@ -57,7 +57,7 @@ private Q_SLOTS:
         QTest::newRow("scheduled") << ScanTrigger::scheduled << true << ScanTrigger::scheduled
                                    << plain(QStringLiteral("Background Review")) << true << true << 0;
         QTest::newRow("finder") << ScanTrigger::finder << true << ScanTrigger::finder
-                                << analysed(QStringLiteral("Finder Trigger")) << true << true << 1;
+                                << analysed(QStringLiteral("File Manager Trigger")) << true << true << 1;
         QTest::newRow("folder change") << ScanTrigger::folderChange << false << ScanTrigger::folderChange
                                        << plain(QStringLiteral("Folder Change Review")) << false << false << 0;
         QTest::newRow("shortcuts") << ScanTrigger::shortcuts << true << ScanTrigger::shortcuts

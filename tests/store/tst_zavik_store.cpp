@@ -58,7 +58,7 @@ private Q_SLOTS:
         QVERIFY(store.isBackgroundAutomationRunning());
         QVERIFY(!store.hasKeychainAccess());
         QCOMPARE(store.sidebarVerticalRatio(), 0.5);
-        QCOMPARE(store.launchAtLoginDetailMessage(), QStringLiteral("Start Zavik in the menu bar when you sign in."));
+        QCOMPARE(store.launchAtLoginDetailMessage(), QStringLiteral("Start Zavik in the tray when you sign in."));
         QVERIFY(!store.lastError());
         QVERIFY(f.store->operationBatchLedgerStore());
         QVERIFY(f.store->operationLedgerStore().isAvailable());

@@ -13,6 +13,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 ZavikUndoToastState toast(OperationExecutionOrigin origin, qint64 count = 3)
@@ -281,8 +283,48 @@ private Q_SLOTS:
         QVERIFY(!w.store().isSettingsWindowPresented());
     }
 
-    // The window is styled once and brought forward twice, the second time 0.12 s later; later updates
-    // change nothing. A background agent's window is hidden on every update and never brought forward.
+    // The header's switch shows the dashboard as the rules page and selects only its three pages.
+    void pageSwitch_data()
+    {
+        QTest::addColumn<AppSection>("before");
+        QTest::addColumn<int>("shownIndex");
+        QTest::addColumn<int>("chosen");
+        QTest::addColumn<AppSection>("after");
+        QTest::newRow("dashboard shows rules") << AppSection::dashboard << 0 << 0 << AppSection::rules;
+        QTest::newRow("rules to review") << AppSection::rules << 0 << 1 << AppSection::organize;
+        QTest::newRow("review to history") << AppSection::organize << 1 << 2 << AppSection::history;
+        QTest::newRow("history back to rules") << AppSection::history << 2 << 0 << AppSection::rules;
+        QTest::newRow("below the first") << AppSection::history << 2 << -1 << AppSection::history;
+        QTest::newRow("past the last") << AppSection::organize << 1 << 3 << AppSection::organize;
+    }
+    void pageSwitch()
+    {
+        QFETCH(AppSection, before);
+        QFETCH(int, shownIndex);
+        QFETCH(int, chosen);
+        QFETCH(AppSection, after);
+        Window w;
+        w.store().setSelectedSection(before);
+        QCOMPARE(w.presentation.pageIndex(), shownIndex);
+        QSignalSpy changed(&w.presentation, &ContentViewPresentation::pageChanged);
+        w.presentation.selectPage(chosen);
+        QCOMPARE(w.store().selectedSection(), after);
+        QCOMPARE(changed.count(), before == after ? 0 : 1);
+    }
+
+    void pageTitlesFollowTheLanguage()
+    {
+        Window w;
+        w.store().setAppLanguage(ZavikLanguage::german);
+        QCOMPARE(w.presentation.pageTitles(), (QStringList{u"Regeln"_s, u"Prüfliste"_s, u"Verlauf"_s}));
+        QSignalSpy texts(&w.presentation, &ContentViewPresentation::textsChanged);
+        w.store().setAppLanguage(ZavikLanguage::english);
+        QCOMPARE(texts.count(), 1);
+        QCOMPARE(w.presentation.pageTitles(), (QStringList{u"Rules"_s, u"Review Queue"_s, u"History"_s}));
+    }
+
+    // The window keeps its native frame and is brought forward twice, the second time 0.12 s later; later
+    // updates change nothing. A background agent's window is hidden on every update and never brought forward.
     void windowConfiguration_data()
     {
         QTest::addColumn<bool>("agent");
@@ -305,13 +347,14 @@ private Q_SLOTS:
         configurator.setActivate([&](QQuickWindow *) { ++activations; });
 
         configurator.configure(nullptr);
-        QVERIFY(!configurator.didConfigureAppearance());
+        QCOMPARE(activations, 0);
         QQuickWindow window;
         window.resize(200, 100);
         window.show();
+        const QColor opaque = window.color();
         configurator.configure(&window);
-        QVERIFY(window.flags().testFlag(Qt::FramelessWindowHint));
-        QCOMPARE(window.color(), QColor(Qt::transparent));
+        QVERIFY(!window.flags().testFlag(Qt::FramelessWindowHint));
+        QCOMPARE(window.color(), opaque);
         QCOMPARE(window.isVisible(), !agent);
         QCOMPARE(activations, agent ? 0 : 1);
         for (const auto &work : later)
@@ -320,10 +363,8 @@ private Q_SLOTS:
         QCOMPARE(delays, agent ? QList<std::chrono::milliseconds>{}
                                : QList<std::chrono::milliseconds>{std::chrono::milliseconds(120)});
 
-        window.setFlag(Qt::FramelessWindowHint, false);
         window.show();
         configurator.configure(&window);
-        QVERIFY(!window.flags().testFlag(Qt::FramelessWindowHint)); // styled once only
         QCOMPARE(window.isVisible(), !agent);
         QCOMPARE(activations, agent ? 0 : 2);
         QCOMPARE(configurator.didActivateWindow(), !agent);

@@ -278,6 +278,33 @@ private Q_SLOTS:
         w.view.screenshot(QStringLiteral("main-window"), QStringLiteral("status-line-long"));
     }
 
+    // The header's segments and Ctrl+1, 2 and 3 switch the page; under the settings panel the keys do not.
+    void pageSwitchAndKeys()
+    {
+        MainWindow w(ViewLook{});
+        QVERIFY(w.load());
+        ZavikStore &store = w.view.store();
+        QQuickItem *review = find(w.root, "pageTab1");
+        QVERIFY(review && review->isVisible());
+        const QPoint centre = review->mapToScene(QPointF(review->width() / 2, review->height() / 2)).toPoint();
+        QTest::mouseClick(&w.view.window(), Qt::LeftButton, {}, centre);
+        QCOMPARE(store.selectedSection(), AppSection::organize);
+        w.view.settleAnimations();
+        QCOMPARE(w.currentPage(), QStringLiteral("organizePage"));
+
+        QTest::keyClick(&w.view.window(), Qt::Key_3, Qt::ControlModifier);
+        QCOMPARE(store.selectedSection(), AppSection::history);
+        QTest::keyClick(&w.view.window(), Qt::Key_1, Qt::ControlModifier);
+        QCOMPARE(store.selectedSection(), AppSection::rules);
+        w.view.settleAnimations();
+        QCOMPARE(w.currentPage(), QStringLiteral("rulesPage"));
+
+        store.setIsSettingsWindowPresented(true);
+        w.view.settleAnimations();
+        QTest::keyClick(&w.view.window(), Qt::Key_2, Qt::ControlModifier);
+        QCOMPARE(store.selectedSection(), AppSection::rules);
+    }
+
     // The toast's close button clears the toast the card shows; the section change rebuilds the page.
     void toastCloseAndFreshPages()
     {

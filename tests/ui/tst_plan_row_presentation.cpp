@@ -116,7 +116,7 @@ private Q_SLOTS:
         tag.origin = OrganizationPlanOrigin::manual;
         const PlanRowPresentation row = PlanRowPresentation::make(tag, std::nullopt, ZavikLanguage::english);
         QVERIFY(!row.note);
-        QCOMPARE(row.actionText, u"Add Finder Tag"_s);
+        QCOMPARE(row.actionText, u"Add File Tag"_s);
         QCOMPARE(row.actionSymbol, u"tag.fill"_s);
         QCOMPARE(row.sourceFolder, u"/home/u/Downloads"_s);
         QCOMPARE(row.destinationPath, u"/home/u/Documents/Reports/report.pdf"_s);
@@ -138,9 +138,9 @@ private Q_SLOTS:
                                           << ZavikLanguage::english << u"Add Zavik Tag · 重要"_s;
         QTest::newRow("a blank tag gives the label alone")
             << RuleActionKind::assignFinderTag << std::optional(u" \n "_s) << ZavikLanguage::english
-            << u"Add Finder Tag"_s;
+            << u"Add File Tag"_s;
         QTest::newRow("no tag at all") << RuleActionKind::assignFinderTag << std::optional<QString>()
-                                       << ZavikLanguage::english << u"Add Finder Tag"_s;
+                                       << ZavikLanguage::english << u"Add File Tag"_s;
         QTest::newRow("trash is the label alone") << RuleActionKind::moveToTrash << std::optional(u"ignored"_s)
                                                   << ZavikLanguage::german << u"In den Papierkorb legen"_s;
         QTest::newRow("a script is the label alone")
