@@ -180,6 +180,12 @@ bool isResidualCandidate(const AppResidualMatch &match, const QString &name, con
 
 std::optional<AppResidualMatch> residualMatchCandidate(const QString &name, const AppResidualScanTarget &target)
 {
+    return residualMatchCandidate(name, target, matchTokens(target));
+}
+
+std::optional<AppResidualMatch> residualMatchCandidate(const QString &name, const AppResidualScanTarget &target,
+                                                       const QSet<QString> &appTokens)
+{
     const QString &identifier = target.bundleIdentifier;
     if (!identifier.isEmpty()) {
         // A short identifier ("gimp") names too many things to be sure of.
@@ -193,7 +199,6 @@ std::optional<AppResidualMatch> residualMatchCandidate(const QString &name, cons
     }
     const std::optional<QString> token = normalizedMatchToken(name);
     if (!token) return std::nullopt;
-    const QSet<QString> appTokens = matchTokens(target);
     if (std::ranges::any_of(appTokens, [&token](const QString &appToken) { return tokenResembles(*token, appToken); }))
         return AppResidualMatch{identifier, AppResidualMatchConfidence::low, AppResidualMatchReason::nameToken};
     return std::nullopt;
@@ -215,11 +220,22 @@ std::optional<QString> normalizedMatchToken(QStringView text)
     if (text.endsWith(u".app", Qt::CaseInsensitive)) text.chop(4);
     QString token;
     token.reserve(text.size());
-    for (const char32_t scalar : text.toString().toLower().toUcs4()) {
-        const QChar::Category category = QChar::category(scalar);
-        const bool kept = QChar::isLetterOrNumber(scalar) || category == QChar::Mark_NonSpacing ||
-                          category == QChar::Mark_SpacingCombining || category == QChar::Mark_Enclosing;
-        if (kept) token.append(QString::fromUcs4(&scalar, 1));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x80) {
+            // Past plain ASCII, where most names stay, the Unicode tables decide, scalar by scalar.
+            for (const char32_t scalar : text.sliced(i).toString().toLower().toUcs4()) {
+                const QChar::Category category = QChar::category(scalar);
+                if (QChar::isLetterOrNumber(scalar) || category == QChar::Mark_NonSpacing ||
+                    category == QChar::Mark_SpacingCombining || category == QChar::Mark_Enclosing)
+                    token.append(QString::fromUcs4(&scalar, 1));
+            }
+            break;
+        }
+        if (c >= u'A' && c <= u'Z')
+            token.append(QChar(c - u'A' + u'a'));
+        else if ((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'))
+            token.append(QChar(c));
     }
     if (token.isEmpty()) return std::nullopt;
     return token;

@@ -54,6 +54,9 @@ bool isResidualCandidate(const AppResidualMatch &match, const QString &name,
 
 // The targeted scan's attribution of a reduced name to a removed application.
 std::optional<AppResidualMatch> residualMatchCandidate(const QString &name, const AppResidualScanTarget &target);
+// The same with the target's `matchTokens`, worked out once for all the names tried.
+std::optional<AppResidualMatch> residualMatchCandidate(const QString &name, const AppResidualScanTarget &target,
+                                                       const QSet<QString> &appTokens);
 // The names a targeted scan tries in turn: the name, then, when that differs, the name without dots at
 // either end.
 QStringList residualNamesToTry(const QString &name);

@@ -133,7 +133,8 @@ QList<std::pair<AppResidualMatch, AppResidualItem>>
 AppResidualScanner::residualCandidates(const AppResidualLocation &location, const CancellationToken &cancellation) const
 {
     const QString folder = standardizedPath(location.url);
-    const auto entries = listDirectory(QFile::encodeName(folder), true, true);
+    const QByteArray folderBytes = QFile::encodeName(folder);
+    const auto entries = listDirectory(folderBytes, true, true);
     if (!entries) return {};
     QList<std::pair<AppResidualMatch, AppResidualItem>> candidates;
     for (const DirectoryItem &entry : *entries) {
@@ -143,7 +144,7 @@ AppResidualScanner::residualCandidates(const AppResidualLocation &location, cons
         const auto match = classifiedResidualName(*name, location.kind);
         if (!match) continue;
         const QString path = folder + u'/' + QFile::decodeName(entry.name);
-        const AppResidualFileSummary size = summary(QFile::encodeName(path), entry.status, cancellation);
+        const AppResidualFileSummary size = summary(folderBytes + '/' + entry.name, entry.status, cancellation);
         candidates.append({*match,
                            {QUrl::fromLocalFile(path), location.kind, size.byteSize, size.fileCount, size.modifiedAt,
                             residualItemConfidence(location.kind, *match), match->reason}});
@@ -183,16 +184,21 @@ QList<AppResidualRecord> AppResidualScanner::scan(const QList<AppResidualScanTar
         kept.append(target);
     }
     if (kept.isEmpty()) return {};
+    QList<QSet<QString>> keptTokens;
+    for (const AppResidualScanTarget &target : kept)
+        keptTokens.append(matchTokens(target));
 
     QList<std::pair<QString, AppResidualItem>> found;
     QHash<QString, AppResidualScanTarget> remembered;
     for (const AppResidualLocation &location : residualLocations(true)) {
         if (cancellation.isCancelled()) return {};
         const QString folder = standardizedPath(location.url);
-        const auto entries = listDirectory(QFile::encodeName(folder), true, true);
-        for (const DirectoryItem &entry : entries.value_or(QList<DirectoryItem>{})) {
+        // Names alone: only the few entries attributed are looked at further.
+        const QByteArray folderBytes = QFile::encodeName(folder);
+        const auto names = listDirectoryNames(folderBytes, true);
+        for (const QByteArray &entryBytes : names.value_or(QList<QByteArray>{})) {
             if (cancellation.isCancelled()) return {};
-            const QString entryName = QFile::decodeName(entry.name);
+            const QString entryName = QFile::decodeName(entryBytes);
             const auto reduced = reducedResidualName(entryName, location.requiredSuffix);
             if (!reduced) continue;
             // The first target that claims the entry has it.
@@ -202,25 +208,24 @@ QList<AppResidualRecord> AppResidualScanner::scan(const QList<AppResidualScanTar
                 const AppResidualScanTarget *target;
             };
             std::optional<Claim> first;
-            for (const AppResidualScanTarget &target : kept) {
+            for (qsizetype t = 0; t < kept.size() && !first; ++t) {
                 for (const QString &name : residualNamesToTry(*reduced)) {
-                    if (const auto match = residualMatchCandidate(name, target)) {
-                        first = Claim{*match, name, &target};
+                    if (const auto match = residualMatchCandidate(name, kept.at(t), keptTokens.at(t))) {
+                        first = Claim{*match, name, &kept.at(t)};
                         break;
                     }
                 }
-                if (first) break;
             }
             if (!first) continue;
             auto &[match, name, target] = *first;
             match.confidence = residualItemConfidence(location.kind, match);
             if (!isResidualCandidate(match, name, installed)) continue;
             const QString path = folder + u'/' + entryName;
-            const QByteArray pathBytes = QFile::encodeName(path);
+            const QByteArray pathBytes = folderBytes + '/' + entryBytes;
             // Runtime and temporary folders are shared: only what the user owns may be theirs to remove.
             const bool shared = location.kind == Kind::temporaryItems || location.kind == Kind::transientCaches;
             if (shared && !m_isOwnEntry(pathBytes)) continue;
-            const AppResidualFileSummary size = summary(pathBytes, entry.status, cancellation);
+            const AppResidualFileSummary size = summary(pathBytes, itemStatus(pathBytes), cancellation);
             found.append({match.bundleIdentifier,
                           {QUrl::fromLocalFile(path), location.kind, size.byteSize, size.fileCount, size.modifiedAt,
                            match.confidence, match.reason}});
