@@ -3,13 +3,13 @@
 // QDirIterator and readAll, both measured in this run, best of three after an untimed pass that warms
 // the caches. Discovery runs on a worker thread while a heartbeat on the GUI thread measures its stalls.
 
+#include "bench_baselines.h"
 #include "bench_report.h"
 #include "gui_stall.h"
 #include "platform/installed_applications.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFutureWatcher>
 #include <QTemporaryDir>
@@ -50,17 +50,6 @@ void generate(const QString &applications)
     }
 }
 
-qint64 listAndRead(const QString &applications)
-{
-    qint64 bytes = 0;
-    QDirIterator files(applications, {QStringLiteral("*.desktop")}, QDir::Files, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        QFile file(files.next());
-        if (file.open(QIODevice::ReadOnly)) bytes += file.readAll().size();
-    }
-    return bytes;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -77,9 +66,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "discovery listed %d entries, expected %d\n", listed, entries - entries / 10);
         return 1;
     }
-    listAndRead(folders.first());
+    bench::listAndReadDesktopEntries(folders.first());
 
-    const double baseline = bench::bestOfThree([&] { listAndRead(folders.first()); });
+    const double baseline = bench::bestOfThree([&] { bench::listAndReadDesktopEntries(folders.first()); });
     const double discovery = bench::bestOfThree([&] { discover(); });
 
     // The same discovery as the suggestion strip runs it: on the pool, answered to the GUI thread.

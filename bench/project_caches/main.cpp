@@ -4,6 +4,7 @@
 // exactly its files.
 // ZAVIK_BENCH_FILES sets the files of each node_modules (default 50000); ZAVIK_BENCH_TREE keeps the tree.
 
+#include "bench_baselines.h"
 #include "bench_report.h"
 #include "bench_tree.h"
 #include "cleanup/project_cache_scanner.h"
@@ -56,25 +57,6 @@ void generateTree(const std::string &root, qint64 filesPerProject)
     }
 }
 
-qint64 bareWalk(const QByteArray &root)
-{
-    qint64 files = 0;
-    QList<QByteArray> pending{root};
-    while (!pending.isEmpty()) {
-        const QByteArray folder = pending.takeLast();
-        const auto entries = zavik::listDirectory(folder, false, true);
-        if (!entries) continue;
-        for (const zavik::DirectoryItem &entry : *entries) {
-            if (!entry.status) continue;
-            if (entry.status->type == zavik::ItemStatus::Type::directory)
-                pending.append(folder + '/' + entry.name);
-            else
-                ++files;
-        }
-    }
-    return files;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -93,9 +75,9 @@ int main(int argc, char **argv)
     const QList<MonitoredFolder> folders{watched};
     const zavik::ProjectCacheScanner scanner;
     QList<ProjectCacheRecord> found = scanner.scan(folders);
-    bareWalk(QFile::encodeName(root));
+    bench::rawWalk(QFile::encodeName(root));
 
-    const double floor = bench::bestOfThree([&] { bareWalk(QFile::encodeName(root)); });
+    const double floor = bench::bestOfThree([&] { bench::rawWalk(QFile::encodeName(root)); });
     const double scan = bench::bestOfThree([&] { found = scanner.scan(folders); });
 
     bool exact = found.size() == projects;

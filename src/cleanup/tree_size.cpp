@@ -2,6 +2,8 @@
 
 #include "platform/directory_listing.h"
 
+#include <algorithm>
+
 namespace zavik {
 
 TreeSize measureTree(const QByteArray &folder, bool includeHidden, const CancellationToken &cancellation)
@@ -18,6 +20,9 @@ TreeSize measureTree(const QByteArray &folder, bool includeHidden, const Cancell
             if (entry.status->type == ItemStatus::Type::regularFile) {
                 size.bytes += entry.status->byteSize;
                 ++size.files;
+                size.latestModifiedNanoseconds =
+                    std::max(size.latestModifiedNanoseconds.value_or(entry.status->modifiedNanoseconds),
+                             entry.status->modifiedNanoseconds);
             } else if (entry.status->type == ItemStatus::Type::directory) {
                 pending.append(current + '/' + entry.name);
             }

@@ -4,11 +4,14 @@
 
 #include <QByteArray>
 
+#include <optional>
+
 namespace zavik {
 
 struct TreeSize {
     qint64 bytes = 0; // logical sizes of the regular files
     qint64 files = 0;
+    std::optional<qint64> latestModifiedNanoseconds; // of the regular files counted; none when none was
 };
 
 // Sums the regular files below `folder` without following any symbolic link (a link counts nothing).

@@ -2,6 +2,7 @@
 
 #include "model/canonical_text.h"
 #include "model/case_set.h"
+#include "model/record_coding.h"
 
 #include <QDateTime>
 #include <QUrl>
@@ -55,6 +56,9 @@ struct AppResidualItem {
     }
 
     QString id() const; // the standardized path of `url`
+
+    QJsonObject toJson() const;
+    static zavik::Decoded<AppResidualItem> fromJson(const QJsonObject &object);
 };
 
 template <> struct zavik::CaseTable<AppResidualItem::LocationKind> {
@@ -83,4 +87,35 @@ struct AppResidualRecord {
     auto fields() const { return std::tie(bundleIdentifier, displayName, items); }
 
     QString id() const { return bundleIdentifier; }
+    qint64 totalByteSize() const;
+
+    QJsonObject toJson() const;
+    static zavik::Decoded<AppResidualRecord> fromJson(const QJsonObject &object);
 };
+
+// A removed application whose leftovers are looked for.
+struct AppResidualScanTarget {
+    QString bundleIdentifier;
+    QString displayName; // the name of the record built for it
+    std::optional<QString> executableName;
+
+    auto fields() const { return std::tie(bundleIdentifier, displayName, executableName); }
+};
+
+// The scanner's attribution of one entry to an application; never leaves the scanner.
+struct AppResidualMatch {
+    QString bundleIdentifier;
+    AppResidualMatchConfidence confidence = AppResidualMatchConfidence::high;
+    AppResidualMatchReason reason = AppResidualMatchReason::exactBundleIdentifier;
+
+    auto fields() const { return std::tie(bundleIdentifier, confidence, reason); }
+};
+
+namespace zavik {
+
+// By path in file-browser order; items of equal paths keep their order.
+void sortInItemOrder(QList<AppResidualItem> &items);
+// Larger total first, then by bundle identifier in file-browser order; equal records keep their order.
+void sortInRecordOrder(QList<AppResidualRecord> &records);
+
+} // namespace zavik

@@ -1,6 +1,7 @@
 #include "platform/desktop_entry.h"
 
 #include <QFile>
+#include <QStringList>
 
 #include <algorithm>
 #include <cstring>
@@ -23,9 +24,9 @@ bool isTrue(QByteArrayView value)
     return value == QByteArrayView("true");
 }
 
-} // namespace
-
-QString unescapedDesktopEntryValue(QStringView value)
+// Undoes the string escapes; with `keepOthers`, a backslash before any other character stays for the
+// command line's own quoting rules to read.
+QString unescapedValue(QStringView value, bool keepOthers)
 {
     QString plain;
     plain.reserve(value.size());
@@ -47,11 +48,69 @@ QString unescapedDesktopEntryValue(QStringView value)
         case 'r':
             plain += QLatin1Char('\r');
             break;
+        case '\\':
+            plain += QLatin1Char('\\');
+            break;
         default:
+            if (keepOthers) plain += QLatin1Char('\\');
             plain += value[i];
         }
     }
     return plain;
+}
+
+// The arguments of a command line: separated by spaces, a double-quoted argument may hold spaces and
+// escapes `"`, `` ` ``, `$` and `\` with a backslash. Field codes are dropped, "%%" is a percent sign.
+QStringList commandArguments(QStringView line)
+{
+    QStringList arguments;
+    QString current;
+    bool inArgument = false, quoted = false;
+    const auto finish = [&] {
+        if (inArgument) arguments.append(current);
+        current.clear();
+        inArgument = false;
+    };
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (quoted) {
+            if (c == QLatin1Char('"'))
+                quoted = false;
+            else if (c == QLatin1Char('\\') && i + 1 < line.size() && QStringView(u"\"`$\\").contains(line[i + 1]))
+                current += line[++i];
+            else
+                current += c;
+        } else if (c == QLatin1Char(' ') || c == QLatin1Char('\t')) {
+            finish();
+        } else if (c == QLatin1Char('"')) {
+            quoted = inArgument = true;
+        } else if (c == QLatin1Char('%') && i + 1 < line.size()) {
+            // A field code stands for what the launcher fills in: without it, an argument made of
+            // nothing else is no argument at all.
+            if (line[++i] == QLatin1Char('%')) {
+                current += QLatin1Char('%');
+                inArgument = true;
+            }
+        } else {
+            current += c;
+            inArgument = true;
+        }
+    }
+    finish();
+    return arguments;
+}
+
+} // namespace
+
+QString unescapedDesktopEntryValue(QStringView value)
+{
+    return unescapedValue(value, false);
+}
+
+QString DesktopEntry::execProgram() const
+{
+    const QStringList arguments = commandArguments(exec);
+    return arguments.isEmpty() ? QString() : arguments.first();
 }
 
 std::optional<DesktopEntry> readDesktopEntry(QByteArrayView contents, QStringView localeName)
@@ -64,7 +123,8 @@ std::optional<DesktopEntry> readDesktopEntry(QByteArrayView contents, QStringVie
         underscore > 0 ? "Name[" + localeName.first(underscore).toUtf8() + ']' : QByteArray();
 
     bool inGroup = false, sawGroup = false;
-    std::optional<QByteArrayView> type, hidden, noDisplay, name, languageName, regionName;
+    std::optional<QByteArrayView> type, hidden, noDisplay, name, languageName, regionName, exec, tryExec, icon,
+        startupWMClass;
     const char *next = contents.data();
     const char *const end = next + contents.size();
     while (next < end) {
@@ -81,7 +141,7 @@ std::optional<DesktopEntry> readDesktopEntry(QByteArrayView contents, QStringVie
             sawGroup = sawGroup || inGroup;
             continue;
         }
-        if (!inGroup || (*start != 'T' && *start != 'H' && *start != 'N')) continue;
+        if (!inGroup || *start == '\0' || !std::strchr("THNEIS", *start)) continue;
         const char *equals = static_cast<const char *>(std::memchr(start, '=', size_t(lineEnd - start)));
         if (!equals) continue;
         const QByteArrayView key = trimmed(QByteArrayView(start, equals));
@@ -102,6 +162,14 @@ std::optional<DesktopEntry> readDesktopEntry(QByteArrayView contents, QStringVie
             keep(regionName);
         else if (!languageKey.isEmpty() && key == languageKey)
             keep(languageName);
+        else if (key == QByteArrayView("Exec"))
+            keep(exec);
+        else if (key == QByteArrayView("TryExec"))
+            keep(tryExec);
+        else if (key == QByteArrayView("Icon"))
+            keep(icon);
+        else if (key == QByteArrayView("StartupWMClass"))
+            keep(startupWMClass);
     }
     if (!sawGroup) return std::nullopt;
 
@@ -112,6 +180,10 @@ std::optional<DesktopEntry> readDesktopEntry(QByteArrayView contents, QStringVie
     entry.type = text(type);
     entry.isHidden = hidden && isTrue(*hidden);
     entry.isNoDisplay = noDisplay && isTrue(*noDisplay);
+    entry.exec = exec ? unescapedValue(QString::fromUtf8(*exec), true) : QString();
+    entry.tryExec = text(tryExec);
+    entry.icon = text(icon);
+    entry.startupWMClass = text(startupWMClass);
     for (const auto &candidate : {regionName, languageName, name}) {
         if (candidate && !candidate->isEmpty()) {
             entry.name = text(candidate);
