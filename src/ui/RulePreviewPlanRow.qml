@@ -38,9 +38,6 @@ Item {
     readonly property int sizeWidth: 72
 
     implicitHeight: stack.implicitHeight + 20
-    Accessible.role: Accessible.ListItem
-    Accessible.name: row.fileName
-    Accessible.description: row.destinationPath
 
     Rectangle {
         anchors.fill: parent
@@ -64,6 +61,10 @@ Item {
                 Layout.preferredWidth: 100
                 Layout.alignment: Qt.AlignVCenter
                 spacing: 2
+                // The file and where it goes, for a screen reader; the skip box stays a control of its own.
+                Accessible.role: Accessible.ListItem
+                Accessible.name: row.fileName
+                Accessible.description: row.destinationPath
                 ZText {
                     objectName: "fileName"
                     width: parent.width
@@ -103,9 +104,12 @@ Item {
                     width: Math.min(parent.width, skipLabel.implicitWidth + 4)
                     implicitHeight: skipLabel.implicitHeight + 4
                     focusPolicy: Qt.TabFocus
+                    // The button's own `checked` is what a screen reader hears (it overrides an attached
+                    // Accessible.checked); it follows the model and never toggles by itself.
+                    checked: row.isSkipped
                     Accessible.role: Accessible.CheckBox
-                    Accessible.name: row.actionText
-                    Accessible.checked: row.isSkipped
+                    Accessible.name: row.fileName
+                    Accessible.description: row.skipHelp
                     ToolTip.visible: hovered
                     ToolTip.delay: 600
                     ToolTip.text: row.skipHelp

@@ -25,6 +25,8 @@ using namespace std::chrono_literals;
 
 // What a user waits for at most before deciding that nothing happens.
 constexpr int patienceMs = 20'000;
+// From the right edge of a Dry Run row's file column into the skip box of its action column.
+constexpr int actionColumnOffset = 24;
 // A window whose most common colour covers more than this was not drawn.
 constexpr double undrawnShare = 0.97;
 
@@ -205,17 +207,8 @@ class TestFirstTenMinutes : public QObject {
     // The Dry Run's rows: each a file, described by its destination.
     QList<AccessibleEntry> planRows() const { return seen().withRole(QStringLiteral("list item")); }
 
-    // The boxes of the plans that the Dry Run holds back, ticked (`held`) or released.
-    QList<AccessibleEntry> protectedBoxes(bool held) const
-    {
-        const AccessibleSnapshot snapshot = seen();
-        QList<AccessibleEntry> boxes;
-        for (qsizetype i = 0; i < snapshot.entries.size(); ++i)
-            if (snapshot.entries.at(i).role == u"list item")
-                for (const AccessibleEntry &below : snapshot.below(int(i)))
-                    if (below.role == u"check box" && below.isChecked() == held) boxes.append(below);
-        return boxes;
-    }
+    // The name a screen reader reads for one of the Dry Run's figures.
+    QString metric(const QString &title, int value) const { return phrase(title) + u' ' + QString::number(value); }
 
     // Every planned file at its destination with its content, gone from where it was, nothing else changed.
     bool movedAsPlanned(const QMap<QString, QByteArray> &after) const
@@ -233,19 +226,18 @@ class TestFirstTenMinutes : public QObject {
         return after == expected;
     }
 
+    // A home with one of the usual folders, so that the onboarding lists it with the two the user adds.
     void makeHome()
     {
         QDir home(m_home.path());
-        for (const QString &folder :
-             {QStringLiteral("Downloads"), QStringLiteral("Desktop"), QStringLiteral("Documents")})
-            QVERIFY(home.mkpath(folder));
+        QVERIFY(home.mkpath(QStringLiteral("Downloads")));
         const QList<std::pair<QString, QByteArray>> files{
             {QStringLiteral("Downloads/invoice-2026-11.pdf"), QByteArray("%PDF-1.4 invoice\n")},
             {QStringLiteral("Downloads/Quarterly Report.pdf"), QByteArray("%PDF-1.4 report\n")},
             {QStringLiteral("Downloads/ticket.PDF"), QByteArray("%PDF-1.4 ticket\n")},
+            {QStringLiteral("Downloads/slides.pdf"), QByteArray("%PDF-1.4 slides\n")},
             {QStringLiteral("Downloads/holiday.jpg"), QByteArray("\xff\xd8\xff\xe0 jpeg")},
             {QStringLiteral("Downloads/notes.txt"), QByteArray("notes\n")},
-            {QStringLiteral("Desktop/slides.pdf"), QByteArray("%PDF-1.4 slides\n")},
         };
         for (const auto &[path, content] : files) {
             QFile file(home.filePath(path));
@@ -318,10 +310,6 @@ private Q_SLOTS:
         }
         QVERIFY(click(phrase(QStringLiteral("继续"))));
         QVERIFY(click(phrase(QStringLiteral("进入 Zavik"))));
-        QEXPECT_FAIL("",
-                     "What a user meets first: a run that skips what the Dry Run promised, rules switched back on, "
-                     "an invisible status line",
-                     Continue);
         QVERIFY(bothListed);
     }
 
@@ -333,10 +321,6 @@ private Q_SLOTS:
         QVERIFY(window);
         m_mainWindow = *window;
         const double share = drawnShare(*m_mainWindow, QStringLiteral("rules-page"));
-        QEXPECT_FAIL("",
-                     "A Linux desktop app on every Linux desktop: drawn without a GPU, idle when idle, native frame "
-                     "and words",
-                     Continue);
         QVERIFY2(share < undrawnShare, qPrintable(QString::number(share)));
     }
 
@@ -372,19 +356,32 @@ private Q_SLOTS:
         QCOMPARE(listed, QStringList({QStringLiteral("Quarterly Report.pdf"), QStringLiteral("invoice-2026-11.pdf"),
                                       QStringLiteral("slides.pdf"), QStringLiteral("ticket.PDF")}));
         screenshot(*m_mainWindow, QStringLiteral("dry-run"));
-        QEXPECT_FAIL("",
-                     "What a user meets first: a run that skips what the Dry Run promised, rules switched back on, "
-                     "an invisible status line",
-                     Continue);
-        QCOMPARE(protectedBoxes(true).size(), 4);
+        QVERIFY(waitFor(metric(QStringLiteral("受保护"), 4)));
     }
 
-    // The user releases every protected plan in the panel: that is the confirmation the new folders need.
+    // The user releases every protected plan in the panel, with the box in the row's action column: that is
+    // the confirmation the new folders need.
     void releaseProtected()
     {
-        for (const AccessibleEntry &box : protectedBoxes(true))
-            QVERIFY(clickAt(box.node));
-        QTRY_COMPARE_WITH_TIMEOUT(protectedBoxes(true).size(), 0, patienceMs);
+        // The list shows a few rows at a time: release what shows, then scroll on with the wheel.
+        const std::optional<AccessibleEntry> confirm =
+            waitFor(phrase(QStringLiteral("确认执行")), QStringLiteral("push button"));
+        QVERIFY(confirm);
+        const QRect panel = m_bus->extents(confirm->node);
+        QSet<QString> released;
+        for (int page = 0; page < 6 && released.size() < 4; ++page) {
+            for (const AccessibleEntry &row : planRows()) {
+                const QRect file = m_bus->extents(row.node);
+                if (released.contains(row.name) || file.bottom() >= panel.top() - 40 || file.top() < 0) continue;
+                QVERIFY(XDisplay::click(QPoint(file.right() + actionColumnOffset, file.center().y())));
+                released.insert(row.name);
+                QTest::qWait(200);
+            }
+            const QRect first = m_bus->extents(planRows().constFirst().node);
+            QVERIFY(XDisplay::scroll(QPoint(first.center().x(), first.center().y()), 3));
+            QTest::qWait(400);
+        }
+        QCOMPARE(released.size(), 4);
         screenshot(*m_mainWindow, QStringLiteral("dry-run-released"));
     }
 
@@ -396,10 +393,6 @@ private Q_SLOTS:
         QVERIFY(waitFor(phrase(QStringLiteral("撤销本次整理")), QStringLiteral("push button")));
         screenshot(*m_mainWindow, QStringLiteral("run"));
         const QMap<QString, QByteArray> after = filesBelow(m_home.path());
-        QEXPECT_FAIL("",
-                     "What a user meets first: a run that skips what the Dry Run promised, rules switched back on, "
-                     "an invisible status line",
-                     Abort);
         m_moved = movedAsPlanned(after);
         QVERIFY2(m_moved, qPrintable(QStringList(after.keys()).join(u", ")));
     }
@@ -407,10 +400,6 @@ private Q_SLOTS:
     // Undo from the run's own panel puts every file back as it was and takes away the folders the run made.
     void undo()
     {
-        QEXPECT_FAIL("",
-                     "What a user meets first: a run that skips what the Dry Run promised, rules switched back on, "
-                     "an invisible status line",
-                     Abort);
         QVERIFY2(m_moved, "the run moved nothing to undo");
         QVERIFY(click(phrase(QStringLiteral("撤销本次整理")), QStringLiteral("push button")));
         QTRY_COMPARE_WITH_TIMEOUT(filesBelow(m_home.path()), m_homeBefore, patienceMs);
@@ -423,22 +412,18 @@ private Q_SLOTS:
         QCOMPARE(userEntriesBelow(m_home.path(), QDir::Dirs), m_foldersBefore);
     }
 
-    // The history, reached from the window, redoes the organisation: the files are where the run put them.
+    // The history page, reached through the window's page switch, redoes the organisation: the files are
+    // where the run put them.
     void historyAndRedo()
     {
-        QEXPECT_FAIL("",
-                     "What a user meets first: a run that skips what the Dry Run promised, rules switched back on, "
-                     "an invisible status line",
-                     Abort);
         QVERIFY2(m_moved, "the run moved nothing to redo");
-        QVERIFY(click(phrase(QStringLiteral("更多操作")), QStringLiteral("push button")));
-        QVERIFY(click(phrase(QStringLiteral("日志面板"))));
+        QVERIFY(click(ZavikLocalizer::text(ZavikLocalizationKey::statusHistory, m_journey.language)));
+        // The page rises into place as it arrives: its buttons are clicked where they come to rest.
+        QTest::qWait(1500);
         const std::optional<AccessibleEntry> redo =
             waitFor(phrase(QStringLiteral("重做上次整理")), QStringLiteral("push button"));
         QVERIFY2(redo, qPrintable(seen().dump()));
-        const std::optional<AccessibleNode> history = waitForWindow(phrase(QStringLiteral("日志面板")));
-        QVERIFY2(history, qPrintable(seen().dump()));
-        screenshot(*history, QStringLiteral("history"));
+        screenshot(*m_mainWindow, QStringLiteral("history"));
         QVERIFY(clickAt(redo->node));
         QTRY_VERIFY_WITH_TIMEOUT(movedAsPlanned(filesBelow(m_home.path())), patienceMs);
     }

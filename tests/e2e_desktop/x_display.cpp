@@ -97,6 +97,12 @@ bool click(const QPoint &point)
                     QStringLiteral("click"), QStringLiteral("1")});
 }
 
+bool scroll(const QPoint &point, int steps)
+{
+    return xdotool({QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()),
+                    QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(steps), QStringLiteral("5")});
+}
+
 bool type(const QString &text)
 {
     return xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});

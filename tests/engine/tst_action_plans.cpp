@@ -309,7 +309,7 @@ private Q_SLOTS:
         QCOMPARE(plans.at(0).note, QStringLiteral("添加标签：Work"));
         QCOMPARE(plans.at(0).actionValue, std::optional<QString>(QStringLiteral("  Work ")));
         QCOMPARE(plans.at(0).destinationURL, file.url);
-        QCOMPARE(plans.at(1).note, QStringLiteral("添加 Finder 标签：Red"));
+        QCOMPARE(plans.at(1).note, QStringLiteral("添加文件标签：Red"));
         QCOMPARE(plans.at(2).note, QStringLiteral("Sort"));
     }
 

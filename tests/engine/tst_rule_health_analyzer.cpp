@@ -191,7 +191,7 @@ private Q_SLOTS:
             r.actionValue = QStringLiteral("PDF");
             r.actionSteps = {{QUuid::createUuid(), A::renameWithDate, ""}, {QUuid::createUuid(), A::copyToFolder, "/"}};
         }) << QStringList{"第 3 步目标为空"};
-        QTest::newRow("finder tag") << action(A::assignFinderTag, " ") << QStringList{"动作缺少 Finder 标签名称"};
+        QTest::newRow("finder tag") << action(A::assignFinderTag, " ") << QStringList{"动作缺少文件标签名称"};
         QTest::newRow("script") << action(A::runShellScript, "") << QStringList{"动作缺少自动化内容"};
         QTest::newRow("risky in the background") << Edit([](OrganizationRule &r) {
             r.actionKind = RuleActionKind::moveToTrash;

@@ -37,11 +37,11 @@ private Q_SLOTS:
         QTest::newRow("deletion, still there") << int(K::deletePermanently) << "" << true << "in place" << ""
                                                << "源文件仍然存在：{S}";
         QTest::newRow("Finder tag, blank name") << int(K::assignFinderTag) << "  " << true << "in place" << "tagged"
-                                                << "没有检测到 Finder 标签：";
+                                                << "没有检测到文件标签：";
         QTest::newRow("Finder tag, other case") << int(K::assignFinderTag) << " Work\n" << true << "in place"
                                                 << "tagged" << "";
         QTest::newRow("Finder tag, unreadable") << int(K::assignFinderTag) << "Work" << true << "in place"
-                                                << "tags unreadable" << "没有检测到 Finder 标签：Work";
+                                                << "tags unreadable" << "没有检测到文件标签：Work";
         QTest::newRow("local tag, no such tag") << int(K::assignLocalTag) << "Work" << true << "in place" << ""
                                                 << "没有检测到 Zavik 标签：Work";
         QTest::newRow("local tag, not assigned") << int(K::assignLocalTag) << "Work" << true << "in place"

@@ -464,7 +464,7 @@ private Q_SLOTS:
                                  << false << QString();
         QTest::newRow("a comma is refused, not split")
             << QStringList{"Red"} << tag(" Work,Home ") << true << QStringList{"Red"} << false
-            << QStringLiteral("Finder 标签名称不能包含逗号：Work,Home");
+            << QStringLiteral("文件标签名称不能包含逗号：Work,Home");
         QTest::newRow("remove ignoring case") << QStringList{"Red", "WORK", "Blue"} << tag("work") << false
                                               << QStringList{"Red", "Blue"} << true << QString();
         QTest::newRow("remove an absent tag")

@@ -58,7 +58,7 @@ private Q_SLOTS:
         c.store().setSelectedSection(AppSection::organize);
         c.store().handleExternalURL(url);
         QCOMPARE(c.store().selectedSection(), page);
-        QCOMPARE(c.store().statusMessage(), QStringLiteral("Opened Zavik from Finder"));
+        QCOMPARE(c.store().statusMessage(), QStringLiteral("Opened Zavik from the file manager"));
         QVERIFY(!c.store().pendingExternalPathConfirmation());
     }
 
@@ -90,7 +90,7 @@ private Q_SLOTS:
     {
         CommandFixture c;
         c.store().handleExternalURL("zavik://monitor?path=" + c.path("Watched"));
-        QCOMPARE(c.store().statusMessage(), QStringLiteral("Finder did not provide a new monitorable folder"));
+        QCOMPARE(c.store().statusMessage(), QStringLiteral("The file manager did not provide a new monitorable folder"));
         QCOMPARE(c.store().selectedSection(), AppSection::rules);
     }
 
@@ -113,7 +113,7 @@ private Q_SLOTS:
         const QStringList watched = c.folderPaths();
         QVERIFY(watched.contains(c.path("Outside1")));
         QVERIFY(watched.contains(c.path("Outside2")));
-        QCOMPARE(c.store().statusMessage(), QStringLiteral("Added %1 monitored folders from Finder").arg(watched.size() - 1));
+        QCOMPARE(c.store().statusMessage(), QStringLiteral("Added %1 monitored folders from the file manager").arg(watched.size() - 1));
         c.store().answerExternalPathConfirmation(asked.id, true); // answered once only
         QCOMPARE(c.folderPaths(), watched);
     }

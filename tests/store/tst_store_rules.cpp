@@ -183,7 +183,7 @@ private Q_SLOTS:
             rules.append(namedRule(QStringLiteral("R%1").arg(i), i >= 2, i < 5)); // two of the pinned paused
         RulesFixture f(rules);
         QVERIFY(!f.store.setRulePinnedToMenuBar(rules[5].id, true));
-        QCOMPARE(f.store.statusMessage(), QStringLiteral("The menu bar can show up to 5 favorite rules"));
+        QCOMPARE(f.store.statusMessage(), QStringLiteral("The tray menu can show up to 5 favorite rules"));
         QVERIFY(!f.store.rules()[5].isPinnedToMenuBar);
         QVERIFY(!f.savedSinceLastLook());
 

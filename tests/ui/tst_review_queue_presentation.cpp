@@ -98,13 +98,14 @@ private Q_SLOTS:
         QCOMPARE(page.presentation.blockedText().isEmpty(), blocked == 0);
     }
 
-    // The header texts without a table row stay in Chinese in every language; the buttons translate.
+    // The header texts without a table row stay in Chinese in every language; the title (also the page
+    // switch's name) and the buttons translate.
     void textsInEnglish()
     {
         Page page;
         page.fixture.store->setAppLanguage(ZavikLanguage::english);
         page.show({plan(QStringLiteral("a.pdf"), QStringLiteral("blocked")), plan(QStringLiteral("b.pdf"))});
-        QCOMPARE(page.presentation.texts().value(QStringLiteral("title")).toString(), QStringLiteral("复查队列"));
+        QCOMPARE(page.presentation.texts().value(QStringLiteral("title")).toString(), QStringLiteral("Review Queue"));
         QCOMPARE(page.presentation.countText(), QStringLiteral("2 个待复查操作"));
         QCOMPARE(page.presentation.blockedText(), QStringLiteral("1 条被安全策略阻止"));
         QCOMPARE(page.presentation.texts().value(QStringLiteral("refresh")).toString(), QStringLiteral("Refresh"));
