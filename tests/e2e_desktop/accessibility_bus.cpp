@@ -16,8 +16,6 @@ const QString registryService = QStringLiteral("org.a11y.atspi.Registry");
 const QString rootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
 
 // The states a test reads, as the accessibility bus numbers them.
-constexpr int checkedState = 4;
-constexpr int enabledState = 8;
 constexpr int showingState = 25;
 constexpr int visibleState = 30;
 
@@ -83,16 +81,6 @@ QString textFrom(const QVariant &value)
 
 } // namespace
 
-bool AccessibleEntry::isChecked() const
-{
-    return hasState(states, checkedState);
-}
-
-bool AccessibleEntry::isEnabled() const
-{
-    return hasState(states, enabledState);
-}
-
 QList<AccessibleEntry> AccessibleSnapshot::named(const QString &name, const QString &role) const
 {
     QList<AccessibleEntry> found;
@@ -106,18 +94,6 @@ QList<AccessibleEntry> AccessibleSnapshot::withRole(const QString &role) const
     QList<AccessibleEntry> found;
     for (const AccessibleEntry &entry : entries)
         if (entry.role == role) found.append(entry);
-    return found;
-}
-
-QList<AccessibleEntry> AccessibleSnapshot::below(int index) const
-{
-    QList<AccessibleEntry> found;
-    for (int i = index + 1; i < entries.size(); ++i) {
-        int ancestor = entries.at(i).parent;
-        while (ancestor > index)
-            ancestor = entries.at(ancestor).parent;
-        if (ancestor == index) found.append(entries.at(i));
-    }
     return found;
 }
 

@@ -25,9 +25,6 @@ struct AccessibleEntry {
     QString role; // the bus's role name: "push button", "check box", "list item", "text", "frame" …
     quint64 states = 0;
     int parent = -1; // index of the parent entry in its snapshot, -1 for the root
-
-    bool isChecked() const;
-    bool isEnabled() const;
 };
 
 // The showing part of a tree below a root, read in one pass; the root comes first.
@@ -38,8 +35,6 @@ public:
     // Entries of that name (and role, when given), in tree order.
     QList<AccessibleEntry> named(const QString &name, const QString &role = {}) const;
     QList<AccessibleEntry> withRole(const QString &role) const;
-    // The entries below the one at `index`, in tree order.
-    QList<AccessibleEntry> below(int index) const;
     QString dump() const;
 };
 
