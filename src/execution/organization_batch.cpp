@@ -131,19 +131,19 @@ OperationLog batchSkippedLog(const OrganizationPlan &plan, std::optional<QUuid> 
         executionBatchID);
 }
 
+OperationLog batchStoppedLog(const OrganizationPlan &plan, const QString &reason, std::optional<QUuid> executionBatchID)
+{
+    return unappliedOperationLog(plan, OperationLogOutcome::skipped,
+                                 OrganizationService::summary(plan, plan.destinationURL), reason, executionBatchID);
+}
+
 } // namespace zavik::execution
 
 namespace {
 
 using zavik::execution::batchFailedLog;
 using zavik::execution::batchSkippedLog;
-
-OperationLog stoppedLog(const OrganizationPlan &plan, const QString &reason, std::optional<QUuid> executionBatchID)
-{
-    return zavik::execution::unappliedOperationLog(plan, OperationLogOutcome::skipped,
-                                                   OrganizationService::summary(plan, plan.destinationURL), reason,
-                                                   executionBatchID);
-}
+using zavik::execution::batchStoppedLog;
 
 // The slots and errors of one split run, shared by its workers. The lock is never held while a file
 // operation runs.
@@ -186,7 +186,7 @@ public:
                 result.logs.append(batchFailedLog(plans[index], *error, executionBatchID));
             else if (m_firstError) result.logs.append(batchSkippedLog(plans[index], executionBatchID));
             else if (m_stopReason)
-                result.logs.append(stoppedLog(plans[index], *m_stopReason, executionBatchID));
+                result.logs.append(batchStoppedLog(plans[index], *m_stopReason, executionBatchID));
         }
         result.error = m_firstError;
         return result;
@@ -235,7 +235,7 @@ OrganizationBatchApplyResult OrganizationService::applyWithVolumeStrategy(const 
         }
         if (!stopReason && stopBefore) stopReason = stopBefore();
         if (stopReason) {
-            result.logs.append(stoppedLog(plan, *stopReason, executionBatchID));
+            result.logs.append(batchStoppedLog(plan, *stopReason, executionBatchID));
             continue;
         }
         auto log = apply(plan, snapshotID, executionBatchID);

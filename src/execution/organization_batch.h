@@ -48,5 +48,8 @@ OperationLog unappliedOperationLog(const OrganizationPlan &plan, OperationLogOut
 OperationLog batchFailedLog(const OrganizationPlan &plan, const OrganizationFailure &error,
                             std::optional<QUuid> executionBatchID);
 OperationLog batchSkippedLog(const OrganizationPlan &plan, std::optional<QUuid> executionBatchID);
+// A plan the batch stopped before, for `reason` (the ledger could not record an earlier file).
+OperationLog batchStoppedLog(const OrganizationPlan &plan, const QString &reason,
+                             std::optional<QUuid> executionBatchID);
 
 } // namespace zavik::execution

@@ -148,6 +148,8 @@ QFuture<void> ZavikStore::finishBackgroundPlanApply(const QList<OrganizationPlan
             setLastError(ZavikLocalizer::phrase(failedPhrase, m_appLanguage, {description}));
             return finish();
         }
+        // The ledger's own error stays shown.
+        if (closeLedgerStoppedBatch(executionBatchID)) return finish();
         const QList<OperationLog> completed = completedLogs(*result);
         const qlonglong count = completed.size();
         updateOperationBatch(executionBatchID, OperationBatchStatus::completed, count, 0, std::nullopt, std::nullopt);

@@ -144,6 +144,12 @@ void ZavikStore::finishEmptyFolderCleanup(const QUuid &batchID, const QUuid &sna
         done->finish();
         return;
     }
+    // Stopped for the ledger: its own error stays shown.
+    if (closeLedgerStoppedBatch(batchID)) {
+        done->addResult(false);
+        done->finish();
+        return;
+    }
 
     // The road may have recorded failures without failing as a whole: they count, and are reported.
     std::optional<QString> firstFailure;

@@ -189,6 +189,13 @@ QFuture<ZavikStore::ExecutionResult> ZavikStore::applyPreparedPlansSequentially(
 void ZavikStore::applyNextSequentialPlan(std::shared_ptr<SequentialExecutionRun> run)
 {
     while (run->next < run->plans.size()) {
+        // Each plan waits until the logs before it are in the ledger: once it has refused one, what follows
+        // could not be undone from it, so the run stops there.
+        if (!m_lastLedgerWrite.isFinished()) {
+            continueIn(this, ledgerWritesSettled(), [this, run] { applyNextSequentialPlan(run); });
+            return;
+        }
+        if (ledgerRefusedLogOfSequentialRun(*run)) return stopSequentialRunForLedger(*run);
         const OrganizationPlan &planned = run->plans[run->next];
         const OrganizationPlan plan = run->landing.follow(planned);
         beginSuppressingSelfGeneratedEvents(plan);
@@ -238,6 +245,28 @@ void ZavikStore::applyNextSequentialPlan(std::shared_ptr<SequentialExecutionRun>
     }
     run->promise.addResult(ExecutionResult(run->logs));
     run->promise.finish();
+}
+
+bool ZavikStore::ledgerRefusedLogOfSequentialRun(const SequentialExecutionRun &run)
+{
+    if (run.executionBatchID) return ledgerRefusedLogOfBatch(*run.executionBatchID);
+    if (takeLedgerOutcomes()) scheduleOperationStateSave();
+    return std::ranges::any_of(m_pendingLedgerLogs, [&run](const OperationLog &pending) {
+        return std::ranges::find(run.logs, pending.id, &OperationLog::id) != run.logs.cend();
+    });
+}
+
+// The plans not run get a log saying why; the result holds every log, so callers count them all and
+// learn of the stop from the ledger, whose error stays shown.
+void ZavikStore::stopSequentialRunForLedger(SequentialExecutionRun &run)
+{
+    QList<OperationLog> stopped;
+    for (qsizetype later = run.next; later < run.plans.size(); ++later)
+        stopped.append(execution::batchStoppedLog(run.plans[later], ledgerStoppedReason(), run.executionBatchID));
+    recordOperationLogs(stopped, run.origin, run.executionBatchID);
+    run.next = run.plans.size();
+    run.promise.addResult(ExecutionResult(run.logs + stopped));
+    run.promise.finish();
 }
 
 QFuture<ZavikStore::ExecutionResult> ZavikStore::applyTransfers(const QList<OrganizationPlan> &plans,

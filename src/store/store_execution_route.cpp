@@ -11,6 +11,22 @@ QFuture<ZavikStore::ExecutionResult> ZavikStore::applyPlansByExecutionRoute(cons
                                                                             OperationExecutionOrigin origin)
 {
     verifyStoreThread("applyPlansByExecutionRoute");
+    const auto promise = startedPromise<ExecutionResult>();
+    whenFinished(this, applyPlansAlongRoute(plans, snapshotID, executionBatchID, origin),
+                 [this, promise](ExecutionResult result) {
+                     whenFinished(this, ledgerWritesSettled(), [promise, result = std::move(result)] {
+                         promise->addResult(result);
+                         promise->finish();
+                     });
+                 });
+    return promise->future();
+}
+
+QFuture<ZavikStore::ExecutionResult> ZavikStore::applyPlansAlongRoute(const QList<OrganizationPlan> &plans,
+                                                                      std::optional<QUuid> snapshotID,
+                                                                      std::optional<QUuid> executionBatchID,
+                                                                      OperationExecutionOrigin origin)
+{
     const OrganizationExecutionRoute route = execution::executionRoute(plans);
     switch (route.kind) {
     case OrganizationExecutionRoute::Kind::transfers:

@@ -127,6 +127,16 @@ QString ZavikStore::closeFailedBatch(const QUuid &executionBatchID, const Execut
     return description;
 }
 
+bool ZavikStore::closeLedgerStoppedBatch(const QUuid &executionBatchID)
+{
+    if (!ledgerRefusedLogOfBatch(executionBatchID)) return false;
+    const OperationLogOutcomeCounts counts = operationLogCounts(executionBatchID);
+    updateOperationBatch(executionBatchID,
+                         counts.completed > 0 ? OperationBatchStatus::partialFailed : OperationBatchStatus::failed,
+                         counts.completed, counts.failed, std::nullopt, ledgerStoppedReason());
+    return true;
+}
+
 QFuture<void> ZavikStore::finishCurrentPlanApply(const QList<OrganizationPlan> &preparedPlans,
                                                  const OperationSnapshot &snapshot, const QUuid &executionBatchID)
 {
@@ -135,9 +145,11 @@ QFuture<void> ZavikStore::finishCurrentPlanApply(const QList<OrganizationPlan> &
     QFuture<ExecutionResult> applied =
         applyPreparedBatch(preparedPlans, snapshot.id, executionBatchID, OperationExecutionOrigin::manual);
     whenFinished(this, applied, [this, done, snapshotID = snapshot.id, executionBatchID](ExecutionResult result) {
-        if (!result) {
-            // The staged plans and the toast are left as they are; the status line says the batch stopped.
-            setLastError(closeFailedBatch(executionBatchID, result.error(), 0));
+        // The staged plans and the toast are left as they are; the status line says the batch stopped. A stop
+        // for the ledger keeps the ledger's own error shown.
+        const bool stoppedForLedger = result && closeLedgerStoppedBatch(executionBatchID);
+        if (!result) setLastError(closeFailedBatch(executionBatchID, result.error(), 0));
+        if (!result || stoppedForLedger) {
             setStatusMessage(ZavikLocalizer::phrase(stoppedPhrase, m_appLanguage,
                                                     {qlonglong(operationLogCounts(executionBatchID).completed)}));
         } else {

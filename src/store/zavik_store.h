@@ -569,11 +569,15 @@ public:
     // error. All feedback goes through statusMessage and lastError.
     QFuture<bool> cleanEmptyFolders(const QList<EmptyFolderRecord> &records);
     OrganizationPlan emptyFolderCleanupPlan(const EmptyFolderRecord &record) const;
-    // Runs prepared plans by their execution route: transfers together, then the rest one by one.
+    // Runs prepared plans by their execution route: transfers together, then the rest one by one. The
+    // result comes once the ledger has taken the logs, so the caller can tell a stop for a refused one.
     QFuture<ExecutionResult> applyPlansByExecutionRoute(const QList<OrganizationPlan> &plans,
                                                         std::optional<QUuid> snapshotID,
                                                         std::optional<QUuid> executionBatchID,
                                                         OperationExecutionOrigin origin);
+    QFuture<ExecutionResult> applyPlansAlongRoute(const QList<OrganizationPlan> &plans, std::optional<QUuid> snapshotID,
+                                                  std::optional<QUuid> executionBatchID,
+                                                  OperationExecutionOrigin origin);
 
 private:
     void runEmptyFolderCleanup(const QUuid &batchID, const PreparedExecutionPlans &prepared,
@@ -1127,6 +1131,11 @@ private:
     struct LedgerOutcomeInbox;
     std::shared_ptr<LedgerOutcomeInbox> m_ledgerOutcomes;
     void applyNextSequentialPlan(std::shared_ptr<SequentialExecutionRun> run);
+    bool ledgerRefusedLogOfSequentialRun(const SequentialExecutionRun &run);
+    void stopSequentialRunForLedger(SequentialExecutionRun &run);
+    // Closes a batch whose run stopped because the ledger refused a log (failed or partly so, with the
+    // ledger's reason), leaving the ledger's error shown; false, doing nothing, for any other batch.
+    bool closeLedgerStoppedBatch(const QUuid &executionBatchID);
     // The file work of executions, at user-initiated priority; its tasks touch no store state.
     QThreadPool m_executionPool;
     // Seals and hands logs to the ledger in the order they were recorded, away from the GUI thread.

@@ -287,8 +287,9 @@ private Q_SLOTS:
         QVERIFY(store.pendingSelfGeneratedOperationPaths().isEmpty());
     }
 
-    // The ledger cannot be opened: the execution goes on, every log sets lastError and waits in the state;
-    // at the next launch with a working ledger the log is written and leaves the state.
+    // The ledger cannot be opened: the execution stops after the first file, as nothing after it could be
+    // undone from the ledger; every log sets lastError and waits in the state; at the next launch with a
+    // working ledger the logs are written and leave the state.
     void aRefusedLogSurvivesARestart()
     {
         bool blockLedger = true;
@@ -308,6 +309,9 @@ private Q_SLOTS:
             store->applyPreparedPlansSequentially(plans, std::nullopt, std::nullopt, OperationExecutionOrigin::manual));
         QVERIFY(result);
         QCOMPARE(result->size(), 2);
+        QCOMPARE(result->at(0).outcome, OperationLogOutcome::completed);
+        QCOMPARE(result->at(1).outcome, OperationLogOutcome::skipped);
+        QVERIFY(QFile::exists(plans.at(1).sourceURL.toLocalFile()));
         QTRY_COMPARE(store->pendingLedgerLogs().size(), 2);
         QVERIFY(store->lastError().has_value());
         QVERIFY(store->lastError()->contains(store->operationLedgerStore().setupError()->description()));

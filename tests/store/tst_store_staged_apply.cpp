@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <atomic>
 #include <cerrno>
 
 Q_DECLARE_METATYPE(std::optional<int>)
@@ -30,6 +31,24 @@ struct StagedFixture : RunFixture {
     {
         QStringList names = QDir(home(QStringLiteral("Sorted"))).entryList(QDir::Files, QDir::Name);
         return names;
+    }
+
+    // Plans of new files f1, f2, … of `kinds`, one letter each: m a move into Sorted, t a local tag, d a
+    // deletion.
+    QList<OrganizationPlan> plansOfKinds(const QString &kinds) const
+    {
+        QList<OrganizationPlan> plans = moves(int(kinds.size()));
+        for (qsizetype i = 0; i < kinds.size(); ++i) {
+            OrganizationPlan &plan = plans[i];
+            if (kinds.at(i) == u't') {
+                plan.actionKind = RuleActionKind::assignLocalTag;
+                plan.actionValue = QStringLiteral("Red");
+                plan.destinationURL = plan.sourceURL;
+            } else if (kinds.at(i) == u'd') {
+                plan.actionKind = RuleActionKind::deletePermanently;
+            }
+        }
+        return plans;
     }
 
     int snapshotCount() const
@@ -227,17 +246,7 @@ private Q_SLOTS:
         QFETCH(QString, kinds);
         QFETCH(int, failing);
         StagedFixture s(0);
-        QList<OrganizationPlan> plans = s.moves(int(kinds.size()));
-        for (qsizetype i = 0; i < kinds.size(); ++i) {
-            OrganizationPlan &plan = plans[i];
-            if (kinds.at(i) == u't') {
-                plan.actionKind = RuleActionKind::assignLocalTag;
-                plan.actionValue = QStringLiteral("Red");
-                plan.destinationURL = plan.sourceURL;
-            } else if (kinds.at(i) == u'd') {
-                plan.actionKind = RuleActionKind::deletePermanently;
-            }
-        }
+        const QList<OrganizationPlan> plans = s.plansOfKinds(kinds);
         const QString failingName = QStringLiteral("/f%1.txt").arg(failing);
         s.faults = [failingName](Step, const QString &path) { return path.endsWith(failingName) ? EACCES : 0; };
 
@@ -279,6 +288,63 @@ private Q_SLOTS:
         const QString stopped =
             QStringLiteral("The operation ledger could not record the last file, so the run stopped");
         QCOMPARE(reasons, (QStringList{stopped, stopped, stopped}));
+        QVERIFY2(
+            s.store.lastError().value_or(QString()).startsWith(QStringLiteral("Could not save the operation ledger")),
+            qPrintable(s.store.lastError().value_or(QString())));
+        QCOMPARE(s.store.operationBatches().first().status, OperationBatchStatus::partialFailed);
+        QCOMPARE(s.store.statusMessage(), QStringLiteral("Organizing stopped · organized 1 files"));
+    }
+
+    // On the routes that run plans one after another, the ledger refuses a log from its `refusedFrom`th on:
+    // the plans up to that log's are applied, each later one is left with a log saying why, and the
+    // application reads as stopped with the ledger's error shown.
+    void everyRouteStopsWhenTheLedgerRefusesALog_data()
+    {
+        QTest::addColumn<QString>("kinds"); // per plan f1, f2, …: m a move, t a local tag, d a deletion
+        QTest::addColumn<int>("refusedFrom");
+        QTest::addColumn<int>("applied");
+        QTest::newRow("a move, then a tag") << QStringLiteral("mt") << 1 << 1;
+        QTest::newRow("a deletion among moves, first log refused") << QStringLiteral("mdm") << 1 << 1;
+        QTest::newRow("a deletion among moves, second log refused") << QStringLiteral("mdm") << 2 << 2;
+        QTest::newRow("tags only, first log refused") << QStringLiteral("ttt") << 1 << 1;
+        QTest::newRow("tags only, second log refused") << QStringLiteral("ttt") << 2 << 2;
+    }
+
+    void everyRouteStopsWhenTheLedgerRefusesALog()
+    {
+        QFETCH(QString, kinds);
+        QFETCH(int, refusedFrom);
+        QFETCH(int, applied);
+        StagedFixture s(0);
+        const QList<OrganizationPlan> plans = s.plansOfKinds(kinds);
+        std::atomic<int> sealed = 0;
+        s.ledgerFaults = [&sealed, refusedFrom]() -> std::optional<zavik::PersistenceError> {
+            if (++sealed < refusedFrom) return std::nullopt;
+            return zavik::PersistenceError::fileSystem(QStringLiteral("No space left on device"));
+        };
+
+        s.store.applyPlansInternal(plans);
+        s.settleApplication();
+        const QString stopped =
+            QStringLiteral("The operation ledger could not record the last file, so the run stopped");
+        QHash<QUrl, OperationLog> logBySource;
+        for (const OperationLog &log : s.store.logs()) {
+            QVERIFY2(!logBySource.contains(log.sourceURL), qPrintable(log.sourceURL.fileName()));
+            logBySource.insert(log.sourceURL, log);
+        }
+        QCOMPARE(logBySource.size(), plans.size());
+        for (qsizetype i = 0; i < plans.size(); ++i) {
+            const OperationLog log = logBySource.value(plans.at(i).sourceURL);
+            const bool wasApplied = i < applied;
+            QCOMPARE(log.outcome, wasApplied ? OperationLogOutcome::completed : OperationLogOutcome::skipped);
+            if (!wasApplied) QCOMPARE(log.errorMessage, std::optional(stopped));
+            if (kinds.at(i) != u't') QCOMPARE(QFile::exists(plans.at(i).sourceURL.toLocalFile()), !wasApplied);
+        }
+        const OperationBatchRecord &batch = s.store.operationBatches().first();
+        QCOMPARE(batch.status, OperationBatchStatus::partialFailed);
+        QCOMPARE(batch.completedCount, qint64(applied));
+        QCOMPARE(batch.completedCount + batch.failedCount + batch.skippedCount, batch.totalCount);
+        QCOMPARE(s.store.statusMessage(), QStringLiteral("Organizing stopped · organized %1 files").arg(applied));
         QVERIFY2(
             s.store.lastError().value_or(QString()).startsWith(QStringLiteral("Could not save the operation ledger")),
             qPrintable(s.store.lastError().value_or(QString())));
