@@ -2,6 +2,9 @@
 
 #include "model/zavik_localizer.h"
 
+#include <map>
+#include <mutex>
+
 using namespace zavik;
 
 QList<RuleActionKind> OrganizationRule::allActionKinds() const
@@ -22,29 +25,55 @@ bool OrganizationRule::legacyBackgroundExecutionDefault(RuleActionKind kind, con
     return !isHighRisk(kind) && std::ranges::none_of(steps, [](const RuleActionStep &step) { return isHighRisk(step.kind); });
 }
 
-const QList<OrganizationRule> &OrganizationRule::starterRules()
+namespace {
+
+// The words the desktop's screenshots are named with in `language` (GNOME's "Screenshot from …", KDE's
+// "Screenshot_…" and their translations), then in English, which many desktops keep whatever the language.
+QString starterScreenshotKeywords(ZavikLanguage language)
 {
-    static const QList<OrganizationRule> rules = [] {
-        const auto starter = [](const QString &name, RuleConditionKind conditionKind, const QString &conditionValue,
-                                const QString &destination) {
-            OrganizationRule rule;
-            rule.name = ZavikLocalizer::phrase(name, ZavikLanguage::system); // stored as written from then on
-            rule.conditionKind = conditionKind;
-            rule.conditionValue = conditionValue;
-            rule.actionKind = RuleActionKind::moveToFolder;
-            rule.actionValue = destination;
-            return rule;
-        };
-        return QList<OrganizationRule>{
-            starter(QStringLiteral("截图归入图片"), RuleConditionKind::nameContains, QStringLiteral("截屏"),
-                    QStringLiteral("图片/截图")),
-            starter(QStringLiteral("PDF 归入文档"), RuleConditionKind::fileExtension, QStringLiteral("pdf"),
-                    QStringLiteral("文档/PDF")),
-            starter(QStringLiteral("压缩包集中归档"), RuleConditionKind::category, QStringLiteral("压缩包"),
-                    QStringLiteral("压缩包")),
-        };
-    }();
-    return rules;
+    const QString source = QStringLiteral("截图, 截屏");
+    const QString separator = QStringLiteral(", ");
+    QStringList keywords = ZavikLocalizer::phrase(source, language).split(separator);
+    for (const QString &english : ZavikLocalizer::phrase(source, ZavikLanguage::english).split(separator))
+        if (!keywords.contains(english)) keywords.append(english);
+    return keywords.join(separator);
+}
+
+QList<OrganizationRule> makeStarterRules(ZavikLanguage language)
+{
+    // Stored as written from then on: a later change of language leaves the user's rules alone.
+    const auto starter = [language](const QString &name, RuleConditionKind conditionKind, const QString &conditionValue,
+                                    const QString &destination) {
+        OrganizationRule rule;
+        rule.name = ZavikLocalizer::phrase(name, language);
+        rule.conditionKind = conditionKind;
+        rule.conditionValue = conditionValue;
+        rule.actionKind = RuleActionKind::moveToFolder;
+        rule.actionValue = ZavikLocalizer::phrase(destination, language);
+        return rule;
+    };
+    return QList<OrganizationRule>{
+        starter(QStringLiteral("截图归入图片"), RuleConditionKind::nameContains, starterScreenshotKeywords(language),
+                QStringLiteral("图片/截图")),
+        starter(QStringLiteral("PDF 归入文档"), RuleConditionKind::fileExtension, QStringLiteral("pdf"),
+                QStringLiteral("文档/PDF")),
+        // The category's stored value, not a text: it stays as it is in every language.
+        starter(QStringLiteral("压缩包集中归档"), RuleConditionKind::category, QStringLiteral("压缩包"),
+                QStringLiteral("压缩包")),
+    };
+}
+
+} // namespace
+
+const QList<OrganizationRule> &OrganizationRule::starterRules(ZavikLanguage language)
+{
+    static std::mutex lock;
+    static std::map<ZavikLanguage, QList<OrganizationRule>> built;
+    const ZavikLanguage resolved = ZavikLocalizer::resolvedLanguage(language);
+    const std::lock_guard guard(lock);
+    auto found = built.find(resolved);
+    if (found == built.end()) found = built.emplace(resolved, makeStarterRules(resolved)).first;
+    return found->second;
 }
 
 QJsonObject OrganizationRule::toJson() const

@@ -5,6 +5,7 @@
 #include "model/rule_action_step.h"
 #include "model/rule_condition.h"
 #include "model/rule_kinds.h"
+#include "model/zavik_language.h"
 
 // One rule: a primary condition (held inline) with further conditions and groups, and a primary
 // action (held inline) with further steps forming a pipeline.
@@ -43,8 +44,9 @@ struct OrganizationRule {
     // Older data had no background switch: rules without a high-risk action keep running unattended.
     static bool legacyBackgroundExecutionDefault(RuleActionKind actionKind, const QList<RuleActionStep> &steps);
 
-    // Built once per run; the same three rules (and identifiers) for the rest of it.
-    static const QList<OrganizationRule> &starterRules();
+    // The rules a first start begins with, in `language` (names, folders, screenshot words): built once per
+    // language and run, the same three rules (and identifiers) for the rest of it.
+    static const QList<OrganizationRule> &starterRules(ZavikLanguage language = ZavikLanguage::system);
 
     QJsonObject toJson() const;
     static zavik::Decoded<OrganizationRule> fromJson(const QJsonObject &object);

@@ -264,7 +264,8 @@ private Q_SLOTS:
         // named in the user's language when created
         QCOMPARE(rules.at(1).name, ZavikLocalizer::phrase(QStringLiteral("PDF 归入文档"), ZavikLanguage::system));
         QCOMPARE(rules.at(2).conditionKind, RuleConditionKind::category);
-        QCOMPARE(rules.at(2).actionValue, QStringLiteral("压缩包"));
+        QCOMPARE(rules.at(2).conditionValue, QStringLiteral("压缩包"));
+        QCOMPARE(rules.at(2).actionValue, ZavikLocalizer::phrase(QStringLiteral("压缩包"), ZavikLanguage::system));
         for (const auto &rule : rules)
             QVERIFY(rule.allowsBackgroundExecution && rule.isEnabled && rule.actionKind == RuleActionKind::moveToFolder);
     }

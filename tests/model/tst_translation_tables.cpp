@@ -67,7 +67,7 @@ private Q_SLOTS:
         }
         // Every phrase the views and services use, the rule-health warnings the analyser adds and the texts
         // services hand out.
-        QCOMPARE(rows, 751);
+        QCOMPARE(rows, 753);
         QCOMPARE(twoLanguageRows, 34);
         QCOMPARE(formatKeys, 154);
     }

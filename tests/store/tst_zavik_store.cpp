@@ -1,3 +1,4 @@
+#include "model/system_languages.h"
 #include "store/support_store_fixture.h"
 #include "store/zavik_store.h"
 
@@ -69,6 +70,28 @@ private Q_SLOTS:
         QCOMPARE(store.sidebarDockSide(), SidebarDockSide::right);
         QCOMPARE(store.ruleSyncConfiguration(), RuleSyncConfiguration::defaultConfiguration());
         QCOMPARE(store.ruleSyncStatus(), RuleSyncStatus::disabled());
+    }
+
+    // A first start makes its rules in the program's language; later starts keep the rules the state holds,
+    // whatever the language is by then.
+    void firstStartRulesInTheProgramsLanguage()
+    {
+        const auto speaking = [](const char *language) {
+            zavik::setSystemLanguageSource({[language] { return QStringList{QString::fromLatin1(language)}; }, {}});
+        };
+        const auto backToTheSystem = qScopeGuard([] { zavik::setSystemLanguageSource({}); });
+        speaking("de-DE");
+        StoreFixture f;
+        f.store->startUp();
+        QCOMPARE(f.store->rules(), OrganizationRule::starterRules(ZavikLanguage::german));
+        QCOMPARE(f.store->rules().first().name, QStringLiteral("Bildschirmfotos zu Bildern"));
+        f.store->saveState();
+        f.settle();
+
+        speaking("en");
+        ZavikStore &reopened = f.reopen();
+        reopened.startUp();
+        QCOMPARE(reopened.rules(), OrganizationRule::starterRules(ZavikLanguage::german));
     }
 
     void ownedStoresKeepTheirFilesInTheDataDirectory()
