@@ -91,7 +91,8 @@ OrganizationService::movedWithoutChecks(const QUrl &from, const QUrl &to, bool *
     return std::nullopt;
 }
 
-OrganizationResult<QUrl> OrganizationService::transfer(const OrganizationPlan &plan, QStringList *lostTags) const
+OrganizationResult<QUrl> OrganizationService::transfer(const OrganizationPlan &plan, QStringList *lostTags,
+                                                       QStringList *createdFolders) const
 {
     if (auto exact = exactPath(plan.destinationURL); !exact) return std::unexpected(exact.error());
     if (auto confined = confineDestination(plan); !confined) return std::unexpected(confined.error());
@@ -102,7 +103,7 @@ OrganizationResult<QUrl> OrganizationService::transfer(const OrganizationPlan &p
         if (auto moved = movedWithoutChecks(plan.sourceURL, plan.destinationURL, &taken, lostTags)) return *moved;
     }
     if (!taken) {
-        if (auto created = fileManager.createDirectory(parentPath(plan.destinationURL)); !created)
+        if (auto created = fileManager.createDirectory(parentPath(plan.destinationURL), createdFolders); !created)
             return std::unexpected(OrganizationFailure(created.error()));
         // A move onto its own place is already done; a numbered search would rename the file instead. Only a
         // name that is taken can be the file's own (a missing file fails its move below).
@@ -133,6 +134,7 @@ OrganizationResult<OperationLog> OrganizationService::apply(const OrganizationPl
     bool canUndo = true;
     std::optional<AutomationExecutionMetadata> metadata;
     QStringList lostTags;
+    QStringList createdFolders;
     // Every kind but the local tag hands the path to the system or to a program.
     if (plan.actionKind != RuleActionKind::assignLocalTag) {
         if (auto exact = exactPath(plan.sourceURL); !exact) return std::unexpected(exact.error());
@@ -145,7 +147,7 @@ OrganizationResult<OperationLog> OrganizationService::apply(const OrganizationPl
     case RuleActionKind::renameWithTemplate:
     case RuleActionKind::copyToFolder:
     case RuleActionKind::compressToArchive: {
-        auto moved = transfer(plan, &lostTags);
+        auto moved = transfer(plan, &lostTags, &createdFolders);
         if (!moved) return std::unexpected(moved.error());
         destination = *moved;
         break;
@@ -193,6 +195,7 @@ OrganizationResult<OperationLog> OrganizationService::apply(const OrganizationPl
     log.snapshotID = snapshotID;
     log.automationMetadata = metadata;
     if (!lostTags.isEmpty()) log.lostTags = lostTags;
+    if (!createdFolders.isEmpty()) log.createdFolders = createdFolders;
     // Undo and redo compare against this before they act. Folders change with their contents, so only a
     // plain file is recorded.
     if (zavik::engine::isRelocating(plan.actionKind) || zavik::engine::isFilePlacing(plan.actionKind)) {

@@ -108,8 +108,12 @@ private:
                                                           std::optional<QUuid> snapshotID,
                                                           std::optional<QUuid> executionBatchID,
                                                           int crossVolumeConcurrency) const;
-    // `lostTags` receives the tags a copy could not take to the destination.
-    OrganizationResult<QUrl> transfer(const OrganizationPlan &plan, QStringList *lostTags) const;
+    // `lostTags` receives the tags a copy could not take to the destination, `createdFolders` the folders
+    // made for it.
+    OrganizationResult<QUrl> transfer(const OrganizationPlan &plan, QStringList *lostTags,
+                                      QStringList *createdFolders) const;
+    // Undo's step on the disk, before the folders the operation made are cleared away.
+    OrganizationResult<QUrl> undoFileStep(const OperationLog &log) const;
     // A move tried before any check, as most moves succeed: `to` once moved. Empty when the refusal is one
     // the checks explain, "exists" (then `*taken` is set), "no such file" or "not a directory"; otherwise
     // the move's failure.

@@ -49,6 +49,17 @@ OrganizationService::placeAtFreeName(const QUrl &wanted,
 
 OrganizationResult<QUrl> OrganizationService::undo(const OperationLog &log) const
 {
+    OrganizationResult<QUrl> undone = undoFileStep(log);
+    // The folders made for the file go once it has left them, deepest first, but only while empty: one the
+    // user has put anything into stays, and so do the folders holding it.
+    if (undone && log.createdFolders)
+        for (auto folder = log.createdFolders->crbegin(); folder != log.createdFolders->crend(); ++folder)
+            if (!fileManager.removeEmptyDirectory(*folder)) break;
+    return undone;
+}
+
+OrganizationResult<QUrl> OrganizationService::undoFileStep(const OperationLog &log) const
+{
     if (zavik::engine::isRelocating(log.actionKind)) {
         // Out of the Trash too this is a move: the item's .trashinfo goes with it. Mostly the organised
         // file is there and its old place is free: the move finds out, and only a refusal of that kind

@@ -107,6 +107,7 @@ QJsonObject OperationLog::toJson() const
         .set(QStringLiteral("errorMessage"), errorMessage)
         .set(QStringLiteral("organizedFile"), organizedFile)
         .set(QStringLiteral("lostTags"), lostTags)
+        .set(QStringLiteral("createdFolders"), createdFolders)
         .object();
 }
 
@@ -134,6 +135,7 @@ Decoded<OperationLog> OperationLog::fromJson(const QJsonObject &object)
     reader.optional(QStringLiteral("errorMessage"), log.errorMessage);
     reader.optional(QStringLiteral("organizedFile"), log.organizedFile);
     reader.optional(QStringLiteral("lostTags"), log.lostTags);
+    reader.optional(QStringLiteral("createdFolders"), log.createdFolders);
     return reader.finish(std::move(log));
 }
 

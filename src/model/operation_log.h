@@ -88,12 +88,15 @@ struct OperationLog {
     std::optional<FileIdentity> organizedFile;
     // Tags the destination could not hold (no extended attributes, no room): the file went without them.
     std::optional<QStringList> lostTags;
+    // The folders the operation made to hold its file, outermost first: undo removes those left empty and
+    // redo makes them again. None in logs older than the field, whose undo leaves folders as they are.
+    std::optional<QStringList> createdFolders;
 
     auto fields() const
     {
         return std::tie(id, createdAt, sourceURL, destinationURL, summary, canUndo, canRedo, snapshotID,
                         executionBatchID, ruleID, ruleName, actionKind, actionValue, executionOrigin,
-                        automationMetadata, byteSize, outcome, errorMessage, organizedFile, lostTags);
+                        automationMetadata, byteSize, outcome, errorMessage, organizedFile, lostTags, createdFolders);
     }
 
     // The status label: a completed log is labelled by its undo state, any other by its outcome.

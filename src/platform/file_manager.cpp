@@ -53,11 +53,22 @@ std::optional<FileIdentity> FileManager::identity(const QString &path, bool *isR
                         qint32(info.st_mtim.tv_nsec)};
 }
 
-std::expected<void, PlatformError> FileManager::createDirectory(const QString &path) const
+std::expected<void, PlatformError> FileManager::createDirectory(const QString &path, QStringList *created) const
 {
     const auto bytes = bytesOf(path, "create the folder");
     if (!bytes) return std::unexpected(bytes.error());
-    return result(filetree::createDirectories(*bytes), "create the folder", path);
+    QList<QByteArray> made;
+    const int error = filetree::createDirectories(*bytes, 0777, created ? &made : nullptr);
+    for (const QByteArray &folder : std::as_const(made))
+        created->append(QFile::decodeName(folder));
+    return result(error, "create the folder", path);
+}
+
+std::expected<void, PlatformError> FileManager::removeEmptyDirectory(const QString &path) const
+{
+    const auto bytes = bytesOf(path, "remove the folder");
+    if (!bytes) return std::unexpected(bytes.error());
+    return result(rmdir(bytes->constData()) == 0 ? 0 : errno, "remove the folder", path);
 }
 
 bool FileManager::isSameFolder(const QString &first, const QString &second) const

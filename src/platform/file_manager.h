@@ -36,8 +36,11 @@ public:
     // given, tells whether it is a plain file.
     std::optional<FileIdentity> identity(const QString &path, bool *isRegularFile = nullptr) const;
 
-    // With intermediate folders; a folder that already exists is no failure.
-    std::expected<void, PlatformError> createDirectory(const QString &path) const;
+    // With intermediate folders; a folder that already exists is no failure. `created`, when given,
+    // receives each folder made here, outermost first.
+    std::expected<void, PlatformError> createDirectory(const QString &path, QStringList *created = nullptr) const;
+    // Removes a folder only while it is empty (ENOTEMPTY otherwise).
+    std::expected<void, PlatformError> removeEmptyDirectory(const QString &path) const;
     // The real path (links resolved) of the longest leading part of `path` that exists, followed by the
     // rest as written; none when the path cannot be encoded exactly or nothing of it resolves.
     std::optional<QString> realLocation(const QString &path) const;

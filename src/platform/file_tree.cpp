@@ -331,7 +331,7 @@ int removeTreeInCheckedFolder(const QByteArray &folderPath, FolderIdentity expec
     return 0;
 }
 
-int createDirectories(const QByteArray &path, unsigned mode)
+int createDirectories(const QByteArray &path, unsigned mode, QList<QByteArray> *created)
 {
     if (path.isEmpty()) return ENOENT;
     // Nearly always the folder is there already: one stat instead of resolving every component.
@@ -340,9 +340,15 @@ int createDirectories(const QByteArray &path, unsigned mode)
     if (resolved.real.isEmpty()) return ENOENT;
     OwnedDescriptor folder{open(resolved.real.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
     if (folder.fd < 0) return errno;
+    QByteArray reached = resolved.real;
     for (const QByteArray &part : resolved.rest) {
         if (part.isEmpty()) continue;
-        if (mkdirat(folder.fd, part.constData(), mode) != 0 && errno != EEXIST) return errno;
+        reached = join(reached, part.constData());
+        if (mkdirat(folder.fd, part.constData(), mode) == 0) {
+            if (created) created->append(reached);
+        } else if (errno != EEXIST) {
+            return errno;
+        }
         OwnedDescriptor next{openat(folder.fd, part.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
         if (next.fd < 0) return errno;
         std::swap(folder.fd, next.fd);

@@ -64,8 +64,9 @@ int removeTreeInCheckedFolder(const QByteArray &folderPath, FolderIdentity expec
 
 // mkdir -p. The part of the path that exists is taken as it resolves (an existing folder or a link to one
 // is fine); each missing folder is made relative to its parent's descriptor and opened without following
-// links, so a link put in its place is refused (ENOTDIR) rather than followed.
-int createDirectories(const QByteArray &path, unsigned mode = 0777);
+// links, so a link put in its place is refused (ENOTDIR) rather than followed. `created`, when given,
+// receives the real path of each folder made here, outermost first.
+int createDirectories(const QByteArray &path, unsigned mode = 0777, QList<QByteArray> *created = nullptr);
 
 // The real path (links resolved) of the longest leading part of `path` that exists, followed by the rest
 // as written; empty when not even the first component can be resolved.

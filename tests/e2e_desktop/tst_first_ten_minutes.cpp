@@ -405,10 +405,6 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(filesBelow(m_home.path()), m_homeBefore, patienceMs);
         screenshot(*m_mainWindow, QStringLiteral("undo"));
         QVERIFY(click(phrase(QStringLiteral("完成")), QStringLiteral("push button")));
-        QEXPECT_FAIL("",
-                     "What a user meets first: a run that skips what the Dry Run promised, rules switched back on, "
-                     "an invisible status line",
-                     Continue);
         QCOMPARE(userEntriesBelow(m_home.path(), QDir::Dirs), m_foldersBefore);
     }
 

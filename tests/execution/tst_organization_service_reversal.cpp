@@ -88,17 +88,15 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("afterRedo");
         using K = RuleActionKind;
         const QString source = QStringLiteral("in=payload");
-        QTest::newRow("move") << K::moveToFolder << "Docs/2026/a.txt"
-                              << QStringList{"Docs", "Docs/2026", "in", "in/a.txt=payload"}
+        QTest::newRow("move") << K::moveToFolder << "Docs/2026/a.txt" << QStringList{"in", "in/a.txt=payload"}
                               << QStringList{"Docs", "Docs/2026", "Docs/2026/a.txt=payload", "in"};
-        QTest::newRow("archive") << K::archiveToFolder << "Archive/a.txt"
-                                 << QStringList{"Archive", "in", "in/a.txt=payload"}
+        QTest::newRow("archive") << K::archiveToFolder << "Archive/a.txt" << QStringList{"in", "in/a.txt=payload"}
                                  << QStringList{"Archive", "Archive/a.txt=payload", "in"};
         QTest::newRow("rename") << K::renameWithTemplate << "in/b.txt" << QStringList{"in", "in/a.txt=payload"}
                                 << QStringList{"in", "in/b.txt=payload"};
         // The copy goes to the Trash on undo, the source is never touched.
         QTest::newRow("copy") << K::copyToFolder << "Docs/a.txt"
-                              << QStringList{"Docs", "data", "data/Trash", "data/Trash/files",
+                              << QStringList{"data", "data/Trash", "data/Trash/files",
                                              "data/Trash/files/a.txt=payload", "data/Trash/info",
                                              "data/Trash/info/a.txt.trashinfo", "in", "in/a.txt=payload"}
                               << QStringList{"Docs", "Docs/a.txt=payload", "data", "data/Trash", "data/Trash/files",
@@ -141,6 +139,60 @@ private Q_SLOTS:
         }
     }
 
+    // Undo takes away the folders the operation made once they are empty, deepest first; a folder the user
+    // put anything into stays with the folders holding it, and so does one that was there before. Redo
+    // makes them again.
+    void undoRemovesTheFoldersItMade_data()
+    {
+        QTest::addColumn<QString>("before"); // a folder there before the move; empty: none
+        QTest::addColumn<QString>("filled"); // where the user puts a file after it; empty: nowhere
+        QTest::addColumn<bool>("recorded");  // false: a log from before made folders were recorded
+        QTest::addColumn<QStringList>("made");
+        QTest::addColumn<QStringList>("afterUndo");
+        const QStringList source{"in", "in/a.txt=payload"};
+        QTest::newRow("all made, all empty")
+            << QString() << QString() << true << QStringList{"Docs", "Docs/2026"} << source;
+        QTest::newRow("the user filled the inner folder")
+            << QString() << QStringLiteral("Docs/2026/mine.txt") << true << QStringList{"Docs", "Docs/2026"}
+            << QStringList{"Docs", "Docs/2026", "Docs/2026/mine.txt=mine"} + source;
+        QTest::newRow("the user filled the outer folder")
+            << QString() << QStringLiteral("Docs/mine.txt") << true << QStringList{"Docs", "Docs/2026"}
+            << QStringList{"Docs", "Docs/mine.txt=mine"} + source;
+        QTest::newRow("a folder that was there")
+            << QStringLiteral("Docs") << QString() << true << QStringList{"Docs/2026"} << QStringList{"Docs"} + source;
+        QTest::newRow("an older log") << QString() << QString() << false << QStringList{"Docs", "Docs/2026"}
+                                      << QStringList{"Docs", "Docs/2026"} + source;
+    }
+
+    void undoRemovesTheFoldersItMade()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, filled);
+        QFETCH(bool, recorded);
+        QFETCH(QStringList, made);
+        QFETCH(QStringList, afterUndo);
+        const QString source = path(QStringLiteral("in/a.txt"));
+        writeFile(source, "payload");
+        if (!before.isEmpty()) QVERIFY(QDir().mkpath(path(before)));
+        const OrganizationService service;
+        auto log = service.apply(plan(RuleActionKind::moveToFolder, source, path(QStringLiteral("Docs/2026/a.txt"))));
+        QVERIFY(log.has_value());
+        const QDir real(QDir(m_dir->path()).canonicalPath());
+        QStringList madePaths;
+        for (const QString &folder : made)
+            madePaths.append(real.filePath(folder));
+        QCOMPARE(log->createdFolders, std::optional(madePaths));
+        if (!recorded) log->createdFolders.reset();
+        if (!filled.isEmpty()) writeFile(path(filled), "mine");
+
+        const auto restored = service.undo(*log);
+        QVERIFY2(restored.has_value(), qPrintable(describe(restored)));
+        QCOMPARE(treeBelow(m_dir->path()), afterUndo);
+
+        QVERIFY(service.redo(undone(*log, *restored)).has_value());
+        QCOMPARE(readFile(path(QStringLiteral("Docs/2026/a.txt"))), QByteArray("payload"));
+    }
+
     void compressionRoundTrip()
     {
         const QString source = path(QStringLiteral("in/Report.pdf"));
@@ -177,7 +229,7 @@ private Q_SLOTS:
         const auto unrenamed = service.undo(*renamed);
         const auto unmoved = service.undo(*moved);
         QVERIFY(unrenamed && unmoved);
-        QCOMPARE(treeBelow(m_dir->path()), (QStringList{"Docs", "in", "in/a.txt=payload"}));
+        QCOMPARE(treeBelow(m_dir->path()), (QStringList{"in", "in/a.txt=payload"}));
         QVERIFY(service.redo(undone(*moved, *unmoved)).has_value());
         QVERIFY(service.redo(undone(*renamed, *unrenamed)).has_value());
         QCOMPARE(treeBelow(m_dir->path()), (QStringList{"Docs", "Docs/b.txt=payload", "in"}));

@@ -377,6 +377,37 @@ private Q_SLOTS:
 
     // An execution that moved a file and then renamed it is unwound name first and rebuilt move first;
     // after undoing B and then A, redo brings back A, then B.
+    // Undoing an execution takes away the folder its first move made once every file has left it; redo
+    // makes it again. A folder the user put a file into stays.
+    void undoRemovesTheFoldersTheRunMade_data()
+    {
+        QTest::addColumn<bool>("userFills");
+        QTest::newRow("left empty") << false;
+        QTest::newRow("the user put a file in") << true;
+    }
+
+    void undoRemovesTheFoldersTheRunMade()
+    {
+        QFETCH(bool, userFills);
+        UndoFixture u;
+        QVERIFY(!QFileInfo::exists(u.path("Sorted")));
+        u.fiveMoves();
+        if (userFills) writeFile(u.path("Sorted/mine.txt"));
+        u.store().undoLast();
+        u.finishFileWork();
+        QCOMPARE(u.where(fiveNames), QStringList(5, QStringLiteral("Downloads")));
+        QCOMPARE(QFileInfo::exists(u.path("Sorted")), userFills);
+        QCOMPARE(QFileInfo::exists(u.path("Sorted/mine.txt")), userFills);
+        QCOMPARE(u.store().lastError(), std::nullopt);
+
+        u.store().redoLast();
+        u.finishFileWork();
+        QCOMPARE(u.where(fiveNames), QStringList(5, QStringLiteral("Sorted")));
+        u.store().undoLast();
+        u.finishFileWork();
+        QCOMPARE(QFileInfo::exists(u.path("Sorted")), userFills);
+    }
+
     void redoFollowsUndoOrder()
     {
         UndoFixture u;
