@@ -1,5 +1,5 @@
-#include "app/instance_channel.h"
 #include "app/zavik_command_line.h"
+#include "channel/instance_channel.h"
 
 #include <QCoreApplication>
 #include <QLocalSocket>
@@ -202,7 +202,7 @@ private Q_SLOTS:
         QTest::newRow("reopen with a value") << InstanceFrames::framed(R"({"kind":"reopen","value":"x"})");
         QByteArray oversized(4, '\0');
         qToBigEndian(quint32(InstanceChannel::maximumFrameBytes + 1), oversized.data());
-        QTest::newRow("over 64 KiB") << oversized;
+        QTest::newRow("over the frame limit") << oversized;
     }
 
     void badRequestsAreDroppedAndServingGoesOn()
