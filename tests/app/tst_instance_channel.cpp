@@ -194,6 +194,17 @@ private Q_SLOTS:
         QCOMPARE(served->readAllStandardOutput(), QByteArray("done open-rules\n"));
     }
 
+    // The instance would drop it unread: the sender learns why without reaching for one.
+    void aRequestOverTheFrameLimitIsNotSent()
+    {
+        const InstanceRequest request{InstanceRequest::Kind::url, QString(InstanceChannel::maximumFrameBytes, u'a'), {}};
+        QVERIFY(!InstanceChannel::fits(request));
+        const std::expected<QString, InstanceChannelError> reply =
+            InstanceChannel::send(request, m_directory, std::chrono::milliseconds(0));
+        QVERIFY(!reply);
+        QCOMPARE(reply.error(), InstanceChannelError::tooLarge);
+    }
+
     void badRequestsAreDroppedAndServingGoesOn_data()
     {
         QTest::addColumn<QByteArray>("bytes");
