@@ -1,7 +1,7 @@
 # Each src/<folder> is one static library, zavik_<folder>, holding every .cpp of the folder.
 # Each tests/<folder>/tst_<unit>.cpp is one QtTest executable registered with ctest.
 
-set(ZAVIK_SUBSYSTEMS model platform persistence engine scanning execution cleanup sync store app ui share)
+set(ZAVIK_SUBSYSTEMS model platform persistence engine scanning execution cleanup sync store channel app ui share)
 
 # Precompiled Qt headers shared by all libraries and tests (kept small so a change does not rebuild the world).
 add_library(zavik_pch STATIC "${CMAKE_CURRENT_LIST_DIR}/pch_dummy.cpp")

@@ -2,7 +2,6 @@
 // processes, lives in the system tray and opens its windows on demand.
 
 #include "app/application_windows.h"
-#include "app/instance_channel.h"
 #include "app/launch_arguments.h"
 #include "app/scene_renderer.h"
 #include "app/status_quick_panel_controller.h"
@@ -16,6 +15,7 @@
 #include "app/zavik_shortcut_actions.h"
 #include "app/zavik_sidebar_controller.h"
 #include "app/zavik_update_service.h"
+#include "channel/instance_channel.h"
 #include "model/zavik_localizer.h"
 #include "store/zavik_store.h"
 #include "ui/quick_system_dialogs.h"

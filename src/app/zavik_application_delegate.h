@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/instance_channel.h"
+#include "channel/instance_channel.h"
 #include "model/observable_cases.h"
 #include "store/store_timer.h"
 

@@ -30,9 +30,7 @@ InstanceRequest request(const QStringList &arguments, const QString &startupToke
 
 QString startupToken()
 {
-    // Wayland launchers set the first, X11 ones the second.
-    const QString token = qEnvironmentVariable("XDG_ACTIVATION_TOKEN");
-    return token.isEmpty() ? qEnvironmentVariable("DESKTOP_STARTUP_ID") : token;
+    return InstanceRequest::launcherStartupToken();
 }
 
 int forward(const InstanceRequest &request, const QString &directory, std::chrono::milliseconds wait,

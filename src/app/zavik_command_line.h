@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/instance_channel.h"
-#include "app/instance_request.h"
+#include "channel/instance_channel.h"
+#include "channel/instance_request.h"
 
 #include <QStringList>
 #include <QTextStream>

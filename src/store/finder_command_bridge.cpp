@@ -141,8 +141,8 @@ std::optional<FinderCommandBridge::Command> FinderCommandBridge::command(const Q
 
     Command result;
     result.action = *action;
-    for (const QString &written : std::as_const(paths)) {
-        const QString path = written.trimmed();
+    // Taken as written: white space at either end belongs to the name ("/a/report " is not "/a/report").
+    for (const QString &path : std::as_const(paths)) {
         // Only absolute paths: a relative one would be read against whatever directory the receiving
         // process happens to run in, and "~" is not expanded by anyone on the way here.
         if (!path.startsWith(QLatin1Char('/')) || path.contains(QChar(u'\0'))) continue;

@@ -1,30 +1,9 @@
 #include "app/zavik_shortcut_actions.h"
+#include "support/desktop_entry_groups.h"
 
-#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QtTest>
-
-namespace {
-
-// Groups of the entry by name, each a map of its keys; enough of the format for the checks below.
-QHash<QString, QHash<QString, QString>> readEntry(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
-    QHash<QString, QHash<QString, QString>> groups;
-    QString group;
-    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
-        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-            group = line.mid(1, line.size() - 2);
-        } else if (const qsizetype equals = line.indexOf(QLatin1Char('=')); equals > 0) {
-            groups[group].insert(line.left(equals), line.mid(equals + 1));
-        }
-    }
-    return groups;
-}
-
-} // namespace
 
 class TestDesktopEntry : public QObject {
     Q_OBJECT
@@ -45,7 +24,7 @@ private Q_SLOTS:
 
     void handlesTheSchemeAndOffersTheNineActions()
     {
-        const auto entry = readEntry(m_path);
+        const auto entry = readDesktopEntryGroups(m_path);
         const auto main = entry.value(QStringLiteral("Desktop Entry"));
         QCOMPARE(main.value(QStringLiteral("Exec")), QStringLiteral("zavik %u"));
         QVERIFY(main.value(QStringLiteral("MimeType")).split(QLatin1Char(';')).contains("x-scheme-handler/zavik"));

@@ -1,5 +1,5 @@
-#include "app/instance_channel.h"
 #include "app/zavik_command_line.h"
+#include "channel/instance_channel.h"
 
 #include <QCoreApplication>
 #include <QLocalSocket>
@@ -194,6 +194,17 @@ private Q_SLOTS:
         QCOMPARE(served->readAllStandardOutput(), QByteArray("done open-rules\n"));
     }
 
+    // The instance would drop it unread: the sender learns why without reaching for one.
+    void aRequestOverTheFrameLimitIsNotSent()
+    {
+        const InstanceRequest request{InstanceRequest::Kind::url, QString(InstanceChannel::maximumFrameBytes, u'a'), {}};
+        QVERIFY(!InstanceChannel::fits(request));
+        const std::expected<QString, InstanceChannelError> reply =
+            InstanceChannel::send(request, m_directory, std::chrono::milliseconds(0));
+        QVERIFY(!reply);
+        QCOMPARE(reply.error(), InstanceChannelError::tooLarge);
+    }
+
     void badRequestsAreDroppedAndServingGoesOn_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -202,7 +213,7 @@ private Q_SLOTS:
         QTest::newRow("reopen with a value") << InstanceFrames::framed(R"({"kind":"reopen","value":"x"})");
         QByteArray oversized(4, '\0');
         qToBigEndian(quint32(InstanceChannel::maximumFrameBytes + 1), oversized.data());
-        QTest::newRow("over 64 KiB") << oversized;
+        QTest::newRow("over the frame limit") << oversized;
     }
 
     void badRequestsAreDroppedAndServingGoesOn()

@@ -58,6 +58,8 @@ private Q_SLOTS:
                                            << std::optional(expectedCommand(Action::scan, {"/single", "/p1", "/p2"}));
         QTest::newRow("duplicates kept") << "zavik://monitor?path=/a&path=/a"
                                          << std::optional(expectedCommand(Action::monitor, {"/a", "/a"}));
+        QTest::newRow("white space kept") << "zavik://scan?path=/a/report%20&path=%20/b&path=/c%0A"
+                                          << std::optional(expectedCommand(Action::scan, {"/a/report ", "/c\n"}));
         QTest::newRow("plus stays plus") << "zavik://scan?path=/a+b%20c"
                                          << std::optional(expectedCommand(Action::scan, {"/a+b c"}));
         QTest::newRow("standardized") << "zavik://scan?path=/a/./b/../c/"

@@ -1,4 +1,4 @@
-#include "app/instance_request.h"
+#include "channel/instance_request.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -39,4 +39,11 @@ std::optional<InstanceRequest> InstanceRequest::decoded(const QByteArray &bytes)
     request.startupToken = token.toString();
     if ((request.kind == Kind::reopen) != request.value.isEmpty()) return std::nullopt;
     return request;
+}
+
+QString InstanceRequest::launcherStartupToken()
+{
+    // Wayland launchers set the first, X11 ones the second.
+    const QString token = qEnvironmentVariable("XDG_ACTIVATION_TOKEN");
+    return token.isEmpty() ? qEnvironmentVariable("DESKTOP_STARTUP_ID") : token;
 }

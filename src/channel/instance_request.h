@@ -19,4 +19,6 @@ struct InstanceRequest {
     QByteArray encoded() const;
     // None for anything but a well-formed request; the sender is another process and may be anything.
     static std::optional<InstanceRequest> decoded(const QByteArray &bytes);
+    // The activation token the launcher handed this process, if any.
+    static QString launcherStartupToken();
 };

@@ -1,4 +1,4 @@
-#include "app/instance_channel.h"
+#include "channel/instance_channel.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -182,10 +182,17 @@ void InstanceChannel::serve(QLocalSocket *socket)
     });
 }
 
+bool InstanceChannel::fits(const InstanceRequest &request)
+{
+    return request.encoded().size() <= maximumFrameBytes;
+}
+
 std::expected<QString, InstanceChannelError> InstanceChannel::send(const InstanceRequest &request,
                                                                    const QString &directory,
                                                                    std::chrono::milliseconds wait)
 {
+    const QByteArray payload = request.encoded();
+    if (payload.size() > maximumFrameBytes) return std::unexpected(InstanceChannelError::tooLarge);
     const QDeadlineTimer deadline(wait);
     const QString path = QDir(directory).filePath(socketName);
     QLocalSocket socket;
@@ -195,7 +202,7 @@ std::expected<QString, InstanceChannelError> InstanceChannel::send(const Instanc
         if (deadline.hasExpired()) return std::unexpected(InstanceChannelError::noInstance);
         QThread::msleep(retryInterval.count());
     }
-    socket.write(InstanceFrames::framed(request.encoded()));
+    socket.write(InstanceFrames::framed(payload));
     socket.flush();
     QByteArray buffer;
     for (;;) {

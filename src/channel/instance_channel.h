@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/instance_request.h"
+#include "channel/instance_request.h"
 
 #include <QLockFile>
 #include <QObject>
@@ -21,6 +21,7 @@ enum class InstanceChannelError {
     unsafeDirectory, // the runtime folder is not ours alone
     noInstance,      // nobody listened within the wait
     noReply,         // the instance took the request but did not answer within the wait
+    tooLarge,        // the request is over the frame limit, so no instance would take it
 };
 
 // Keeps Zavik to one running process per user. The holder of the lock in the per-user runtime folder is
@@ -33,7 +34,8 @@ public:
     using Reply = std::function<void(const QString &reply)>;
     using PeerCheck = std::function<bool(uid_t peerUid)>;
 
-    static constexpr qsizetype maximumFrameBytes = 64 * 1024;
+    // Room for a shared selection of tens of thousands of paths in one URL.
+    static constexpr qsizetype maximumFrameBytes = 8 * 1024 * 1024;
 
     // $XDG_RUNTIME_DIR/zavik, or Qt's private runtime folder when the variable is unset.
     static QString defaultDirectory();
@@ -55,8 +57,11 @@ public:
 
     QString socketPath() const;
 
+    // Whether the request fits in one frame the instance takes.
+    static bool fits(const InstanceRequest &request);
     // Hands one request to the instance and waits, at most `wait` in all, for its reply. Connecting is
-    // retried during the wait, since an instance that holds the lock may not be listening yet.
+    // retried during the wait, since an instance that holds the lock may not be listening yet. A request
+    // that does not fit is refused before anything is sent.
     static std::expected<QString, InstanceChannelError> send(const InstanceRequest &request,
                                                              const QString &directory,
                                                              std::chrono::milliseconds wait);
