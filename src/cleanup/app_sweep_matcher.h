@@ -22,14 +22,17 @@ struct TrashedApplication {
     bool operator==(const TrashedApplication &) const = default;
 };
 
+// How trashed launchers are read.
+struct AppSweepReading {
+    QString localeName;                            // "ll_CC", as launchers key their names
+    std::optional<QStringList> applicationFolders; // the desktop's applications folders when none
+    QString homeTrash;                             // the desktop's home Trash when empty
+};
+
 // Turns Trash paths into the applications they hold and those into the leftover scanner's targets.
 class AppSweepMatcher {
 public:
-    struct Surroundings {
-        QString localeName;                            // "ll_CC", as launchers key their names
-        std::optional<QStringList> applicationFolders; // the desktop's applications folders when none
-        QString homeTrash;                             // the desktop's home Trash when empty
-    };
+    using Surroundings = AppSweepReading;
 
     // The launcher or AppImage lying directly in a Trash's files folder at or above `from`; none for any
     // other path.
