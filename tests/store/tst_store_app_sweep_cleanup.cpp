@@ -11,15 +11,16 @@ Q_DECLARE_METATYPE(std::optional<OperationBatchStatus>)
 
 namespace {
 
-// A store in English whose Trash lies in its temporary folder; leftovers are old enough for preparation.
-// File steps on a path ending in one of `failing` fail with EACCES.
+// A store in English whose Trash lies in its temporary folder; leftovers are old enough for preparation
+// unless `fresh`. File steps on a path ending in one of `failing` fail with EACCES.
 struct CleanupFixture {
     StoreFixture f;
     ZavikStore &store;
 
-    explicit CleanupFixture(QStringList failing)
-        : f([failing](ZavikStoreDependencies &dependencies) {
-              dependencies.now = [] { return QDateTime::currentDateTimeUtc().addDays(2); };
+    explicit CleanupFixture(QStringList failing, bool fresh = false)
+        : f([failing, fresh](ZavikStoreDependencies &dependencies) {
+              // The folders are made now, by the real clock: a day later they are no longer new.
+              if (!fresh) dependencies.now = [] { return QDateTime::currentDateTimeUtc().addDays(2); };
               dependencies.fileFaults = [failing](zavik::FileManager::Step, const QString &path) {
                   return std::ranges::any_of(failing, [&](const QString &end) { return path.endsWith(end); }) ? EACCES
                                                                                                               : 0;
@@ -169,6 +170,19 @@ private Q_SLOTS:
         QVERIFY(closed.snapshotID.has_value());
         QCOMPARE(closed.completedCount, qint64(moved.size()));
         QCOMPARE(closed.failedCount, qint64(c.store.operationLogCounts(closed.id).failed));
+    }
+
+    // Leftovers in folders made moments ago are skipped by preparation: nothing runs, nothing is recorded.
+    void allSkipped()
+    {
+        CleanupFixture c({}, true);
+        const QList<AppResidualRecord> records{c.record(QStringLiteral("org.example.A"), {"a1"})};
+        const qsizetype batchesBefore = c.store.operationBatches().size();
+        QVERIFY(!waitFor(c.store.cleanAppSweepItems(records, {records[0].items[0].id()})));
+        QCOMPARE(c.store.statusMessage(), QStringLiteral("No executable application support cleanup items."));
+        QCOMPARE(c.store.operationBatches().size(), batchesBefore);
+        QVERIFY(!c.store.isApplyingPlans());
+        QVERIFY(c.trashed().isEmpty());
     }
 
     // The note names the application by its identifier, in every language; the first record's plans lead.
