@@ -7,6 +7,7 @@
 #include "app/status_quick_panel_controller.h"
 #include "app/termination_signals.h"
 #include "app/update_panel_model.h"
+#include "app/zavik_app_sweep_panel_controller.h"
 #include "app/zavik_application_delegate.h"
 #include "app/zavik_command_line.h"
 #include "app/zavik_history_panel_controller.h"
@@ -137,6 +138,10 @@ int main(int argc, char *argv[])
     ZavikPermissionWindowController::setShared(&permissionWindow);
     ZavikMainWindowController::setShared(&mainWindow);
     ZavikHistoryPanelController::setShared(&historyPanel);
+    ZavikAppSweepPanelController appSweepPanel(store, engine);
+    ZavikAppSweepPanelController::setShared(&appSweepPanel);
+    QObject::connect(&store, &ZavikStore::appSweepReviewPresented, &appSweepPanel,
+                     &ZavikAppSweepPanelController::show);
 
     const bool isBackgroundAgent = LaunchArguments::isBackgroundAgentLaunch();
     StatusQuickPanelController statusItem({

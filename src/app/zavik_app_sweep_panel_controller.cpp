@@ -1,14 +1,67 @@
 #include "app/zavik_app_sweep_panel_controller.h"
 
 #include "app/application_windows.h"
+#include "store/zavik_store.h"
 
 #include <QGuiApplication>
+#include <QQuickItem>
 #include <QScreen>
-#include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
 
-namespace ZavikAppSweepPanelController {
+#include <xcb/xcb.h>
 
-std::optional<QPoint> position(std::optional<QRect> available, QSize panel)
+namespace {
+
+// On X11 the panel is shown on every desktop, as a floating helper of whatever the user is doing. Other
+// platforms place it as their window manager does.
+void showOnAllDesktops(QWindow &window)
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection()) return;
+    xcb_connection_t *connection = x11->connection();
+    const char name[] = "_NET_WM_DESKTOP";
+    xcb_intern_atom_reply_t *atom =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
+    if (!atom) return;
+    const quint32 allDesktops = 0xFFFFFFFF;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(window.winId()), atom->atom, XCB_ATOM_CARDINAL,
+                        32, 1, &allDesktops);
+    free(atom);
+    xcb_flush(connection);
+}
+
+} // namespace
+
+ZavikAppSweepPanelController::ZavikAppSweepPanelController(ZavikStore &store, QQmlEngine &engine, QObject *parent)
+    : QObject(parent), m_store(store), m_engine(engine)
+{
+}
+
+ZavikAppSweepPanelController::~ZavikAppSweepPanelController()
+{
+    delete m_window;
+}
+
+void ZavikAppSweepPanelController::show()
+{
+    if (!m_store.appSweepReview()) return;
+    if (!m_window) {
+        m_window = ApplicationWindows::makeWindow({QString(), panelSize, {}, true});
+        m_window->setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        m_window->setColor(Qt::transparent);
+        // Showing the review must not take the keyboard from what the user is typing into.
+        m_window->setProperty("_q_showWithoutActivating", true);
+    }
+    // A new content for every review: fresh ticks, not cleaning.
+    QQuickItem *content =
+        ApplicationWindows::setContent(*m_window, m_engine, QStringLiteral("ZavikAppSweepPanelView.qml"));
+    if (content) connect(content, SIGNAL(close()), m_window, SLOT(hide()));
+    position(*m_window);
+    m_window->show();
+    showOnAllDesktops(*m_window);
+}
+
+std::optional<QPoint> ZavikAppSweepPanelController::position(std::optional<QRect> available, QSize panel)
 {
     if (!available) return std::nullopt;
     const QRect &area = *available;
@@ -19,7 +72,7 @@ std::optional<QPoint> position(std::optional<QRect> available, QSize panel)
     return QPoint(x, y);
 }
 
-void position(QWindow &panel)
+void ZavikAppSweepPanelController::position(QWindow &panel)
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
     if (!screen && !QGuiApplication::screens().isEmpty()) screen = QGuiApplication::screens().first();
@@ -30,5 +83,3 @@ void position(QWindow &panel)
     else
         ApplicationWindows::centre(panel);
 }
-
-} // namespace ZavikAppSweepPanelController

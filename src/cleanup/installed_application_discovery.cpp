@@ -2,6 +2,7 @@
 // the names their programs go by, kept for a while in one process-wide cache.
 
 #include "cleanup/app_residual_scanner.h"
+#include "cleanup/launcher_walk.h"
 
 #include "model/path_components.h"
 #include "model/standardized_path.h"
@@ -78,36 +79,24 @@ QSet<QString> AppResidualScanner::appGroupIdentifiers(const QString &desktopEntr
 void AppResidualScanner::discoverDesktopEntries(const QString &folder, InstalledApplicationTable &table,
                                                 const CancellationToken &cancellation) const
 {
-    // Folders below the applications folder make part of the id; hidden ones and linked ones are not
-    // entered. Linked entries are read: Flatpak exports its launchers as links.
-    QStringList pending{folder};
-    while (!pending.isEmpty()) {
-        const QString current = pending.takeLast();
-        const auto entries = listDirectory(QFile::encodeName(current), current == folder);
-        if (!entries) continue;
-        for (const DirectoryItem &item : *entries) {
-            if (cancellation.isCancelled()) return;
-            if (item.name.startsWith('.') || !item.status) continue;
-            const QString path = current + u'/' + QFile::decodeName(item.name);
-            if (item.status->type == ItemStatus::Type::directory) {
-                pending.append(path);
-                continue;
-            }
-            if (!path.endsWith(desktopSuffix) || item.status->type == ItemStatus::Type::other) continue;
-            // Every entry counts, whatever its type and even when hidden from menus: it is installed.
-            const auto entry = readDesktopEntryFile(path, u"");
-            if (!entry) continue;
-            const QString program = entry->execProgram();
-            if (programIsGone(entry->tryExec) || programIsGone(program)) continue;
-            QString id = path.sliced(folder.size() + 1).chopped(desktopSuffix.size());
-            id.replace(u'/', u'-');
-            table.appGroupIdentifiers[id].unite(appGroupIdentifiers(path));
-            for (const QString &name :
-                 {lastPathComponent(program), lastPathComponent(entry->tryExec), entry->startupWMClass, entry->name})
-                addGuardName(table, name);
-            if (!entry->icon.contains(u'/')) addGuardName(table, entry->icon);
-        }
-    }
+    // Linked entries are read: Flatpak exports its launchers as links.
+    walkLaunchers(folder, [&](const QString &path, const ItemStatus &status) {
+        if (cancellation.isCancelled()) return false;
+        if (status.type == ItemStatus::Type::other) return true;
+        // Every entry counts, whatever its type and even when hidden from menus: it is installed.
+        const auto entry = readDesktopEntryFile(path, u"");
+        if (!entry) return true;
+        const QString program = entry->execProgram();
+        if (programIsGone(entry->tryExec) || programIsGone(program)) return true;
+        QString id = path.sliced(folder.size() + 1).chopped(desktopSuffix.size());
+        id.replace(u'/', u'-');
+        table.appGroupIdentifiers[id].unite(appGroupIdentifiers(path));
+        for (const QString &name :
+             {lastPathComponent(program), lastPathComponent(entry->tryExec), entry->startupWMClass, entry->name})
+            addGuardName(table, name);
+        if (!entry->icon.contains(u'/')) addGuardName(table, entry->icon);
+        return true;
+    });
 }
 
 InstalledApplicationTable AppResidualScanner::installedApplications(bool forceRefresh,

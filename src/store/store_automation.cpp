@@ -169,8 +169,14 @@ DiskImageAutoEjectService &ZavikStore::diskImageAutoEjectService()
                 },
                 Qt::QueuedConnection);
         };
-        m_diskImageAutoEjectService =
-            std::make_unique<DiskImageAutoEjectService>(diskImageEjectionDelay, std::move(onEvent));
+        DiskImageAutoEjectService::Surroundings surroundings;
+        surroundings.runLater = [this](std::chrono::milliseconds delay, std::function<void()> action) {
+            runLater(delay, std::move(action));
+        };
+        surroundings.runInBackground = [this](std::function<void()> work) { runInBackground(std::move(work)); };
+        surroundings.mounts = &mountMonitor();
+        m_diskImageAutoEjectService = std::make_unique<DiskImageAutoEjectService>(
+            double(diskImageEjectionDelay.count()), std::move(onEvent), std::move(surroundings));
     }
     return *m_diskImageAutoEjectService;
 }

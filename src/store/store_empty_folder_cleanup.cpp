@@ -130,10 +130,6 @@ void ZavikStore::finishEmptyFolderCleanup(const QUuid &batchID, const QUuid &sna
 {
     setIsApplyingPlans(false);
     const OperationLogOutcomeCounts counts = operationLogCounts(batchID);
-    const auto closedStatus = [&counts] {
-        if (counts.failed == 0) return OperationBatchStatus::completed;
-        return counts.completed > 0 ? OperationBatchStatus::partialFailed : OperationBatchStatus::failed;
-    };
     if (!result) {
         const QString description = result.error().localizedDescription();
         setLastError(ZavikLocalizer::phrase(failedPhrase, m_appLanguage, {description}));
@@ -152,14 +148,9 @@ void ZavikStore::finishEmptyFolderCleanup(const QUuid &batchID, const QUuid &sna
     }
 
     // The road may have recorded failures without failing as a whole: they count, and are reported.
-    std::optional<QString> firstFailure;
-    for (auto log = m_logs.crbegin(); log != m_logs.crend() && counts.failed > 0; ++log) {
-        if (log->executionBatchID != batchID || log->outcome != OperationLogOutcome::failed) continue;
-        firstFailure = log->errorMessage.value_or(log->summary);
-        break;
-    }
+    const std::optional<QString> firstFailure = firstFailureOfBatch(batchID, counts);
     const qint64 completed = completedLogs(*result).size();
-    updateOperationBatch(batchID, closedStatus(), completed, counts.failed, std::nullopt, firstFailure);
+    updateOperationBatch(batchID, closedBatchStatus(counts), completed, counts.failed, std::nullopt, firstFailure);
     setStatusMessage(
         ZavikLocalizer::phrase(QStringLiteral("已将 %d 个空文件夹移到废纸篓"), m_appLanguage, {qlonglong(completed)}));
     if (firstFailure)

@@ -2,7 +2,6 @@
 
 #include "model/tag_names_by_url.h"
 
-#include <QRegularExpression>
 
 using namespace zavik;
 
@@ -31,14 +30,4 @@ bool ZavikStore::rulesNeedContentSearch(const QList<OrganizationRule> &rules)
         if (rule.isEnabled && ruleNeedsContentSearch(rule)) return true;
     }
     return false;
-}
-
-QString removingTrashDuplicateSuffix(const QString &name)
-{
-    static const QRegularExpression timeSuffix(QStringLiteral(R"( \d{1,2}[\.-]\d{1,2}[\.-]\d{1,2}$)"));
-    static const QRegularExpression millisecondSuffix(QStringLiteral(R"( \d{1,2}-\d{1,2}-\d{1,2}-\d{1,3}$)"));
-    QString result = name;
-    result.remove(timeSuffix);
-    result.remove(millisecondSuffix);
-    return result;
 }

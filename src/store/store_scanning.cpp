@@ -254,5 +254,3 @@ void ZavikStore::startScanAnalysis(quint64 generation, const CancellationToken &
                       });
 }
 
-// Hand-offs to work that joins later; each does nothing until its owner fills it in.
-void ZavikStore::refreshAppResidualRecords() {}

@@ -149,7 +149,6 @@ bool ZavikStore::removeICloudFoldersIfNeeded()
 
 void ZavikStore::scheduleRuleSync() {}
 void ZavikStore::updateRuleSyncMonitoring() {}
-void ZavikStore::startAppSweepTrashMonitoring() {}
 
 bool ZavikStore::isICloudDocumentsURL(const QUrl &)
 {

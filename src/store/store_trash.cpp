@@ -103,14 +103,6 @@ void ZavikStore::pruneInaccessibleTrashItems(const QList<TrashRecord> &records)
     Q_EMIT inaccessibleTrashItemPathsChanged();
 }
 
-// The application-leftover sweep looks at the new records here once it joins; until then there is
-// nothing to wait for.
-QFuture<void> ZavikStore::triggerAppSweepFromTrashRecordsIfNeeded(const QList<TrashRecord> &,
-                                                                  AppSweepTrashTriggerMode)
-{
-    return QtFuture::makeReadyFuture();
-}
-
 void ZavikStore::scheduleCleanupPolicyEvaluation()
 {
     verifyStoreThread("scheduleCleanupPolicyEvaluation");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cleanup/app_sweep_matcher.h"
 #include "cleanup/disk_image_auto_eject_service.h"
 #include "cleanup/duplicate_detector.h"
 #include "cleanup/empty_folder_scanner.h"
@@ -34,6 +35,7 @@
 #include "model/scan_trigger.h"
 #include "model/scheduled_scan_interval.h"
 #include "model/sidebar_dock_side.h"
+#include "model/trash_duplicate_suffix.h"
 #include "model/trash_record.h"
 #include "model/zavik_language.h"
 #include "model/zavik_tag.h"
@@ -46,12 +48,14 @@
 #include "persistence/snapshot_store.h"
 #include "persistence/zavik_secure_storage.h"
 #include "platform/launch_agent_manager.h"
+#include "platform/mount_monitor.h"
 #include "scanning/content_search_indexer.h"
 #include "scanning/directory_snapshot_cache.h"
 #include "scanning/file_scanner.h"
 #include "scanning/folder_monitor.h"
 #include "scanning/scan_reconciler.h"
 #include "scanning/spotlight_indexer.h"
+#include "store/app_sweep_trash_monitor.h"
 #include "store/background_rule_coordinator.h"
 #include "store/background_rule_evaluation_candidate.h"
 #include "store/external_path_classification.h"
@@ -83,7 +87,7 @@ using PathSet = QSet<QString>;
 // The one object in which the main program meets: every piece of shared state, the services it owns and
 // the bookkeeping of its background work. It lives on the GUI thread and every operation checks that.
 // Writes notify only when the value changed; nothing here saves or refreshes by itself.
-class ZavikStore : public QObject, public BackgroundRuleCoordinatorDelegate {
+class ZavikStore : public QObject, public BackgroundRuleCoordinatorDelegate, public AppSweepTrashMonitorDelegate {
     Q_OBJECT
 
     // Domain data
@@ -568,6 +572,50 @@ public:
     // Moves the folders to the Trash as one undoable manual batch; true when the batch ran without an
     // error. All feedback goes through statusMessage and lastError.
     QFuture<bool> cleanEmptyFolders(const QList<EmptyFolderRecord> &records);
+
+    // The application-leftover sweep: Trash arrivals, the leftover refresh, the review and its clean-up
+    AppSweepTrashMonitor &appSweepTrashMonitor();
+    // The one watch of the mount table, shared by everything that follows mounts.
+    zavik::MountMonitor &mountMonitor();
+    // Offers the applications the Trash events named, then rescans the Trash; the next event cancels it.
+    QFuture<void> handleAppSweepTrashChange(const zavik::CancellationToken &cancellation) override;
+    // Scans for the leftovers of the candidates (and all of them when the last full scan is stale) and
+    // shows the review; only the newest refresh publishes. Finishes once it published or was dropped.
+    QFuture<void> refreshAppResidualRecordsNow(bool presentAppSweep, const AppSweepCandidateMap &appCandidates,
+                                               const zavik::CancellationToken &cancellation = {});
+    // Moves the ticked leftovers that still exist to the Trash as one undoable manual batch; true when the
+    // batch ran and moved something or met no failure. All feedback goes through statusMessage and lastError.
+    QFuture<bool> cleanAppSweepItems(const QList<AppResidualRecord> &records, const QSet<QString> &selectedItemIDs);
+    // One plan per item of the record, moving it to the Trash.
+    QList<OrganizationPlan> appResidualCleanupPlans(const AppResidualRecord &record) const;
+    // How trashed launchers are read: in the interface language, from the desktop's folders.
+    AppSweepMatcher::Surroundings appSweepReading() const;
+    const std::optional<QDateTime> &lastAppResidualFullScanAt() const { return m_lastAppResidualFullScanAt; }
+    // Sent after a review was set, for the panel to show it.
+    Q_SIGNAL void appSweepReviewPresented();
+
+private:
+    QFuture<void> presentPendingAppSweepCandidatesIfNeeded(const zavik::CancellationToken &cancellation);
+    void presentAppSweepReviewIfNeeded(const QList<AppResidualRecord> &records, const AppSweepCandidateMap &candidates);
+    void presentEmptyAppSweepReview(const std::optional<TrashRecord> &record);
+    void presentAppSweepReview(const QList<AppResidualRecord> &records, const std::optional<TrashRecord> &named,
+                               const QString &appName);
+    bool isAppSweepSuppressed() const;
+    // The candidate map of trashed applications whose identifier can be read; a later one replaces an
+    // earlier one of the same identifier.
+    AppSweepCandidateMap appSweepCandidates(const QList<TrashRecord> &records) const;
+    void runAppSweepCleanup(const QUuid &batchID, const std::optional<QUuid> &reviewID,
+                            const PreparedExecutionPlans &prepared, const zavik::Persisted<OperationSnapshot> &snapshot,
+                            const std::shared_ptr<QPromise<bool>> &done);
+    void finishAppSweepCleanup(const QUuid &batchID, const QUuid &snapshotID, const std::optional<QUuid> &reviewID,
+                               const ExecutionResult &result, const std::shared_ptr<QPromise<bool>> &done);
+    // How a manual batch closes once its road returned: by its logs, with the first failure recorded.
+    OperationBatchStatus closedBatchStatus(const OperationLogOutcomeCounts &counts) const;
+    std::optional<QString> firstFailureOfBatch(const QUuid &batchID, const OperationLogOutcomeCounts &counts) const;
+    std::unique_ptr<zavik::MountMonitor> m_mountMonitor;
+    std::unique_ptr<AppSweepTrashMonitor> m_appSweepTrashMonitor;
+
+public:
     OrganizationPlan emptyFolderCleanupPlan(const EmptyFolderRecord &record) const;
     // Runs prepared plans by their execution route: transfers together, then the rest one by one. The
     // result comes once the ledger has taken the logs, so the caller can tell a stop for a refused one.
@@ -1408,6 +1456,3 @@ private:
     // Last, so that it is destroyed first: its destructor waits for the work still running.
     StoreWorkerPool m_workerPool;
 };
-
-// The name without the time suffix the Trash appends to a second item of the same name.
-QString removingTrashDuplicateSuffix(const QString &name);

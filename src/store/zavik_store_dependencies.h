@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cleanup/trash_scanner.h"
+#include "model/app_residual_record.h"
 #include "persistence/persistence_error.h"
 #include "persistence/searchable_index.h"
 #include "persistence/zavik_storage_namespace.h"
@@ -11,6 +12,7 @@
 #include "scanning/content_search_indexer.h"
 #include "scanning/file_scanner.h"
 #include "scanning/folder_monitor.h"
+#include "scanning/trash_monitor.h"
 #include "store/store_timer.h"
 
 #include <QDateTime>
@@ -50,6 +52,14 @@ struct ZavikStoreDependencies {
     std::function<std::shared_ptr<SearchableIndex>(const QString &directory)> openSpotlightIndex;
     // Trash: scans the user's Trash folders; the real ones when empty.
     std::function<TrashScanResult(const zavik::CancellationToken &cancellation)> scanTrash;
+    // Leftover scans: the targeted scan of the given removed applications, or the full scan without
+    // targets; the real scanner when empty.
+    std::function<QList<AppResidualRecord>(const std::optional<QList<AppResidualScanTarget>> &targets,
+                                           const zavik::CancellationToken &cancellation)>
+        appResidualScanner;
+    // The Trash monitor behind the application sweep, given the callback for each changed path; the real
+    // one when empty.
+    std::function<std::unique_ptr<TrashMonitor>(TrashMonitor::OnTrashChanged onChange)> makeTrashMonitor;
     // Execution and Dry Runs: the creation date of a file's folder, for the new-folder guard.
     std::function<std::optional<QDateTime>(const QUrl &fileURL)> sourceDirectoryCreatedAt =
         &FileScanner::sourceDirectoryCreatedAt;

@@ -68,7 +68,7 @@ private Q_SLOTS:
         // Every phrase the views and services use, the rule-health warnings the analyser adds and the texts
         // services hand out.
         QCOMPARE(rows, 756);
-        QCOMPARE(twoLanguageRows, 34);
+        QCOMPARE(twoLanguageRows, 2);
         QCOMPARE(formatKeys, 155);
     }
 

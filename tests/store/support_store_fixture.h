@@ -38,6 +38,15 @@ inline void keepToTheTestFolder(ZavikStoreDependencies &dependencies, const QStr
     dependencies.makeFolderMonitor = [](FolderMonitor::OnChange onChange) {
         return std::unique_ptr<FolderMonitor>(new IdleFolderMonitor(std::move(onChange)));
     };
+    // A Trash monitor without roots, and no leftover scan of the machine's own folders.
+    dependencies.makeTrashMonitor = [root](TrashMonitor::OnTrashChanged onChange) {
+        TrashMonitor::Options options;
+        options.homeTrash = QDir(root).filePath(QStringLiteral("no-trash"));
+        options.volumes = [] { return QStringList(); };
+        return std::make_unique<TrashMonitor>(std::move(onChange), std::move(options));
+    };
+    dependencies.appResidualScanner = [](const std::optional<QList<AppResidualScanTarget>> &,
+                                         const zavik::CancellationToken &) { return QList<AppResidualRecord>(); };
 }
 
 // A store on a temporary data directory and home folder (with Downloads and Documents but no Desktop, and

@@ -1,0 +1,223 @@
+#include "store/support_store_fixture.h"
+
+#include "model/standardized_path.h"
+
+#include <QDirIterator>
+#include <QtTest>
+
+#include <cerrno>
+
+Q_DECLARE_METATYPE(std::optional<OperationBatchStatus>)
+
+namespace {
+
+// A store in English whose Trash lies in its temporary folder; leftovers are old enough for preparation
+// unless `fresh`. File steps on a path ending in one of `failing` fail with EACCES.
+struct CleanupFixture {
+    StoreFixture f;
+    ZavikStore &store;
+
+    explicit CleanupFixture(QStringList failing, bool fresh = false)
+        : f([failing, fresh](ZavikStoreDependencies &dependencies) {
+              // The folders are made now, by the real clock: a day later they are no longer new.
+              if (!fresh) dependencies.now = [] { return QDateTime::currentDateTimeUtc().addDays(2); };
+              dependencies.fileFaults = [failing](zavik::FileManager::Step, const QString &path) {
+                  return std::ranges::any_of(failing, [&](const QString &end) { return path.endsWith(end); }) ? EACCES
+                                                                                                              : 0;
+              };
+          }),
+          store(*f.store)
+    {
+        qputenv("XDG_DATA_HOME", f.root.filePath(QStringLiteral("xdg-data")).toUtf8());
+        store.setAppLanguage(ZavikLanguage::english);
+        store.startUp();
+    }
+
+    // The record of `id` with one leftover file per name, made in the configuration folder.
+    AppResidualRecord record(const QString &id, const QStringList &names) const
+    {
+        AppResidualRecord record{id, id, {}};
+        for (const QString &name : names) {
+            const QString path = f.root.filePath(QStringLiteral("home/.config/") + name);
+            QDir().mkpath(QFileInfo(path).path());
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly)) qFatal("cannot write a leftover");
+            AppResidualItem item;
+            item.url = QUrl::fromLocalFile(path);
+            item.byteSize = 1;
+            record.items.append(item);
+        }
+        return record;
+    }
+
+    QStringList trashed() const
+    {
+        QStringList names;
+        QDirIterator it(f.root.filePath(QStringLiteral("xdg-data/Trash/files")), QDir::Files);
+        while (it.hasNext())
+            names.append(QFileInfo(it.next()).fileName());
+        names.sort();
+        return names;
+    }
+};
+
+template <typename T> T waitFor(QFuture<T> future)
+{
+    if (!QTest::qWaitFor([&] { return future.isFinished(); }, 10'000)) qFatal("the clean-up did not finish");
+    return future.result();
+}
+
+} // namespace
+
+class TestStoreAppSweepCleanup : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanUp_data()
+    {
+        QTest::addColumn<QStringList>("ticked");   // of "a1", "a2" (record a) and "b1" (record b)
+        QTest::addColumn<QStringList>("vanished"); // removed after the scan
+        QTest::addColumn<QStringList>("failing");
+        QTest::addColumn<bool>("busy");
+        QTest::addColumn<bool>("snapshotBroken");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<QString>("status"); // empty: unchanged
+        QTest::addColumn<QString>("error");  // how lastError begins; empty: none
+        QTest::addColumn<std::optional<OperationBatchStatus>>("batch");
+        QTest::addColumn<QStringList>("moved");
+        QTest::addColumn<bool>("reviewKept");
+
+        const QStringList none;
+        const std::optional<OperationBatchStatus> noBatch;
+        const QString failed = QStringLiteral("App Sweep failed: ");
+        const QString noneSelected = QStringLiteral("No application support files selected for cleanup.");
+        QTest::newRow("two records, one batch")
+            << QStringList{"a1", "b1"} << none << none << false << false << true
+            << QStringLiteral("Cleaned 2 application support items") << QString()
+            << std::optional(OperationBatchStatus::completed) << QStringList{"a1", "b1"} << false;
+        QTest::newRow("busy") << QStringList{"a1"} << none << none << true << false << false
+                              << QStringLiteral("Organizing is in progress. Please try again shortly.") << QString()
+                              << noBatch << none << true;
+        QTest::newRow("none ticked") << none << none << none << false << false << false << noneSelected << QString()
+                                     << noBatch << none << true;
+        QTest::newRow("ticked items vanished") << QStringList{"a1"} << QStringList{"a1"} << none << false << false
+                                               << false << noneSelected << QString() << noBatch << none << true;
+        QTest::newRow("one vanished") << QStringList{"a1", "a2"} << QStringList{"a1"} << none << false << false << true
+                                      << QStringLiteral("Cleaned 1 application support items") << QString()
+                                      << std::optional(OperationBatchStatus::completed) << QStringList{"a2"} << false;
+        QTest::newRow("no snapshot") << QStringList{"a1"} << none << none << false << true << false << QString()
+                                     << failed << noBatch << none << true;
+        QTest::newRow("one move fails") << QStringList{"a1", "a2"} << none << QStringList{"a2"} << false << false
+                                        << false << QString() << failed
+                                        << std::optional(OperationBatchStatus::partialFailed) << QStringList{"a1"}
+                                        << true;
+        QTest::newRow("every move fails")
+            << QStringList{"a1"} << none << QStringList{"a1"} << false << false << false << QString() << failed
+            << std::optional(OperationBatchStatus::failed) << none << true;
+    }
+
+    void cleanUp()
+    {
+        QFETCH(QStringList, ticked);
+        QFETCH(QStringList, vanished);
+        QFETCH(QStringList, failing);
+        QFETCH(bool, busy);
+        QFETCH(bool, snapshotBroken);
+        QFETCH(bool, result);
+        QFETCH(QString, status);
+        QFETCH(QString, error);
+        QFETCH(std::optional<OperationBatchStatus>, batch);
+        QFETCH(QStringList, moved);
+        QFETCH(bool, reviewKept);
+
+        CleanupFixture c(failing);
+        const QList<AppResidualRecord> records{c.record(QStringLiteral("org.example.A"), {"a1", "a2"}),
+                                               c.record(QStringLiteral("org.example.B"), {"b1"})};
+        QSet<QString> selected;
+        for (const QString &name : ticked)
+            selected.insert(zavik::standardizedPath(c.f.root.filePath(QStringLiteral("home/.config/") + name)));
+        for (const QString &name : vanished)
+            QVERIFY(QFile::remove(c.f.root.filePath(QStringLiteral("home/.config/") + name)));
+        if (snapshotBroken) {
+            QDir(c.f.dataPath(QStringLiteral("Snapshots"))).removeRecursively();
+            QFile blocker(c.f.dataPath(QStringLiteral("Snapshots")));
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+        AppSweepReviewState review;
+        review.records = records;
+        c.store.setAppSweepReview(review);
+        c.store.setIsApplyingPlans(busy);
+        c.store.setLastError(std::nullopt);
+        const QString statusBefore = c.store.statusMessage();
+        const qsizetype batchesBefore = c.store.operationBatches().size();
+
+        QCOMPARE(waitFor(c.store.cleanAppSweepItems(records, selected)), result);
+
+        QCOMPARE(c.store.statusMessage(), status.isEmpty() ? statusBefore : status);
+        QCOMPARE(c.store.lastError().value_or(QString()).left(error.size()), error);
+        QCOMPARE(c.store.lastError().has_value(), !error.isEmpty());
+        QCOMPARE(c.store.isApplyingPlans(), busy);
+        QCOMPARE(c.trashed(), moved);
+        QCOMPARE(c.store.appSweepReview().has_value(), reviewKept);
+        if (!batch) {
+            QCOMPARE(c.store.operationBatches().size(), batchesBefore);
+            return;
+        }
+        QCOMPARE(c.store.operationBatches().size(), batchesBefore + 1);
+        const OperationBatchRecord &closed = c.store.operationBatches().first();
+        QCOMPARE(closed.status, *batch);
+        QCOMPARE(closed.origin, OperationExecutionOrigin::manual);
+        QVERIFY(closed.snapshotID.has_value());
+        QCOMPARE(closed.completedCount, qint64(moved.size()));
+        QCOMPARE(closed.failedCount, qint64(c.store.operationLogCounts(closed.id).failed));
+    }
+
+    // Leftovers in folders made moments ago are skipped by preparation: nothing runs, nothing is recorded.
+    void allSkipped()
+    {
+        CleanupFixture c({}, true);
+        const QList<AppResidualRecord> records{c.record(QStringLiteral("org.example.A"), {"a1"})};
+        const qsizetype batchesBefore = c.store.operationBatches().size();
+        QVERIFY(!waitFor(c.store.cleanAppSweepItems(records, {records[0].items[0].id()})));
+        QCOMPARE(c.store.statusMessage(), QStringLiteral("No executable application support cleanup items."));
+        QCOMPARE(c.store.operationBatches().size(), batchesBefore);
+        QVERIFY(!c.store.isApplyingPlans());
+        QVERIFY(c.trashed().isEmpty());
+    }
+
+    // The note names the application by its identifier, in every language; the first record's plans lead.
+    void plans()
+    {
+        CleanupFixture c({});
+        c.store.setAppLanguage(ZavikLanguage::german);
+        const AppResidualRecord record = c.record(QStringLiteral("com.example.editor"), {"x/../one.log", "two"});
+        const QList<OrganizationPlan> plans = c.store.appResidualCleanupPlans(record);
+        QCOMPARE(plans.size(), 2);
+        QCOMPARE(plans[0].note, QStringLiteral("应用残留清理 · com.example.editor"));
+        QCOMPARE(plans[0].sourceURL.toLocalFile(), c.f.root.filePath(QStringLiteral("home/.config/one.log")));
+        QCOMPARE(plans[0].destinationURL.toLocalFile(),
+                 c.f.root.filePath(QStringLiteral("xdg-data/Trash/files/one.log")));
+        QCOMPARE(plans[0].file.fileExtension, QStringLiteral("log"));
+        QCOMPARE(plans[0].file.sourceApplication, std::optional<QString>(QStringLiteral("com.example.editor")));
+        QCOMPARE(plans[0].actionKind, RuleActionKind::moveToTrash);
+        QCOMPARE(plans[1].file.name, QStringLiteral("two"));
+    }
+
+    // A review shown while the clean-up ran is not the clean-up's to clear.
+    void newerReviewSurvives()
+    {
+        CleanupFixture c({});
+        const QList<AppResidualRecord> records{c.record(QStringLiteral("org.example.A"), {"a1"})};
+        AppSweepReviewState first;
+        first.records = records;
+        c.store.setAppSweepReview(first);
+        QFuture<bool> cleaning = c.store.cleanAppSweepItems(records, {records[0].items[0].id()});
+        AppSweepReviewState newer;
+        c.store.setAppSweepReview(newer);
+        QVERIFY(waitFor(cleaning));
+        QCOMPARE(c.store.appSweepReview(), std::optional(newer));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStoreAppSweepCleanup)
+#include "tst_store_app_sweep_cleanup.moc"
