@@ -20,6 +20,7 @@
 #include "model/zavik_localizer.h"
 #include "store/zavik_store.h"
 #include "ui/quick_system_dialogs.h"
+#include "ui/script_fonts.h"
 #include "ui/store_singleton.h"
 #include "ui/system_dialogs_singleton.h"
 #include "ui/update_service_singleton.h"
@@ -114,6 +115,7 @@ int main(int argc, char *argv[])
     ZavikUpdateService &updateService = ZavikUpdateService::shared();
     StoreSingleton::setInstance(&store);
     UpdateServiceSingleton::setInstance(&updateService);
+    ScriptFonts::follow(store);
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     QuickSystemDialogs systemDialogs(engine);

@@ -1,5 +1,9 @@
 #include "model/phrase_format.h"
 
+#include <algorithm>
+#include <numeric>
+#include <optional>
+
 namespace zavik {
 
 namespace {
@@ -17,7 +21,35 @@ std::optional<QString> argumentText(const QVariant &argument, char16_t kind, con
     return locale.toString(value);
 }
 
+// A plural choice at `at` ("%{one|other}"), or nullopt when the text there is not one.
+std::optional<PhrasePluralChoice> pluralChoiceAt(const QString &format, qsizetype at)
+{
+    if (at + 1 >= format.size() || format.at(at + 1) != QLatin1Char('{')) return std::nullopt;
+    const qsizetype close = format.indexOf(QLatin1Char('}'), at + 2);
+    if (close < 0) return std::nullopt;
+    const QStringList forms = format.mid(at + 2, close - at - 2).split(QLatin1Char('|'));
+    if (forms.size() != 2) return std::nullopt;
+    return PhrasePluralChoice{at, close + 1 - at, -1, forms};
+}
+
+// Each choice counts the integer placeholder nearest before it, or the first after it when none is before.
+void attachCounts(PhrasePlaceholders &parsed)
+{
+    for (PhrasePluralChoice &choice : parsed.choices) {
+        for (const PhrasePlaceholder &placeholder : parsed.placeholders) {
+            if (placeholder.kind != u'd') continue;
+            if (placeholder.start < choice.start || choice.argument < 0) choice.argument = placeholder.argument;
+            if (placeholder.start > choice.start) break;
+        }
+    }
+}
+
 } // namespace
+
+bool isSingularCount(qlonglong count, const QLocale &locale)
+{
+    return count == 1 || (count == 0 && locale.language() == QLocale::French);
+}
 
 PhrasePlaceholders phrasePlaceholders(const QString &format)
 {
@@ -40,6 +72,11 @@ PhrasePlaceholders phrasePlaceholders(const QString &format)
             at += 2;
             continue;
         }
+        if (std::optional<PhrasePluralChoice> choice = pluralChoiceAt(format, at)) {
+            at += choice->length;
+            result.choices.append(std::move(*choice));
+            continue;
+        }
         qsizetype digitsEnd = next;
         while (digitsEnd < size && digitsEnd - next < maxPositionDigits + 1 && format.at(digitsEnd).isDigit() &&
                format.at(digitsEnd).unicode() < 128)
@@ -57,6 +94,7 @@ PhrasePlaceholders phrasePlaceholders(const QString &format)
         ++result.unknownCount;
         ++at;
     }
+    attachCounts(result);
     return result;
 }
 
@@ -77,14 +115,31 @@ QString formatPhrase(const QString &format, const QVariantList &arguments, const
         }
         copied = end;
     };
+    // Placeholders and choices in text order; each is replaced by its text or left as written.
+    QList<std::pair<qsizetype, qsizetype>> spans;
+    QList<std::optional<QString>> texts;
     for (const PhrasePlaceholder &placeholder : parsed.placeholders) {
-        copyUpTo(placeholder.start);
-        const std::optional<QString> text =
-            placeholder.argument < arguments.size()
-                ? argumentText(arguments.at(placeholder.argument), placeholder.kind, numberLocale)
-                : std::nullopt;
-        result.append(text ? *text : format.mid(placeholder.start, placeholder.length));
-        copied = placeholder.start + placeholder.length;
+        spans.append({placeholder.start, placeholder.length});
+        texts.append(placeholder.argument < arguments.size()
+                         ? argumentText(arguments.at(placeholder.argument), placeholder.kind, numberLocale)
+                         : std::nullopt);
+    }
+    for (const PhrasePluralChoice &choice : parsed.choices) {
+        bool isCount = false;
+        const qlonglong count = choice.argument >= 0 && choice.argument < arguments.size()
+                                    ? arguments.at(choice.argument).toLongLong(&isCount)
+                                    : 0;
+        spans.append({choice.start, choice.length});
+        texts.append(isCount ? std::optional(choice.forms.at(isSingularCount(count, locale) ? 0 : 1)) : std::nullopt);
+    }
+    QList<qsizetype> order(spans.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::ranges::sort(order, {}, [&spans](qsizetype index) { return spans[index].first; });
+    for (const qsizetype index : order) {
+        const auto [start, length] = spans[index];
+        copyUpTo(start);
+        result.append(texts[index] ? *texts[index] : format.mid(start, length));
+        copied = start + length;
     }
     copyUpTo(format.size());
     return result;

@@ -2,10 +2,13 @@
 
 // Filling the %@ / %d placeholders of a translated phrase. Plain placeholders take the arguments in turn;
 // a translation that needs another order numbers them by position (%2$d, %1$@). "%%" is a percent sign.
+// A plural choice "%{file|files}" picks its first form for a count the language reads as one and its second
+// otherwise; the count is the integer argument of the nearest %d before it (or, with none before, after it).
 
 #include <QList>
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 namespace zavik {
@@ -18,12 +21,23 @@ struct PhrasePlaceholder {
     bool isPositional = false;
 };
 
+struct PhrasePluralChoice {
+    qsizetype start = 0;  // where "%{" begins
+    qsizetype length = 0; // up to and with the closing "}"
+    int argument = -1;    // 0-based index of the count it follows; -1 when the text has no %d
+    QStringList forms;    // one, other
+};
+
 struct PhrasePlaceholders {
     QList<PhrasePlaceholder> placeholders; // in text order
+    QList<PhrasePluralChoice> choices;     // in text order
     int unknownCount = 0;                  // "%" followed by anything else: left as written
 };
 
 PhrasePlaceholders phrasePlaceholders(const QString &format);
+
+// Whether `count` takes the singular form in the locale's language (French counts 0 as singular too).
+bool isSingularCount(qlonglong count, const QLocale &locale);
 
 // Never fails: a placeholder whose argument is missing or unusable, and any unknown "%" form, stay as written;
 // surplus arguments are ignored. Integers use the locale's digits without grouping.

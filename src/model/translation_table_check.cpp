@@ -43,6 +43,8 @@ QString placeholderDefect(const QString &key, const QString &translation)
     if (!expected) return QStringLiteral("the key's placeholders are inconsistent");
     if (translated.unknownCount != keyPlaceholders.unknownCount)
         return QStringLiteral("unknown %-forms differ from the key's");
+    for (const PhrasePluralChoice &choice : translated.choices)
+        if (choice.argument < 0) return QStringLiteral("a plural choice without a count");
     if (translated.placeholders.size() != expected->size())
         return QStringLiteral("%1 placeholders where the key has %2")
             .arg(translated.placeholders.size())

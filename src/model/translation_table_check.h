@@ -22,7 +22,8 @@ QStringList phrasePlaceholderDefects(std::span<const PhraseRow> rows);
 QStringList keyTableDefects(std::span<const KeyRow> rows);
 
 // Empty when `translation` takes the same arguments as `key`: the same %@ / %d in the same order, or all
-// numbered by position with each argument once and of the key's kind, and as many other "%" forms.
+// numbered by position with each argument once and of the key's kind, and as many other "%" forms; each
+// plural choice has a count to follow.
 QString placeholderDefect(const QString &key, const QString &translation);
 
 } // namespace zavik

@@ -41,9 +41,16 @@ FocusScope {
         }
         SettingsDivider {}
         ColumnLayout {
+            id: lines
+            // One title column for the three lines, as wide as the widest title.
+            readonly property real titleWidth: Math.max(52, Math.ceil(Math.max(websiteLine.titleImplicitWidth,
+                                                                              developerLine.titleImplicitWidth,
+                                                                              versionLine.titleImplicitWidth)))
             Layout.fillWidth: true
             spacing: 10
             InfoLine {
+                id: websiteLine
+                titleWidth: lines.titleWidth
                 objectName: "websiteLine"
                 Layout.fillWidth: true
                 title: root.texts.websiteTitle
@@ -53,6 +60,8 @@ FocusScope {
                 onActivated: (link) => about.openLink(link)
             }
             InfoLine {
+                id: developerLine
+                titleWidth: lines.titleWidth
                 objectName: "developerLine"
                 Layout.fillWidth: true
                 title: root.texts.developerTitle
@@ -61,6 +70,8 @@ FocusScope {
                 onActivated: (link) => about.openLink(link)
             }
             InfoLine {
+                id: versionLine
+                titleWidth: lines.titleWidth
                 objectName: "versionLine"
                 Layout.fillWidth: true
                 title: root.texts.versionTitle

@@ -3,20 +3,24 @@ import QtQuick.Layouts
 import QtQuick.Templates as T
 import Zavik.Ui
 
-// One line of the About panel: a short title in a 52-wide column and its value; with a link the value
-// is an accent-coloured link that opens it, without one plain text.
+// One line of the About panel: a short title in a column at least 52 wide (the panel widens it to its
+// widest title, so a word is never broken) and its value; with a link the value is an accent-coloured link
+// that opens it, without one plain text.
 RowLayout {
     id: root
 
     property string title
     property string value
     property string link
+    property real titleWidth: 52
+    readonly property real titleImplicitWidth: titleText.implicitWidth
     signal activated(string link)
 
     spacing: 8
 
     ZText {
-        Layout.preferredWidth: 52
+        id: titleText
+        Layout.preferredWidth: root.titleWidth
         Layout.alignment: Qt.AlignTop
         text: root.title
         font.pixelSize: Type.caption

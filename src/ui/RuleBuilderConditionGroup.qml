@@ -64,7 +64,7 @@ Rectangle {
             RuleBuilderChoiceMenu {
                 objectName: "groupModeMenu"
                 Layout.minimumWidth: implicitWidth
-                title: group.relation
+                title: root.phrase(group.relation)
                 minWidth: 72
                 choices: [
                     { value: "all", title: root.phrase("全部满足"), checked: false },

@@ -72,11 +72,11 @@ RuleBuilderRowCard {
         RuleBuilderChoiceMenu {
             objectName: "relationMenu"
             Layout.minimumWidth: implicitWidth
-            title: RuleValueInputs.relationWord(row.kind, row.isNegated)
+            title: row.phrase(RuleValueInputs.relationWord(row.kind, row.isNegated))
             minWidth: 116
             choices: [
-                { value: "plain", title: RuleValueInputs.relationWord(row.kind, false), checked: false },
-                { value: "negated", title: RuleValueInputs.relationWord(row.kind, true), checked: false }
+                { value: "plain", title: row.phrase(RuleValueInputs.relationWord(row.kind, false)), checked: false },
+                { value: "negated", title: row.phrase(RuleValueInputs.relationWord(row.kind, true)), checked: false }
             ]
             onChosen: value => row.negationChosen(value === "negated")
         }

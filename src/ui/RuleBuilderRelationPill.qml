@@ -22,7 +22,7 @@ Item {
         ZText {
             id: label
             anchors.centerIn: parent
-            text: root.title
+            text: Localizer.phrase(root.title, Store.appLanguage)
             font.pixelSize: Type.caption
             font.weight: Type.semibold
         }

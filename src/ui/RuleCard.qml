@@ -163,12 +163,30 @@ FocusScope {
                 onChosen: value => rule.conflictStrategy = value
             }
 
-            CardIconButton {
-                objectName: "pin"
-                symbol: rule.isPinnedToMenuBar ? "pin.fill" : "pin"
-                ink: rule.isPinnedToMenuBar ? card.pinnedBlue : Colors.zavikSubtleText
-                help: card.phrase(rule.isPinnedToMenuBar ? "从菜单栏移除" : "固定到菜单栏")
-                onClicked: rule.togglePinned()
+            // A disabled button takes no hover, so the slot around it shows why it is disabled.
+            Item {
+                objectName: "pinSlot"
+                Layout.preferredWidth: pin.size
+                Layout.preferredHeight: pin.size
+                ToolTip.visible: !rule.canPin && pinHover.hovered
+                ToolTip.delay: 600
+                ToolTip.text: rule.pinHelp
+                HoverHandler { id: pinHover }
+                // A press on the disabled pin stays here instead of reaching the card, which would collapse.
+                MouseArea {
+                    anchors.fill: parent
+                    enabled: !rule.canPin
+                }
+                CardIconButton {
+                    id: pin
+                    objectName: "pin"
+                    anchors.fill: parent
+                    enabled: rule.canPin
+                    symbol: rule.isPinnedToMenuBar ? "pin.fill" : "pin"
+                    ink: rule.isPinnedToMenuBar ? card.pinnedBlue : Colors.zavikSubtleText
+                    help: rule.pinHelp
+                    onClicked: rule.togglePinned()
+                }
             }
 
             Loader {

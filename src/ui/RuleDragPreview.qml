@@ -27,7 +27,7 @@ Rectangle {
         }
         ZText {
             anchors.verticalCenter: parent.verticalCenter
-            text: root.title
+            text: Localizer.phrase(root.title, Store.appLanguage)
             font.pixelSize: Type.caption2
             font.weight: Type.semibold
             color: Colors.zavikSelectedText

@@ -137,7 +137,8 @@ GlassSurface {
         Rectangle {
             objectName: "conflictBar"
             Layout.fillWidth: true
-            Layout.preferredHeight: 36
+            // Taller when the collision sentence needs its second line.
+            Layout.preferredHeight: Math.max(36, strategyExplanation.implicitHeight + 12)
             visible: dryRun.listState === "rows" || dryRun.listState === "emptyFilter"
             radius: 10
             color: Colors.fade(Colors.zavikControlFill, 0.14)
@@ -189,15 +190,17 @@ GlassSurface {
                         }
                     }
                 }
-                // The bar has room for one line; a cut explanation shows in full on hover.
+                // The sentence takes a second line rather than losing its end; past that it shows in full on hover.
                 HoverFullText {
+                    id: strategyExplanation
                     objectName: "strategyExplanation"
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignRight
                     text: dryRun.strategyExplanation
                     font.pixelSize: Type.caption2
                     color: Colors.zavikSubtleText
-                    maximumLineCount: 1
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 3
                 }
             }
         }

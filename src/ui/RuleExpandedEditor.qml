@@ -49,16 +49,16 @@ Column {
             x: 56
             width: root.width - 56
             spacing: 10
-            RuleBuilderSectionTitle { text: "WHEN" }
+            RuleBuilderSectionTitle { text: root.phrase("WHEN") }
             Item { Layout.fillWidth: true }
             RuleBuilderChoiceMenu {
                 objectName: "matchModeMenu"
                 Layout.minimumWidth: implicitWidth
-                title: editorController.matchModeLabel
+                title: root.phrase(editorController.matchModeLabel)
                 minWidth: 104
                 choices: [
-                    { value: "all", title: "Match all conditions", checked: false },
-                    { value: "any", title: "Match any condition", checked: false }
+                    { value: "all", title: root.phrase("Match all conditions"), checked: false },
+                    { value: "any", title: root.phrase("Match any condition"), checked: false }
                 ]
                 onChosen: value => editorController.matchAll = value === "all"
             }
@@ -168,7 +168,7 @@ Column {
 
         RuleBuilderSectionTitle {
             x: 56
-            text: "THEN"
+            text: root.phrase("THEN")
         }
         Rectangle {
             x: 56
@@ -181,7 +181,7 @@ Column {
             ZText {
                 id: ifTrue
                 anchors.centerIn: parent
-                text: "IF TRUE"
+                text: root.phrase("IF TRUE")
                 font.pixelSize: 10
                 font.weight: Type.semibold
             }

@@ -41,25 +41,34 @@ Rectangle {
                     color: root.tintOf(root.report.statusTint)
                 }
             }
-            ZText {
-                Layout.fillWidth: !paused.visible
-                Layout.maximumWidth: implicitWidth
-                text: root.report.ruleName || ""
-                font.pixelSize: Type.callout
-                font.weight: Type.semibold
-                elide: Text.ElideRight
-                maximumLineCount: 1
+            // The name takes all the room the counts leave (the paused mark right after it) and is cut only
+            // when that room runs out.
+            Item {
+                Layout.fillWidth: true
+                implicitHeight: ruleName.implicitHeight
+                ZText {
+                    id: ruleName
+                    objectName: "ruleName"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.min(implicitWidth, parent.width - (paused.visible ? paused.implicitWidth + 10 : 0))
+                    text: root.report.ruleName || ""
+                    font.pixelSize: Type.callout
+                    font.weight: Type.semibold
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+                ZText {
+                    id: paused
+                    objectName: "paused"
+                    x: ruleName.width + 10
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: root.report.isPaused === true
+                    text: root.pausedText
+                    font.pixelSize: Type.caption2
+                    font.weight: Type.semibold
+                    color: Colors.zavikSubtleText
+                }
             }
-            ZText {
-                id: paused
-                objectName: "paused"
-                visible: root.report.isPaused === true
-                text: root.pausedText
-                font.pixelSize: Type.caption2
-                font.weight: Type.semibold
-                color: Colors.zavikSubtleText
-            }
-            Item { Layout.fillWidth: true }
             ZText {
                 objectName: "counts"
                 text: root.report.countsText || ""

@@ -130,16 +130,14 @@ Item {
                 }
             }
 
-            ZText {
+            PathText {
+                objectName: "destinationPath"
                 Layout.fillWidth: true
                 Layout.preferredWidth: 100
                 Layout.alignment: Qt.AlignVCenter
-                text: row.destinationPath
+                path: row.destinationPath
                 font.pixelSize: Type.caption
                 color: Colors.zavikSecondaryText
-                wrapMode: Text.WrapAnywhere
-                maximumLineCount: 2
-                elide: Text.ElideRight
             }
 
             ZText {

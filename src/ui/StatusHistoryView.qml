@@ -56,7 +56,10 @@ FocusScope {
                 }
                 Rectangle {
                     objectName: "historySearchField"
-                    implicitWidth: 260
+                    // Wide enough for the placeholder on one line in every language, narrower only when the
+                    // window is.
+                    Layout.preferredWidth: Math.max(260, Math.ceil(searchPlaceholder.implicitWidth) + searchInput.x + 10)
+                    Layout.minimumWidth: 160
                     implicitHeight: 34
                     radius: 17
                     color: Colors.fade(Colors.zavikControlFill, 0.36)
@@ -89,20 +92,16 @@ FocusScope {
                         Accessible.role: Accessible.EditableText
                         Accessible.name: root.texts.searchPlaceholder
                     }
-                    // The placeholder shrinks a little and takes a second line before it gives up any words.
                     ZText {
+                        id: searchPlaceholder
+                        objectName: "searchPlaceholder"
                         x: searchInput.x
-                        y: 3
                         width: searchInput.width
-                        height: parent.height - 6
-                        verticalAlignment: Text.AlignVCenter
+                        anchors.verticalCenter: parent.verticalCenter
                         visible: searchInput.text.length === 0
                         text: root.texts.searchPlaceholder
                         font.pixelSize: Type.body
-                        fontSizeMode: Text.Fit
-                        minimumPixelSize: 9
-                        wrapMode: Text.Wrap
-                        lineHeight: 0.9
+                        maximumLineCount: 1
                         elide: Text.ElideRight
                         color: Colors.zavikSubtleText
                     }

@@ -41,6 +41,8 @@ void RuleDryRunPanelPresentation::setStore(ZavikStore *store)
     if (m_store) {
         connect(m_store, &ZavikStore::appLanguageChanged, this, &RuleDryRunPanelPresentation::changed);
         connect(m_store, &ZavikStore::ruleExecutionSessionChanged, this, &RuleDryRunPanelPresentation::changed);
+        // The footer follows the rule's project protection switch.
+        connect(m_store, &ZavikStore::rulesChanged, this, &RuleDryRunPanelPresentation::changed);
     }
     Q_EMIT storeChanged();
     Q_EMIT changed();
@@ -155,7 +157,8 @@ QVariantMap RuleDryRunPanelPresentation::texts() const
         {"emptyFilterTitle", u"该分类下没有项目"},
         {"emptyFilterMessage", u"切换上方筛选可查看其他项目。"},
         {"refreshing", u"正在刷新"},
-        {"protectionNote", u"项目保护开启时，项目目录内文件只会进入 Dry Run，不会被实际执行。"},
+        {"protectionNote", isProjectProtected() ? u"项目保护开启时，项目目录内文件只会进入 Dry Run，不会被实际执行。"
+                                                : u"项目保护已关闭：项目目录内文件也会被实际执行。"},
         {"confirm", u"确认执行"},
         {"confirmHelp", u"按当前 Dry Run 结果真实执行此规则"},
         {"done", u"完成"},
@@ -164,6 +167,14 @@ QVariantMap RuleDryRunPanelPresentation::texts() const
     for (const auto &[role, source] : roles)
         texts.insert(QString::fromLatin1(role), phrase(QString::fromUtf16(source)));
     return texts;
+}
+
+bool RuleDryRunPanelPresentation::isProjectProtected() const
+{
+    if (!m_store) return true;
+    const QUuid ruleID = m_state->presentation().ruleID;
+    const auto rule = std::ranges::find(m_store->rules(), ruleID, &OrganizationRule::id);
+    return rule == m_store->rules().cend() || !rule->allowsProjectFiles;
 }
 
 void RuleDryRunPanelPresentation::confirm()

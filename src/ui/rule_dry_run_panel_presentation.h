@@ -71,6 +71,8 @@ public:
     QString listState() const;
     // Plans that would run, and no foreground run under way (the store would drop the request).
     bool canConfirm() const;
+    // The rule's project protection switch (on for a rule the store no longer holds).
+    bool isProjectProtected() const;
     QVariantMap texts() const;
 
     Q_INVOKABLE void confirm();

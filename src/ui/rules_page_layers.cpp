@@ -74,8 +74,7 @@ void RulesPageController::chooseFolders(const QString &title, const QString &acc
 
 void RulesPageController::chooseMonitoredFolders()
 {
-    // This prompt has no translations: it reads as written in every language.
-    chooseFolders(QStringLiteral("选择需要自动监控和执行规则的文件夹。支持下载、桌面以及任意子目录。"),
+    chooseFolders(phrase(QStringLiteral("选择需要自动监控和执行规则的文件夹。支持下载、桌面以及任意子目录。")),
                   phrase(QStringLiteral("选择文件夹")), [this](const QList<QUrl> &folders) {
                       // Each on its own, in the chooser's order; the status line keeps the last one's text.
                       for (const QUrl &folder : folders)

@@ -137,6 +137,7 @@ QVariantMap SettingsPresentation::texts() const
         {QStringLiteral("overFullscreenDetail"), phrase(u"全屏应用中也保持侧边栏可见。")},
         {QStringLiteral("switchSide"), phrase(u"换到另一侧")},
         {QStringLiteral("switchSideDetail"), dockDetail},
+        {QStringLiteral("sidebarUnavailable"), phrase(u"侧边栏尚未推出，这些设置暂不可用。")},
     };
 }
 

@@ -31,6 +31,8 @@ class SettingsPresentation : public QObject {
     Q_PROPERTY(QString aboutDetail READ aboutDetail NOTIFY changed)
     Q_PROPERTY(bool launchAtLoginPillEmphasized READ launchAtLoginPillEmphasized NOTIFY changed)
     Q_PROPERTY(bool sidebarControlsEnabled READ sidebarControlsEnabled NOTIFY changed)
+    // The edge sidebar is not built yet: its tab shows its settings disabled, under a note that says why.
+    Q_PROPERTY(bool sidebarAvailable READ sidebarAvailable CONSTANT)
 
 public:
     explicit SettingsPresentation(QObject *parent = nullptr);
@@ -58,6 +60,7 @@ public:
     QString aboutDetail() const;
     bool launchAtLoginPillEmphasized() const;
     bool sidebarControlsEnabled() const;
+    static constexpr bool sidebarAvailable() { return false; }
 
     Q_INVOKABLE void selectTab(int tab);
     Q_INVOKABLE void chooseLanguage(int language);

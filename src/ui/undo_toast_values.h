@@ -10,7 +10,7 @@
 struct UndoToastValues {
     QString symbol;
     QString title;
-    QString snapshotLine;   // "已创建可回滚快照 " and the snapshot id's first eight upper-case characters
+    QString snapshotLine; // "已创建可回滚快照 %@" with the snapshot id's first eight upper-case characters
     QString undoText;
     QString undoHelp;
     QString closeHelp;

@@ -44,6 +44,18 @@ private Q_SLOTS:
         QTest::newRow("line break") << "Scan:\n%@" << QVariantList{"/tmp/a"} << en << "Scan:\n/tmp/a";
         QTest::newRow("no placeholders") << "Ready" << QVariantList{"x"} << en << "Ready";
         QTest::newRow("empty") << "" << QVariantList{"x"} << en << "";
+        QTest::newRow("plural one") << "%d %{file|files}" << QVariantList{1} << en << "1 file";
+        QTest::newRow("plural other") << "%d %{file|files}" << QVariantList{2} << en << "2 files";
+        QTest::newRow("plural zero en") << "%d %{file|files}" << QVariantList{0} << en << "0 files";
+        QTest::newRow("plural zero fr") << "%d %{fichier|fichiers}" << QVariantList{0} << "fr"
+                                        << "0 fichier";
+        QTest::newRow("plural follows nearest count before")
+            << "%d %{rule|rules}, %d %{file|files}" << QVariantList{2, 1} << en << "2 rules, 1 file";
+        QTest::newRow("plural before its count") << "%{One file|Files}: %d" << QVariantList{1} << en << "One file: 1";
+        QTest::newRow("plural by position")
+            << "%2$d %{file|files} in %1$@" << QVariantList{"Docs", 1} << en << "1 file in Docs";
+        QTest::newRow("plural without its count") << "%d %{file|files}" << QVariantList{} << en << "%d %{file|files}";
+        QTest::newRow("braces without choice stay") << "%{a} %d" << QVariantList{3} << en << "%{a} 3";
     }
 
     void format()

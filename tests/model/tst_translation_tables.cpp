@@ -1,3 +1,4 @@
+#include "model/phrase_format.h"
 #include "model/rule_kinds.h"
 #include "model/translation_table_check.h"
 #include "model/zavik_localizer.h"
@@ -7,6 +8,7 @@
 #include <QTest>
 
 using namespace zavik;
+using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(ZavikLanguage)
 // Declared before any test column names it: a later declaration is a redefinition in optimised builds.
@@ -67,9 +69,9 @@ private Q_SLOTS:
         }
         // Every phrase the views and services use, the rule-health warnings the analyser adds and the texts
         // services hand out.
-        QCOMPARE(rows, 756);
+        QCOMPARE(rows, 801);
         QCOMPARE(twoLanguageRows, 2);
-        QCOMPARE(formatKeys, 155);
+        QCOMPARE(formatKeys, 159);
     }
 
     // The editor's menus and lists show every kind by its stored title: each needs its eight languages.
@@ -124,6 +126,61 @@ private Q_SLOTS:
         QFETCH(ZavikLanguage, language);
         QFETCH(QString, text);
         QCOMPARE(ZavikLocalizer::phrase(key, language), text);
+    }
+
+    // Counts read as one take the singular in every language that has one; the others keep one form.
+    void pluralRows_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<ZavikLanguage>("language");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("text");
+        const QString folders = QStringLiteral("发现 %d 个空文件夹");
+        QTest::newRow("en one") << folders << ZavikLanguage::english << 1 << QStringLiteral("1 empty folder found");
+        QTest::newRow("en many") << folders << ZavikLanguage::english << 3 << QStringLiteral("3 empty folders found");
+        QTest::newRow("en none") << folders << ZavikLanguage::english << 0 << QStringLiteral("0 empty folders found");
+        QTest::newRow("de one") << folders << ZavikLanguage::german << 1 << QStringLiteral("1 leerer Ordner gefunden");
+        QTest::newRow("de many") << folders << ZavikLanguage::german << 2 << QStringLiteral("2 leere Ordner gefunden");
+        QTest::newRow("fr none") << folders << ZavikLanguage::french << 0 << QStringLiteral("0 dossier vide trouvé");
+        QTest::newRow("fr many") << folders << ZavikLanguage::french << 2 << QStringLiteral("2 dossiers vides trouvés");
+        QTest::newRow("it one") << folders << ZavikLanguage::italian << 1 << QStringLiteral("1 cartella vuota trovata");
+        QTest::newRow("es many") << folders << ZavikLanguage::spanish << 5
+                                 << QStringLiteral("5 carpetas vacías encontradas");
+        QTest::newRow("ja one form")
+            << folders << ZavikLanguage::japanese << 1
+            << ZavikLocalizer::phrase(folders, ZavikLanguage::japanese).replace(u"%d"_s, u"1"_s);
+        QTest::newRow("zh one form") << folders << ZavikLanguage::simplifiedChinese << 1
+                                     << QStringLiteral("发现 1 个空文件夹");
+        QTest::newRow("ko one form") << folders << ZavikLanguage::korean << 1
+                                     << ZavikLocalizer::phrase(folders, ZavikLanguage::korean).replace(u"%d"_s, u"1"_s);
+        QTest::newRow("review en one") << QStringLiteral("%d 个待复查操作") << ZavikLanguage::english << 1
+                                       << QStringLiteral("1 operation to review");
+        QTest::newRow("undo de one") << QStringLiteral("已撤销 %d 个文件") << ZavikLanguage::german << 1
+                                     << QStringLiteral("Aufräumen für 1 Datei widerrufen");
+        QTest::newRow("collisions en one") << QStringLiteral("%d 个目标会重名") << ZavikLanguage::english << 1
+                                           << QStringLiteral("1 destination will collide");
+        QTest::newRow("rules es one") << QStringLiteral("%d 条规则，%d 条启用") << ZavikLanguage::spanish << 1
+                                      << QStringLiteral("1 regla, 1 activada");
+    }
+
+    void pluralRows()
+    {
+        QFETCH(QString, key);
+        QFETCH(ZavikLanguage, language);
+        QFETCH(int, count);
+        QFETCH(QString, text);
+        const int arguments = int(phrasePlaceholders(key).placeholders.size());
+        QCOMPARE(ZavikLocalizer::phrase(key, language, QVariantList(arguments, count)), text);
+    }
+
+    // No plural choice may be shown as written: every one in the table has a count to follow.
+    void everyPluralChoiceHasItsCount()
+    {
+        for (const PhraseRow &row : phraseTableRows())
+            for (const char16_t *cell : row.columns())
+                if (cell)
+                    for (const PhrasePluralChoice &choice : phrasePlaceholders(QString::fromUtf16(cell)).choices)
+                        QVERIFY2(choice.argument >= 0, qPrintable(QString::fromUtf16(row.key)));
     }
 
     void keyTableIsSound()
@@ -198,6 +255,12 @@ private Q_SLOTS:
                                       << "%@ %s" << false;
         QTest::newRow("percent sign kept") << "100%% %@"
                                            << "%@ 100%%" << true;
+        QTest::newRow("plural choice after its count") << "发现 %d 个文件"
+                                                       << "%d %{file|files} found" << true;
+        QTest::newRow("plural choice before its count") << "%d 个文件"
+                                                        << "%{One file|Files}: %d" << true;
+        QTest::newRow("plural choice without a count") << "%@ 个文件"
+                                                       << "%@ %{file|files}" << false;
     }
 
     void placeholders()

@@ -98,7 +98,7 @@ private Q_SLOTS:
                                          << noBatch << none << 0;
         QTest::newRow("a folder gained a file")
             << QStringList{"a", "b"} << none << false << false << QStringLiteral("b") << false << true
-            << QStringLiteral("Moved 1 empty folders to Trash") << QString()
+            << QStringLiteral("Moved 1 empty folder to Trash") << QString()
             << std::optional(OperationBatchStatus::completed) << QStringList{"a"} << 1;
         QTest::newRow("the only folder gained a file")
             << QStringList{"a"} << none << false << false << QStringLiteral("a") << false << false

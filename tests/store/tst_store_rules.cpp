@@ -173,7 +173,7 @@ private Q_SLOTS:
         QVERIFY(!f.savedSinceLastLook());
 
         f.store.setRulesEnabled({rules[1].id}, false);
-        QCOMPARE(f.store.statusMessage(), QStringLiteral("Paused 1 rules"));
+        QCOMPARE(f.store.statusMessage(), QStringLiteral("Paused 1 rule"));
     }
 
     void pinsAtMostFiveRules()

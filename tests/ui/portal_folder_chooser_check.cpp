@@ -81,8 +81,9 @@ private Q_SLOTS:
         QCOMPARE(asked.value(QStringLiteral("directory")).toBool(), true);
         QCOMPARE(asked.value(QStringLiteral("multiple")).toBool(), true);
         QCOMPARE(asked.value(QStringLiteral("accept_label")).toString(), QStringLiteral("Choose Folder"));
-        QCOMPARE(m_chooser->titles.value(0),
-                 QStringLiteral("选择需要自动监控和执行规则的文件夹。支持下载、桌面以及任意子目录。"));
+        QCOMPARE(
+            m_chooser->titles.value(0),
+            QStringLiteral("Choose the folders to watch and run rules in. Downloads, Desktop and any subfolder work."));
 
         // The whitelist takes the whole choice at once.
         page.chooseFolderWhitelist();

@@ -1,22 +1,33 @@
 #include "ui/support_view_harness.h"
 
+#include "model/key_table_rows.h"
+#include "model/phrase_format.h"
+#include "model/phrase_table_rows.h"
+#include "model/zavik_localizer.h"
 #include "ui/color_scheme.h"
+#include "ui/script_fonts.h"
 #include "ui/store_singleton.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QHash>
 #include <QNetworkAccessManager>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlNetworkAccessManagerFactory>
 #include <QQuickItem>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtPlugin>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
 #include <algorithm>
+#include <numeric>
+
+using namespace Qt::StringLiterals;
 
 Q_IMPORT_QML_PLUGIN(Zavik_UiPlugin)
 
@@ -84,6 +95,79 @@ void collect(QQuickItem *item, QList<QQuickItem *> &out)
         collect(child, out);
 }
 
+// Every text the tables give in one language: whole texts, and formats as patterns that take any argument.
+struct LanguageRenderings {
+    QSet<QString> texts;
+    QList<QRegularExpression> formats;
+};
+
+QRegularExpression formatPattern(const QString &format)
+{
+    const zavik::PhrasePlaceholders parsed = zavik::phrasePlaceholders(format);
+    QList<std::pair<qsizetype, QString>> pieces; // start, pattern; sorted below
+    QList<std::pair<qsizetype, qsizetype>> spans;
+    for (const zavik::PhrasePlaceholder &placeholder : parsed.placeholders) {
+        spans.append({placeholder.start, placeholder.length});
+        pieces.append(
+            {placeholder.start, placeholder.kind == u'd' ? QStringLiteral("-?\\d+") : QStringLiteral("(?:.|\\n)+")});
+    }
+    for (const zavik::PhrasePluralChoice &choice : parsed.choices) {
+        spans.append({choice.start, choice.length});
+        pieces.append({choice.start, QStringLiteral("(?:%1|%2)")
+                                         .arg(QRegularExpression::escape(choice.forms.at(0)),
+                                              QRegularExpression::escape(choice.forms.at(1)))});
+    }
+    QList<qsizetype> order(spans.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::ranges::sort(order, {}, [&spans](qsizetype index) { return spans[index].first; });
+    QString pattern;
+    qsizetype copied = 0;
+    for (const qsizetype index : order) {
+        pattern += QRegularExpression::escape(format.mid(copied, spans[index].first - copied).replace(u"%%"_s, u"%"_s));
+        pattern += pieces[index].second;
+        copied = spans[index].first + spans[index].second;
+    }
+    pattern += QRegularExpression::escape(format.mid(copied).replace(u"%%"_s, u"%"_s));
+    return QRegularExpression(QRegularExpression::anchoredPattern(pattern));
+}
+
+const LanguageRenderings &renderingsIn(ZavikLanguage language)
+{
+    static QHash<int, LanguageRenderings> cache;
+    const ZavikLanguage resolved = ZavikLocalizer::resolvedLanguage(language);
+    if (const auto found = cache.constFind(int(resolved)); found != cache.constEnd()) return *found;
+    LanguageRenderings renderings;
+    for (const PhraseRow &row : phraseTableRows()) {
+        const QString key = QString::fromUtf16(row.key);
+        const QString text = ZavikLocalizer::phrase(key, resolved);
+        const zavik::PhrasePlaceholders parsed = zavik::phrasePlaceholders(text);
+        if (parsed.placeholders.isEmpty() && parsed.choices.isEmpty())
+            renderings.texts.insert(text);
+        else
+            renderings.formats.append(formatPattern(text));
+    }
+    for (const KeyRow &row : keyTableRows())
+        renderings.texts.insert(ZavikLocalizer::text(row.key, resolved));
+    return *cache.insert(int(resolved), std::move(renderings));
+}
+
+// Shown as written in every language: no letters at all, a path, a file name, a byte count.
+bool isLanguageFree(const QString &text)
+{
+    static const QRegularExpression fileLike(QStringLiteral("^.+\\.[A-Za-z0-9]{1,5}$"));
+    static const QRegularExpression byteCount(QStringLiteral("^[\\d.,\\s]*(bytes|[kKMGTP]?B)$"));
+    if (std::ranges::none_of(text, [](QChar c) { return c.isLetter(); })) return true;
+    return text.contains(QLatin1Char('/')) || fileLike.match(text).hasMatch() || byteCount.match(text).hasMatch();
+}
+
+bool isRendering(const QString &text, const LanguageRenderings &renderings, const QStringList &allowed)
+{
+    if (text.trimmed().isEmpty() || renderings.texts.contains(text) || allowed.contains(text) || isLanguageFree(text))
+        return true;
+    return std::ranges::any_of(renderings.formats,
+                               [&text](const QRegularExpression &format) { return format.match(text).hasMatch(); });
+}
+
 } // namespace
 
 void prepareViewTestEnvironment()
@@ -117,12 +201,17 @@ QList<ViewLook> reviewedLooks(bool alsoOpaque)
     return looks;
 }
 
-ViewHarness::ViewHarness(ViewLook look)
-    : m_look(look)
+QList<ViewLook> chineseLooks()
+{
+    return {{false, ZavikLanguage::simplifiedChinese, false}, {true, ZavikLanguage::simplifiedChinese, false}};
+}
+
+ViewHarness::ViewHarness(ViewLook look) : m_look(look)
 {
     m_clock.install();
     ZavikColorScheme::shared().force(look.dark, look.reduceTransparency);
     m_fixture.store->setAppLanguage(look.language);
+    ScriptFonts::apply(look.language);
     StoreSingleton::setInstance(m_fixture.store.get());
     m_engine = std::make_unique<QQmlEngine>();
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -220,10 +309,42 @@ QImage ViewHarness::screenshot(const QString &view, const QString &state)
     QCoreApplication::processEvents();
     settleAnimations();
     QImage image = m_window->grabWindow();
-    const QString path = QDir(screenshotFolder()).filePath(QStringLiteral("%1-%2-%3.png").arg(view, state, m_look.suffix()));
-    if (!image.save(path))
-        QTest::qFail(qPrintable(QStringLiteral("could not write ") + path), __FILE__, __LINE__);
+    const QString path =
+        QDir(screenshotFolder()).filePath(QStringLiteral("%1-%2-%3.png").arg(view, state, m_look.suffix()));
+    if (!image.save(path)) QTest::qFail(qPrintable(QStringLiteral("could not write ") + path), __FILE__, __LINE__);
+    // A text in another language is as plain a fault on a screenshot as a cut one.
+    const QStringList untranslated = m_checksLanguage ? untranslatedTexts() : QStringList();
+    if (!untranslated.isEmpty())
+        QTest::qFail(qPrintable(QStringLiteral("%1 shows texts that are not in %2: %3")
+                                    .arg(QFileInfo(path).fileName(), zavik::rawValue(m_look.language),
+                                         untranslated.join(QStringLiteral(" | ")))),
+                     __FILE__, __LINE__);
     return image;
+}
+
+QStringList ViewHarness::untranslatedTexts() const
+{
+    QList<QQuickItem *> items;
+    collect(m_window->contentItem(), items);
+    QStringList allowed = m_allowedTexts;
+    for (const OrganizationRule &rule : m_fixture.store->rules())
+        allowed.append(rule.name);
+    const LanguageRenderings &renderings = renderingsIn(m_look.language);
+    QStringList untranslated;
+    for (QQuickItem *item : items) {
+        bool shown = true;
+        for (QQuickItem *up = item; up && shown; up = up->parentItem())
+            shown = up->isVisible() && up->opacity() > 0;
+        if (!shown || item->width() <= 0 || item->height() <= 0) continue;
+        QString text;
+        if (item->inherits("QQuickText"))
+            text = item->property("text").toString();
+        else if (item->inherits("QQuickTextInput") && item->property("text").toString().isEmpty())
+            text = item->property("placeholderText").toString();
+        if (!isRendering(text, renderings, allowed)) untranslated.append(text);
+    }
+    untranslated.removeDuplicates();
+    return untranslated;
 }
 
 QStringList ViewHarness::clippedTexts() const

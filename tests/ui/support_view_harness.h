@@ -33,6 +33,8 @@ Q_DECLARE_METATYPE(ViewLook)
 // The looks a view is checked in: light and dark, in English, German and Japanese; with `alsoOpaque`
 // each also with reduced transparency.
 QList<ViewLook> reviewedLooks(bool alsoOpaque = false);
+// Simplified Chinese, light and dark: the screens whose bold titles and names need a CJK face with bold.
+QList<ViewLook> chineseLooks();
 
 // The clock of every QML animation, transition and Timer while a harness lives: it moves only when the
 // test advances it, so a screenshot shows a settled view and a test can stop half-way through a transition.
@@ -79,7 +81,8 @@ public:
     // Runs every running animation to its end (a few seconds at most, so an endless one stops there).
     void settleAnimations();
 
-    // The window drawn once its animations settled, saved as <screenshots>/<view>-<state>-<look>.png; returns the image.
+    // The window drawn once its animations settled, saved as <screenshots>/<view>-<state>-<look>.png; returns the
+    // image.
     QImage screenshot(const QString &view, const QString &state);
 
     // Texts that are neither elided nor wrapped yet wider than their box, by their text.
@@ -92,6 +95,14 @@ public:
     QStringList unreachableByTab();
     // The four above, each named with its kind ("clipped: …"); empty when a user sees nothing wrong.
     QStringList userFacingFaults();
+    // Shown texts (and empty fields' placeholders) that are no rendering of a phrase-table or key-table row in
+    // the session's language: a text in another language, or one the code built without the table. Paths,
+    // file names, numbers, rule names the store holds and what `allowTexts` named pass.
+    QStringList untranslatedTexts() const;
+    // From now on each screenshot fails the test when `untranslatedTexts` finds any.
+    void checkLanguageOnEveryScreenshot() { m_checksLanguage = true; }
+    // What the user typed or a fixture named, shown as written in every language.
+    void allowTexts(const QStringList &texts) { m_allowedTexts += texts; }
     // Requests the QML engine made over the network since the harness was built.
     int networkRequests() const { return *m_networkRequests; }
 
@@ -109,6 +120,8 @@ private:
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QQuickWindow> m_window;
     std::unique_ptr<QQuickItem> m_root;
+    QStringList m_allowedTexts;
+    bool m_checksLanguage = false;
 };
 
 // A view test's main: a private runtime folder (Qt warns without one) and a GUI application.

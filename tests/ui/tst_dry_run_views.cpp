@@ -83,6 +83,7 @@ struct PanelScene {
 
     explicit PanelScene(ViewLook look) : view(look)
     {
+        view.checkLanguageOnEveryScreenshot();
         view.store().setRules({pdfRule(u"Invoices into the Finance folder"_s)});
         RulesPageController::DryRunCalls calls;
         calls.stageFreshPlansForDryRun = [this](ZavikStore &, const QUuid &, bool) {
@@ -135,7 +136,7 @@ QStringList faultsBesidesOneLineTexts(ViewHarness &view, const QStringList &oneL
 
 QStringList panelOneLineTexts(RuleDryRunPanelPresentation *presentation, const QList<OrganizationPlan> &plans)
 {
-    QStringList texts{presentation->strategyExplanation(), presentation->texts().value(u"protectionNote"_s).toString()};
+    QStringList texts{presentation->texts().value(u"protectionNote"_s).toString()};
     for (const OrganizationPlan &each : plans)
         texts << each.file.name << each.sourceURL.toLocalFile().section(u'/', 0, -2) << each.destinationURL.toLocalFile();
     return texts;
@@ -203,12 +204,13 @@ RuleExecutionSession overlaySession(const QString &state)
     return run;
 }
 
-QList<ViewLook> germanAndJapanese()
+// German and Japanese, and Chinese for its bold titles, light and dark.
+QList<ViewLook> translatedLooks()
 {
     QList<ViewLook> looks;
     for (const ViewLook &look : reviewedLooks())
         if (look.language != ZavikLanguage::english) looks.append(look);
-    return looks;
+    return looks + chineseLooks();
 }
 
 } // namespace
@@ -223,7 +225,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<ViewLook>("look");
         QTest::addColumn<QString>("state");
-        for (const ViewLook &look : germanAndJapanese())
+        for (const ViewLook &look : translatedLooks())
             for (const char *state : {"loading", "empty", "filled", "checking", "emptyFilter", "refreshing"})
                 QTest::newRow(qPrintable(look.suffix() + u' ' + QLatin1String(state))) << look << QString::fromLatin1(state);
     }
@@ -305,11 +307,31 @@ private Q_SLOTS:
         QVERIFY(!scene.page.dryRunPresentation());
     }
 
+    // The footer says what the rule's project protection switch says, and changes when it is flipped.
+    void footerFollowsProtectionSwitch()
+    {
+        PanelScene scene({false, ZavikLanguage::english, false});
+        scene.open();
+        scene.stage(panelPlans());
+        QQuickItem *note = scene.item("protectionNote");
+        QCOMPARE(
+            note->property("text").toString(),
+            u"With project protection on, files inside project folders only appear in the Dry Run and are never acted on."_s);
+        const QUuid ruleID = scene.view.store().rules().first().id;
+        scene.view.store().updateRule(ruleID, [](OrganizationRule rule) {
+            rule.allowsProjectFiles = true;
+            return rule;
+        });
+        QCOMPARE(note->property("text").toString(),
+                 u"Project protection is off: files in project folders are acted on too."_s);
+        scene.view.screenshot(u"dry-run-panel"_s, u"protection-off"_s);
+    }
+
     void overlayStates_data()
     {
         QTest::addColumn<ViewLook>("look");
         QTest::addColumn<QString>("state");
-        for (const ViewLook &look : germanAndJapanese())
+        for (const ViewLook &look : translatedLooks())
             for (const char *state :
                  {"preparing", "executing", "completed", "completedWithIssues", "cancelled", "failed", "longNames"})
                 QTest::newRow(qPrintable(look.suffix() + u' ' + QLatin1String(state))) << look << QString::fromLatin1(state);

@@ -127,32 +127,55 @@ private Q_SLOTS:
     void toastValues_data()
     {
         QTest::addColumn<int>("origin");
+        QTest::addColumn<ZavikLanguage>("language");
         QTest::addColumn<QString>("symbol");
         QTest::addColumn<QString>("title");
-        QTest::newRow("manual") << int(OperationExecutionOrigin::manual) << "checkmark" << "已整理 1234 个文件";
-        QTest::newRow("background") << int(OperationExecutionOrigin::background) << "bolt.horizontal"
-                                    << "后台已整理 1234 个文件";
+        QTest::addColumn<QString>("snapshotLine");
+        QTest::addColumn<QString>("accessibleName");
+        const int manual = int(OperationExecutionOrigin::manual);
+        const int background = int(OperationExecutionOrigin::background);
+        QTest::newRow("manual en") << manual << ZavikLanguage::english << "checkmark"
+                                   << "Organized 1234 files"
+                                   << "Created restorable snapshot 3F2A9C1E"
+                                   << "Organized 1234 files, Created restorable snapshot 3F2A9C1E";
+        QTest::newRow("background de") << background << ZavikLanguage::german << "bolt.horizontal"
+                                       << "Im Hintergrund 1234 Dateien aufgeräumt"
+                                       << "Wiederherstellbarer Snapshot 3F2A9C1E erstellt"
+                                       << "Im Hintergrund 1234 Dateien aufgeräumt, Wiederherstellbarer Snapshot "
+                                          "3F2A9C1E erstellt";
+        QTest::newRow("manual zh") << manual << ZavikLanguage::simplifiedChinese << "checkmark"
+                                   << "已整理 1234 个文件"
+                                   << "已创建可回滚快照 3F2A9C1E"
+                                   << "已整理 1234 个文件，已创建可回滚快照 3F2A9C1E";
+        QTest::newRow("background ja") << background << ZavikLanguage::japanese << "bolt.horizontal"
+                                       << ZavikLocalizer::phrase(u"后台已整理 %d 个文件"_s, ZavikLanguage::japanese,
+                                                                 {1234})
+                                       << "復元可能なスナップショット 3F2A9C1E を作成しました"
+                                       << ZavikLocalizer::phrase(u"后台已整理 %d 个文件"_s, ZavikLanguage::japanese,
+                                                                 {1234}) +
+                                              u"、復元可能なスナップショット 3F2A9C1E を作成しました"_s;
     }
 
-    // Title and snapshot line stay in Chinese in every language; the snapshot line shows eight upper-case
-    // characters, no hyphen; the button and tooltips follow the language; one merged accessible name.
+    // Every text in the chosen language; the snapshot line shows eight upper-case characters, no hyphen; one
+    // merged accessible name.
     void toastValues()
     {
         QFETCH(int, origin);
+        QFETCH(ZavikLanguage, language);
         QFETCH(QString, symbol);
         QFETCH(QString, title);
-        for (const ZavikLanguage language : {ZavikLanguage::english, ZavikLanguage::german, ZavikLanguage::japanese}) {
-            const UndoToastValues values = undoToastValues(toast(OperationExecutionOrigin(origin), 1234), language);
-            QCOMPARE(values.symbol, symbol);
-            QCOMPARE(values.title, title);
-            QCOMPARE(values.snapshotLine, QStringLiteral("已创建可回滚快照 3F2A9C1E"));
-            QCOMPARE(values.undoText, ZavikLocalizer::phrase(QStringLiteral("撤销"), language));
-            QCOMPARE(values.undoHelp, ZavikLocalizer::phrase(QStringLiteral("撤销本次整理"), language));
-            QCOMPARE(values.closeHelp, ZavikLocalizer::text(ZavikLocalizationKey::close, language));
-            QCOMPARE(values.accessibleName, title + QStringLiteral("，已创建可回滚快照 3F2A9C1E"));
-        }
-        QCOMPARE(undoToastValues(toast(OperationExecutionOrigin::manual), ZavikLanguage::english).undoText,
-                 QStringLiteral("Undo"));
+        QFETCH(QString, snapshotLine);
+        QFETCH(QString, accessibleName);
+        const UndoToastValues values = undoToastValues(toast(OperationExecutionOrigin(origin), 1234), language);
+        QCOMPARE(values.symbol, symbol);
+        QCOMPARE(values.title, title);
+        QCOMPARE(values.snapshotLine, snapshotLine);
+        QCOMPARE(values.undoText, ZavikLocalizer::phrase(QStringLiteral("撤销"), language));
+        QCOMPARE(values.undoHelp, ZavikLocalizer::phrase(QStringLiteral("撤销本次整理"), language));
+        QCOMPARE(values.closeHelp, ZavikLocalizer::text(ZavikLocalizationKey::close, language));
+        QCOMPARE(values.accessibleName, accessibleName);
+        QCOMPARE(undoToastValues(toast(OperationExecutionOrigin::manual, 1), ZavikLanguage::english).title,
+                 QStringLiteral("Organized 1 file"));
     }
 
     // Undo and dismiss act on the toast they were shown with: a late press for an older toast leaves the
@@ -163,7 +186,8 @@ private Q_SLOTS:
         const ZavikUndoToastState older = toast(OperationExecutionOrigin::manual);
         w.store().setUndoToast(older);
         const QString olderID = w.presentation.toastID();
-        QCOMPARE(w.presentation.toast().value(QStringLiteral("title")).toString(), QStringLiteral("已整理 3 个文件"));
+        QCOMPARE(w.presentation.toast().value(QStringLiteral("title")).toString(),
+                 ZavikLocalizer::phrase(u"已整理 %d 个文件"_s, w.store().appLanguage(), {3}));
         const ZavikUndoToastState newer = toast(OperationExecutionOrigin::background, 5);
         w.store().setUndoToast(newer);
 

@@ -166,9 +166,13 @@ private Q_SLOTS:
         w.view.settleAnimations();
         QVERIFY(!find(w.root, "switchSide")->isEnabled());
         w.view.screenshot(QStringLiteral("settings"), QStringLiteral("sidebar-off"));
+        // The sidebar is not built yet: even switched on in the stored state, its settings stay disabled under
+        // a note that says why.
         store.setSidebarEnabled(true);
         w.view.settleAnimations();
-        QVERIFY(find(w.root, "switchSide")->isEnabled());
+        QVERIFY(!find(w.root, "switchSide")->isEnabled());
+        QVERIFY(!find(w.root, "sidebarSwitch")->isEnabled());
+        QVERIFY(find(w.root, "sidebarUnavailableNote")->isVisible());
         w.view.screenshot(QStringLiteral("settings"), QStringLiteral("sidebar-on"));
         faults = w.view.userFacingFaults();
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));

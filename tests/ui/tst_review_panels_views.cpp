@@ -1,7 +1,8 @@
+#include "model/zavik_localizer.h"
 #include "ui/monitored_folders_presentation.h"
 #include "ui/rule_health_presentation.h"
-#include "ui/support_rule_health_reports.h"
 #include "ui/support_item_lookup.h"
+#include "ui/support_rule_health_reports.h"
 #include "ui/support_view_harness.h"
 #include "ui/trash_cleanup_presentation.h"
 
@@ -12,17 +13,24 @@
 namespace {
 
 // Three rules: one at risk, one that needs attention, one clean and paused.
-QList<RuleHealthReport> healthExample()
+// Issues as the analyser words them in `language`; rule names as the user typed them, one long enough to need
+// the row's whole width.
+QList<RuleHealthReport> healthExample(ZavikLanguage language)
 {
     using S = RuleHealthSeverity;
+    const auto phrase = [language](const char *source, const QVariantList &arguments = {}) {
+        return ZavikLocalizer::phrase(QString::fromUtf8(source), language, arguments);
+    };
     return {
         healthReport(QStringLiteral("Scripts on downloads"),
-                     {{QStringLiteral("Risky background action"), QStringLiteral("Runs a shell script without asking."),
+                     {{phrase("后台允许高风险动作"),
+                       phrase("监听命中后会直接执行废纸篓、永久删除或自动化动作，请确认条件足够精确。"),
                        QStringLiteral("exclamationmark.octagon"), S::danger}}),
-        healthReport(QStringLiteral("Invoices"),
-                     {{QStringLiteral("Hidden by a rule above"), QStringLiteral("All 40 files are taken by “Receipts” first."),
+        healthReport(QStringLiteral("Collect Archives and disk images from Downloads into the Archive folder"),
+                     {{phrase("存在优先级拦截"),
+                       phrase("有 %d 个文件命中更高优先级的停止规则，当前规则不会处理这些文件。", {40}),
                        QStringLiteral("arrow.up.arrow.down.circle"), S::warning}}),
-        healthReport(QStringLiteral("Screenshots"), {}, false),
+        healthReport(QStringLiteral("PDFs to Documents"), {}, false),
     };
 }
 
@@ -142,13 +150,19 @@ private Q_SLOTS:
         QFETCH(ViewLook, look);
         QFETCH(QString, state);
         ViewHarness view(look);
+        view.checkLanguageOnEveryScreenshot();
+        view.allowTexts({QStringLiteral("Scripts on downloads"), QStringLiteral("PDFs to Documents"),
+                         QStringLiteral("Collect Archives and disk images from Downloads into the Archive folder")});
         RuleHealthPresentation presentation{QUuid::createUuid(), std::nullopt};
         if (state == u"no-rules") presentation.reports = QList<RuleHealthReport>();
-        if (state == u"three-reports") presentation.reports = healthExample();
+        if (state == u"three-reports") presentation.reports = healthExample(look.language);
         QQuickItem *root = view.loadModuleFile(QStringLiteral("RuleHealthPanel.qml"), QSize(720, 540),
                                                {{QStringLiteral("health"), presentation.values(look.language)}});
         QVERIFY(root);
-        const QStringList faults = view.userFacingFaults();
+        QStringList faults = view.userFacingFaults();
+        // Only the long name may be cut, and only where the row has no more room for it.
+        faults.removeAll(
+            QStringLiteral("truncated: Collect Archives and disk images from Downloads into the Archive folder"));
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
         QCOMPARE(find(root, "checking")->isVisible(), state == u"checking");
         QCOMPARE(find(root, "noRules")->isVisible(), state == u"no-rules");

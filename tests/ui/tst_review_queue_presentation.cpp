@@ -98,18 +98,17 @@ private Q_SLOTS:
         QCOMPARE(page.presentation.blockedText().isEmpty(), blocked == 0);
     }
 
-    // The header texts without a table row stay in Chinese in every language; the title (also the page
-    // switch's name) and the buttons translate.
+    // Every header text translates: the title (also the page switch's name), the counts, the buttons.
     void textsInEnglish()
     {
         Page page;
         page.fixture.store->setAppLanguage(ZavikLanguage::english);
         page.show({plan(QStringLiteral("a.pdf"), QStringLiteral("blocked")), plan(QStringLiteral("b.pdf"))});
         QCOMPARE(page.presentation.texts().value(QStringLiteral("title")).toString(), QStringLiteral("Review Queue"));
-        QCOMPARE(page.presentation.countText(), QStringLiteral("2 个待复查操作"));
-        QCOMPARE(page.presentation.blockedText(), QStringLiteral("1 条被安全策略阻止"));
+        QCOMPARE(page.presentation.countText(), QStringLiteral("2 operations to review"));
+        QCOMPARE(page.presentation.blockedText(), QStringLiteral("1 blocked by the safety policy"));
         QCOMPARE(page.presentation.texts().value(QStringLiteral("refresh")).toString(), QStringLiteral("Refresh"));
-        QCOMPARE(page.presentation.texts().value(QStringLiteral("removeHelp")).toString(), QStringLiteral("从 Dry Run 中移除"));
+        QCOMPARE(page.presentation.texts().value(QStringLiteral("removeHelp")).toString(), QStringLiteral("Remove from Dry Run"));
         // A row names its action in the language, and follows a change of it.
         const auto actionName = [&page] {
             RecordListModelBase *rows = page.presentation.plansModel();

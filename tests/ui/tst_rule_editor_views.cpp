@@ -91,7 +91,7 @@ void type(QQuickWindow &window, const QString &text)
 QList<ViewLook> looksWithChinese()
 {
     QList<ViewLook> looks = reviewedLooks();
-    looks.append({false, ZavikLanguage::simplifiedChinese, false});
+    looks.append(chineseLooks());
     looks.append({true, ZavikLanguage::english, true});
     return looks;
 }
@@ -178,9 +178,13 @@ private Q_SLOTS:
         type(view.window(), QStringLiteral("!"));
         QCOMPARE(view.store().rules()[3].name, QStringLiteral("   Big!"));
 
-        // A header button does not take the focus from the field.
-        clickCentre(view, child(card, "pin"));
-        QVERIFY(view.store().rules()[3].isPinnedToMenuBar);
+        // A header button does not take the focus from the field. The pin waits for the tray's pinned rules:
+        // disabled, it pins nothing, and hovering it says why in the user's language.
+        QQuickItem *pin = child(card, "pin");
+        QVERIFY(!pin->isEnabled());
+        clickCentre(view, pin);
+        QVERIFY(!view.store().rules()[3].isPinnedToMenuBar);
+        QCOMPARE(pin->property("help").toString(), QStringLiteral("Pinned rules in the tray are not available yet"));
         QVERIFY(name->hasActiveFocus());
         QVERIFY(card->property("expanded").toBool());
 

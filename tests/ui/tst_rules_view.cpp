@@ -185,6 +185,10 @@ private Q_SLOTS:
                                       "more-menu-export-disabled", "creation-notice", "strategy-question", "risky-question"})
                 QTest::newRow(qPrintable(QStringLiteral("%1-%2").arg(QLatin1String(state), look.suffix())))
                     << look << QString::fromLatin1(state);
+        for (const ViewLook &look : chineseLooks())
+            for (const char *state : {"first-launch", "cards"})
+                QTest::newRow(qPrintable(QStringLiteral("%1-%2").arg(QLatin1String(state), look.suffix())))
+                    << look << QString::fromLatin1(state);
     }
     // Every state in every reviewed look: nothing clipped, and the controls the state is about as it says.
     void states()

@@ -154,6 +154,18 @@ private Q_SLOTS:
         QVERIFY(settings.sidebarControlsEnabled());
     }
 
+    // Until the sidebar is built its tab is disabled under a note in the user's language.
+    void sidebarWaitsForTheSidebar()
+    {
+        Host host;
+        SettingsPresentation settings;
+        settings.setStore(&host.store());
+        QVERIFY(!settings.property("sidebarAvailable").toBool());
+        host.store().setAppLanguage(ZavikLanguage::german);
+        QCOMPARE(settings.texts().value(QStringLiteral("sidebarUnavailable")).toString(),
+                 QStringLiteral("Die Seitenleiste ist noch nicht verfügbar; diese Einstellungen warten auf sie."));
+    }
+
     // The sync pill: absent while sync is off, "同步中…" and disabled while a pass runs; the detail line
     // follows the status.
     void ruleSyncRow()
