@@ -168,22 +168,31 @@ qint32 storeItem(SecretService *service, const Attributes &attributes, const QSt
 }
 } // namespace
 
-qint32 SecretServiceKeyStore::add(const QString &serviceName, const QString &account, const SecretBytes &secret,
-                                  bool allowInteraction)
+namespace {
+// Opens the service and runs `body` with it and the item's attributes, on a private main context.
+template <typename Body> qint32 withItem(const QString &serviceName, const QString &account, Body body)
 {
-    std::lock_guard lock(m_mutex);
     PrivateMainContext context;
     const auto opened = openService();
     if (!opened) return opened.error();
     g_autoptr(SecretService) service = *opened;
     const Attributes attributes(serviceName, account);
+    return body(service, attributes);
+}
+} // namespace
 
-    // Storing replaces a matching item in libsecret; an add must never do that.
-    const auto found = searchItems(service, attributes, false);
-    if (!found) return found.error();
-    g_autolist(SecretItem) items = *found;
-    if (items) return KeyStoreStatus::duplicateItem;
-    return storeItem(service, attributes, serviceName, secret, allowInteraction);
+qint32 SecretServiceKeyStore::add(const QString &serviceName, const QString &account, const SecretBytes &secret,
+                                  bool allowInteraction)
+{
+    std::lock_guard lock(m_mutex);
+    return withItem(serviceName, account, [&](SecretService *service, const Attributes &attributes) {
+        // Storing replaces a matching item in libsecret; an add must never do that.
+        const auto found = searchItems(service, attributes, false);
+        if (!found) return found.error();
+        g_autolist(SecretItem) items = *found;
+        if (items) return KeyStoreStatus::duplicateItem;
+        return storeItem(service, attributes, serviceName, secret, allowInteraction);
+    });
 }
 
 // Storing an item with the same attributes in the same keyring replaces it.
@@ -191,12 +200,9 @@ qint32 SecretServiceKeyStore::replace(const QString &serviceName, const QString 
                                       bool allowInteraction)
 {
     std::lock_guard lock(m_mutex);
-    PrivateMainContext context;
-    const auto opened = openService();
-    if (!opened) return opened.error();
-    g_autoptr(SecretService) service = *opened;
-    const Attributes attributes(serviceName, account);
-    return storeItem(service, attributes, serviceName, secret, allowInteraction);
+    return withItem(serviceName, account, [&](SecretService *service, const Attributes &attributes) {
+        return storeItem(service, attributes, serviceName, secret, allowInteraction);
+    });
 }
 
 } // namespace zavik
