@@ -120,6 +120,7 @@ void ZavikStore::applyPersistedState(const PersistedAppState &state, bool &shoul
         m_folderMonitorEventIDs.insert(it.key(), it.value());
     setCleanupPolicy(state.cleanupPolicy);
     setRuleSyncConfiguration(state.ruleSyncConfiguration);
+    setRuleSyncFolder(state.ruleSyncFolder);
     setSidebarEnabled(state.sidebarEnabled);
     setSidebarDockSide(state.sidebarDockSide);
     setSidebarVerticalRatio(state.sidebarVerticalRatio);
@@ -142,17 +143,5 @@ void ZavikStore::applyPersistedState(const PersistedAppState &state, bool &shoul
 // Operations that later work fills in, each in its own feature's file; they stand here so that start-up
 // calls them in their places from the start.
 
-bool ZavikStore::removeICloudFoldersIfNeeded()
-{
-    return false;
-}
-
-void ZavikStore::scheduleRuleSync() {}
-void ZavikStore::updateRuleSyncMonitoring() {}
 void ZavikStore::startAppSweepTrashMonitoring() {}
-
-bool ZavikStore::isICloudDocumentsURL(const QUrl &)
-{
-    return false;
-}
 
