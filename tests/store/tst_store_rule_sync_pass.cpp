@@ -327,8 +327,11 @@ private Q_SLOTS:
         state.folderMonitorEventIDs = {{watched, 7}, {inside, 9}};
         state.ruleSyncFolder = RuleSyncFolder{folder.filePath(QStringLiteral("Sync")), QString()};
         state.backgroundRulePermissionsRepaired = true;
-        m.f.settle(); // the store's own pending save first, or it would land over this one
-        QVERIFY(m.store().stateStore().save(state));
+        // Written through a store that has not started, so no save of its own lands over it.
+        m.f.settle();
+        ZavikStore &fresh = m.f.reopen();
+        QVERIFY(fresh.stateStore().load(false)); // read first: an unread state file is never written over
+        QVERIFY(fresh.stateStore().save(state));
         m.f.reopen().startUp();
         QCOMPARE(m.store().folders().size(), 1);
         QCOMPARE(m.store().folders().first().id, a.id);
