@@ -67,9 +67,9 @@ private Q_SLOTS:
         }
         // Every phrase the views and services use, the rule-health warnings the analyser adds and the texts
         // services hand out.
-        QCOMPARE(rows, 751);
+        QCOMPARE(rows, 770);
         QCOMPARE(twoLanguageRows, 34);
-        QCOMPARE(formatKeys, 154);
+        QCOMPARE(formatKeys, 155);
     }
 
     // The editor's menus and lists show every kind by its stored title: each needs its eight languages.
