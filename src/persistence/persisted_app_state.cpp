@@ -234,6 +234,7 @@ QJsonObject PersistedAppState::toJson() const
                              .set(QStringLiteral("folderMonitorEventIDs"), folderMonitorEventIDs)
                              .set(QStringLiteral("cleanupPolicy"), cleanupPolicy)
                              .set(QStringLiteral("ruleSyncConfiguration"), ruleSyncConfiguration)
+                             .set(QStringLiteral("ruleSyncFolder"), ruleSyncFolder)
                              .set(QStringLiteral("sidebarEnabled"), sidebarEnabled)
                              .set(QStringLiteral("sidebarDockSide"), sidebarDockSide)
                              .set(QStringLiteral("sidebarVerticalRatio"), clampedVerticalRatio(sidebarVerticalRatio))
@@ -276,6 +277,7 @@ Decoded<PersistedAppState> PersistedAppState::fromJson(const QJsonObject &object
     reader.optional(QStringLiteral("folderMonitorEventIDs"), state.folderMonitorEventIDs);
     reader.optional(QStringLiteral("cleanupPolicy"), state.cleanupPolicy);
     reader.optional(QStringLiteral("ruleSyncConfiguration"), state.ruleSyncConfiguration);
+    reader.optional(QStringLiteral("ruleSyncFolder"), state.ruleSyncFolder);
     if (reader.has(QStringLiteral("logStateOverrides")) && !reader.failed()) {
         auto overrides = LogStateOverrideMapCoding::decode(object.value(QStringLiteral("logStateOverrides")));
         if (overrides)

@@ -9,6 +9,7 @@
 #include "model/organization_rule.h"
 #include "model/record_coding.h"
 #include "model/rule_sync_configuration.h"
+#include "model/rule_sync_folder.h"
 #include "model/scheduled_scan_interval.h"
 #include "model/sidebar_dock_side.h"
 #include "model/zavik_language.h"
@@ -60,6 +61,7 @@ struct PersistedAppState {
     QMap<QString, quint64> folderMonitorEventIDs;
     CleanupPolicy cleanupPolicy = CleanupPolicy::defaultPolicy();
     RuleSyncConfiguration ruleSyncConfiguration = RuleSyncConfiguration::defaultConfiguration();
+    std::optional<RuleSyncFolder> ruleSyncFolder; // absent until the user chooses one
     QMap<QUuid, OperationLogStateOverride> logStateOverrides;
     bool sidebarEnabled = false;
     SidebarDockSide sidebarDockSide = SidebarDockSide::right;
@@ -82,7 +84,7 @@ struct PersistedAppState {
                         hasCompletedPermissionOnboarding, hasCompletedInitialScan, launchScanOnStart,
                         scheduledScanInterval, appLanguage, keepMenuBarItemVisible, launchAtLogin, skipIntroPage,
                         isBackgroundAutomationRunning, keepAliveAfterDockQuit, folderMonitorEventIDs, cleanupPolicy,
-                        ruleSyncConfiguration, logStateOverrides, sidebarEnabled, sidebarDockSide, sidebarVerticalRatio,
+                        ruleSyncConfiguration, ruleSyncFolder, logStateOverrides, sidebarEnabled, sidebarDockSide, sidebarVerticalRatio,
                         sidebarScreenNumber, sidebarOverFullscreen, backgroundRulePermissionsRepaired,
                         pendingLedgerLogs, pendingBackgroundCandidates, logStateJournalSequence);
     }

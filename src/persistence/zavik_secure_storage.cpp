@@ -98,9 +98,14 @@ std::expected<SymmetricKey, ZavikSecureStorageError> ZavikSecureStorage::authent
 {
     const auto key = encryptionKey(true);
     if (!key) return std::unexpected(key.error());
+    return authenticationKey(*key);
+}
+
+SymmetricKey ZavikSecureStorage::authenticationKey(const SymmetricKey &key)
+{
     constexpr std::size_t labelLength = sizeof(authenticationLabel) - 1;
     std::array<std::uint8_t, SymmetricKey::size + labelLength> message;
-    std::ranges::copy(key->bytes(), message.begin());
+    std::ranges::copy(key.bytes(), message.begin());
     std::copy_n(reinterpret_cast<const std::uint8_t *>(authenticationLabel), labelLength,
                 message.begin() + SymmetricKey::size);
     std::array<std::uint8_t, crypto_hash_sha256_BYTES> digest;

@@ -70,6 +70,8 @@ struct ZavikSecureStorage {
 
     // SHA-256 of the local key followed by the label; always allows interaction.
     std::expected<SymmetricKey, ZavikSecureStorageError> authenticationKey() const;
+    // SHA-256 of `key` followed by the label.
+    static SymmetricKey authenticationKey(const SymmetricKey &key);
 
 private:
     KeyStore &store() const;

@@ -66,4 +66,14 @@ qint32 FileKeyStore::add(const QString &service, const QString &account, const S
     return KeyStoreStatus::success;
 }
 
+qint32 FileKeyStore::replace(const QString &service, const QString &account, const SecretBytes &secret, bool)
+{
+    std::lock_guard lock(m_mutex);
+    if (!PrivateFiles::ensureDirectory(m_directory)) return KeyStoreStatus::internalFailure;
+    QByteArray bytes = secret.toByteArray();
+    const bool written = PrivateFiles::writeAtomically(itemPath(service, account), bytes).has_value();
+    sodium_memzero(bytes.data(), size_t(bytes.size()));
+    return written ? KeyStoreStatus::success : KeyStoreStatus::internalFailure;
+}
+
 } // namespace zavik

@@ -19,6 +19,8 @@ public:
                                                            bool allowInteraction) override;
     qint32 add(const QString &service, const QString &account, const SecretBytes &secret,
                bool allowInteraction) override;
+    qint32 replace(const QString &service, const QString &account, const SecretBytes &secret,
+                   bool allowInteraction) override;
 
     QString itemPath(const QString &service, const QString &account) const;
 

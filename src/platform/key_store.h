@@ -46,6 +46,10 @@ public:
     // failure status.
     virtual qint32 add(const QString &service, const QString &account, const SecretBytes &secret,
                        bool allowInteraction) = 0;
+
+    // Stores the item, over any item already there. Returns success or a failure status.
+    virtual qint32 replace(const QString &service, const QString &account, const SecretBytes &secret,
+                           bool allowInteraction) = 0;
 };
 
 // The user's key store: the Secret Service, or the private key file when ZAVIK_KEYSTORE=file is set.

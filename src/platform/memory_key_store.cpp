@@ -40,6 +40,17 @@ qint32 MemoryKeyStore::add(const QString &service, const QString &account, const
     return KeyStoreStatus::success;
 }
 
+qint32 MemoryKeyStore::replace(const QString &service, const QString &account, const SecretBytes &secret,
+                               bool allowInteraction)
+{
+    std::lock_guard lock(m_mutex);
+    ++m_adds;
+    if (m_addStatus != KeyStoreStatus::success) return m_addStatus;
+    if (const qint32 status = unlockIfAllowed(allowInteraction)) return status;
+    m_items.insert({service, account}, secret);
+    return KeyStoreStatus::success;
+}
+
 void MemoryKeyStore::setItem(const QString &service, const QString &account, const QByteArray &secret)
 {
     std::lock_guard lock(m_mutex);

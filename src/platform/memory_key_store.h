@@ -18,6 +18,8 @@ public:
                                                            bool allowInteraction) override;
     qint32 add(const QString &service, const QString &account, const SecretBytes &secret,
                bool allowInteraction) override;
+    qint32 replace(const QString &service, const QString &account, const SecretBytes &secret,
+                   bool allowInteraction) override;
 
     void setItem(const QString &service, const QString &account, const QByteArray &secret);
     std::optional<QByteArray> item(const QString &service, const QString &account) const;

@@ -145,22 +145,10 @@ SecretServiceKeyStore::read(const QString &serviceName, const QString &account, 
     return std::optional<SecretBytes>(std::move(secret));
 }
 
-qint32 SecretServiceKeyStore::add(const QString &serviceName, const QString &account, const SecretBytes &secret,
-                                  bool allowInteraction)
+namespace {
+qint32 storeItem(SecretService *service, const Attributes &attributes, const QString &serviceName,
+                 const SecretBytes &secret, bool allowInteraction)
 {
-    std::lock_guard lock(m_mutex);
-    PrivateMainContext context;
-    const auto opened = openService();
-    if (!opened) return opened.error();
-    g_autoptr(SecretService) service = *opened;
-    const Attributes attributes(serviceName, account);
-
-    // Storing replaces a matching item in libsecret; an add must never do that.
-    const auto found = searchItems(service, attributes, false);
-    if (!found) return found.error();
-    g_autolist(SecretItem) items = *found;
-    if (items) return KeyStoreStatus::duplicateItem;
-
     g_autoptr(GError) error = nullptr;
     g_autoptr(SecretCollection) collection =
         secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error);
@@ -177,6 +165,44 @@ qint32 SecretServiceKeyStore::add(const QString &serviceName, const QString &acc
     secret_value_unref(value);
     if (!stored) return statusFor(error);
     return KeyStoreStatus::success;
+}
+} // namespace
+
+namespace {
+// Opens the service and runs `body` with it and the item's attributes, on a private main context.
+template <typename Body> qint32 withItem(const QString &serviceName, const QString &account, Body body)
+{
+    PrivateMainContext context;
+    const auto opened = openService();
+    if (!opened) return opened.error();
+    g_autoptr(SecretService) service = *opened;
+    const Attributes attributes(serviceName, account);
+    return body(service, attributes);
+}
+} // namespace
+
+qint32 SecretServiceKeyStore::add(const QString &serviceName, const QString &account, const SecretBytes &secret,
+                                  bool allowInteraction)
+{
+    std::lock_guard lock(m_mutex);
+    return withItem(serviceName, account, [&](SecretService *service, const Attributes &attributes) {
+        // Storing replaces a matching item in libsecret; an add must never do that.
+        const auto found = searchItems(service, attributes, false);
+        if (!found) return found.error();
+        g_autolist(SecretItem) items = *found;
+        if (items) return KeyStoreStatus::duplicateItem;
+        return storeItem(service, attributes, serviceName, secret, allowInteraction);
+    });
+}
+
+// Storing an item with the same attributes in the same keyring replaces it.
+qint32 SecretServiceKeyStore::replace(const QString &serviceName, const QString &account, const SecretBytes &secret,
+                                      bool allowInteraction)
+{
+    std::lock_guard lock(m_mutex);
+    return withItem(serviceName, account, [&](SecretService *service, const Attributes &attributes) {
+        return storeItem(service, attributes, serviceName, secret, allowInteraction);
+    });
 }
 
 } // namespace zavik

@@ -15,6 +15,8 @@ public:
                                                            bool allowInteraction) override;
     qint32 add(const QString &service, const QString &account, const SecretBytes &secret,
                bool allowInteraction) override;
+    qint32 replace(const QString &service, const QString &account, const SecretBytes &secret,
+                   bool allowInteraction) override;
 
 private:
     // libsecret's synchronous calls share D-Bus proxies and sessions; one caller at a time keeps that simple.

@@ -37,6 +37,7 @@ PersistedAppState ZavikStore::persistedState() const
         state.folderMonitorEventIDs.insert(it.key(), it.value());
     state.cleanupPolicy = m_cleanupPolicy;
     state.ruleSyncConfiguration = m_ruleSyncConfiguration;
+    state.ruleSyncFolder = m_ruleSyncFolder;
     state.sidebarEnabled = m_sidebarEnabled;
     state.sidebarDockSide = m_sidebarDockSide;
     state.sidebarVerticalRatio = m_sidebarVerticalRatio;

@@ -30,10 +30,7 @@ void ZavikStore::updateRuleSyncEnabled()
 {
     verifyStoreThread("updateRuleSyncEnabled");
     if (!m_ruleSyncConfiguration.isEnabled) {
-        if (m_ruleSyncDebounceTask) m_ruleSyncDebounceTask->cancel();
-        if (m_ruleSyncPollingTask) m_ruleSyncPollingTask->cancel();
-        m_ruleSyncDebounceTask.reset();
-        m_ruleSyncPollingTask.reset();
+        cancelRuleSyncTasks();
         setRuleSyncStatus(RuleSyncStatus::disabled());
         saveState();
         return;

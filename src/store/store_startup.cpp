@@ -120,6 +120,7 @@ void ZavikStore::applyPersistedState(const PersistedAppState &state, bool &shoul
         m_folderMonitorEventIDs.insert(it.key(), it.value());
     setCleanupPolicy(state.cleanupPolicy);
     setRuleSyncConfiguration(state.ruleSyncConfiguration);
+    setRuleSyncFolder(state.ruleSyncFolder);
     setSidebarEnabled(state.sidebarEnabled);
     setSidebarDockSide(state.sidebarDockSide);
     setSidebarVerticalRatio(state.sidebarVerticalRatio);
@@ -138,20 +139,3 @@ void ZavikStore::applyPersistedState(const PersistedAppState &state, bool &shoul
     if (migrateLegacyScreenshotPipelineFinderTagIfNeeded()) shouldPersistInitialState = true;
     if (migrateLegacyScreenshotArchiveKeywordsIfNeeded()) shouldPersistInitialState = true;
 }
-
-// Operations that later work fills in, each in its own feature's file; they stand here so that start-up
-// calls them in their places from the start.
-
-bool ZavikStore::removeICloudFoldersIfNeeded()
-{
-    return false;
-}
-
-void ZavikStore::scheduleRuleSync() {}
-void ZavikStore::updateRuleSyncMonitoring() {}
-
-bool ZavikStore::isICloudDocumentsURL(const QUrl &)
-{
-    return false;
-}
-

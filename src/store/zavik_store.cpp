@@ -69,6 +69,8 @@ ZavikStore::ZavikStore(ZavikStoreDependencies dependencies, QObject *parent)
     m_scanner = std::make_unique<FileScanner>();
     m_directorySnapshotCache = std::make_unique<DirectorySnapshotCache>(DirectorySnapshotCache::defaultByteBudget);
     m_secureStorage = makeSecureStorage(m_dependencies);
+    m_ruleSyncKey = std::make_shared<RuleSyncKey>(m_dependencies.keyStore ? m_dependencies.keyStore
+                                                                          : zavik::defaultKeyStore());
     const QString &data = m_dependencies.dataDirectory;
     m_stateStore = std::make_unique<AppStateStore>(AppStateStore::Options{
         .dataDirectory = data, .secureStorage = m_secureStorage, .saveQueue = nullptr, .now = m_dependencies.now});

@@ -31,6 +31,7 @@
 #include "model/rule_execution_session.h"
 #include "model/rule_health_report.h"
 #include "model/rule_sync_configuration.h"
+#include "model/rule_sync_folder.h"
 #include "model/rule_sync_status.h"
 #include "model/scan_trigger.h"
 #include "model/scheduled_scan_interval.h"
@@ -66,6 +67,7 @@
 #include "store/store_task.h"
 #include "store/store_worker_pool.h"
 #include "store/zavik_store_dependencies.h"
+#include "sync/rule_sync_service.h"
 
 #include <QFuture>
 #include <QHash>
@@ -186,6 +188,9 @@ class ZavikStore : public QObject, public BackgroundRuleCoordinatorDelegate, pub
     Q_PROPERTY(RuleSyncStatus ruleSyncStatus READ ruleSyncStatus NOTIFY ruleSyncStatusChanged)
     Q_PROPERTY(
         bool isRuleSyncInFlight READ isRuleSyncInFlight WRITE setIsRuleSyncInFlight NOTIFY isRuleSyncInFlightChanged)
+    Q_PROPERTY(QString ruleSyncFolderPath READ ruleSyncFolderPath NOTIFY ruleSyncFolderChanged)
+    Q_PROPERTY(bool ruleSyncNeedsCode READ ruleSyncNeedsCode NOTIFY ruleSyncNeedsCodeChanged)
+    Q_PROPERTY(QString ruleSyncCodeError READ ruleSyncCodeError NOTIFY ruleSyncCodeErrorChanged)
 
     // Status and activity
     Q_PROPERTY(QString statusMessage READ statusMessage WRITE setStatusMessage NOTIFY statusMessageChanged)
@@ -328,9 +333,10 @@ public:
     void savePreferences();
     void cleanupPolicyDidChange();
     zavik::LaunchAgentManager launchAgentManager() const;
-    // Seams of other owners, doing nothing until their features land: the synchronised folder, the
-    // clean-up policy, and a monitor restart that rebuilds even unchanged watches.
-    static bool isICloudDocumentsURL(const QUrl &url);
+    // Whether a location lies in the sync folder, which no watch may cover.
+    bool isICloudDocumentsURL(const QUrl &url) const;
+    // Seams of other owners, doing nothing until their features land: the clean-up policy, and a
+    // monitor restart that rebuilds even unchanged watches.
     void scheduleCleanupPolicyEvaluation();
     void restartFolderMonitoring();
 
@@ -430,6 +436,16 @@ public:
     // Rule sync as the settings panel drives it: the status line and the switch's effect
     QString ruleSyncDetailText() const;
     void updateRuleSyncEnabled();
+    // A pass now, when sync is on and none runs.
+    void syncRulesNow();
+    // Shares rules through `path` from now on; refused (false, with the reason in lastError) when it is
+    // no folder or lies inside a watched folder, whose rules could move or trash the shared file.
+    bool chooseRuleSyncFolder(const QString &path);
+    // This computer's sync code; none before its first upload (or a key-store failure, in lastError).
+    std::optional<QString> ruleSyncCode();
+    // Takes the sync code of another computer: kept only once it verifies the folder's document, if any,
+    // then a pass runs. A refusal shows in `ruleSyncCodeError`; success emits `ruleSyncCodeAccepted`.
+    void enterRuleSyncCode(const QString &code);
 
     // The undo toast's close button: clears the toast it was shown with, never a newer one
     void dismissUndoToast(const QUuid &shownToastID);
@@ -767,6 +783,9 @@ public:
     void setRuleSyncStatus(RuleSyncStatus value);
     bool isRuleSyncInFlight() const { return m_isRuleSyncInFlight; }
     void setIsRuleSyncInFlight(bool value);
+    QString ruleSyncFolderPath() const { return m_ruleSyncFolder ? m_ruleSyncFolder->path : QString(); }
+    bool ruleSyncNeedsCode() const { return m_ruleSyncNeedsCode; }
+    const QString &ruleSyncCodeError() const { return m_ruleSyncCodeError; }
 
     // Status and activity
     const QString &statusMessage() const { return m_statusMessage; }
@@ -874,6 +893,10 @@ Q_SIGNALS:
     void ruleSyncConfigurationChanged();
     void ruleSyncStatusChanged();
     void isRuleSyncInFlightChanged();
+    void ruleSyncFolderChanged();
+    void ruleSyncNeedsCodeChanged();
+    void ruleSyncCodeErrorChanged();
+    void ruleSyncCodeAccepted();
     void statusMessageChanged();
     void lastErrorChanged();
     void isScanningChanged();
@@ -949,6 +972,14 @@ private:
     void applyLoadOutcome(const zavik::StateResult<std::optional<PersistedAppState>> &loaded,
                           bool &shouldPersistInitialState);
     void observeRulesForRuleSync();
+    void synchronizeRulesWithICloudDrive();
+    void finishRuleSyncPass(const std::expected<RuleSyncService::Outcome, RuleSyncService::SyncError> &result,
+                            const QList<OrganizationRule> &rules, const QList<ExclusionRule> &exclusions);
+    void scheduleRuleSyncPoll();
+    void cancelRuleSyncTasks();
+    void setRuleSyncFolder(std::optional<RuleSyncFolder> folder);
+    void setRuleSyncNeedsCode(bool value);
+    void setRuleSyncCodeError(QString value);
     void reportDamagedLedger();
     void applyLogStateOverridesToKnownLogs();
 
@@ -1029,6 +1060,9 @@ private:
     bool m_isRuleSyncInFlight = false;
     QList<OrganizationRule> m_lastRuleSyncObservedRules;
     QList<ExclusionRule> m_lastRuleSyncObservedExclusions;
+    std::optional<RuleSyncFolder> m_ruleSyncFolder;
+    bool m_ruleSyncNeedsCode = false;
+    QString m_ruleSyncCodeError;
 
     // Status and activity
     QString m_statusMessage = QStringLiteral("Ready");
@@ -1085,6 +1119,11 @@ private:
     std::optional<StoreTask<>> m_dryRunScanCacheWarmupTask;
     std::optional<StoreTask<>> m_ruleSyncDebounceTask;
     std::optional<StoreTask<>> m_ruleSyncPollingTask;
+    std::unique_ptr<StoreTimer> m_ruleSyncDebounceTimer;
+    std::unique_ptr<StoreTimer> m_ruleSyncPollingTimer; // on the boot clock, so a suspend counts
+    std::shared_ptr<RuleSyncKey> m_ruleSyncKey;
+    std::shared_ptr<zavik::SerialExecutor> m_ruleSyncExecutor;
+    std::unique_ptr<RuleSyncService> m_ruleSyncService; // made with the folder, remade when it changes
     std::optional<StoreTask<>> m_scheduledScanTask;
     quint64 m_planRefreshGeneration = 0;
     std::optional<PlanRefreshCacheEntry> m_planRefreshCache;

@@ -4,11 +4,13 @@
 #include "model/app_residual_record.h"
 #include "persistence/persistence_error.h"
 #include "persistence/searchable_index.h"
+#include "persistence/serial_queue.h"
 #include "persistence/zavik_storage_namespace.h"
 #include "platform/autostart_entry.h"
 #include "platform/file_manager.h"
 #include "platform/folder_access.h"
 #include "platform/launch_agent_manager.h"
+#include "platform/mount_table.h"
 #include "scanning/content_search_indexer.h"
 #include "scanning/file_scanner.h"
 #include "scanning/folder_monitor.h"
@@ -76,4 +78,8 @@ struct ZavikStoreDependencies {
     // Trash clean-up: told of each item between the Trash's last check and its deletion (on the worker
     // thread); none by default.
     std::function<void(const QString &itemPath)> afterTrashItemCheck;
+    // Rule sync: the mount table the sync folder is checked against, and the executor its passes run
+    // on one at a time (a worker thread of the store's own when null).
+    std::function<QList<zavik::MountEntry>()> readMountTable = &zavik::readMountTable;
+    std::shared_ptr<zavik::SerialExecutor> ruleSyncExecutor;
 };

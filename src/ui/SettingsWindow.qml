@@ -113,6 +113,87 @@ FocusScope {
                             }
                         }
                     }
+                    SettingsDivider { visible: prefs.ruleSyncPillVisible }
+                    SettingRow {
+                        objectName: "syncFolderRow"
+                        visible: prefs.ruleSyncPillVisible
+                        title: root.texts.syncFolderTitle
+                        detail: prefs.ruleSyncFolderDetail
+                        systemImage: "folder"
+                        NeutralActionPill {
+                            objectName: "chooseSyncFolder"
+                            text: root.texts.chooseSyncFolder
+                            onClicked: prefs.chooseRuleSyncFolder()
+                        }
+                    }
+                    SettingsDivider { visible: prefs.ruleSyncPillVisible }
+                    SettingRow {
+                        objectName: "syncCodeRow"
+                        visible: prefs.ruleSyncPillVisible
+                        title: root.texts.syncCodeTitle
+                        detail: prefs.ruleSyncCodeDetail
+                        systemImage: "lock"
+                        Row {
+                            spacing: 8
+                            NeutralActionPill {
+                                objectName: "copySyncCode"
+                                visible: prefs.ruleSyncCodeShown
+                                text: root.texts.copyCode
+                                onClicked: prefs.copyRuleSyncCode()
+                            }
+                            NeutralActionPill {
+                                objectName: "showSyncCode"
+                                enabled: prefs.ruleSyncCodeCanShow
+                                text: prefs.ruleSyncCodeShown ? root.texts.hideCode : root.texts.showCode
+                                onClicked: prefs.toggleRuleSyncCode()
+                            }
+                            NeutralActionPill {
+                                objectName: "enterSyncCode"
+                                text: root.texts.enterCode
+                                onClicked: {
+                                    prefs.setRuleSyncCodeEntryVisible(!prefs.ruleSyncCodeEntryVisible)
+                                    if (prefs.ruleSyncCodeEntryVisible)
+                                        codeField.forceActiveFocus(Qt.TabFocusReason)
+                                }
+                            }
+                        }
+                    }
+                    ColumnLayout {
+                        objectName: "syncCodeEntry"
+                        visible: prefs.ruleSyncPillVisible && prefs.ruleSyncCodeEntryVisible
+                        Layout.fillWidth: true
+                        Layout.leftMargin: 44
+                        Layout.bottomMargin: 10
+                        spacing: 6
+                        RowLayout {
+                            Layout.fillWidth: true
+                            spacing: 8
+                            RuleEditingTextField {
+                                id: codeField
+                                objectName: "syncCodeField"
+                                Layout.fillWidth: true
+                                Layout.preferredHeight: 28
+                                bordered: true
+                                placeholder: root.texts.codePlaceholder
+                                onAccepted: prefs.useRuleSyncCode(text)
+                            }
+                            NeutralActionPill {
+                                objectName: "useSyncCode"
+                                enabled: codeField.text.length > 0
+                                text: root.texts.useCode
+                                onClicked: prefs.useRuleSyncCode(codeField.text)
+                            }
+                        }
+                        ZText {
+                            objectName: "syncCodeError"
+                            Layout.fillWidth: true
+                            visible: text.length > 0
+                            text: prefs.ruleSyncCodeError
+                            font.pixelSize: Type.caption
+                            color: Colors.zavikDanger
+                            wrapMode: Text.Wrap
+                        }
+                    }
                     SettingsDivider {}
                     // Linux has no settings page that grants file access, so the row only informs.
                     SettingRow {

@@ -47,8 +47,8 @@ public:
             s.dismissUndoToast(id);
         };
         std::function<void(ZavikStore &)> performToastUndo = [](ZavikStore &s) { s.performToastUndo(); };
-        // Pending: the store's sync-now and the sidebar controller's re-placement.
-        std::function<void(ZavikStore &)> syncRulesNow = [](ZavikStore &) {};
+        // Pending: the sidebar controller's re-placement.
+        std::function<void(ZavikStore &)> syncRulesNow = [](ZavikStore &s) { s.syncRulesNow(); };
         std::function<void(ZavikStore &)> syncSidebarFromStore = [](ZavikStore &) {};
     };
 

@@ -58,8 +58,15 @@ void SettingsPresentation::setStore(ZavikStore *store)
               &ZavikStore::isRuleSyncInFlightChanged, &ZavikStore::launchAtLoginChanged,
               &ZavikStore::launchAtLoginNeedsApprovalChanged, &ZavikStore::sidebarEnabledChanged,
               &ZavikStore::sidebarDockSideChanged, &ZavikStore::sidebarOverFullscreenChanged,
-              &ZavikStore::settingsTabChanged})
+              &ZavikStore::settingsTabChanged, &ZavikStore::ruleSyncFolderChanged,
+              &ZavikStore::ruleSyncNeedsCodeChanged, &ZavikStore::ruleSyncCodeErrorChanged})
             connect(m_store, signal, this, &SettingsPresentation::changed);
+        // The key changed: a code on screen is no longer this computer's, and the entry is done.
+        connect(m_store, &ZavikStore::ruleSyncCodeAccepted, this, [this] {
+            m_shownRuleSyncCode.reset();
+            m_isEnteringRuleSyncCode = false;
+            Q_EMIT changed();
+        });
     }
     Q_EMIT storeChanged();
     Q_EMIT changed();
@@ -113,6 +120,15 @@ QVariantMap SettingsPresentation::texts() const
         {QStringLiteral("scheduledScanTitle"), text(Key::scheduledScan)},
         {QStringLiteral("scheduledScanDetail"), text(Key::scheduledScanDetail)},
         {QStringLiteral("ruleSyncTitle"), phrase(u"iCloud 规则同步")},
+        {QStringLiteral("syncFolderTitle"), phrase(u"同步文件夹")},
+        {QStringLiteral("chooseSyncFolder"), phrase(u"选择…")},
+        {QStringLiteral("syncCodeTitle"), phrase(u"同步码")},
+        {QStringLiteral("showCode"), phrase(u"显示")},
+        {QStringLiteral("hideCode"), phrase(u"隐藏")},
+        {QStringLiteral("copyCode"), phrase(u"拷贝")},
+        {QStringLiteral("enterCode"), phrase(u"输入…")},
+        {QStringLiteral("useCode"), phrase(u"使用")},
+        {QStringLiteral("codePlaceholder"), phrase(u"另一台电脑的同步码")},
         {QStringLiteral("fullDiskAccessTitle"), text(Key::fullDiskAccess)},
         {QStringLiteral("fullDiskAccessDetail"), text(Key::fullDiskAccessDetail)},
         {QStringLiteral("updatesTitle"), phrase(u"检查更新...")},

@@ -25,6 +25,13 @@ class SettingsPresentation : public QObject {
     Q_PROPERTY(bool ruleSyncPillVisible READ ruleSyncPillVisible NOTIFY changed)
     Q_PROPERTY(QString ruleSyncPillText READ ruleSyncPillText NOTIFY changed)
     Q_PROPERTY(bool ruleSyncPillEnabled READ ruleSyncPillEnabled NOTIFY changed)
+    // The sync folder and sync code rows, shown while sync is on.
+    Q_PROPERTY(QString ruleSyncFolderDetail READ ruleSyncFolderDetail NOTIFY changed)
+    Q_PROPERTY(QString ruleSyncCodeDetail READ ruleSyncCodeDetail NOTIFY changed)
+    Q_PROPERTY(bool ruleSyncCodeShown READ ruleSyncCodeShown NOTIFY changed)
+    Q_PROPERTY(bool ruleSyncCodeCanShow READ ruleSyncCodeCanShow NOTIFY changed)
+    Q_PROPERTY(bool ruleSyncCodeEntryVisible READ ruleSyncCodeEntryVisible NOTIFY changed)
+    Q_PROPERTY(QString ruleSyncCodeError READ ruleSyncCodeError NOTIFY changed)
     Q_PROPERTY(QString updateDetail READ updateDetail NOTIFY changed)
     Q_PROPERTY(QString updatePillText READ updatePillText NOTIFY changed)
     Q_PROPERTY(bool updatePillEnabled READ updatePillEnabled NOTIFY changed)
@@ -54,6 +61,12 @@ public:
     bool ruleSyncPillVisible() const;
     QString ruleSyncPillText() const;
     bool ruleSyncPillEnabled() const;
+    QString ruleSyncFolderDetail() const;
+    QString ruleSyncCodeDetail() const;
+    bool ruleSyncCodeShown() const { return m_shownRuleSyncCode.has_value(); }
+    bool ruleSyncCodeCanShow() const;
+    bool ruleSyncCodeEntryVisible() const { return m_isEnteringRuleSyncCode; }
+    QString ruleSyncCodeError() const;
     QString updateDetail() const;
     QString updatePillText() const;
     bool updatePillEnabled() const;
@@ -66,6 +79,12 @@ public:
     Q_INVOKABLE void chooseLanguage(int language);
     Q_INVOKABLE void chooseScheduledScanInterval(int interval);
     Q_INVOKABLE void setRuleSyncEnabled(bool enabled);
+    // Asks for a folder with the desktop's chooser and hands it to the store.
+    Q_INVOKABLE void chooseRuleSyncFolder();
+    Q_INVOKABLE void toggleRuleSyncCode();
+    Q_INVOKABLE void copyRuleSyncCode();
+    Q_INVOKABLE void setRuleSyncCodeEntryVisible(bool visible);
+    Q_INVOKABLE void useRuleSyncCode(const QString &code);
     Q_INVOKABLE void setLaunchAtLogin(bool enabled);
     Q_INVOKABLE void setSidebarEnabled(bool enabled);
     Q_INVOKABLE void setSidebarOverFullscreen(bool enabled);
@@ -85,4 +104,6 @@ private:
     QPointer<ZavikStore> m_store;
     QPointer<ZavikUpdateService> m_updateService;
     std::optional<QString> m_versionText;
+    std::optional<QString> m_shownRuleSyncCode; // read from the key store only when asked to show it
+    bool m_isEnteringRuleSyncCode = false;
 };

@@ -81,6 +81,12 @@ private Q_SLOTS:
         QCOMPARE(readText(store, QStringLiteral("com.zavik.local-encryption"), account), QStringLiteral("absent"));
         // Only the item file is left behind, nothing temporary.
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 1);
+
+        // Replacing is the one way over an item, and it stays owner-only.
+        QCOMPARE(store.replace(service, account, other, true), KeyStoreStatus::success);
+        QCOMPARE(readText(store, service, account), QString(32, QLatin1Char('2')).repeated(2));
+        QCOMPARE(modeOf(store.itemPath(service, account)), 0600);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 1);
     }
 
     void namesCannotLeaveTheFolder()

@@ -5,7 +5,9 @@
 #include "ui/update_service_singleton.h"
 #include "model/zavik_localizer.h"
 
+#include <QDir>
 #include <QQuickItem>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -187,6 +189,56 @@ private Q_SLOTS:
         QVERIFY(!store.isAboutPresented());
         QVERIFY(store.isSettingsWindowPresented());
         QCOMPARE(w.view.networkRequests(), 0);
+    }
+
+    // The sync folder and code rows while sync is on: no folder yet, waiting, synced, the code shown,
+    // the code field, a refused code. Texts whole, every control reached by Tab.
+    void ruleSyncRows_data() { sections_data(); }
+
+    void ruleSyncRows()
+    {
+        QFETCH(ViewLook, look);
+        MainWindow w(look);
+        ZavikStore &store = w.view.store();
+        QTemporaryDir shared;
+        QVERIFY(QDir(shared.path()).mkdir(QStringLiteral("Shared")));
+        store.setIsSettingsWindowPresented(true);
+        QVERIFY(w.load());
+        const auto shoot = [&w](const char *state) {
+            w.view.settleAnimations();
+            w.view.screenshot(QStringLiteral("settings"), QStringLiteral("general-sync-") + QLatin1String(state));
+            const QStringList faults = w.view.userFacingFaults();
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
+        };
+        QVERIFY(!find(w.root, "syncFolderRow")->isVisible());
+
+        RuleSyncConfiguration configuration = store.ruleSyncConfiguration();
+        configuration.isEnabled = true;
+        store.setRuleSyncConfiguration(configuration);
+        QCOMPARE(store.ruleSyncStatus().kind, RuleSyncStatus::Kind::waiting);
+        QVERIFY(find(w.root, "syncFolderRow")->isVisible());
+        QVERIFY(!find(w.root, "showSyncCode")->isEnabled());
+        shoot("no-folder");
+
+        QVERIFY(store.chooseRuleSyncFolder(QDir(shared.path()).filePath(QStringLiteral("Shared"))));
+        QTRY_COMPARE(store.ruleSyncStatus().kind, RuleSyncStatus::Kind::synced);
+        QVERIFY(find(w.root, "showSyncCode")->isEnabled());
+        shoot("synced");
+        const RuleSyncStatus synced = store.ruleSyncStatus();
+        store.setRuleSyncStatus(RuleSyncStatus::waiting()); // as between a restart of monitoring and its pass
+        shoot("waiting");
+        store.setRuleSyncStatus(synced);
+
+        QMetaObject::invokeMethod(find(w.root, "showSyncCode"), "clicked");
+        QVERIFY(find(w.root, "copySyncCode")->isVisible());
+        shoot("code-shown");
+
+        QMetaObject::invokeMethod(find(w.root, "enterSyncCode"), "clicked");
+        QVERIFY(find(w.root, "syncCodeEntry")->isVisible());
+        shoot("code-entry");
+        store.enterRuleSyncCode(QStringLiteral("ABCD-EFGH"));
+        QVERIFY(find(w.root, "syncCodeError")->isVisible());
+        shoot("code-refused");
     }
 
     // A click on the tab moves the store's tab; the sidebar switch writes the store.

@@ -1,5 +1,6 @@
 #include "model/zavik_localizer.h"
 #include "store/support_store_fixture.h"
+#include "sync/rule_sync_code.h"
 #include "ui/about_presentation.h"
 #include "ui/app_version_text.h"
 #include "ui/content_view_presentation.h"
@@ -196,6 +197,45 @@ private Q_SLOTS:
         store.updateRuleSyncEnabled();
         QCOMPARE(store.ruleSyncStatus(), RuleSyncStatus::disabled());
         QVERIFY(!settings.ruleSyncPillVisible());
+    }
+
+    // The folder row names the folder once chosen; the code can be shown only once this computer took
+    // part in a pass, and shows the stored key's code; an entry error shows only while the field is open.
+    void ruleSyncFolderAndCodeRows()
+    {
+        StoreFixture fixture;
+        ZavikStore &store = *fixture.store;
+        store.setAppLanguage(ZavikLanguage::english);
+        SettingsPresentation settings;
+        settings.setStore(&store);
+        QCOMPARE(settings.ruleSyncFolderDetail(), english(u"选择一个由同步软件保持一致的文件夹。"));
+        QCOMPARE(settings.ruleSyncCodeDetail(), english(u"首次上传后才会有同步码。"));
+        QVERIFY(!settings.ruleSyncCodeCanShow());
+        settings.toggleRuleSyncCode();
+        QVERIFY(!settings.ruleSyncCodeShown());
+
+        QTemporaryDir shared;
+        QVERIFY(store.chooseRuleSyncFolder(shared.path()));
+        QCOMPARE(settings.ruleSyncFolderDetail(), shared.path());
+        std::array<std::uint8_t, zavik::SymmetricKey::size> key;
+        key.fill(3);
+        fixture.keys->setItem(RuleSyncKey::service, RuleSyncKey::account,
+                              QByteArray(reinterpret_cast<const char *>(key.data()), key.size()));
+        RuleSyncConfiguration configuration = store.ruleSyncConfiguration();
+        configuration.hasCompletedInitialMerge = true;
+        store.setRuleSyncConfiguration(configuration);
+        QVERIFY(settings.ruleSyncCodeCanShow());
+        QCOMPARE(settings.ruleSyncCodeDetail(), english(u"在其他电脑上输入此同步码，即可共享规则。"));
+        settings.toggleRuleSyncCode();
+        QVERIFY(settings.ruleSyncCodeShown());
+        QCOMPARE(settings.ruleSyncCodeDetail(), RuleSyncCode::text(zavik::SymmetricKey(key)));
+        settings.toggleRuleSyncCode();
+        QVERIFY(!settings.ruleSyncCodeShown());
+
+        settings.useRuleSyncCode(QStringLiteral("not a code"));
+        QCOMPARE(settings.ruleSyncCodeError(), QString());
+        settings.setRuleSyncCodeEntryVisible(true);
+        QCOMPARE(settings.ruleSyncCodeError(), english(u"同步码无效，请检查后重试。"));
     }
 
     // The update pill is disabled exactly when the updater cannot check; a running check changes only

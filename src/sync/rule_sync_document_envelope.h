@@ -1,0 +1,45 @@
+#pragma once
+
+#include "model/record_coding.h"
+#include "persistence/symmetric_key.h"
+#include "sync/rule_sync_key.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+
+#include <expected>
+#include <functional>
+#include <variant>
+
+// The shared file's outer form: the encoded document signed with HMAC-SHA256 under the key of the
+// computers that share the folder. Only a signed envelope of the current version is ever opened; anyone
+// who can write to the folder could otherwise hand this computer rules that run scripts unattended.
+namespace RuleSyncDocumentEnvelope {
+
+inline constexpr qint64 currentSchemaVersion = 2;
+
+struct SealedDocument {
+    qint64 schemaVersion = currentSchemaVersion;
+    QByteArray payload; // the encoded document, Base64 in the file
+    QString hmac;       // 64 hexadecimal digits, written in lower case, read in either
+
+    bool operator==(const SealedDocument &) const = default;
+    QJsonObject toJson() const;
+    static zavik::Decoded<SealedDocument> fromJson(const QJsonObject &object);
+};
+
+enum class EnvelopeError { authenticationFailed };
+
+// "iCloud 规则同步文档校验失败，已忽略本次同步。" in the system language.
+QString description(EnvelopeError error);
+
+using OpenError = std::variant<EnvelopeError, RuleSyncKeyError>;
+using KeyProvider = std::function<std::expected<zavik::SymmetricKey, RuleSyncKeyError>()>;
+
+std::expected<QByteArray, RuleSyncKeyError> seal(const QByteArray &payload, const KeyProvider &hmacProvider);
+// The verified payload. Anything but a version-2 envelope whose code verifies fails with
+// authenticationFailed; the key is asked for only once the envelope reads.
+std::expected<QByteArray, OpenError> open(const QByteArray &bytes, const KeyProvider &hmacProvider);
+
+} // namespace RuleSyncDocumentEnvelope
