@@ -75,5 +75,6 @@ QVariantMap GettingStarted::card(int step, bool isScanning, ZavikLanguage langua
         {QStringLiteral("actionTitle"), scanning ? phrase(u"扫描中") : phrase(shown.action)},
         {QStringLiteral("actionSymbol"), QString::fromUtf16(shown.icon)},
         {QStringLiteral("actionEnabled"), !scanning},
+        {QStringLiteral("busy"), scanning},
     };
 }
