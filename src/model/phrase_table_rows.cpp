@@ -1169,7 +1169,7 @@ constexpr PhraseRow rows[] = {
      nullptr},
     {u"应用支持文件",
      u"Application data",
-     u"应用数据",
+     u"应用支持文件",
      u"アプリケーションデータ",
      u"애플리케이션 데이터",
      u"Données d’applications",
