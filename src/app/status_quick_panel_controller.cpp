@@ -32,6 +32,23 @@ QIcon renderedIcon(const QString &resource)
 
 } // namespace
 
+TrayIconStyle trayIconStyle(const QString &currentDesktop)
+{
+    // A colon-separated list, most specific first ("ubuntu:GNOME").
+    static const QStringList symbolicTrays{QStringLiteral("GNOME"), QStringLiteral("Unity"), QStringLiteral("Pantheon"),
+                                           QStringLiteral("Budgie")};
+    for (const QString &desktop : currentDesktop.split(u':', Qt::SkipEmptyParts))
+        if (symbolicTrays.contains(desktop, Qt::CaseInsensitive)) return TrayIconStyle::symbolic;
+    return TrayIconStyle::colour;
+}
+
+QString trayIconResource(TrayIconStyle style, bool isBlinkClosed)
+{
+    const QString name =
+        style == TrayIconStyle::symbolic ? QStringLiteral("ZavikTraySymbolic") : QStringLiteral("ZavikTray");
+    return QStringLiteral(":/zavik/status/%1%2.svg").arg(name, isBlinkClosed ? QStringLiteral("Blink") : QString());
+}
+
 StatusQuickPanelController::StatusQuickPanelController(StatusQuickPanelDependencies dependencies, QObject *parent)
     : QObject(parent), m_dependencies(std::move(dependencies)), m_blinkTimer(m_dependencies.makeTimer()),
       m_blinkReopenTimer(m_dependencies.makeTimer())
@@ -123,9 +140,7 @@ void StatusQuickPanelController::refreshStatusButtonIcon()
 QIcon StatusQuickPanelController::statusIcon(bool isClosed)
 {
     if (const auto cached = m_statusIconCache.constFind(isClosed); cached != m_statusIconCache.cend()) return *cached;
-    QIcon icon = renderedIcon(isClosed ? QStringLiteral(":/zavik/status/MenuBarIconClosed.svg")
-                                       : QStringLiteral(":/zavik/status/MenuBarIconOpen.svg"));
-    if (icon.isNull()) icon = QIcon::fromTheme(QStringLiteral("zavik"));
+    const QIcon icon = renderedIcon(trayIconResource(trayIconStyle(m_dependencies.currentDesktop), isClosed));
     m_statusIconCache.insert(isClosed, icon);
     return icon;
 }

@@ -30,7 +30,15 @@ struct StatusQuickPanelDependencies {
     std::function<void()> quit;
     bool isBackgroundAgentLaunch = false;
     StoreTimerFactory makeTimer = &StoreTimer::make;
+    // The desktop as `XDG_CURRENT_DESKTOP` names it; it decides the icon's style.
+    QString currentDesktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
 };
+
+// Zavik's own tray icon, from the program's resources whatever the icon theme: the full-colour mark, or the
+// light one-colour (symbolic) mark on desktops whose tray draws symbolic icons on a dark top bar.
+enum class TrayIconStyle { colour, symbolic };
+TrayIconStyle trayIconStyle(const QString &currentDesktop);
+QString trayIconResource(TrayIconStyle style, bool isBlinkClosed);
 
 // Zavik's item in the system tray: its icon (blinking while background automation runs), its tooltip, a
 // left click that opens the panel and a context menu to open the main window, check for updates or quit.

@@ -72,6 +72,7 @@ Item {
         }
         AbstractButton {
             id: closeButton
+            objectName: "closeButton"
             Layout.preferredWidth: 30
             Layout.preferredHeight: 30
             Layout.alignment: Qt.AlignVCenter

@@ -7,7 +7,8 @@ import Zavik.Ui
 FlatSection {
     id: root
 
-    // GettingStarted::card: step, stepTitles, stepIcons, title, detail, actionTitle, actionSymbol, actionEnabled.
+    // GettingStarted::card: step, stepTitles, stepIcons, title, detail, actionTitle, actionSymbol, actionEnabled,
+    // busy.
     property var card: ({})
     signal actionRequested()
 
@@ -56,6 +57,7 @@ FlatSection {
                 text: root.card.actionTitle ?? ""
                 systemImage: root.card.actionSymbol ?? ""
                 enabled: root.card.actionEnabled ?? true
+                busy: root.card.busy ?? false
                 focusPolicy: Qt.TabFocus
                 onClicked: root.actionRequested()
             }

@@ -62,6 +62,7 @@ Item {
             text: root.texts.scan
             systemImage: "arrow.clockwise"
             enabled: !root.controller.isScanning
+            busy: root.controller.isScanning
             focusPolicy: Qt.TabFocus
             Layout.minimumWidth: implicitWidth
             onClicked: root.controller.scan()

@@ -3,11 +3,13 @@ import QtQuick.Templates as T
 import Zavik.Ui
 
 // The text-and-symbol button of page headers and toolbars: no background, secondary text that turns
-// primary while pressed, and a small press-down spring.
+// primary while pressed, and a small press-down spring. While `busy` its symbol turns (only then: an idle
+// window draws nothing).
 T.AbstractButton {
     id: root
 
     property string systemImage
+    property bool busy: false
 
     readonly property color ink: !enabled ? Colors.fade(Colors.secondaryText, 0.5)
                                           : (pressed ? Colors.primaryText : Colors.zavikSecondaryText)
@@ -27,12 +29,22 @@ T.AbstractButton {
     contentItem: Row {
         spacing: 5
         SymbolImage {
+            id: symbol
+            objectName: "toolbarSymbol"
             anchors.verticalCenter: parent.verticalCenter
             visible: root.systemImage.length > 0
             width: 14
             height: 14
             name: root.systemImage
-            color: root.ink
+            color: root.busy ? Colors.zavikSecondaryText : root.ink
+            NumberAnimation on rotation {
+                running: root.busy && symbol.visible
+                from: 0
+                to: 360
+                duration: 1000
+                loops: Animation.Infinite
+                onStopped: symbol.rotation = 0
+            }
         }
         ZText {
             anchors.verticalCenter: parent.verticalCenter

@@ -3,7 +3,7 @@ import QtQuick.Layouts
 import Zavik.Ui
 
 // An amount and its unit, as the Trash panel's retention and size rows show them: the compact field,
-// then the unit menu. The amount is handed over when editing ends, the unit at once.
+// then the unit menu. The amount is handed over on each keystroke and when editing ends, the unit at once.
 RowLayout {
     id: root
 
@@ -12,6 +12,7 @@ RowLayout {
     property int unit: 0
     property real fieldWidth: 44
     property real menuWidth: 82
+    signal amountTyped(string text)
     signal amountCommitted(string text)
     signal unitChosen(int unit)
 
@@ -21,6 +22,7 @@ RowLayout {
         objectName: "amountField"
         fieldWidth: root.fieldWidth
         value: root.amountText
+        onTyped: text => root.amountTyped(text)
         onCommitted: text => root.amountCommitted(text)
     }
     ZavikCompactUnitMenu {

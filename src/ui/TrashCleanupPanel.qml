@@ -4,7 +4,8 @@ import Zavik.Ui
 
 // The Trash clean-up panel: the automatic Trash policy and the start of the empty-folder clean-up. Every
 // control writes the store's policy through the presentation, which reports each real change once; the
-// amounts are written when their field's editing ends. The panel keeps nothing of its own.
+// amounts are written on each accepted keystroke and reported when typing ends or the panel closes. The
+// panel keeps nothing of its own.
 GlassSurface {
     id: root
 
@@ -126,6 +127,7 @@ GlassSurface {
                             amountText: root.presentation.retentionAmountText
                             unitTitles: root.presentation.retentionUnitTitles
                             unit: root.presentation.retentionUnit
+                            onAmountTyped: text => root.presentation.typeRetentionAmount(text)
                             onAmountCommitted: text => root.presentation.commitRetentionAmount(text)
                             onUnitChosen: unit => root.presentation.setRetentionUnit(unit)
                         }
@@ -153,6 +155,7 @@ GlassSurface {
                             amountText: root.presentation.sizeAmountText
                             unitTitles: root.presentation.sizeUnitTitles
                             unit: root.presentation.sizeUnit
+                            onAmountTyped: text => root.presentation.typeSizeAmount(text)
                             onAmountCommitted: text => root.presentation.commitSizeAmount(text)
                             onUnitChosen: unit => root.presentation.setSizeUnit(unit)
                         }

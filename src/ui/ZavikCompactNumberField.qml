@@ -2,15 +2,16 @@ import QtQuick
 import QtQuick.Templates as T
 import Zavik.Ui
 
-// A compact amount field. The stored `value` shows while the field is not being typed in; what was typed
-// is handed over only when editing ends (Return, or focus leaving) through `committed`, and the field
-// then shows the stored amount again: the one the store took, or the one it kept. Nothing is handed over
-// per keystroke, so a half-typed amount never reaches the store.
+// A compact amount field. The stored `value` shows while the field is not being typed in; each keystroke
+// hands the text over through `typed` (the receiver takes only what it accepts), and when editing ends
+// (Return, or focus leaving) `committed` hands it over once more and the field shows the stored amount
+// again: the one the store took, or the one it kept.
 T.TextField {
     id: field
 
     property string value
     property real fieldWidth: 44
+    signal typed(string text)
     signal committed(string text)
 
     implicitWidth: fieldWidth
@@ -33,6 +34,7 @@ T.TextField {
         value: field.value
         restoreMode: Binding.RestoreNone
     }
+    onTextEdited: field.typed(text)
     onEditingFinished: {
         field.committed(text)
         field.text = field.value

@@ -18,6 +18,6 @@ std::optional<qint64> committedCompactNumber(const QString &text)
     if (kept.isEmpty() || !onlyASCIIDigits) return std::nullopt;
     bool ok = false;
     const qint64 number = kept.toLongLong(&ok, 10);
-    if (!ok) return std::nullopt;
-    return std::clamp<qint64>(number, 1, 9999);
+    if (!ok || number < 1) return std::nullopt;
+    return std::min<qint64>(number, 9999);
 }

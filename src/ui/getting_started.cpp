@@ -73,7 +73,9 @@ QVariantMap GettingStarted::card(int step, bool isScanning, ZavikLanguage langua
         {QStringLiteral("title"), phrase(shown.headline)},
         {QStringLiteral("detail"), phrase(shown.detail)},
         {QStringLiteral("actionTitle"), scanning ? phrase(u"扫描中") : phrase(shown.action)},
-        {QStringLiteral("actionSymbol"), QString::fromUtf16(shown.icon)},
+        // While it runs, the symbol that turns is the circular arrow of the header's scan button.
+        {QStringLiteral("actionSymbol"), scanning ? QStringLiteral("arrow.clockwise") : QString::fromUtf16(shown.icon)},
         {QStringLiteral("actionEnabled"), !scanning},
+        {QStringLiteral("busy"), scanning},
     };
 }

@@ -19,6 +19,7 @@ struct GettingStarted {
     // The rule the review step opens: the first enabled one, else the first; none for an empty list.
     static std::optional<OrganizationRule> reviewFirstRule(const QList<OrganizationRule> &rules);
     // The guide card as the view draws it: step, stepTitles, stepIcons, title, detail, actionTitle,
-    // actionSymbol, actionEnabled (the scan step's button waits for a running scan).
+    // actionSymbol, actionEnabled (the scan step's button waits for a running scan), busy (the scan step
+    // while a scan runs, however it was started).
     static QVariantMap card(int step, bool isScanning, ZavikLanguage language);
 };

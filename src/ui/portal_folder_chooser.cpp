@@ -5,6 +5,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
+#include <QFile>
 #include <QPromise>
 #include <QUrl>
 #include <QUuid>
@@ -95,6 +96,9 @@ QFuture<PortalFolderChooser::Answer> PortalFolderChooser::ask(const SystemDialog
 
     QVariantMap options{{u"handle_token"_s, token}, {u"directory"_s, true}, {u"multiple"_s, true}};
     if (!request.acceptLabel.isEmpty()) options.insert(u"accept_label"_s, request.acceptLabel);
+    // The portal wants the folder as a NUL-terminated byte string.
+    if (request.startFolder.isLocalFile())
+        options.insert(u"current_folder"_s, QFile::encodeName(request.startFolder.toLocalFile()).append('\0'));
     QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, fileChooserInterface, u"OpenFile"_s);
     call << QString() << request.title << options;
     // The chooser stays open as long as the user likes; only the call that opens it has to be quick.

@@ -3,6 +3,7 @@
 #include "ui/portal_folder_chooser.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -91,7 +92,8 @@ QFuture<std::optional<QString>> QuickSystemDialogs::present(Kind kind, const Sys
     auto promise = std::make_shared<QPromise<std::optional<QString>>>();
     QFuture<std::optional<QString>> future = promise->future();
     promise->start();
-    const auto answer = [promise](std::optional<QString> path) {
+    const auto answer = [promise, self = QPointer(this), kind](std::optional<QString> path) {
+        if (path && self) self->remember(*path, kind);
         promise->addResult(std::move(path));
         promise->finish();
     };
@@ -107,15 +109,14 @@ QFuture<std::optional<QString>> QuickSystemDialogs::present(Kind kind, const Sys
     dialog->setParent(this);
     dialog->setProperty("title", request.title);
     if (!request.acceptLabel.isEmpty()) dialog->setProperty("acceptLabel", request.acceptLabel);
-    if (request.startFolder.isValid()) dialog->setProperty("currentFolder", request.startFolder);
+    const QUrl start = dialogStartFolder(request.startFolder, m_lastFolder);
+    dialog->setProperty("currentFolder", start);
     if (kind != Kind::chooseFolder) {
         if (!request.nameFilters.isEmpty()) dialog->setProperty("nameFilters", request.nameFilters);
         if (!request.defaultSuffix.isEmpty()) dialog->setProperty("defaultSuffix", request.defaultSuffix);
-        if (!request.proposedName.isEmpty()) {
-            const QString folder =
-                request.startFolder.isLocalFile() ? request.startFolder.toLocalFile() : QDir::homePath();
-            dialog->setProperty("selectedFile", QUrl::fromLocalFile(QDir(folder).filePath(request.proposedName)));
-        }
+        if (!request.proposedName.isEmpty())
+            dialog->setProperty("selectedFile",
+                                QUrl::fromLocalFile(QDir(start.toLocalFile()).filePath(request.proposedName)));
     }
     if (QWindow *window = hostWindow()) dialog->setProperty("parentWindow", QVariant::fromValue(window));
 
@@ -129,10 +130,23 @@ QFuture<std::optional<QString>> QuickSystemDialogs::present(Kind kind, const Sys
 QFuture<std::optional<QStringList>> QuickSystemDialogs::presentFolders(const SystemDialogRequest &request)
 {
     QPointer<QuickSystemDialogs> self(this);
-    return PortalFolderChooser().choose(request, [self](const SystemDialogRequest &asked) {
-        if (!self) return QtFuture::makeReadyFuture(std::optional<QStringList>());
-        return self->SystemDialogs::presentFolders(asked);
-    });
+    SystemDialogRequest started = request;
+    started.startFolder = dialogStartFolder(request.startFolder, m_lastFolder);
+    return PortalFolderChooser()
+        .choose(started,
+                [self](const SystemDialogRequest &asked) {
+                    if (!self) return QtFuture::makeReadyFuture(std::optional<QStringList>());
+                    return self->SystemDialogs::presentFolders(asked);
+                })
+        .then(this, [this](std::optional<QStringList> paths) {
+            if (paths && !paths->isEmpty()) remember(paths->first(), Kind::chooseFolder);
+            return paths;
+        });
+}
+
+void QuickSystemDialogs::remember(const QString &chosenPath, Kind kind)
+{
+    m_lastFolder = kind == Kind::chooseFolder ? chosenPath : QFileInfo(chosenPath).path();
 }
 
 #include "quick_system_dialogs.moc"

@@ -5,7 +5,8 @@
 class QQmlEngine;
 
 // The dialogs of QtQuick.Dialogs: the platform's own where the desktop theme provides them, Qt's otherwise.
-// Each dialog is made for one question and deleted once answered.
+// Each dialog is made for one question and deleted once answered. Each opens where the request says, else
+// in the folder of the last answer, else in the home folder.
 class QuickSystemDialogs : public SystemDialogs {
     Q_OBJECT
 
@@ -18,5 +19,8 @@ protected:
     QFuture<std::optional<QStringList>> presentFolders(const SystemDialogRequest &request) override;
 
 private:
+    void remember(const QString &chosenPath, Kind kind);
+
     QQmlEngine &m_engine;
+    QString m_lastFolder;
 };

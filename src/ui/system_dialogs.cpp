@@ -1,6 +1,7 @@
 #include "ui/system_dialogs.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 SystemDialogRequest SystemDialogRequest::fromVariantMap(const QVariantMap &map)
 {
@@ -20,6 +21,13 @@ SystemDialogRequest SystemDialogRequest::fromVariantMap(const QVariantMap &map)
     request.defaultSuffix = map.value(QStringLiteral("defaultSuffix")).toString();
     request.proposedName = map.value(QStringLiteral("proposedName")).toString();
     return request;
+}
+
+QUrl dialogStartFolder(const QUrl &requested, const QString &lastChosen)
+{
+    if (requested.isLocalFile()) return requested;
+    if (!lastChosen.isEmpty() && QFileInfo(lastChosen).isDir()) return QUrl::fromLocalFile(lastChosen);
+    return QUrl::fromLocalFile(QDir::homePath());
 }
 
 void SystemDialogs::chooseFolder(const QVariantMap &request, const QJSValue &onChosen)

@@ -28,6 +28,10 @@ struct SystemDialogRequest {
     static SystemDialogRequest fromVariantMap(const QVariantMap &map);
 };
 
+// Where a dialog opens: the folder the request names, else the last folder the user chose (while it is
+// still a folder), else the home folder; never the process's working folder.
+QUrl dialogStartFolder(const QUrl &requested, const QString &lastChosen);
+
 // The desktop's file and folder dialogs, asynchronous: each call answers with the chosen local path, or
 // nothing when the user cancelled. Views and controllers go through this, so tests answer with a fake.
 class SystemDialogs : public QObject {

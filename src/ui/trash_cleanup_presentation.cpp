@@ -31,6 +31,11 @@ TrashCleanupPresentation::TrashCleanupPresentation(QObject *parent)
 {
 }
 
+TrashCleanupPresentation::~TrashCleanupPresentation()
+{
+    finishTyping();
+}
+
 QString TrashCleanupPresentation::blockedTrashFolder(const TrashScanResult &result)
 {
     if (!ZavikStore::trashScanAccessBlocked(result)) return {};
@@ -62,6 +67,7 @@ void TrashCleanupPresentation::setStore(ZavikStore *store)
     for (const QMetaObject::Connection &connection : std::as_const(m_connections))
         disconnect(connection);
     m_connections.clear();
+    finishTyping();
     m_store = store;
     // Shown now: what the store holds is the starting point, not a change.
     m_reportedPolicy = store ? std::optional(store->cleanupPolicy()) : std::nullopt;
@@ -70,6 +76,9 @@ void TrashCleanupPresentation::setStore(ZavikStore *store)
             connect(store, &ZavikStore::cleanupPolicyChanged, this, &TrashCleanupPresentation::storePolicyChanged),
             connect(store, &ZavikStore::isTrashAccessBlockedChanged, this, &TrashCleanupPresentation::followAccess),
             connect(store, &ZavikStore::appLanguageChanged, this, &TrashCleanupPresentation::textsChanged),
+            // However the panel closes (its button, the backdrop, Escape, another window), typing ends there.
+            connect(store, &ZavikStore::isTrashPanelPresentedChanged, this,
+                    &TrashCleanupPresentation::presentedChanged),
         };
     }
     Q_EMIT storeChanged();
@@ -144,8 +153,44 @@ void TrashCleanupPresentation::setDiskImageAutoEjectEnabled(bool on)
     edit([on](CleanupPolicy &p) { p.diskImageAutoEjectEnabled = on; });
 }
 
+void TrashCleanupPresentation::presentedChanged()
+{
+    if (m_store && !m_store->isTrashPanelPresented()) finishTyping();
+}
+
+bool TrashCleanupPresentation::typeAmount(const QString &text, qint64 CleanupPolicy::*field)
+{
+    const std::optional<qint64> amount = committedCompactNumber(text);
+    if (!amount || !m_store) return false;
+    if (m_typed && m_typed->field != field) finishTyping();
+    if (!m_typed) m_typed = TypedAmount{field, policy().*field, *amount};
+    m_typed->typed = *amount;
+    // A larger amount keeps more in the Trash than the one in force, so the store may act on it now.
+    if (*amount >= m_typed->inForce) edit([&](CleanupPolicy &p) { p.*field = *amount; });
+    return true;
+}
+
+void TrashCleanupPresentation::finishTyping()
+{
+    if (!m_typed) return;
+    const TypedAmount typed = *m_typed;
+    m_typed.reset();
+    edit([&](CleanupPolicy &p) { p.*typed.field = typed.typed; });
+}
+
+bool TrashCleanupPresentation::typeRetentionAmount(const QString &text)
+{
+    return typeAmount(text, &CleanupPolicy::trashMinimumAgeValue);
+}
+
+bool TrashCleanupPresentation::typeSizeAmount(const QString &text)
+{
+    return typeAmount(text, &CleanupPolicy::trashMaximumSizeValue);
+}
+
 bool TrashCleanupPresentation::commitAmount(const QString &text, qint64 CleanupPolicy::*field)
 {
+    m_typed.reset();
     const std::optional<qint64> amount = committedCompactNumber(text);
     if (amount) edit([&](CleanupPolicy &p) { p.*field = *amount; });
     // The field shows the stored amount either way: a dropped text goes, a clamped one shows its clamp.

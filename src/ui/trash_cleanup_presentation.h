@@ -16,8 +16,10 @@
 // The Trash clean-up panel's decisions. Every control writes one field of the store's clean-up policy;
 // the presentation watches that policy by value from the moment it is shown and reports each real change
 // once (to `cleanupPolicyDidChange`, which saves it and schedules the evaluation), also a change made
-// elsewhere while the panel is open. The amount fields hand in their text only when editing ends, so a
-// half-typed amount never reaches the store, let alone an evaluation that deletes for good.
+// elsewhere while the panel is open. The amount fields hand in every keystroke: an amount that deletes no
+// more than the one in force when typing began is stored at once; a smaller one (the "1" on the way to
+// "15") waits until typing ends (Return, focus leaving, the panel closing or going away), so a half-typed
+// amount never starts an evaluation that deletes for good, and closing the panel in any way keeps it.
 class TrashCleanupPresentation : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -52,6 +54,8 @@ public:
     using TrashProbe = std::function<QFuture<TrashScanResult>()>;
 
     explicit TrashCleanupPresentation(QObject *parent = nullptr);
+    // A panel let go while an amount was being typed still stores it.
+    ~TrashCleanupPresentation() override;
 
     // What a reported change calls (by default the store's `cleanupPolicyDidChange`) and how the access
     // warning's button opens a folder (by default the desktop's handler); tests hand in their own.
@@ -93,10 +97,16 @@ public:
     Q_INVOKABLE void setOversizedBehavior(int behavior);
     Q_INVOKABLE void setAppSweepEnabled(bool on);
     Q_INVOKABLE void setDiskImageAutoEjectEnabled(bool on);
+    // The amount fields' text on each keystroke; true when the amount was taken (stored, or waiting for
+    // typing to end).
+    Q_INVOKABLE bool typeRetentionAmount(const QString &text);
+    Q_INVOKABLE bool typeSizeAmount(const QString &text);
     // The amount fields' text when editing ends; true when it was taken, false when the field must show
-    // the stored amount again.
+    // the stored amount again. Typing ends with it.
     Q_INVOKABLE bool commitRetentionAmount(const QString &text);
     Q_INVOKABLE bool commitSizeAmount(const QString &text);
+    // Typing ends without a text of its own (the panel closes): a waiting amount is stored.
+    Q_INVOKABLE void finishTyping();
     // Opens the folder that holds the Trash folder the last refresh could not read.
     Q_INVOKABLE void openBlockedTrashFolder();
 
@@ -110,7 +120,9 @@ private:
     const CleanupPolicy &policy() const;
     QString phrase(const QString &source) const;
     void edit(const std::function<void(CleanupPolicy &)> &change);
+    bool typeAmount(const QString &text, qint64 CleanupPolicy::*field);
     bool commitAmount(const QString &text, qint64 CleanupPolicy::*field);
+    void presentedChanged();
     void storePolicyChanged();
     void followAccess();
 
@@ -122,5 +134,12 @@ private:
     TrashProbe m_probeTrash;
     QString m_blockedFolderPath;
     quint64 m_probeGeneration = 0;
+    // The amount being typed: its field, the amount in force when typing began, the last one taken.
+    struct TypedAmount {
+        qint64 CleanupPolicy::*field = nullptr;
+        qint64 inForce = 0;
+        qint64 typed = 0;
+    };
+    std::optional<TypedAmount> m_typed;
     QList<QMetaObject::Connection> m_connections;
 };

@@ -5,6 +5,8 @@
 #include "store/support_store_fixture.h"
 
 #include <QAction>
+#include <QIcon>
+#include <QImage>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -17,7 +19,7 @@ struct Tray {
     bool canCheck = true;
     std::unique_ptr<StatusQuickPanelController> controller;
 
-    explicit Tray(bool isBackgroundAgent = false)
+    explicit Tray(bool isBackgroundAgent = false, const QString &desktop = {})
     {
         store.startUp();
         controller = std::make_unique<StatusQuickPanelController>(StatusQuickPanelDependencies{
@@ -29,6 +31,7 @@ struct Tray {
             [this] { calls << QStringLiteral("quit"); },
             isBackgroundAgent,
             fixture.time.timers(),
+            desktop,
         });
     }
     QList<QAction *> entries() { return controller->contextMenu().actions(); }
@@ -58,6 +61,43 @@ private Q_SLOTS:
         QVERIFY(t.controller->statusItem());
         t.controller->syncStatusItemVisibility();
         QVERIFY(!t.controller->statusItem());
+    }
+
+    // Zavik's own mark from the program's resources, whatever the icon theme: full colour (a green tile to
+    // its edges), or on the desktops whose trays draw symbolic icons the light one-colour folder.
+    void ownIconWhateverTheTheme_data()
+    {
+        QTest::addColumn<QString>("desktop");
+        QTest::addColumn<bool>("symbolic");
+        QTest::newRow("KDE") << QStringLiteral("KDE") << false;
+        QTest::newRow("Cinnamon") << QStringLiteral("X-Cinnamon") << false;
+        QTest::newRow("not named") << QString() << false;
+        QTest::newRow("GNOME") << QStringLiteral("GNOME") << true;
+        QTest::newRow("GNOME on Ubuntu") << QStringLiteral("ubuntu:GNOME") << true;
+        QTest::newRow("Pantheon") << QStringLiteral("Pantheon") << true;
+    }
+    void ownIconWhateverTheTheme()
+    {
+        QFETCH(QString, desktop);
+        QFETCH(bool, symbolic);
+        QCOMPARE(trayIconStyle(desktop), symbolic ? TrayIconStyle::symbolic : TrayIconStyle::colour);
+        const QString themeBefore = QIcon::themeName();
+        QIcon::setThemeName(QStringLiteral("no-such-theme"));
+        Tray t(false, desktop);
+        t.store.setKeepMenuBarItemVisible(true);
+        t.controller->syncStatusItemVisibility();
+        QVERIFY(t.controller->statusItem());
+        const QImage image = t.controller->statusItem()->icon().pixmap(18, 18).toImage();
+        QIcon::setThemeName(themeBefore);
+        QCOMPARE(image.size(), QSize(18, 18));
+        QVERIFY(QColor(image.pixel(9, 7)).lightness() > 200); // the folder
+        const QColor corner = image.pixelColor(9, 16);
+        if (symbolic) {
+            QCOMPARE(corner.alpha(), 0);
+        } else {
+            QVERIFY(corner.alpha() > 200);
+            QVERIFY(corner.green() > corner.red() + 40);
+        }
     }
 
     void clicksOpenThePanelAndTheMenuItsEntries()

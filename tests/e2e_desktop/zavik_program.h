@@ -23,6 +23,7 @@ public:
     Answer again(const QStringList &arguments = {}, int timeoutMs = 30'000) const;
 
     bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
+    qint64 processId() const { return m_process.processId(); }
     // The session ends the program as a logout does; its exit status, or -1 when it had to be killed.
     int terminate(int timeoutMs = 15'000);
     QString errorOutput();

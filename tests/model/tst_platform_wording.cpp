@@ -18,9 +18,11 @@ QString word(const QString &term)
 }
 
 // Names of facilities, in every language.
-const QStringList brandTerms = {
-    word(QStringLiteral("Finder")), QStringLiteral("Spotlight"), QStringLiteral("iCloud"), QStringLiteral("macOS"),
-    word(QStringLiteral("Mac")),    QStringLiteral("Launchpad"), QStringLiteral("FSEvent")};
+const QStringList brandTerms = {word(QStringLiteral("Finder")), QStringLiteral("Spotlight"),
+                                QStringLiteral("iCloud"),       QStringLiteral("macOS"),
+                                word(QStringLiteral("Mac")),    QStringLiteral("Launchpad"),
+                                QStringLiteral("FSEvent"),      QStringLiteral("LaunchAgent"),
+                                QStringLiteral("launchctl"),    QStringLiteral("App Support")};
 // Each language's own words for them, in the table's column order: en, zh-Hans, ja, ko, fr, de, it, es.
 const std::array<QStringList, 8> languageTerms = {{
     {QStringLiteral("menu bar"), QStringLiteral("the Dock"), QStringLiteral("System Settings"),
@@ -86,6 +88,9 @@ private Q_SLOTS:
         QTest::newRow("the Dock") << 0 << "after quitting from the Dock" << true;
         QTest::newRow("machine") << 0 << "this machine" << false;
         QTest::newRow("tray") << 1 << "系统托盘" << false;
+        QTest::newRow("launch agent before Hangul") << 3 << "LaunchAgent가 설치되어" << true;
+        QTest::newRow("App Support in German") << 5 << "Schreibtisch, App Support und" << true;
+        QTest::newRow("the background service") << 0 << "The background service is not installed." << false;
     }
     void termsAreFound()
     {

@@ -98,10 +98,15 @@ private Q_SLOTS:
         m_chooser->responseCode = 1;
         PortalDialogs dialogs;
         std::optional<std::optional<QStringList>> answer;
-        dialogs.chooseFolders({}).then([&](const std::optional<QStringList> &chosen) { answer = chosen; });
+        SystemDialogRequest request;
+        request.startFolder = QUrl::fromLocalFile(QStringLiteral("/home/mira/Downloads"));
+        dialogs.chooseFolders(request).then([&](const std::optional<QStringList> &chosen) { answer = chosen; });
         QTRY_VERIFY(answer.has_value());
         QCOMPARE(*answer, std::nullopt);
         QCOMPARE(dialogs.fallbacks, 0);
+        // The chooser opens where it was asked to, named as the portal reads it.
+        QCOMPARE(m_chooser->options.value(0).value(QStringLiteral("current_folder")).toByteArray(),
+                 QByteArray("/home/mira/Downloads", 21));
         stopPortal();
     }
 

@@ -136,7 +136,9 @@ private Q_SLOTS:
         MainWindow w(look);
         ZavikStore &store = w.view.store();
         store.setLaunchAtLoginStatusMessage(ZavikLocalizer::phrase(QStringLiteral("已启用"), look.language));
-        store.setLaunchAtLoginDetailMessage(ZavikLocalizer::text(ZavikLocalizationKey::launchAtLogin, look.language));
+        // What the store's refresh says of an enabled login item.
+        store.setLaunchAtLoginDetailMessage(
+            ZavikLocalizer::phrase(QStringLiteral("登录后自动以菜单栏形式启动 Zavik。"), look.language));
         store.setLaunchAtLogin(true);
         store.setIsSettingsWindowPresented(true);
         QVERIFY(w.load());

@@ -45,6 +45,27 @@ void addFolder(ZavikStore &store, const QString &path, bool enabled, qint64 file
     store.setFolders(folders);
 }
 
+// The Trash panel in a layer wired as the rules page wires it.
+const char trashLayerQml[] = R"(
+import QtQuick
+import Zavik.Ui
+Item {
+    id: page
+    property TrashCleanupPresentation presentation
+    RulesPageLayer {
+        shown: Store.isTrashPanelPresented
+        panel: Component {
+            TrashCleanupPanel {
+                objectName: "trashPanel"
+                presentation: page.presentation
+                onClose: Store.isTrashPanelPresented = false
+            }
+        }
+        onDismiss: Store.isTrashPanelPresented = false
+    }
+}
+)";
+
 } // namespace
 
 class TestReviewPanelsViews : public QObject {
@@ -99,39 +120,63 @@ private Q_SLOTS:
         view.screenshot(QStringLiteral("trash-panel"), state);
     }
 
-    // Replacing "30" by "60": the "6" typed first reaches nothing, however long the pause; Return commits.
-    void aTypedAmountWaitsForReturn()
+    // "7" typed into the retention field (in place of 30, so it waits while typing goes on) is stored and
+    // reported however the panel closes: its close button and the backdrop take no focus, Escape closes it
+    // from the field. A field cleared or begun with "0" meanwhile never stores an amount. The panel sits
+    // in a layer wired as the page's.
+    void aTypedAmountIsKeptHoweverThePanelCloses_data()
     {
-        TrashCleanupPresentation presentation;
+        QTest::addColumn<QString>("closing");
+        QTest::newRow("close button") << QStringLiteral("close button");
+        QTest::newRow("backdrop") << QStringLiteral("backdrop");
+        QTest::newRow("Escape") << QStringLiteral("Escape");
+    }
+    void aTypedAmountIsKeptHoweverThePanelCloses()
+    {
+        QFETCH(QString, closing);
+        TrashCleanupPresentation presentation; // made before the harness, so that the view goes first
         ViewHarness view;
         int reports = 0;
         presentation.setPolicyChangedCall([&reports](ZavikStore &) { ++reports; });
         presentation.setStore(&view.store());
-        QQuickItem *root = view.loadModuleFile(QStringLiteral("TrashCleanupPanel.qml"), QSize(596, 640),
-                                               {{QStringLiteral("presentation"), QVariant::fromValue<QObject *>(&presentation)}});
+        view.store().setIsTrashPanelPresented(true);
+        QQuickItem *root =
+            view.loadInline(trashLayerQml, QSize(800, 720),
+                            {{QStringLiteral("presentation"), QVariant::fromValue<QObject *>(&presentation)}});
         QVERIFY(root);
+        view.settleAnimations();
         QQuickItem *field = find(find(root, "retentionInput"), "amountField");
+        QVERIFY(field);
         view.window().requestActivate();
         field->forceActiveFocus();
         QVERIFY(field->hasActiveFocus());
-        QTest::keyClick(&view.window(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(&view.window(), Qt::Key_6);
-        view.advanceAnimations(std::chrono::milliseconds(2'000));
-        QCOMPARE(field->property("text").toString(), QStringLiteral("6"));
-        QCOMPARE(view.store().cleanupPolicy().trashMinimumAgeValue, 30);
-        QCOMPARE(reports, 0);
 
-        QTest::keyClick(&view.window(), Qt::Key_0);
-        QTest::keyClick(&view.window(), Qt::Key_Return);
-        QCOMPARE(view.store().cleanupPolicy().trashMinimumAgeValue, 60);
-        QCOMPARE(reports, 1);
-
-        // Cleared and left: the stored amount stays and shows again.
         QTest::keyClick(&view.window(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(&view.window(), Qt::Key_Backspace);
-        QTest::keyClick(&view.window(), Qt::Key_Return);
-        QCOMPARE(view.store().cleanupPolicy().trashMinimumAgeValue, 60);
-        QCOMPARE(field->property("text").toString(), QStringLiteral("60"));
+        QTest::keyClick(&view.window(), Qt::Key_0);
+        QCOMPARE(field->property("text").toString(), QStringLiteral("0"));
+        QCOMPARE(view.store().cleanupPolicy().trashMinimumAgeValue, 30);
+        QTest::keyClick(&view.window(), Qt::Key_Backspace);
+        QTest::keyClick(&view.window(), Qt::Key_7);
+        view.advanceAnimations(std::chrono::milliseconds(2'000));
+        QCOMPARE(view.store().cleanupPolicy().trashMinimumAgeValue, 30); // nothing acts while typing goes on
+        QCOMPARE(reports, 0);
+
+        if (closing == u"close button") {
+            QQuickItem *close = find(root, "closeButton");
+            QVERIFY(close);
+            QTest::mouseClick(&view.window(), Qt::LeftButton, {},
+                              close->mapToScene(QPointF(close->width() / 2, close->height() / 2)).toPoint());
+        } else if (closing == u"backdrop") {
+            QTest::mouseClick(&view.window(), Qt::LeftButton, {}, QPoint(20, 700));
+        } else {
+            QTest::keyClick(&view.window(), Qt::Key_Escape);
+        }
+        QVERIFY(!view.store().isTrashPanelPresented());
+        QCOMPARE(view.store().cleanupPolicy().trashMinimumAgeValue, 7);
+        QCOMPARE(reports, 1);
+        view.settleAnimations();
+        QTRY_VERIFY(!find(root, "trashPanel"));
         QCOMPARE(reports, 1);
     }
 

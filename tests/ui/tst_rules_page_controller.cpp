@@ -290,7 +290,11 @@ private Q_SLOTS:
         const QVariantMap scanning = GettingStarted::card(2, true, ZavikLanguage::english);
         QCOMPARE(scanning.value(QStringLiteral("actionTitle")).toString(), QStringLiteral("Scanning"));
         QVERIFY(!scanning.value(QStringLiteral("actionEnabled")).toBool());
+        QVERIFY(scanning.value(QStringLiteral("busy")).toBool()); // the button's circular arrow turns
+        QCOMPARE(scanning.value(QStringLiteral("actionSymbol")).toString(), QStringLiteral("arrow.clockwise"));
+        QVERIFY(!GettingStarted::card(2, false, ZavikLanguage::english).value(QStringLiteral("busy")).toBool());
         QVERIFY(GettingStarted::card(1, true, ZavikLanguage::english).value(QStringLiteral("actionEnabled")).toBool());
+        QVERIFY(!GettingStarted::card(1, true, ZavikLanguage::english).value(QStringLiteral("busy")).toBool());
         QCOMPARE(GettingStarted::card(7, false, ZavikLanguage::english).value(QStringLiteral("step")).toInt(), 3);
         QCOMPARE(GettingStarted::card(0, false, ZavikLanguage::english).value(QStringLiteral("stepTitles")).toStringList().size(), 4);
     }

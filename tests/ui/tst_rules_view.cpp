@@ -302,6 +302,27 @@ private Q_SLOTS:
         page.store().setRuleExecutionSession(std::nullopt);
     }
 
+    // A scan, however it was started (the page, the command line, a schedule), turns the symbols of the
+    // header's scan button and of the guide's scan step while it runs, and only then.
+    void scanSymbolsTurnWhileAScanRuns()
+    {
+        RulesPage page;
+        page.prepare(QStringLiteral("scanning-step"));
+        QVERIFY(page.load());
+        QQuickItem *header = find(page.item("scanButton"), "toolbarSymbol");
+        QQuickItem *guide = find(page.item("guideAction"), "toolbarSymbol");
+        QVERIFY(header && guide);
+        page.view.advanceAnimations(std::chrono::milliseconds(250));
+        QVERIFY(header->rotation() > 0);
+        QVERIFY(guide->rotation() > 0);
+        QVERIFY(!page.item("scanButton")->isEnabled());
+
+        page.store().setIsScanning(false);
+        page.view.advanceAnimations(std::chrono::milliseconds(250));
+        QCOMPARE(header->rotation(), 0.0);
+        QVERIFY(page.item("scanButton")->isEnabled());
+    }
+
     void emptyFolderLayerHostsTheCleanUpPanel()
     {
         RulesPage page;

@@ -2,12 +2,14 @@
 #include "ui/quick_system_dialogs.h"
 #include "ui/system_dialogs_singleton.h"
 
+#include <QDir>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
-
 
 class TestSystemDialogs : public QObject {
     Q_OBJECT
@@ -18,6 +20,9 @@ private Q_SLOTS:
     void qmlCallbackRunsOnlyOnAccept();
     void quickDialogAnswers_data();
     void quickDialogAnswers();
+    void startFolder_data();
+    void startFolder();
+    void quickDialogsOpenWhereTheLastAnswerWas();
 };
 
 void TestSystemDialogs::requestFromQml_data()
@@ -111,6 +116,58 @@ void TestSystemDialogs::quickDialogAnswers()
     QTRY_VERIFY(answer.isFinished());
     QCOMPARE(answer.result(), accept ? std::optional(QDir::tempPath()) : std::nullopt);
     QTRY_VERIFY(dialog.isNull());
+}
+
+void TestSystemDialogs::startFolder_data()
+{
+    QTest::addColumn<QUrl>("requested");
+    QTest::addColumn<QString>("lastChosen");
+    QTest::addColumn<QUrl>("expected");
+    const QUrl home = QUrl::fromLocalFile(QDir::homePath());
+    const QUrl temp = QUrl::fromLocalFile(QDir::tempPath());
+    QTest::newRow("nothing: home") << QUrl() << QString() << home;
+    QTest::newRow("the last folder chosen") << QUrl() << QDir::tempPath() << temp;
+    QTest::newRow("a last folder since removed: home") << QUrl() << QDir::tempPath() + "/zavik-gone-" << home;
+    QTest::newRow("the request's own") << QUrl::fromLocalFile("/a/b") << QDir::tempPath()
+                                       << QUrl::fromLocalFile("/a/b");
+    QTest::newRow("a remote request: the last folder") << QUrl("https://example.com/a") << QDir::tempPath() << temp;
+}
+
+void TestSystemDialogs::startFolder()
+{
+    QFETCH(QUrl, requested);
+    QFETCH(QString, lastChosen);
+    QFETCH(QUrl, expected);
+    QCOMPARE(dialogStartFolder(requested, lastChosen), expected);
+}
+
+// Started from another working folder, the first dialog opens at home and the next where the user
+// chose last.
+void TestSystemDialogs::quickDialogsOpenWhereTheLastAnswerWas()
+{
+    QTemporaryDir work;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(work.path());
+    QQmlEngine engine;
+    QQuickWindow window;
+    window.resize(640, 480);
+    window.show();
+    QuickSystemDialogs dialogs(engine);
+    const auto ask = [&dialogs] {
+        (void)dialogs.chooseFolder({QStringLiteral("Pick"), {}, {}, {}, {}, {}});
+        return dialogs.findChildren<QObject *>(QString(), Qt::FindDirectChildrenOnly).value(0);
+    };
+    QPointer<QObject> first = ask();
+    QVERIFY(first);
+    QCOMPARE(first->property("currentFolder").toUrl(), QUrl::fromLocalFile(QDir::homePath()));
+    first->setProperty("selectedFolder", QUrl::fromLocalFile(QDir::tempPath()));
+    QMetaObject::invokeMethod(first, "accept");
+    QTRY_VERIFY(first.isNull());
+    QPointer<QObject> second = ask();
+    QVERIFY(second);
+    QCOMPARE(second->property("currentFolder").toUrl(), QUrl::fromLocalFile(QDir::tempPath()));
+    QMetaObject::invokeMethod(second, "reject");
+    QDir::setCurrent(previous);
 }
 
 QTEST_MAIN(TestSystemDialogs)

@@ -50,7 +50,9 @@ private Q_SLOTS:
 
         const std::optional<qint64> kept;
         QTest::newRow("empty keeps the stored amount") << "" << kept;
-        QTest::newRow("zero becomes one") << "0" << std::optional<qint64>(1);
+        QTest::newRow("zero keeps the stored amount") << "0" << kept;
+        QTest::newRow("zeros keep the stored amount") << "000" << kept;
+        QTest::newRow("a leading zero is read") << "07" << std::optional<qint64>(7);
         QTest::newRow("above the range becomes 9999") << "123456" << std::optional<qint64>(9999);
         QTest::newRow("letter after digits dropped") << "12a" << std::optional<qint64>(12);
         QTest::newRow("letters only keep the stored amount") << "abc" << kept;
@@ -108,23 +110,65 @@ private Q_SLOTS:
         QCOMPARE(panel.reports, 7);
     }
 
-    void aHalfTypedAmountNeverReachesTheStore()
+    // The user replaces "30" with "7": the "7" would delete more than the 30 in force, so it waits, and no
+    // evaluation runs however long the pause; typing ends with Return, with the panel closing or with the
+    // panel let go, and then the 7 is stored and evaluated.
+    void aSmallerAmountWaitsUntilTypingEnds_data()
     {
-        Panel panel(false); // the store's own report: save, then evaluate 650 ms later
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("Return") << QStringLiteral("Return");
+        QTest::newRow("the panel closes") << QStringLiteral("close");
+        QTest::newRow("the panel is let go") << QStringLiteral("unload");
+    }
+    void aSmallerAmountWaitsUntilTypingEnds()
+    {
+        QFETCH(QString, ending);
+        Panel panel(false);
+        panel.presentation.setStore(nullptr);
+        // The store's own report (save, then evaluate 650 ms later), from a panel the test can let go.
+        auto typed = std::make_unique<TrashCleanupPresentation>();
+        typed->setStore(&panel.store());
+        panel.store().setIsTrashPanelPresented(true);
         const int before = *panel.scans;
 
-        // The user replaces "30" with "60": the field holds "6" for a while. Nothing is handed in until
-        // editing ends, so no evaluation runs however long the pause.
+        QVERIFY(!typed->typeRetentionAmount(QString())); // cleared first: nothing taken
+        QVERIFY(!typed->typeRetentionAmount(QStringLiteral("0")));
+        QVERIFY(typed->typeRetentionAmount(QStringLiteral("7")));
         panel.wait(2'000);
-        QCOMPARE(int(*panel.scans), before);
         QCOMPARE(panel.policy().trashMinimumAgeValue, 30);
+        QCOMPARE(int(*panel.scans), before);
 
-        QVERIFY(panel.presentation.commitRetentionAmount(QStringLiteral("60")));
+        if (ending == u"Return") QVERIFY(typed->commitRetentionAmount(QStringLiteral("7")));
+        if (ending == u"close") panel.store().setIsTrashPanelPresented(false);
+        if (ending == u"unload") typed.reset();
+        QCOMPARE(panel.policy().trashMinimumAgeValue, 7);
         panel.wait(600);
         QCOMPARE(int(*panel.scans), before);
         panel.wait(100);
         QTRY_COMPARE(int(*panel.scans), before + 1);
-        QCOMPARE(panel.policy().trashMinimumAgeValue, 60);
+    }
+
+    // A larger amount keeps more: it is stored and reported on the keystroke, as the size limit's is; a
+    // smaller one typed after it waits, and what waits is stored at the end.
+    void aLargerAmountIsStoredAtOnce()
+    {
+        Panel panel;
+        panel.store().setIsTrashPanelPresented(true);
+        QVERIFY(panel.presentation.typeSizeAmount(QStringLiteral("1")));
+        QCOMPARE(panel.policy().trashMaximumSizeValue, 10);
+        QVERIFY(panel.presentation.typeSizeAmount(QStringLiteral("15")));
+        QCOMPARE(panel.policy().trashMaximumSizeValue, 15);
+        QCOMPARE(panel.reports, 1);
+        QVERIFY(panel.presentation.typeSizeAmount(QStringLiteral("5")));
+        QCOMPARE(panel.policy().trashMaximumSizeValue, 15);
+        QCOMPARE(panel.reports, 1);
+        // Another field taken up ends the first one's typing.
+        QVERIFY(panel.presentation.typeRetentionAmount(QStringLiteral("90")));
+        QCOMPARE(panel.policy().trashMaximumSizeValue, 5);
+        QCOMPARE(panel.policy().trashMinimumAgeValue, 90);
+        QCOMPARE(panel.reports, 3);
+        panel.store().setIsTrashPanelPresented(false);
+        QCOMPARE(panel.reports, 3);
     }
 
     void showsStoredAmountsOutsideTheRange()
