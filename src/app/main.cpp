@@ -18,10 +18,10 @@
 #include "app/zavik_update_service.h"
 #include "model/zavik_localizer.h"
 #include "store/zavik_store.h"
-#include "ui/quick_system_dialogs.h"
-#include "ui/store_singleton.h"
-#include "ui/system_dialogs_singleton.h"
-#include "ui/update_service_singleton.h"
+#include "ui/shell/quick_system_dialogs.h"
+#include "ui/shell/store_singleton.h"
+#include "ui/shell/system_dialogs_singleton.h"
+#include "ui/shell/update_service_singleton.h"
 
 #include <QApplication>
 #include <QCoreApplication>

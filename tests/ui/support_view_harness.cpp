@@ -1,7 +1,7 @@
 #include "ui/support_view_harness.h"
 
-#include "ui/color_scheme.h"
-#include "ui/store_singleton.h"
+#include "ui/kit/color_scheme.h"
+#include "ui/shell/store_singleton.h"
 
 #include <QDir>
 #include <QGuiApplication>

@@ -1,10 +1,10 @@
-#include "ui/empty_folder_cleanup_presentation.h"
+#include "ui/cleanup/empty_folder_cleanup_presentation.h"
 
 #include "model/path_components.h"
 #include "model/standardized_path.h"
 #include "model/zavik_localizer.h"
 #include "store/continue_in.h"
-#include "ui/file_manager_reveal.h"
+#include "ui/cleanup/file_manager_reveal.h"
 
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrent>

@@ -1,4 +1,4 @@
-#include "ui/file_manager_reveal.h"
+#include "ui/cleanup/file_manager_reveal.h"
 
 #include "model/path_components.h"
 #include "model/standardized_path.h"

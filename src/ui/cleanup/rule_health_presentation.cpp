@@ -1,4 +1,4 @@
-#include "ui/rule_health_presentation.h"
+#include "ui/cleanup/rule_health_presentation.h"
 
 #include "model/zavik_localizer.h"
 

@@ -1,10 +1,10 @@
-#include "ui/trash_cleanup_presentation.h"
+#include "ui/cleanup/trash_cleanup_presentation.h"
 
 #include "cleanup/trash_scanner.h"
 #include "model/zavik_localizer.h"
 #include "platform/freedesktop_trash.h"
 #include "store/when_finished.h"
-#include "ui/compact_number_edit.h"
+#include "ui/kit/compact_number_edit.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>

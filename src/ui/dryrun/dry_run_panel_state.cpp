@@ -1,4 +1,4 @@
-#include "ui/dry_run_panel_state.h"
+#include "ui/dryrun/dry_run_panel_state.h"
 
 #include "model/zavik_localizer.h"
 #include "store/blocked_plans.h"

@@ -7,7 +7,7 @@
 
 #include "engine/plan_conflict_detector.h"
 #include "store/store_timer.h"
-#include "ui/rule_dry_run_presentation.h"
+#include "ui/dryrun/rule_dry_run_presentation.h"
 
 #include <QFuture>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "ui/dry_run_plan_list_model.h"
+#include "ui/dryrun/dry_run_plan_list_model.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 // lets through, as removals and insertions of runs of rows; a filter switch is one removal of every row
 // and one insertion of the new filter's. Neither is a reset.
 
-#include "ui/dry_run_panel_state.h"
-#include "ui/rule_preview_plan_list_model.h"
+#include "ui/dryrun/dry_run_panel_state.h"
+#include "ui/dryrun/rule_preview_plan_list_model.h"
 
 #include <QPointer>
 #include <QSortFilterProxyModel>

@@ -1,4 +1,4 @@
-#include "ui/execution_presentation.h"
+#include "ui/dryrun/execution_presentation.h"
 
 #include "model/record_coding.h"
 #include "model/zavik_localizer.h"

@@ -5,7 +5,7 @@
 // interface language. The overlay binds to these values and calls openLogs, undo, cancel and close.
 
 #include "store/zavik_store.h"
-#include "ui/keyed_list_model.h"
+#include "ui/kit/keyed_list_model.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,7 +1,7 @@
-#include "ui/match_explanation_values.h"
+#include "ui/dryrun/match_explanation_values.h"
 
 #include "model/zavik_localizer.h"
-#include "ui/plan_row_presentation.h"
+#include "ui/dryrun/plan_row_presentation.h"
 
 using namespace Qt::StringLiterals;
 

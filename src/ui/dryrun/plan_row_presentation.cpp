@@ -1,8 +1,8 @@
-#include "ui/plan_row_presentation.h"
+#include "ui/dryrun/plan_row_presentation.h"
 
 #include "model/decimal_byte_count.h"
 #include "model/zavik_localizer.h"
-#include "ui/review_plan_row_values.h"
+#include "ui/history/review_plan_row_values.h"
 
 using namespace Qt::StringLiterals;
 

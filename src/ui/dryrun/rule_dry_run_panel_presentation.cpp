@@ -1,8 +1,8 @@
-#include "ui/rule_dry_run_panel_presentation.h"
+#include "ui/dryrun/rule_dry_run_panel_presentation.h"
 
 #include "model/decimal_byte_count.h"
 #include "model/zavik_localizer.h"
-#include "ui/rule_card_controller.h"
+#include "ui/editor/rule_card_controller.h"
 
 using namespace Qt::StringLiterals;
 

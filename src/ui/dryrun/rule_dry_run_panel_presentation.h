@@ -4,9 +4,9 @@
 // with every text in the interface language. The panel binds to these values and calls confirm, refresh
 // and close; the page does the rest.
 
-#include "ui/dry_run_panel_state.h"
-#include "ui/dry_run_plan_list_model.h"
-#include "ui/rules_page_controller.h"
+#include "ui/dryrun/dry_run_panel_state.h"
+#include "ui/dryrun/dry_run_plan_list_model.h"
+#include "ui/rules/rules_page_controller.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,9 +1,9 @@
-#include "ui/rule_preview_plan_list_model.h"
+#include "ui/dryrun/rule_preview_plan_list_model.h"
 
 #include "model/record_coding.h"
 #include "model/zavik_localizer.h"
-#include "ui/match_explanation_values.h"
-#include "ui/plan_row_presentation.h"
+#include "ui/dryrun/match_explanation_values.h"
+#include "ui/dryrun/plan_row_presentation.h"
 
 using namespace Qt::StringLiterals;
 

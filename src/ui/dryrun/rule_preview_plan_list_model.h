@@ -5,7 +5,7 @@
 // the rows: a list view destroys the rows scrolled away and a row made again reads the choice back.
 
 #include "store/zavik_store.h"
-#include "ui/keyed_list_model.h"
+#include "ui/kit/keyed_list_model.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "ui/branch_connectors.h"
+#include "ui/editor/branch_connectors.h"
 
 #include <QHash>
 #include <QQuickWindow>

@@ -5,7 +5,7 @@
 // maps every such row and its relation pill into its canvas and offers one SVG path per row, sorted
 // top to bottom. Namespaces keep nested branches apart: a group inside the WHEN branch draws only its own.
 
-#include "ui/branch_path.h"
+#include "ui/editor/branch_path.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "ui/branch_path.h"
+#include "ui/editor/branch_path.h"
 
 #include <algorithm>
 #include <cmath>

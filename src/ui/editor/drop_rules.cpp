@@ -1,6 +1,6 @@
-#include "ui/drop_rules.h"
+#include "ui/editor/drop_rules.h"
 
-#include "ui/rule_pipelines.h"
+#include "ui/editor/rule_pipelines.h"
 
 namespace DropRules {
 

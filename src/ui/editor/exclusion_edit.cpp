@@ -1,4 +1,4 @@
-#include "ui/exclusion_edit.h"
+#include "ui/editor/exclusion_edit.h"
 
 ExclusionRule applyExclusionEdit(ExclusionRule exclusion, const QVariantMap &edit)
 {

@@ -5,7 +5,7 @@
 // and `value` (string). Only the fields present are written; an unknown kind is ignored.
 
 #include "model/exclusion_rule.h"
-#include "ui/keyed_list_model.h"
+#include "ui/kit/keyed_list_model.h"
 
 #include <QVariantMap>
 

@@ -1,4 +1,4 @@
-#include "ui/group_condition_model.h"
+#include "ui/editor/group_condition_model.h"
 
 GroupConditionModel::GroupConditionModel(QObject *parent) : QObject(parent)
 {

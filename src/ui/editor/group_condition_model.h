@@ -4,8 +4,8 @@
 // edits never reset the list, so a row keeps its focus and draft) and every edit of the group, written
 // into the rule through the card. Rows are addressed by their drag identifier.
 
-#include "ui/group_conditions.h"
-#include "ui/rule_card_controller.h"
+#include "ui/editor/group_conditions.h"
+#include "ui/editor/rule_card_controller.h"
 
 #include <QPointer>
 #include <QVariantMap>

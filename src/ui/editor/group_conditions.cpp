@@ -1,4 +1,4 @@
-#include "ui/group_conditions.h"
+#include "ui/editor/group_conditions.h"
 
 namespace GroupConditions {
 

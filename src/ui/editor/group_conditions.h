@@ -5,8 +5,8 @@
 // a move past either end returns it unchanged.
 
 #include "model/rule_condition.h"
-#include "ui/rule_editor_wiring.h"
-#include "ui/rule_pipelines.h"
+#include "ui/editor/rule_editor_wiring.h"
+#include "ui/editor/rule_pipelines.h"
 
 namespace GroupConditions {
 

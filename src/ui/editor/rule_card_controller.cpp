@@ -1,7 +1,7 @@
-#include "ui/rule_card_controller.h"
+#include "ui/editor/rule_card_controller.h"
 
 #include "model/zavik_localizer.h"
-#include "ui/rule_summary.h"
+#include "ui/editor/rule_summary.h"
 
 RuleCardController::RuleCardController(QObject *parent)
     : QObject(parent),

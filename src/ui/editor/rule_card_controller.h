@@ -5,8 +5,8 @@
 // edit keeps the focus and draft of the row being typed into.
 
 #include "store/zavik_store.h"
-#include "ui/keyed_list_model.h"
-#include "ui/rule_pipelines.h"
+#include "ui/editor/rule_pipelines.h"
+#include "ui/kit/keyed_list_model.h"
 
 #include <QObject>
 #include <QPointer>

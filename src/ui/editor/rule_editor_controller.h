@@ -4,8 +4,8 @@
 // groups, the kind and negation writes of its rows, the add buttons and deletions, and the footer's
 // execution policy. Everything is read from and written to the rule through the card, by id.
 
-#include "ui/rule_card_controller.h"
-#include "ui/rule_editor_wiring.h"
+#include "ui/editor/rule_card_controller.h"
+#include "ui/editor/rule_editor_wiring.h"
 
 #include <QPointer>
 #include <QVariantMap>

@@ -1,4 +1,4 @@
-#include "ui/rule_editor_wiring.h"
+#include "ui/editor/rule_editor_wiring.h"
 
 namespace RuleEditorWiring {
 

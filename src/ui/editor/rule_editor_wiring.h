@@ -6,7 +6,7 @@
 // over the rule, so every flag is tested as a table.
 
 #include "model/organization_rule.h"
-#include "ui/rule_pipelines.h"
+#include "ui/editor/rule_pipelines.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "ui/rule_exclusion_host.h"
+#include "ui/editor/rule_exclusion_host.h"
 
-#include "ui/rule_editor_wiring.h"
+#include "ui/editor/rule_editor_wiring.h"
 
 RuleExclusionHost::RuleExclusionHost(QObject *parent)
     : QObject(parent), m_exclusions(new ExclusionListModel(exclusionListRoles(), this))

@@ -3,8 +3,8 @@
 // The host of a rule's own exclusion section: the rule's exclusions as rows, and the row edits written
 // into that rule by exclusion id through its card. The global list's host offers the same interface.
 
-#include "ui/exclusion_edit.h"
-#include "ui/rule_card_controller.h"
+#include "ui/editor/exclusion_edit.h"
+#include "ui/editor/rule_card_controller.h"
 
 #include <QPointer>
 

@@ -1,4 +1,4 @@
-#include "ui/rule_pipelines.h"
+#include "ui/editor/rule_pipelines.h"
 
 namespace RulePipelines {
 

@@ -1,6 +1,6 @@
-#include "ui/rule_value_placeholders.h"
+#include "ui/editor/rule_value_placeholders.h"
 
-#include "ui/rule_editor_wiring.h"
+#include "ui/editor/rule_editor_wiring.h"
 
 #include <QDir>
 

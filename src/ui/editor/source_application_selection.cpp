@@ -1,4 +1,4 @@
-#include "ui/source_application_selection.h"
+#include "ui/editor/source_application_selection.h"
 
 #include "engine/rule_engine.h"
 

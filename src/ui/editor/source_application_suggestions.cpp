@@ -1,8 +1,8 @@
-#include "ui/source_application_suggestions.h"
+#include "ui/editor/source_application_suggestions.h"
 
 #include "model/zavik_localizer.h"
-#include "ui/source_application_selection.h"
-#include "ui/system_dialogs_singleton.h"
+#include "ui/editor/source_application_selection.h"
+#include "ui/shell/system_dialogs_singleton.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 

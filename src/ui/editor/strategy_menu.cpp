@@ -1,4 +1,4 @@
-#include "ui/strategy_menu.h"
+#include "ui/editor/strategy_menu.h"
 
 #include "engine/plan_conflict_detector.h"
 #include "model/rule_kinds.h"

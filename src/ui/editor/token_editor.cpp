@@ -1,4 +1,4 @@
-#include "ui/token_editor.h"
+#include "ui/editor/token_editor.h"
 
 #include "engine/rule_engine.h"
 

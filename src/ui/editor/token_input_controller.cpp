@@ -1,4 +1,4 @@
-#include "ui/token_input_controller.h"
+#include "ui/editor/token_input_controller.h"
 
 TokenInputController::TokenInputController(QObject *parent) : QObject(parent) {}
 

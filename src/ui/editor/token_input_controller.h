@@ -3,7 +3,7 @@
 // The token input for QML: a TokenEditor fed with the bound value and the kind, answering each user edit
 // with the value the host should write. Showing a value never writes it.
 
-#include "ui/token_editor.h"
+#include "ui/editor/token_editor.h"
 
 #include <QObject>
 #include <QStringList>

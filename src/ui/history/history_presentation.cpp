@@ -1,8 +1,8 @@
-#include "ui/history_presentation.h"
+#include "ui/history/history_presentation.h"
 
 #include "model/navigation_types.h"
 #include "model/zavik_localizer.h"
-#include "ui/operation_log_row_values.h"
+#include "ui/history/operation_log_row_values.h"
 
 #include <algorithm>
 

@@ -3,9 +3,9 @@
 #include "model/operation_log.h"
 #include "store/store_timer.h"
 #include "store/zavik_store.h"
-#include "ui/history_search.h"
-#include "ui/keyed_list_model.h"
-#include "ui/operation_log_row_values.h"
+#include "ui/history/history_search.h"
+#include "ui/history/operation_log_row_values.h"
+#include "ui/kit/keyed_list_model.h"
 
 #include <QObject>
 #include <QPointer>

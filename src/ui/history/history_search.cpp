@@ -1,4 +1,4 @@
-#include "ui/history_search.h"
+#include "ui/history/history_search.h"
 
 #include "model/zavik_localizer.h"
 

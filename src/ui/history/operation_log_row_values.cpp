@@ -1,4 +1,4 @@
-#include "ui/operation_log_row_values.h"
+#include "ui/history/operation_log_row_values.h"
 
 #include "model/zavik_localizer.h"
 

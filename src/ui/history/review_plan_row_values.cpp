@@ -1,4 +1,4 @@
-#include "ui/review_plan_row_values.h"
+#include "ui/history/review_plan_row_values.h"
 
 #include "model/path_components.h"
 

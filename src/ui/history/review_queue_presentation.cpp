@@ -1,8 +1,8 @@
-#include "ui/review_queue_presentation.h"
+#include "ui/history/review_queue_presentation.h"
 
 #include "model/zavik_localizer.h"
 #include "store/blocked_plans.h"
-#include "ui/review_plan_row_values.h"
+#include "ui/history/review_plan_row_values.h"
 
 #include <algorithm>
 

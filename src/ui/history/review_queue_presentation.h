@@ -2,7 +2,7 @@
 
 #include "model/organization_plan.h"
 #include "store/zavik_store.h"
-#include "ui/keyed_list_model.h"
+#include "ui/kit/keyed_list_model.h"
 
 #include <QObject>
 #include <QPointer>

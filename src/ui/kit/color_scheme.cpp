@@ -1,4 +1,4 @@
-#include "ui/color_scheme.h"
+#include "ui/kit/color_scheme.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/palette_table.h"
+#include "ui/kit/palette_table.h"
 
 #include <QDBusConnection>
 #include <QDBusVariant>

@@ -1,4 +1,4 @@
-#include "ui/compact_number_edit.h"
+#include "ui/kit/compact_number_edit.h"
 
 #include <QList>
 

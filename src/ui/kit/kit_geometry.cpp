@@ -1,4 +1,4 @@
-#include "ui/kit_geometry.h"
+#include "ui/kit/kit_geometry.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "ui/localizer.h"
+#include "ui/kit/localizer.h"
 
 #include "model/zavik_language.h"
 #include "model/zavik_localizer.h"

@@ -1,6 +1,6 @@
-#include "ui/palette.h"
+#include "ui/kit/palette.h"
 
-#include "ui/color_scheme.h"
+#include "ui/kit/color_scheme.h"
 
 ZavikPalette::ZavikPalette(QObject *parent)
     : ZavikPalette(ZavikColorScheme::shared(), parent)

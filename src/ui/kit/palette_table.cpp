@@ -1,4 +1,4 @@
-#include "ui/palette_table.h"
+#include "ui/kit/palette_table.h"
 
 #include <algorithm>
 

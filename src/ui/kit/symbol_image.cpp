@@ -1,6 +1,6 @@
-#include "ui/symbol_image.h"
+#include "ui/kit/symbol_image.h"
 
-#include "ui/symbol_table.h"
+#include "ui/kit/symbol_table.h"
 
 #include <QCache>
 #include <QMutex>

@@ -1,4 +1,4 @@
-#include "ui/symbol_table.h"
+#include "ui/kit/symbol_table.h"
 
 #include <QHash>
 

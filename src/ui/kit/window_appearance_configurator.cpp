@@ -1,4 +1,4 @@
-#include "ui/window_appearance_configurator.h"
+#include "ui/kit/window_appearance_configurator.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "ui/getting_started.h"
+#include "ui/rules/getting_started.h"
 
 #include "model/zavik_localizer.h"
 

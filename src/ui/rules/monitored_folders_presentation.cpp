@@ -1,4 +1,4 @@
-#include "ui/monitored_folders_presentation.h"
+#include "ui/rules/monitored_folders_presentation.h"
 
 #include "model/path_components.h"
 #include "model/record_coding.h"

@@ -1,4 +1,4 @@
-#include "ui/recent_rule_creation.h"
+#include "ui/rules/recent_rule_creation.h"
 
 #include "model/zavik_localizer.h"
 

@@ -1,4 +1,4 @@
-#include "ui/rule_creation_notice_controller.h"
+#include "ui/rules/rule_creation_notice_controller.h"
 
 #include "model/record_coding.h"
 #include "model/zavik_localizer.h"

@@ -6,7 +6,7 @@
 
 #include "store/store_timer.h"
 #include "store/zavik_store.h"
-#include "ui/recent_rule_creation.h"
+#include "ui/rules/recent_rule_creation.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,11 +1,11 @@
-#include "ui/rule_package_transfer.h"
+#include "ui/rules/rule_package_transfer.h"
 
 #include "model/case_set.h"
 #include "model/path_components.h"
 #include "model/zavik_localizer.h"
 #include "platform/whole_file.h"
 #include "store/when_finished.h"
-#include "ui/system_dialogs_singleton.h"
+#include "ui/shell/system_dialogs_singleton.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -10,7 +10,7 @@
 
 #include "engine/rule_import.h"
 #include "store/zavik_store.h"
-#include "ui/system_dialogs.h"
+#include "ui/shell/system_dialogs.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,10 +1,10 @@
-#include "ui/rules_page_controller.h"
+#include "ui/rules/rules_page_controller.h"
 
 #include "app/zavik_history_panel_controller.h"
 #include "model/record_coding.h"
 #include "model/zavik_localizer.h"
-#include "ui/getting_started.h"
-#include "ui/system_dialogs_singleton.h"
+#include "ui/rules/getting_started.h"
+#include "ui/shell/system_dialogs_singleton.h"
 
 namespace {
 

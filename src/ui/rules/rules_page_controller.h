@@ -7,14 +7,14 @@
 
 #include "store/store_timer.h"
 #include "store/zavik_store.h"
-#include "ui/exclusion_edit.h"
-#include "ui/keyed_list_model.h"
-#include "ui/rule_creation_notice_controller.h"
-#include "ui/rule_dry_run_presentation.h"
-#include "ui/rule_health_presentation.h"
-#include "ui/rule_package_transfer.h"
-#include "ui/rule_template.h"
-#include "ui/system_dialogs.h"
+#include "ui/cleanup/rule_health_presentation.h"
+#include "ui/dryrun/rule_dry_run_presentation.h"
+#include "ui/editor/exclusion_edit.h"
+#include "ui/editor/rule_template.h"
+#include "ui/kit/keyed_list_model.h"
+#include "ui/rules/rule_creation_notice_controller.h"
+#include "ui/rules/rule_package_transfer.h"
+#include "ui/shell/system_dialogs.h"
 
 #include <QObject>
 #include <QPointer>

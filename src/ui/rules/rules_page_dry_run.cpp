@@ -1,11 +1,11 @@
 // The rules page's Dry Run layer: opening a rule's preview, staging its plans, and handing the confirmed
 // plans to the store's run.
 
-#include "ui/rules_page_controller.h"
+#include "ui/rules/rules_page_controller.h"
 
 #include "model/record_coding.h"
 #include "store/when_finished.h"
-#include "ui/rule_card_controller.h"
+#include "ui/editor/rule_card_controller.h"
 
 QString RulesPageController::dryRunRuleId() const
 {

@@ -1,6 +1,6 @@
 // The layers over the rules page: which panel is open, and the folder choosers that feed them.
 
-#include "ui/rules_page_controller.h"
+#include "ui/rules/rules_page_controller.h"
 
 #include "model/record_coding.h"
 #include "model/zavik_localizer.h"

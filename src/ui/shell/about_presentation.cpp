@@ -1,8 +1,8 @@
-#include "ui/about_presentation.h"
+#include "ui/shell/about_presentation.h"
 
 #include "app/build_info.h"
 #include "model/zavik_localizer.h"
-#include "ui/app_version_text.h"
+#include "ui/shell/app_version_text.h"
 
 #include <QDesktopServices>
 

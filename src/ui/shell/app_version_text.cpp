@@ -1,4 +1,4 @@
-#include "ui/app_version_text.h"
+#include "ui/shell/app_version_text.h"
 
 #include "app/build_info.h"
 #include "model/zavik_localizer.h"

@@ -1,7 +1,7 @@
-#include "ui/content_view_presentation.h"
+#include "ui/shell/content_view_presentation.h"
 
 #include "model/zavik_localizer.h"
-#include "ui/undo_toast_values.h"
+#include "ui/shell/undo_toast_values.h"
 
 #include <algorithm>
 #include <array>

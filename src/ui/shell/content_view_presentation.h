@@ -2,7 +2,7 @@
 
 #include "app/zavik_update_service.h"
 #include "store/zavik_store.h"
-#include "ui/settings_observer.h"
+#include "ui/shell/settings_observer.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,9 +1,9 @@
-#include "ui/onboarding_presentation.h"
+#include "ui/shell/onboarding_presentation.h"
 
 #include "model/path_components.h"
 #include "model/zavik_localizer.h"
 #include "store/when_finished.h"
-#include "ui/system_dialogs_singleton.h"
+#include "ui/shell/system_dialogs_singleton.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "ui/portal_folder_chooser.h"
+#include "ui/shell/portal_folder_chooser.h"
 
 #include <QDBusMessage>
 #include <QDBusObjectPath>

@@ -1,6 +1,6 @@
-#include "ui/quick_system_dialogs.h"
+#include "ui/shell/quick_system_dialogs.h"
 
-#include "ui/portal_folder_chooser.h"
+#include "ui/shell/portal_folder_chooser.h"
 
 #include <QDir>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "ui/settings_observer.h"
+#include "ui/shell/settings_observer.h"
 
 #include <memory>
 

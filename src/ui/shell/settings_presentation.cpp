@@ -1,7 +1,7 @@
-#include "ui/settings_presentation.h"
+#include "ui/shell/settings_presentation.h"
 
 #include "model/zavik_localizer.h"
-#include "ui/app_version_text.h"
+#include "ui/shell/app_version_text.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/store_singleton.h"
+#include "ui/shell/store_singleton.h"
 
 #include <QJSEngine>
 #include <QLoggingCategory>

@@ -1,4 +1,4 @@
-#include "ui/system_dialogs.h"
+#include "ui/shell/system_dialogs.h"
 
 #include <QDir>
 

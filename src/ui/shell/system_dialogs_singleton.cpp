@@ -1,4 +1,4 @@
-#include "ui/system_dialogs_singleton.h"
+#include "ui/shell/system_dialogs_singleton.h"
 
 #include <QJSEngine>
 

@@ -1,4 +1,4 @@
-#include "ui/undo_toast_values.h"
+#include "ui/shell/undo_toast_values.h"
 
 #include "model/zavik_localizer.h"
 

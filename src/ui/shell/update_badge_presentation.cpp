@@ -1,4 +1,4 @@
-#include "ui/update_badge_presentation.h"
+#include "ui/shell/update_badge_presentation.h"
 
 #include "model/zavik_localizer.h"
 

@@ -1,4 +1,4 @@
-#include "ui/update_service_singleton.h"
+#include "ui/shell/update_service_singleton.h"
 
 #include <QJSEngine>
 

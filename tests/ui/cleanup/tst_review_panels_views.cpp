@@ -1,9 +1,9 @@
-#include "ui/monitored_folders_presentation.h"
-#include "ui/rule_health_presentation.h"
-#include "ui/support_rule_health_reports.h"
+#include "ui/cleanup/rule_health_presentation.h"
+#include "ui/cleanup/trash_cleanup_presentation.h"
+#include "ui/rules/monitored_folders_presentation.h"
 #include "ui/support_item_lookup.h"
+#include "ui/support_rule_health_reports.h"
 #include "ui/support_view_harness.h"
-#include "ui/trash_cleanup_presentation.h"
 
 #include <QQuickItem>
 #include <QSignalSpy>

@@ -1,7 +1,7 @@
 #include "store/support_store_fixture.h"
-#include "ui/compact_number_edit.h"
+#include "ui/cleanup/trash_cleanup_presentation.h"
+#include "ui/kit/compact_number_edit.h"
 #include "ui/support_rule_page_fixtures.h"
-#include "ui/trash_cleanup_presentation.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
 #include "store/support_manual_time.h"
-#include "ui/dry_run_panel_state.h"
-#include "ui/dry_run_plan_list_model.h"
+#include "ui/dryrun/dry_run_panel_state.h"
+#include "ui/dryrun/dry_run_plan_list_model.h"
 #include "ui/support_rule_page_fixtures.h"
 
 #include <QPromise>

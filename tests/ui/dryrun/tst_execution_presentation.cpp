@@ -1,6 +1,6 @@
 #include "model/record_coding.h"
 #include "store/support_store_fixture.h"
-#include "ui/execution_presentation.h"
+#include "ui/dryrun/execution_presentation.h"
 
 #include <QSignalSpy>
 #include <QtTest>

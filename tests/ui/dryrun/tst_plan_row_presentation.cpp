@@ -1,7 +1,7 @@
 #include "store/support_store_fixture.h"
-#include "ui/match_explanation_values.h"
-#include "ui/plan_row_presentation.h"
-#include "ui/rule_preview_plan_list_model.h"
+#include "ui/dryrun/match_explanation_values.h"
+#include "ui/dryrun/plan_row_presentation.h"
+#include "ui/dryrun/rule_preview_plan_list_model.h"
 
 #include <QSignalSpy>
 #include <QtTest>

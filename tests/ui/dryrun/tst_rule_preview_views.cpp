@@ -1,12 +1,12 @@
 #include "model/zavik_localizer.h"
-#include "ui/rule_preview_plan_list_model.h"
-#include "ui/source_application_suggestions.h"
+#include "ui/dryrun/rule_preview_plan_list_model.h"
+#include "ui/editor/source_application_suggestions.h"
+#include "ui/shell/system_dialogs_singleton.h"
 #include "ui/support_fake_discovery.h"
 #include "ui/support_fake_system_dialogs.h"
 #include "ui/support_item_lookup.h"
 #include "ui/support_rule_editor_views.h"
 #include "ui/support_view_harness.h"
-#include "ui/system_dialogs_singleton.h"
 
 #include <QQuickItem>
 #include <QtTest>

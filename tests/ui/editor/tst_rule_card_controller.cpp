@@ -1,4 +1,4 @@
-#include "ui/rule_card_controller.h"
+#include "ui/editor/rule_card_controller.h"
 #include "ui/support_view_harness.h"
 
 #include <QSignalSpy>

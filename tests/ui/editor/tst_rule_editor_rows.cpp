@@ -1,9 +1,9 @@
-#include "support_fake_system_dialogs.h"
-#include "support_rule_editor_views.h"
-#include "ui/group_condition_model.h"
-#include "ui/rule_card_controller.h"
+#include "ui/editor/group_condition_model.h"
+#include "ui/editor/rule_card_controller.h"
+#include "ui/shell/system_dialogs_singleton.h"
+#include "ui/support_fake_system_dialogs.h"
+#include "ui/support_rule_editor_views.h"
 #include "ui/support_view_harness.h"
-#include "ui/system_dialogs_singleton.h"
 
 #include <QQuickItem>
 #include <QSignalSpy>

@@ -1,5 +1,5 @@
-#include "support_rule_editor_views.h"
-#include "ui/rule_card_controller.h"
+#include "ui/editor/rule_card_controller.h"
+#include "ui/support_rule_editor_views.h"
 #include "ui/support_view_harness.h"
 
 #include <QQuickItem>

@@ -1,9 +1,9 @@
-#include "ui/branch_path.h"
-#include "ui/drop_rules.h"
-#include "ui/exclusion_edit.h"
-#include "ui/group_conditions.h"
-#include "ui/rule_editor_wiring.h"
-#include "ui/rule_value_placeholders.h"
+#include "ui/editor/branch_path.h"
+#include "ui/editor/drop_rules.h"
+#include "ui/editor/exclusion_edit.h"
+#include "ui/editor/group_conditions.h"
+#include "ui/editor/rule_editor_wiring.h"
+#include "ui/editor/rule_value_placeholders.h"
 
 #include <QtTest>
 

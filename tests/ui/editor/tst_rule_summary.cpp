@@ -1,4 +1,4 @@
-#include "ui/rule_summary.h"
+#include "ui/editor/rule_summary.h"
 
 #include <QtTest>
 

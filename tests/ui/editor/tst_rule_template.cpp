@@ -1,4 +1,4 @@
-#include "ui/rule_template.h"
+#include "ui/editor/rule_template.h"
 
 #include <QtTest>
 

@@ -1,9 +1,9 @@
 #include "store/support_store_fixture.h"
-#include "ui/source_application_selection.h"
-#include "ui/source_application_suggestions.h"
+#include "ui/editor/source_application_selection.h"
+#include "ui/editor/source_application_suggestions.h"
+#include "ui/shell/system_dialogs_singleton.h"
 #include "ui/support_fake_discovery.h"
 #include "ui/support_fake_system_dialogs.h"
-#include "ui/system_dialogs_singleton.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -1,8 +1,8 @@
 #include "model/zavik_localizer.h"
 #include "store/support_store_fixture.h"
-#include "ui/history_presentation.h"
-#include "ui/history_search.h"
-#include "ui/operation_log_row_values.h"
+#include "ui/history/history_presentation.h"
+#include "ui/history/history_search.h"
+#include "ui/history/operation_log_row_values.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -1,5 +1,5 @@
 #include "store/support_manual_time.h"
-#include "ui/history_presentation.h"
+#include "ui/history/history_presentation.h"
 #include "ui/support_view_harness.h"
 
 #include <QQuickItem>

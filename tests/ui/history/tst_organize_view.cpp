@@ -1,4 +1,4 @@
-#include "ui/review_queue_presentation.h"
+#include "ui/history/review_queue_presentation.h"
 #include "ui/support_view_harness.h"
 
 #include <QQuickItem>

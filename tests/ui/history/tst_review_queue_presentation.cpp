@@ -1,6 +1,6 @@
 #include "store/support_store_fixture.h"
-#include "ui/review_plan_row_values.h"
-#include "ui/review_queue_presentation.h"
+#include "ui/history/review_plan_row_values.h"
+#include "ui/history/review_queue_presentation.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -22,7 +22,7 @@ private Q_SLOTS:
     {
         QFETCH(ViewLook, look);
         ViewHarness view(look);
-        QQuickItem *gallery = view.loadTestFile(QStringLiteral("Gallery.qml"), QSize(1040, 720));
+        QQuickItem *gallery = view.loadTestFile(QStringLiteral("kit/Gallery.qml"), QSize(1040, 720));
         QVERIFY(gallery);
         const QStringList faults = view.userFacingFaults();
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));

@@ -1,7 +1,7 @@
-#include "ui/kit_geometry.h"
+#include "ui/kit/kit_geometry.h"
+#include "ui/kit/symbol_image.h"
+#include "ui/kit/symbol_table.h"
 #include "ui/support_view_harness.h"
-#include "ui/symbol_image.h"
-#include "ui/symbol_table.h"
 
 #include <QFile>
 #include <QProcess>

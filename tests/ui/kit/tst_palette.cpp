@@ -1,6 +1,6 @@
-#include "ui/color_scheme.h"
-#include "ui/palette.h"
-#include "ui/palette_table.h"
+#include "ui/kit/color_scheme.h"
+#include "ui/kit/palette.h"
+#include "ui/kit/palette_table.h"
 
 #include <QDBusConnection>
 #include <QDBusContext>

@@ -1,4 +1,4 @@
-#include "ui/spring.h"
+#include "ui/kit/spring.h"
 
 #include <QtTest>
 

@@ -2,7 +2,7 @@
 #include "model/zavik_localizer.h"
 #include "platform/whole_file.h"
 #include "store/support_store_fixture.h"
-#include "ui/rule_package_transfer.h"
+#include "ui/rules/rule_package_transfer.h"
 #include "ui/support_fake_system_dialogs.h"
 #include "ui/support_rule_page_fixtures.h"
 

@@ -1,12 +1,12 @@
 #include "engine/rule_package_codec.h"
 #include "model/zavik_localizer.h"
 #include "store/support_store_fixture.h"
-#include "ui/getting_started.h"
-#include "ui/monitored_folders_presentation.h"
-#include "ui/rule_health_presentation.h"
-#include "ui/support_rule_health_reports.h"
-#include "ui/rules_page_controller.h"
+#include "ui/cleanup/rule_health_presentation.h"
+#include "ui/rules/getting_started.h"
+#include "ui/rules/monitored_folders_presentation.h"
+#include "ui/rules/rules_page_controller.h"
 #include "ui/support_fake_system_dialogs.h"
+#include "ui/support_rule_health_reports.h"
 #include "ui/support_rule_page_fixtures.h"
 
 #include <QFile>

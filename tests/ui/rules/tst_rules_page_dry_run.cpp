@@ -1,6 +1,6 @@
 #include "model/record_coding.h"
 #include "store/support_store_fixture.h"
-#include "ui/rules_page_controller.h"
+#include "ui/rules/rules_page_controller.h"
 #include "ui/support_rule_page_fixtures.h"
 
 #include <QPromise>

@@ -1,12 +1,12 @@
 #include "engine/rule_package_codec.h"
 #include "model/record_coding.h"
 #include "store/support_manual_time.h"
-#include "ui/rules_page_controller.h"
+#include "ui/rules/rules_page_controller.h"
+#include "ui/shell/system_dialogs_singleton.h"
 #include "ui/support_fake_system_dialogs.h"
 #include "ui/support_item_lookup.h"
 #include "ui/support_rule_page_fixtures.h"
 #include "ui/support_view_harness.h"
-#include "ui/system_dialogs_singleton.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -2,8 +2,8 @@
 
 #include "store/support_store_fixture.h"
 #include "support/fake_file_chooser.h"
-#include "ui/portal_folder_chooser.h"
-#include "ui/rules_page_controller.h"
+#include "ui/rules/rules_page_controller.h"
+#include "ui/shell/portal_folder_chooser.h"
 #include "ui/support_rule_page_fixtures.h"
 
 #include <QDBusConnection>

@@ -1,12 +1,12 @@
 #include "model/zavik_localizer.h"
 #include "store/support_store_fixture.h"
-#include "ui/support_update_service_fixture.h"
+#include "ui/kit/window_appearance_configurator.h"
+#include "ui/shell/content_view_presentation.h"
+#include "ui/shell/undo_toast_values.h"
+#include "ui/shell/update_badge_presentation.h"
 #include "ui/support_recorded_store_calls.h"
+#include "ui/support_update_service_fixture.h"
 #include "ui/support_view_harness.h"
-#include "ui/content_view_presentation.h"
-#include "ui/undo_toast_values.h"
-#include "ui/update_badge_presentation.h"
-#include "ui/window_appearance_configurator.h"
 
 #include <QGuiApplication>
 #include <QQuickWindow>

@@ -1,9 +1,9 @@
-#include "ui/support_update_service_fixture.h"
-#include "ui/content_view_presentation.h"
-#include "ui/support_item_lookup.h"
-#include "ui/support_view_harness.h"
-#include "ui/update_service_singleton.h"
 #include "model/zavik_localizer.h"
+#include "ui/shell/content_view_presentation.h"
+#include "ui/shell/update_service_singleton.h"
+#include "ui/support_item_lookup.h"
+#include "ui/support_update_service_fixture.h"
+#include "ui/support_view_harness.h"
 
 #include <QQuickItem>
 #include <QtTest>

@@ -1,8 +1,8 @@
-#include "ui/onboarding_presentation.h"
+#include "ui/shell/onboarding_presentation.h"
+#include "ui/shell/system_dialogs_singleton.h"
 #include "ui/support_fake_system_dialogs.h"
 #include "ui/support_item_lookup.h"
 #include "ui/support_view_harness.h"
-#include "ui/system_dialogs_singleton.h"
 
 #include <QQuickItem>
 #include <QScopeGuard>

@@ -1,6 +1,6 @@
-#include "support_fake_system_dialogs.h"
-#include "ui/quick_system_dialogs.h"
-#include "ui/system_dialogs_singleton.h"
+#include "ui/shell/quick_system_dialogs.h"
+#include "ui/shell/system_dialogs_singleton.h"
+#include "ui/support_fake_system_dialogs.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
