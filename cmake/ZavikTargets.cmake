@@ -2,7 +2,7 @@
 # Each tests/<folder>/tst_<unit>.cpp is one QtTest executable registered with ctest; a folder may keep its tests
 # in subfolders (tests/ui/kit/tst_palette.cpp is the executable ui_kit_tst_palette and the test ui/kit/tst_palette).
 
-set(ZAVIK_SUBSYSTEMS model platform persistence engine scanning execution cleanup sync store app ui share)
+set(ZAVIK_SUBSYSTEMS model platform persistence engine scanning execution cleanup sync store updates app ui share)
 
 # Precompiled Qt headers shared by all libraries and tests (kept small so a change does not rebuild the world).
 add_library(zavik_pch STATIC "${CMAKE_CURRENT_LIST_DIR}/pch_dummy.cpp")

@@ -7,7 +7,6 @@
 #include "app/scene_renderer.h"
 #include "app/status_quick_panel_controller.h"
 #include "app/termination_signals.h"
-#include "app/update_panel_model.h"
 #include "app/zavik_application_delegate.h"
 #include "app/zavik_command_line.h"
 #include "app/zavik_history_panel_controller.h"
@@ -15,13 +14,15 @@
 #include "app/zavik_permission_window_controller.h"
 #include "app/zavik_shortcut_actions.h"
 #include "app/zavik_sidebar_controller.h"
-#include "app/zavik_update_service.h"
 #include "model/zavik_localizer.h"
 #include "store/zavik_store.h"
+#include "ui/rules/rules_page_controller.h"
 #include "ui/shell/quick_system_dialogs.h"
 #include "ui/shell/store_singleton.h"
 #include "ui/shell/system_dialogs_singleton.h"
 #include "ui/shell/update_service_singleton.h"
+#include "updates/update_panel_model.h"
+#include "updates/zavik_update_service.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -137,6 +138,8 @@ int main(int argc, char *argv[])
     ZavikPermissionWindowController::setShared(&permissionWindow);
     ZavikMainWindowController::setShared(&mainWindow);
     ZavikHistoryPanelController::setShared(&historyPanel);
+    RulesPageController::setBackgroundHistoryOpener(
+        [&historyPanel](ZavikStore &) { historyPanel.show(OperationHistoryFilter::background); });
 
     const bool isBackgroundAgent = LaunchArguments::isBackgroundAgentLaunch();
     StatusQuickPanelController statusItem({

@@ -1,4 +1,4 @@
-#include "app/appcast_feed_check.h"
+#include "updates/appcast_feed_check.h"
 
 void fetchNewestAppcastUpdate(QNetworkAccessManager &network, const UpdateConfiguration &configuration,
                               QObject *context, std::function<void(AppcastFeedResult)> done)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/update_configuration.h"
-#include "app/zavik_appcast_update_parser.h"
+#include "updates/update_configuration.h"
+#include "updates/zavik_appcast_update_parser.h"
 
 #include <expected>
 #include <functional>

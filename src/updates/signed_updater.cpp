@@ -1,8 +1,8 @@
-#include "app/signed_updater.h"
+#include "updates/signed_updater.h"
 
-#include "app/update_download.h"
-#include "app/update_installation.h"
 #include "platform/update_signature.h"
+#include "updates/update_download.h"
+#include "updates/update_installation.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/update_configuration.h"
-#include "app/update_panel_model.h"
-#include "app/updater.h"
+#include "updates/update_configuration.h"
+#include "updates/update_panel_model.h"
+#include "updates/updater.h"
 
 #include <QPointer>
 #include <QStringList>

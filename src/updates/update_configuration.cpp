@@ -1,7 +1,7 @@
-#include "app/update_configuration.h"
+#include "updates/update_configuration.h"
 
-#include "app/build_info.h"
-#include "app/zavik_appcast_update_parser.h"
+#include "updates/build_info.h"
+#include "updates/zavik_appcast_update_parser.h"
 
 #include <sodium.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/update_transfer.h"
+#include "updates/update_transfer.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "app/update_download.h"
+#include "updates/update_download.h"
 
 #include <QDir>
 #include <QNetworkAccessManager>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/update_error.h"
-#include "app/update_transfer.h"
-#include "app/zavik_appcast_update_parser.h"
+#include "updates/update_error.h"
+#include "updates/update_transfer.h"
+#include "updates/zavik_appcast_update_parser.h"
 
 #include <QFile>
 #include <QObject>

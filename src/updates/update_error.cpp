@@ -1,4 +1,4 @@
-#include "app/update_error.h"
+#include "updates/update_error.h"
 
 #include "model/zavik_localizer.h"
 

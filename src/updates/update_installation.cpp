@@ -1,4 +1,4 @@
-#include "app/update_installation.h"
+#include "updates/update_installation.h"
 
 #include <QFile>
 #include <QFileInfo>

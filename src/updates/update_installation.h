@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/update_error.h"
+#include "updates/update_error.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "app/update_panel_model.h"
+#include "updates/update_panel_model.h"
 
 #include "model/zavik_localizer.h"
 

@@ -1,4 +1,4 @@
-#include "app/update_transfer.h"
+#include "updates/update_transfer.h"
 
 #include <QHostAddress>
 #include <QNetworkAccessManager>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/update_error.h"
-#include "app/zavik_appcast_update_parser.h"
+#include "updates/update_error.h"
+#include "updates/zavik_appcast_update_parser.h"
 
 #include <QObject>
 

@@ -1,4 +1,4 @@
-#include "app/zavik_appcast_update_parser.h"
+#include "updates/zavik_appcast_update_parser.h"
 
 #include <QXmlStreamReader>
 

@@ -1,8 +1,8 @@
-#include "app/zavik_update_service.h"
+#include "updates/zavik_update_service.h"
 
 #include "model/zavik_localizer.h"
 
-#include "app/update_phrases.h"
+#include "updates/update_phrases.h"
 
 #include <QThread>
 

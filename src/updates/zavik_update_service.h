@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/appcast_feed_check.h"
-#include "app/updater.h"
+#include "updates/appcast_feed_check.h"
+#include "updates/updater.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,8 +1,8 @@
 // What the update service does with each report of its updater.
 
-#include "app/zavik_update_service.h"
+#include "updates/zavik_update_service.h"
 
-#include "app/update_phrases.h"
+#include "updates/update_phrases.h"
 
 #include <QThread>
 

@@ -1,5 +1,5 @@
-#include "app/appcast_feed_check.h"
 #include "support_loopback_http_server.h"
+#include "updates/appcast_feed_check.h"
 
 #include <QNetworkAccessManager>
 #include <QtTest>

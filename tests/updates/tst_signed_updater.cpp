@@ -1,6 +1,6 @@
-#include "app/signed_updater.h"
 #include "platform/update_signature.h"
 #include "support_loopback_http_server.h"
+#include "updates/signed_updater.h"
 
 #include <QDir>
 #include <QNetworkAccessManager>

@@ -1,9 +1,9 @@
 // The whole update path as a user meets it: a release signed with the release tool, offered by a local feed,
 // noticed by the badge, downloaded, verified, installed over the running executable and restarted into.
-#include "app/appcast_feed_check.h"
-#include "app/signed_updater.h"
-#include "app/zavik_update_service.h"
 #include "support_loopback_http_server.h"
+#include "updates/appcast_feed_check.h"
+#include "updates/signed_updater.h"
+#include "updates/zavik_update_service.h"
 
 #include <QDir>
 #include <QNetworkAccessManager>

@@ -1,6 +1,6 @@
-#include "app/zavik_update_service.h"
 #include "model/zavik_localizer.h"
 #include "support_loopback_http_server.h"
+#include "updates/zavik_update_service.h"
 
 #include <QNetworkAccessManager>
 #include <QtTest>

@@ -1,6 +1,5 @@
 #include "ui/rules/rules_page_controller.h"
 
-#include "app/zavik_history_panel_controller.h"
 #include "model/record_coding.h"
 #include "model/zavik_localizer.h"
 #include "ui/rules/getting_started.h"
@@ -13,10 +12,16 @@ std::optional<QUuid> idFromText(const QString &text)
     return zavik::uuidFromText(text);
 }
 
-void showBackgroundHistoryPanel(ZavikStore &)
+std::function<void(ZavikStore &)> &backgroundHistoryOpener()
 {
-    if (ZavikHistoryPanelController::hasShared())
-        ZavikHistoryPanelController::shared().show(OperationHistoryFilter::background);
+    static std::function<void(ZavikStore &)> open;
+    return open;
+}
+
+// Read when the button is pressed, so that a page made before the program set its opener reaches it too.
+void showBackgroundHistoryPanel(ZavikStore &store)
+{
+    if (backgroundHistoryOpener()) backgroundHistoryOpener()(store);
 }
 
 template <typename T> qsizetype positionOf(const QList<T> &list, const QUuid &id)
@@ -71,6 +76,11 @@ void RulesPageController::setStore(ZavikStore *store)
     }
     Q_EMIT storeChanged();
     Q_EMIT changed();
+}
+
+void RulesPageController::setBackgroundHistoryOpener(std::function<void(ZavikStore &)> open)
+{
+    backgroundHistoryOpener() = std::move(open);
 }
 
 void RulesPageController::setStoreCalls(StoreCalls calls)

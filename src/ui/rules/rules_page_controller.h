@@ -75,9 +75,13 @@ public:
         std::function<QFuture<QList<RuleHealthReport>>(ZavikStore &)> inspectRuleHealth = [](ZavikStore &s) {
             return s.inspectRuleHealth();
         };
-        // The history panel window filtered to background operations; the program's controller by default.
+        // The history panel window filtered to background operations; by default the program's opener.
         std::function<void(ZavikStore &)> showBackgroundHistory;
     };
+
+    // How the program shows its history panel filtered to background operations: set once at start, as the
+    // views cannot reach the program's windows. Without it (view tests) the button shows nothing.
+    static void setBackgroundHistoryOpener(std::function<void(ZavikStore &)> open);
 
     explicit RulesPageController(QObject *parent = nullptr);
     ~RulesPageController() override;

@@ -1,8 +1,8 @@
 #include "ui/shell/about_presentation.h"
 
-#include "app/build_info.h"
 #include "model/zavik_localizer.h"
 #include "ui/shell/app_version_text.h"
+#include "updates/build_info.h"
 
 #include <QDesktopServices>
 

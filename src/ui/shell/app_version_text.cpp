@@ -1,7 +1,7 @@
 #include "ui/shell/app_version_text.h"
 
-#include "app/build_info.h"
 #include "model/zavik_localizer.h"
+#include "updates/build_info.h"
 
 QString appVersionText(const QString &shortVersion, const QString &build, ZavikLanguage language)
 {

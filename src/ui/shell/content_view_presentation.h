@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/zavik_update_service.h"
 #include "store/zavik_store.h"
 #include "ui/shell/settings_observer.h"
+#include "updates/zavik_update_service.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/zavik_update_service.h"
 #include "store/zavik_store.h"
+#include "updates/zavik_update_service.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/update_panel_model.h"
+#include "updates/update_panel_model.h"
 
 #include <QObject>
 #include <QtQml/qqml.h>

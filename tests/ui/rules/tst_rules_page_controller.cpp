@@ -230,6 +230,21 @@ private Q_SLOTS:
         QVERIFY(page.store().isSettingsWindowPresented());
     }
 
+    void theHistoryButtonReachesTheProgramsPanel()
+    {
+        Page page;
+        RulesPageController::StoreCalls standard;
+        page.controller->setStoreCalls(standard);
+        page.controller->showHistory(); // nothing set: nothing shown, nothing broken
+
+        // Set after the page was made, as the program's panel is.
+        QList<ZavikStore *> shown;
+        RulesPageController::setBackgroundHistoryOpener([&shown](ZavikStore &store) { shown.append(&store); });
+        page.controller->showHistory();
+        RulesPageController::setBackgroundHistoryOpener({});
+        QCOMPARE(shown, QList<ZavikStore *>{&page.store()});
+    }
+
     void newRulesGoToTheTopAndAreAnnounced()
     {
         Page page;

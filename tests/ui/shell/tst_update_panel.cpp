@@ -1,5 +1,5 @@
-#include "app/update_panel_model.h"
 #include "ui/support_view_harness.h"
+#include "updates/update_panel_model.h"
 
 #include <QQuickItem>
 #include <QSignalSpy>
