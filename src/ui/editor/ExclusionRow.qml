@@ -18,10 +18,8 @@ FlatSection {
     function phrase(source) {
         return Localizer.phrase(source, Store.appLanguage)
     }
-    readonly property bool holdsList: kind !== "目录"
-    readonly property string placeholder: kind === "文件名" ? "例如 .DS_Store, cache, temp"
-                                        : kind === "目录" ? "完整目录路径，例如 /Users/me/Archive"
-                                                          : "例如 dmg, zip, tmp"
+    readonly property bool holdsList: RuleValueInputs.exclusionHoldsList(kind)
+    readonly property string placeholder: RuleValueInputs.exclusionPlaceholder(kind)
 
     fill: "transparent"
     cornerRadius: 14

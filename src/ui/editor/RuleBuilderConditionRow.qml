@@ -113,7 +113,7 @@ RuleBuilderRowCard {
         objectName: "sourceApplicationSlot"
         x: 30
         width: row.contentColumn.width - 30
-        active: row.kind === "来源应用" && row.sourceApplicationStrip !== null
+        active: RuleValueInputs.offersSourceApplications(row.kind) && row.sourceApplicationStrip !== null
         visible: active
         sourceComponent: row.sourceApplicationStrip
         onLoaded: if ("conditionRow" in item) item.conditionRow = row

@@ -13,7 +13,7 @@ Rectangle {
     property real segmentWidth: 64
     property real segmentHeight: 24
     property real segmentSpacing: 2
-    readonly property var kinds: ["扩展名", "文件名", "目录"]
+    readonly property var kinds: RuleValueInputs.exclusionKinds()
     readonly property int selectedIndex: Math.max(0, kinds.indexOf(selection))
 
     signal chosen(string kind)

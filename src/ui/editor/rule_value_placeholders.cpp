@@ -86,6 +86,25 @@ QString actionPlaceholder(RuleActionKind kind)
     return QString();
 }
 
+QString exclusionPlaceholder(ExclusionKind kind)
+{
+    switch (kind) {
+    case ExclusionKind::fileExtension:
+        return QStringLiteral("例如 dmg, zip, tmp");
+    case ExclusionKind::nameContains:
+        return QStringLiteral("例如 .DS_Store, cache, temp");
+    case ExclusionKind::folderPath:
+        return QStringLiteral("完整目录路径，例如 /Users/me/Archive");
+    }
+    Q_UNREACHABLE();
+    return QString();
+}
+
+bool exclusionHoldsList(ExclusionKind kind)
+{
+    return kind != ExclusionKind::folderPath;
+}
+
 QString RuleValueInputsSingleton::conditionEditor(const QString &kind) const
 {
     const auto condition = zavik::caseFromRaw<RuleConditionKind>(kind);
@@ -157,4 +176,24 @@ QString RuleValueInputsSingleton::relationWord(const QString &kind, bool isNegat
 {
     return RuleEditorWiring::conditionRelationWord(
         zavik::caseFromRaw<RuleConditionKind>(kind).value_or(RuleConditionKind::fileExtension), isNegated);
+}
+
+QStringList RuleValueInputsSingleton::exclusionKinds() const
+{
+    return zavik::rawValueList<ExclusionKind>();
+}
+
+bool RuleValueInputsSingleton::exclusionHoldsList(const QString &kind) const
+{
+    return ::exclusionHoldsList(zavik::caseFromRaw<ExclusionKind>(kind).value_or(ExclusionKind::fileExtension));
+}
+
+QString RuleValueInputsSingleton::exclusionPlaceholder(const QString &kind) const
+{
+    return ::exclusionPlaceholder(zavik::caseFromRaw<ExclusionKind>(kind).value_or(ExclusionKind::fileExtension));
+}
+
+bool RuleValueInputsSingleton::offersSourceApplications(const QString &kind) const
+{
+    return zavik::caseFromRaw<RuleConditionKind>(kind) == RuleConditionKind::sourceApplication;
 }

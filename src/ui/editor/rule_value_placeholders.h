@@ -9,6 +9,9 @@
 
 QString conditionPlaceholder(RuleConditionKind kind);
 QString actionPlaceholder(RuleActionKind kind);
+QString exclusionPlaceholder(ExclusionKind kind);
+// Names and extensions are lists of values (chips); a folder is one path (a field).
+bool exclusionHoldsList(ExclusionKind kind);
 
 // The four actions that write into a folder get a folder chooser beside their field.
 bool isFolderAction(RuleActionKind kind);
@@ -42,4 +45,11 @@ public:
     Q_INVOKABLE QString relationWord(const QString &kind, bool isNegated) const;
     Q_INVOKABLE QString folderChooserStart(const QString &value) const;
     Q_INVOKABLE QString chosenFolderValue(const QString &path) const;
+    // The exclusion row's kind segments, every kind's raw value in declaration order, and what its value
+    // input shows for a kind; an unknown kind reads as the first, extensions.
+    Q_INVOKABLE QStringList exclusionKinds() const;
+    Q_INVOKABLE bool exclusionHoldsList(const QString &kind) const;
+    Q_INVOKABLE QString exclusionPlaceholder(const QString &kind) const;
+    // A condition of this kind shows the source-application suggestions under its line.
+    Q_INVOKABLE bool offersSourceApplications(const QString &kind) const;
 };
