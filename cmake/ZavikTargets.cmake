@@ -1,7 +1,8 @@
 # Each src/<folder> is one static library, zavik_<folder>, holding every .cpp of the folder.
-# Each tests/<folder>/tst_<unit>.cpp is one QtTest executable registered with ctest.
+# Each tests/<folder>/tst_<unit>.cpp is one QtTest executable registered with ctest; a folder may keep its tests
+# in subfolders (tests/ui/kit/tst_palette.cpp is the executable ui_kit_tst_palette and the test ui/kit/tst_palette).
 
-set(ZAVIK_SUBSYSTEMS model platform persistence engine scanning execution cleanup sync store channel app ui share)
+set(ZAVIK_SUBSYSTEMS model platform persistence engine scanning execution cleanup sync store channel updates app ui share)
 
 # Precompiled Qt headers shared by all libraries and tests (kept small so a change does not rebuild the world).
 add_library(zavik_pch STATIC "${CMAKE_CURRENT_LIST_DIR}/pch_dummy.cpp")
@@ -27,11 +28,11 @@ endfunction()
 # zavik_tests([LINKS <targets...>] [ENVIRONMENT <VAR=value...>])
 function(zavik_tests)
     cmake_parse_arguments(ARG "" "" "LINKS;ENVIRONMENT" ${ARGN})
-    file(GLOB _tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp")
-    file(GLOB _support CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/support_*.cpp")
+    file(GLOB_RECURSE _tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp")
+    file(GLOB_RECURSE _support CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/support_*.cpp")
     get_filename_component(_folder "${CMAKE_CURRENT_SOURCE_DIR}" NAME)
     # QtTest bakes the test's binary directory into a definition, so a precompiled header can only be
-    # shared by tests of one folder: one per folder.
+    # shared by tests of one folder: one per folder (its subfolders' tests are made in the same directory).
     set(_pch ${_folder}_test_pch)
     add_library(${_pch} STATIC "${PROJECT_SOURCE_DIR}/cmake/pch_dummy.cpp")
     # The tests' own libraries too, so the header is built with the definitions they compile with.
@@ -51,7 +52,10 @@ function(zavik_tests)
     endif()
     foreach(_source IN LISTS _tests)
         get_filename_component(_name "${_source}" NAME_WE)
-        set(_target ${_folder}_${_name})
+        get_filename_component(_source_dir "${_source}" DIRECTORY)
+        file(RELATIVE_PATH _path "${PROJECT_SOURCE_DIR}/tests" "${_source_dir}")
+        string(REPLACE "/" "_" _prefix "${_path}")
+        set(_target ${_prefix}_${_name})
         add_executable(${_target} "${_source}")
         target_include_directories(${_target} PRIVATE "${PROJECT_SOURCE_DIR}/src" "${PROJECT_SOURCE_DIR}/tests")
         target_link_libraries(${_target} PRIVATE ${_support_library} Qt6::Test ${ARG_LINKS})
@@ -60,8 +64,8 @@ function(zavik_tests)
         # precompiled header for it cost a second per test.
         set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/${_target}_autogen/mocs_compilation.cpp"
                                     PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
-        add_test(NAME ${_folder}/${_name} COMMAND ${_target})
-        set_tests_properties(${_folder}/${_name} PROPERTIES
+        add_test(NAME ${_path}/${_name} COMMAND ${_target})
+        set_tests_properties(${_path}/${_name} PROPERTIES
             TIMEOUT 300
             ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZAVIK_TEST=1;${ARG_ENVIRONMENT}")
     endforeach()

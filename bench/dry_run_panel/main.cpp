@@ -8,8 +8,8 @@
 #include "gui_stall.h"
 #include "list_scrolling.h"
 #include "model/record_coding.h"
-#include "ui/rule_dry_run_panel_presentation.h"
-#include "ui/rules_page_controller.h"
+#include "ui/dryrun/rule_dry_run_panel_presentation.h"
+#include "ui/rules/rules_page_controller.h"
 #include "ui/support_item_lookup.h"
 #include "ui/support_view_harness.h"
 

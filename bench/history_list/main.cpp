@@ -5,8 +5,8 @@
 
 #include "bench_report.h"
 #include "list_scrolling.h"
-#include "ui/history_search.h"
-#include "ui/review_queue_presentation.h"
+#include "ui/history/history_search.h"
+#include "ui/history/review_queue_presentation.h"
 #include "ui/support_view_harness.h"
 
 #include <QElapsedTimer>

@@ -8,8 +8,8 @@
 #include "engine/rule_engine.h"
 #include "platform/memory_key_store.h"
 #include "store/zavik_store.h"
-#include "ui/rule_card_controller.h"
-#include "ui/token_input_controller.h"
+#include "ui/editor/rule_card_controller.h"
+#include "ui/editor/token_input_controller.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

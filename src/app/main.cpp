@@ -6,7 +6,6 @@
 #include "app/scene_renderer.h"
 #include "app/status_quick_panel_controller.h"
 #include "app/termination_signals.h"
-#include "app/update_panel_model.h"
 #include "app/zavik_app_sweep_panel_controller.h"
 #include "app/zavik_application_delegate.h"
 #include "app/zavik_command_line.h"
@@ -15,15 +14,17 @@
 #include "app/zavik_permission_window_controller.h"
 #include "app/zavik_shortcut_actions.h"
 #include "app/zavik_sidebar_controller.h"
-#include "app/zavik_update_service.h"
 #include "channel/instance_channel.h"
 #include "model/zavik_localizer.h"
 #include "store/zavik_store.h"
-#include "ui/quick_system_dialogs.h"
-#include "ui/script_fonts.h"
-#include "ui/store_singleton.h"
-#include "ui/system_dialogs_singleton.h"
-#include "ui/update_service_singleton.h"
+#include "ui/kit/script_fonts.h"
+#include "ui/rules/rules_page_controller.h"
+#include "ui/shell/quick_system_dialogs.h"
+#include "ui/shell/store_singleton.h"
+#include "ui/shell/system_dialogs_singleton.h"
+#include "ui/shell/update_service_singleton.h"
+#include "updates/update_panel_model.h"
+#include "updates/zavik_update_service.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -144,6 +145,8 @@ int main(int argc, char *argv[])
     ZavikAppSweepPanelController::setShared(&appSweepPanel);
     QObject::connect(&store, &ZavikStore::appSweepReviewPresented, &appSweepPanel,
                      &ZavikAppSweepPanelController::show);
+    RulesPageController::setBackgroundHistoryOpener(
+        [&historyPanel](ZavikStore &) { historyPanel.show(OperationHistoryFilter::background); });
 
     const bool isBackgroundAgent = LaunchArguments::isBackgroundAgentLaunch();
     StatusQuickPanelController statusItem({

@@ -1,8 +1,8 @@
 // The program's one update service, on the signed updater with the build's feed and key.
 
-#include "app/signed_updater.h"
-#include "app/zavik_update_service.h"
 #include "store/zavik_store.h"
+#include "updates/signed_updater.h"
+#include "updates/zavik_update_service.h"
 
 #include <QNetworkAccessManager>
 #include <QTimer>

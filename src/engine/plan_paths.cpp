@@ -61,4 +61,9 @@ QUrl parentFolder(const QUrl &url)
     return QUrl::fromLocalFile(parentPath(urlPath(url)));
 }
 
+QString standardizedParentPath(const QUrl &url)
+{
+    return parentPath(standardizedPath(url));
+}
+
 } // namespace zavik::engine

@@ -27,5 +27,7 @@ QString relativeFolderValue(const QString &value);
 // `folder` extended by `relative` (which may hold inner "/").
 QUrl appendingPath(const QUrl &folder, const QString &relative);
 QUrl parentFolder(const QUrl &url);
+// The standardized path of the folder that holds what a file URL names: where a missing folder is made.
+QString standardizedParentPath(const QUrl &url);
 
 } // namespace zavik::engine

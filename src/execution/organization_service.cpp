@@ -16,17 +16,13 @@
 
 using zavik::standardizedPath;
 using zavik::urlPath;
+using zavik::engine::standardizedParentPath;
 
 namespace {
 
 QString lastComponent(const QUrl &url)
 {
     return zavik::displayedName(standardizedPath(url));
-}
-
-QString parentPath(const QUrl &url)
-{
-    return zavik::parentPath(standardizedPath(url));
 }
 
 bool isMoveKind(RuleActionKind kind)
@@ -103,7 +99,7 @@ OrganizationResult<QUrl> OrganizationService::transfer(const OrganizationPlan &p
         if (auto moved = movedWithoutChecks(plan.sourceURL, plan.destinationURL, &taken, lostTags)) return *moved;
     }
     if (!taken) {
-        if (auto created = fileManager.createDirectory(parentPath(plan.destinationURL), createdFolders); !created)
+        if (auto created = fileManager.createDirectory(standardizedParentPath(plan.destinationURL), createdFolders); !created)
             return std::unexpected(OrganizationFailure(created.error()));
         // A move onto its own place is already done; a numbered search would rename the file instead. Only a
         // name that is taken can be the file's own (a missing file fails its move below).
@@ -254,7 +250,7 @@ OrganizationResult<void> OrganizationService::updateFinderTag(const std::optiona
 QString OrganizationService::summary(const OrganizationPlan &plan, const QUrl &finalDestination)
 {
     const QString name = lastComponent(plan.sourceURL);
-    const QString folder = lastComponent(QUrl::fromLocalFile(parentPath(finalDestination)));
+    const QString folder = lastComponent(QUrl::fromLocalFile(standardizedParentPath(finalDestination)));
     switch (plan.actionKind) {
     case RuleActionKind::moveToFolder:
     case RuleActionKind::archiveToFolder:

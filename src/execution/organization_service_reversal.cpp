@@ -1,22 +1,19 @@
 #include "execution/organization_service.h"
 
 #include "engine/action_kind_groups.h"
+#include "engine/plan_paths.h"
 #include "model/path_components.h"
 #include "model/standardized_path.h"
 
 #include <cerrno>
 
 using zavik::urlPath;
+using zavik::engine::standardizedParentPath;
 
 namespace {
 
 // Between the check for a free name and the move, another program may take it; a few more tries then.
 constexpr int freeNameAttempts = 8;
-
-QString parentFolder(const QUrl &url)
-{
-    return zavik::parentPath(zavik::standardizedPath(url));
-}
 
 OrganizationResult<QUrl> missing(OrganizationServiceError error)
 {
@@ -67,7 +64,7 @@ OrganizationResult<QUrl> OrganizationService::undoFileStep(const OperationLog &l
         if (isOtherFile(fileManager, log, log.destinationURL))
             return missing(OrganizationServiceError::fileChanged(log.destinationURL, true));
         if (auto moved = movedWithoutChecks(log.destinationURL, log.sourceURL)) return *moved;
-        if (auto created = fileManager.createDirectory(parentFolder(log.sourceURL)); !created)
+        if (auto created = fileManager.createDirectory(standardizedParentPath(log.sourceURL)); !created)
             return std::unexpected(OrganizationFailure(created.error()));
         if (!fileManager.fileExists(urlPath(log.destinationURL)))
             return missing(OrganizationServiceError::organizedFileMissing(log.destinationURL));
@@ -121,7 +118,7 @@ OrganizationResult<QUrl> OrganizationService::redo(const OperationLog &log) cons
         if (isOtherFile(fileManager, log, log.sourceURL))
             return missing(OrganizationServiceError::fileChanged(log.sourceURL, false));
         if (auto moved = movedWithoutChecks(log.sourceURL, log.destinationURL)) return *moved;
-        if (auto created = fileManager.createDirectory(parentFolder(log.destinationURL)); !created)
+        if (auto created = fileManager.createDirectory(standardizedParentPath(log.destinationURL)); !created)
             return std::unexpected(OrganizationFailure(created.error()));
         if (!fileManager.fileExists(urlPath(log.sourceURL)))
             return missing(OrganizationServiceError::sourceFileMissing(log.sourceURL));
@@ -132,7 +129,7 @@ OrganizationResult<QUrl> OrganizationService::redo(const OperationLog &log) cons
     case RuleActionKind::compressToArchive: {
         if (!fileManager.fileExists(urlPath(log.sourceURL)))
             return missing(OrganizationServiceError::sourceFileMissing(log.sourceURL));
-        if (auto created = fileManager.createDirectory(parentFolder(log.destinationURL)); !created)
+        if (auto created = fileManager.createDirectory(standardizedParentPath(log.destinationURL)); !created)
             return std::unexpected(OrganizationFailure(created.error()));
         if (log.actionKind == RuleActionKind::compressToArchive)
             return placeAtFreeName(log.destinationURL,

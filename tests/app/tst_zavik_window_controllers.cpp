@@ -8,9 +8,9 @@
 #include "app/zavik_permission_window_controller.h"
 #include "app/zavik_sidebar_controller.h"
 #include "store/support_store_fixture.h"
+#include "ui/shell/store_singleton.h"
+#include "ui/shell/update_service_singleton.h"
 #include "ui/support_update_service_fixture.h"
-#include "ui/store_singleton.h"
-#include "ui/update_service_singleton.h"
 
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>

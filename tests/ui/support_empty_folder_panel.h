@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/empty_folder_cleanup_presentation.h"
+#include "ui/cleanup/empty_folder_cleanup_presentation.h"
 
 #include <QCoreApplication>
 #include <QPromise>

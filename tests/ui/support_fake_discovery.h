@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/source_application_suggestions.h"
+#include "ui/editor/source_application_suggestions.h"
 
 #include <QPromise>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/system_dialogs.h"
+#include "ui/shell/system_dialogs.h"
 
 #include <QList>
 #include <QPromise>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/content_view_presentation.h"
+#include "ui/shell/content_view_presentation.h"
 
 #include <QStringList>
 

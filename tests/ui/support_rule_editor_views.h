@@ -4,7 +4,7 @@
 
 #include "model/organization_rule.h"
 #include "model/zavik_localizer.h"
-#include "ui/rule_value_placeholders.h"
+#include "ui/editor/rule_value_placeholders.h"
 #include "ui/support_view_harness.h"
 
 #include <QQuickItem>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/zavik_update_service.h"
+#include "updates/zavik_update_service.h"
 
 #include <memory>
 

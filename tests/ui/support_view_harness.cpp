@@ -4,9 +4,9 @@
 #include "model/phrase_format.h"
 #include "model/phrase_table_rows.h"
 #include "model/zavik_localizer.h"
-#include "ui/color_scheme.h"
-#include "ui/script_fonts.h"
-#include "ui/store_singleton.h"
+#include "ui/kit/color_scheme.h"
+#include "ui/kit/script_fonts.h"
+#include "ui/shell/store_singleton.h"
 
 #include <QDir>
 #include <QFileInfo>

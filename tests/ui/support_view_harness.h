@@ -70,7 +70,7 @@ public:
     QQuickWindow &window() { return *m_window; }
     const ViewLook &look() const { return m_look; }
 
-    // A file of the module ("ModalHeader.qml"), a test file next to the tests ("Gallery.qml") or inline
+    // A file of the module ("ModalHeader.qml"), a test file under tests/ui ("kit/Gallery.qml") or inline
     // QML, laid into the window at `size` with the given initial properties; waits until it is drawn.
     QQuickItem *loadModuleFile(const QString &fileName, QSize size, const QVariantMap &properties = {});
     QQuickItem *loadTestFile(const QString &fileName, QSize size, const QVariantMap &properties = {});

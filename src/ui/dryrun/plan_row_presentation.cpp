@@ -1,0 +1,110 @@
+#include "ui/dryrun/plan_row_presentation.h"
+
+#include "model/decimal_byte_count.h"
+#include "model/zavik_localizer.h"
+#include "ui/history/review_plan_row_values.h"
+
+using namespace Qt::StringLiterals;
+
+QString noteColorRole(OrganizationPlanReviewSeverity severity)
+{
+    switch (severity) {
+    case OrganizationPlanReviewSeverity::info:
+        return u"zavikSubtleText"_s;
+    case OrganizationPlanReviewSeverity::warning:
+        return u"zavikWarning"_s;
+    case OrganizationPlanReviewSeverity::danger:
+        return u"zavikDanger"_s;
+    }
+    return u"zavikSubtleText"_s;
+}
+
+QString actionSymbol(RuleActionKind kind)
+{
+    switch (kind) {
+    case RuleActionKind::moveToFolder:
+        return u"folder"_s;
+    case RuleActionKind::copyToFolder:
+        return u"doc.on.doc"_s;
+    case RuleActionKind::archiveToFolder:
+        return u"archivebox"_s;
+    case RuleActionKind::renameWithDate:
+        return u"textformat"_s;
+    case RuleActionKind::renameWithTemplate:
+        return u"textformat.abc"_s;
+    case RuleActionKind::compressToArchive:
+        return u"doc.zipper"_s;
+    case RuleActionKind::moveToTrash:
+        return u"trash"_s;
+    case RuleActionKind::deletePermanently:
+        return u"xmark.bin"_s;
+    case RuleActionKind::assignLocalTag:
+        return u"tag"_s;
+    case RuleActionKind::assignFinderTag:
+        return u"tag.fill"_s;
+    case RuleActionKind::runShellScript:
+    case RuleActionKind::runAppleScript:
+    case RuleActionKind::runJavaScriptAutomation:
+        return u"terminal"_s;
+    case RuleActionKind::runShortcut:
+        return u"sparkles"_s;
+    }
+    return u"folder"_s;
+}
+
+QString actionTitle(RuleActionKind kind, ZavikLanguage language)
+{
+    return ZavikLocalizer::phrase(zavik::rawValue(kind), language);
+}
+
+QString actionSummary(const OrganizationPlan &plan, ZavikLanguage language)
+{
+    const QString label = actionTitle(plan.actionKind, language);
+    switch (plan.actionKind) {
+    case RuleActionKind::moveToFolder:
+    case RuleActionKind::copyToFolder:
+    case RuleActionKind::archiveToFolder:
+    case RuleActionKind::renameWithDate:
+    case RuleActionKind::renameWithTemplate:
+    case RuleActionKind::compressToArchive:
+        return label + u" → "_s + planURLPath(plan.destinationURL);
+    case RuleActionKind::assignLocalTag:
+    case RuleActionKind::assignFinderTag: {
+        const QString tag = plan.actionValue.value_or(QString()).trimmed();
+        return tag.isEmpty() ? label : label + u" · "_s + tag;
+    }
+    case RuleActionKind::moveToTrash:
+    case RuleActionKind::deletePermanently:
+    case RuleActionKind::runShellScript:
+    case RuleActionKind::runAppleScript:
+    case RuleActionKind::runJavaScriptAutomation:
+    case RuleActionKind::runShortcut:
+        return label;
+    }
+    return label;
+}
+
+OrganizationPlan PlanRowPresentation::displayPlan(const OrganizationPlan &plan, std::optional<bool> isSkipSelected)
+{
+    const bool isBlocked = plan.executionBlockReason && !plan.executionBlockReason->isEmpty();
+    if (!isBlocked || !isSkipSelected || *isSkipSelected) return plan;
+    OrganizationPlan released = plan;
+    released.executionBlockReason.reset();
+    released.allowsProtectedExecution = true;
+    return released;
+}
+
+PlanRowPresentation PlanRowPresentation::make(const OrganizationPlan &plan, std::optional<bool> isSkipSelected,
+                                              ZavikLanguage language)
+{
+    PlanRowPresentation row;
+    row.fileName = plan.file.name;
+    row.sourceFolder = containingFolder(plan.sourceURL);
+    row.actionText = actionTitle(plan.actionKind, language);
+    row.actionSymbol = ::actionSymbol(plan.actionKind);
+    row.destinationPath = planURLPath(plan.destinationURL);
+    row.sizeText = formatDecimalByteCount(plan.file.byteSize, QLocale(localeIdentifier(language)));
+    const QList<OrganizationPlanReviewNote> notes = displayPlan(plan, isSkipSelected).localizedReviewNotes(language);
+    if (!notes.isEmpty()) row.note = notes.first();
+    return row;
+}

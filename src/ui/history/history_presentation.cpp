@@ -1,0 +1,188 @@
+#include "ui/history/history_presentation.h"
+
+#include "model/navigation_types.h"
+#include "model/zavik_localizer.h"
+#include "ui/history/operation_log_row_values.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::chrono::milliseconds searchDebounce(200);
+
+} // namespace
+
+HistoryPresentation::HistoryPresentation(QObject *parent)
+    : QObject(parent), m_debounce(StoreTimer::make())
+{
+    using Role = KeyedListModel<OperationLog>::Role;
+    // Row values depend on the language and the rules as well as on the log, so they are computed as
+    // the view asks for them; a change of either refreshes the rows in place.
+    const auto value = [this](auto member) {
+        return [this, member](const OperationLog &log) { return QVariant(rowValues(log).*member); };
+    };
+    m_model = new KeyedListModel<OperationLog>(
+        {Role{"logID", [](const OperationLog &log) { return QVariant(log.id.toString()); }},
+         Role{"symbol", value(&OperationLogRowValues::symbol)},
+         Role{"symbolColor", value(&OperationLogRowValues::symbolColor)},
+         Role{"statusTitle", value(&OperationLogRowValues::statusTitle)},
+         Role{"statusColor", value(&OperationLogRowValues::statusColor)},
+         Role{"destinationPath", value(&OperationLogRowValues::destinationPath)},
+         Role{"metadataText", value(&OperationLogRowValues::metadataText)},
+         Role{"metadataColor", value(&OperationLogRowValues::metadataColor)},
+         Role{"time", value(&OperationLogRowValues::time)},
+         Role{"date", value(&OperationLogRowValues::date)}},
+        this);
+}
+
+void HistoryPresentation::setStore(ZavikStore *store)
+{
+    if (m_store == store) return;
+    if (m_store) disconnect(m_store, nullptr, this, nullptr);
+    m_store = store;
+    m_search.invalidate();
+    if (m_store) {
+        connect(m_store, &ZavikStore::logsChanged, this, [this] { m_search.invalidate(); });
+        connect(m_store, &ZavikStore::filteredLogsChanged, this, &HistoryPresentation::republish);
+        connect(m_store, &ZavikStore::appLanguageChanged, this, [this] {
+            republish();
+            m_model->refreshAllRows();
+        });
+        connect(m_store, &ZavikStore::rulesChanged, m_model, [this] {
+            m_rowValues.clear();
+            m_model->refreshAllRows();
+        });
+    }
+    republish();
+    Q_EMIT storeChanged();
+}
+
+void HistoryPresentation::setTimerFactory(const StoreTimerFactory &makeTimer)
+{
+    m_debounce = makeTimer();
+}
+
+void HistoryPresentation::setSearchQuery(const QString &query)
+{
+    if (query == m_searchQuery) return;
+    m_searchQuery = query;
+    Q_EMIT searchQueryChanged();
+    // Every keystroke starts the wait again; only the text that rests is searched.
+    m_debounce->start(searchDebounce, [this] {
+        if (m_debouncedSearchQuery == m_searchQuery) return;
+        m_debouncedSearchQuery = m_searchQuery;
+        republish();
+    });
+}
+
+ZavikLanguage HistoryPresentation::language() const
+{
+    return m_store ? m_store->appLanguage() : ZavikLanguage::system;
+}
+
+const OperationLogRowValues &HistoryPresentation::rowValues(const OperationLog &log) const
+{
+    auto found = m_rowValues.find(log.id);
+    if (found == m_rowValues.end())
+        found = m_rowValues.insert(
+            log.id, operationLogRowValues(log, m_store ? m_store->rules() : QList<OrganizationRule>(), language()));
+    return *found;
+}
+
+void HistoryPresentation::republish()
+{
+    m_rowValues.clear(); // a log may have changed under its old id (undone, amended)
+    m_model->setRecords(m_store ? m_search.filtered(m_store->filteredLogs(), m_debouncedSearchQuery, language())
+                                : QList<OperationLog>());
+    Q_EMIT changed();
+}
+
+HistoryPresentation::Content HistoryPresentation::content() const
+{
+    if (!m_store || m_store->logs().isEmpty()) return Content::emptyHistory;
+    return displayedLogs().isEmpty() ? Content::noMatch : Content::list;
+}
+
+QString HistoryPresentation::emptyTitle() const
+{
+    return ZavikLocalizer::phrase(content() == Content::emptyHistory ? QStringLiteral("还没有操作记录")
+                                                                     : QStringLiteral("没有匹配的操作记录"),
+                                  language());
+}
+
+QString HistoryPresentation::emptyMessage() const
+{
+    if (content() == Content::emptyHistory)
+        return ZavikLocalizer::phrase(QStringLiteral("执行一次模拟方案后，这里会生成可撤销的整理历史。"), language());
+    if (!m_debouncedSearchQuery.trimmed().isEmpty())
+        return ZavikLocalizer::phrase(QStringLiteral("调整搜索关键词，或切换过滤条件查看其他记录。"), language());
+    if (m_store && m_store->historyFilter() == OperationHistoryFilter::background)
+        return ZavikLocalizer::phrase(QStringLiteral("后台自动执行的日志会显示在这里。"), language());
+    return ZavikLocalizer::phrase(QStringLiteral("切换过滤条件可以查看其他整理历史。"), language());
+}
+
+QString HistoryPresentation::emptySymbol() const
+{
+    return content() == Content::emptyHistory ? QStringLiteral("clock") : QStringLiteral("line.3.horizontal.decrease.circle");
+}
+
+bool HistoryPresentation::canUndo() const
+{
+    return m_store && std::ranges::any_of(m_store->logs(), &OperationLog::canUndo);
+}
+
+bool HistoryPresentation::canRedo() const
+{
+    return m_store && std::ranges::any_of(m_store->logs(), &OperationLog::canRedo);
+}
+
+int HistoryPresentation::filterIndex() const
+{
+    return m_store ? zavik::casePosition(m_store->historyFilter()) : 0;
+}
+
+void HistoryPresentation::setFilterIndex(int index)
+{
+    const auto &filters = zavik::allCases<OperationHistoryFilter>();
+    if (m_store && index >= 0 && index < filters.size()) m_store->setHistoryFilter(filters.at(index));
+}
+
+QStringList HistoryPresentation::filterTitles() const
+{
+    QStringList titles;
+    for (const OperationHistoryFilter filter : zavik::allCases<OperationHistoryFilter>())
+        titles.append(localizedTitle(filter, language()));
+    return titles;
+}
+
+QVariantMap HistoryPresentation::texts() const
+{
+    const ZavikLanguage lang = language();
+    const auto phrase = [lang](const char *source) { return ZavikLocalizer::phrase(QString::fromUtf8(source), lang); };
+    return {{QStringLiteral("searchPlaceholder"), phrase("搜索文件、路径、动作或快照")},
+            {QStringLiteral("undo"), phrase("撤销上次整理")},
+            {QStringLiteral("redo"), phrase("重做上次整理")},
+            {QStringLiteral("columnRecord"), phrase("操作记录")},
+            {QStringLiteral("columnStatus"), phrase("状态")},
+            {QStringLiteral("columnTime"), phrase("时间")}};
+}
+
+QStringList HistoryPresentation::statusTitles() const
+{
+    using Key = ZavikLocalizationKey;
+    QStringList titles;
+    for (const Key key : {Key::filterUndoable, Key::filterRedoable, Key::filterLocked, Key::outcomeFailed,
+                          Key::outcomeSkipped, Key::outcomeInterrupted})
+        titles.append(ZavikLocalizer::text(key, language()));
+    return titles;
+}
+
+void HistoryPresentation::undo()
+{
+    if (m_store) m_store->undoLast();
+}
+
+void HistoryPresentation::redo()
+{
+    if (m_store) m_store->redoLast();
+}

@@ -1,0 +1,99 @@
+#include "ui/history/operation_log_row_values.h"
+
+#include "model/zavik_localizer.h"
+
+#include <QLocale>
+
+namespace {
+
+QString filePath(const QUrl &url)
+{
+    return url.isLocalFile() ? url.toLocalFile() : url.path();
+}
+
+std::pair<QString, QString> statusSymbol(const OperationLog &log)
+{
+    switch (log.outcome) {
+    case OperationLogOutcome::skipped:
+        return {QStringLiteral("minus.circle"), QStringLiteral("zavikSecondaryText")};
+    case OperationLogOutcome::interrupted:
+        return {QStringLiteral("pause.circle"), QStringLiteral("zavikSecondaryText")};
+    case OperationLogOutcome::failed:
+        return {QStringLiteral("exclamationmark.triangle"), QStringLiteral("zavikDanger")};
+    case OperationLogOutcome::completed:
+        break;
+    }
+    if (log.canUndo) return {QStringLiteral("arrow.uturn.backward"), QStringLiteral("zavikAccent")};
+    if (log.canRedo) return {QStringLiteral("arrow.uturn.forward"), QStringLiteral("zavikAccent")};
+    return {QStringLiteral("lock"), QStringLiteral("zavikSubtleText")};
+}
+
+QString statusColor(const OperationLog &log)
+{
+    switch (log.outcome) {
+    case OperationLogOutcome::skipped:
+    case OperationLogOutcome::interrupted:
+        return QStringLiteral("zavikSecondaryText");
+    case OperationLogOutcome::failed:
+        return QStringLiteral("zavikDanger");
+    case OperationLogOutcome::completed:
+        break;
+    }
+    return log.canUndo || log.canRedo ? QStringLiteral("zavikAccentText") : QStringLiteral("zavikSubtleText");
+}
+
+} // namespace
+
+std::optional<QString> executionRuleName(const OperationLog &log, const QList<OrganizationRule> &rules,
+                                         ZavikLanguage language)
+{
+    if (log.ruleName && !log.ruleName->trimmed().isEmpty()) return log.ruleName->trimmed();
+    if (!log.ruleID) return std::nullopt;
+    for (const OrganizationRule &rule : rules) {
+        if (rule.id != *log.ruleID) continue;
+        const QString name = rule.name.trimmed();
+        return name.isEmpty() ? ZavikLocalizer::phrase(QStringLiteral("未命名规则"), language) : name;
+    }
+    return std::nullopt;
+}
+
+QString metadataText(const OperationLog &log, const QList<OrganizationRule> &rules, ZavikLanguage language)
+{
+    QStringList parts;
+    if (log.errorMessage && !log.errorMessage->isEmpty()) parts.append(*log.errorMessage);
+    if (log.snapshotID) {
+        const QString shortID = log.snapshotID->toString(QUuid::WithoutBraces).left(8).toUpper();
+        parts.append(ZavikLocalizer::phrase(QStringLiteral("快照 %@"), language, {shortID}));
+    }
+    if (log.executionOrigin == OperationExecutionOrigin::background)
+        parts.append(ZavikLocalizer::phrase(QStringLiteral("后台自动执行"), language));
+    if (const auto rule = executionRuleName(log, rules, language))
+        parts.append(ZavikLocalizer::phrase(QStringLiteral("规则：%@"), language, {*rule}));
+    if (const auto &script = log.automationMetadata) {
+        const QString status = script->timedOut
+                                   ? ZavikLocalizer::phrase(QStringLiteral("脚本超时"), language)
+                                   : ZavikLocalizer::phrase(QStringLiteral("退出码 %d"), language, {script->terminationStatus});
+        // The duration reads the same in every language: two decimals and a full stop.
+        parts.append(QStringList{script->displayName, status, QString::asprintf("%.2fs", script->duration)}.join(
+            QStringLiteral(" · ")));
+        if (!script->outputPreview.isEmpty()) parts.append(script->outputPreview);
+    }
+    return parts.join(QStringLiteral(" · "));
+}
+
+OperationLogRowValues operationLogRowValues(const OperationLog &log, const QList<OrganizationRule> &rules,
+                                            ZavikLanguage language)
+{
+    const auto [symbol, symbolColor] = statusSymbol(log);
+    const QLocale locale(localeIdentifier(language));
+    const QDateTime local = log.createdAt.toLocalTime();
+    return {symbol,
+            symbolColor,
+            log.statusTitle(language),
+            statusColor(log),
+            filePath(log.destinationURL),
+            metadataText(log, rules, language),
+            log.outcome == OperationLogOutcome::failed ? QStringLiteral("zavikDanger") : QStringLiteral("zavikAccentText"),
+            locale.toString(local.time(), QLocale::ShortFormat),
+            locale.toString(local.date(), QLocale::ShortFormat)};
+}

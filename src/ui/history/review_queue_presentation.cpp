@@ -1,0 +1,178 @@
+#include "ui/history/review_queue_presentation.h"
+
+#include "model/zavik_localizer.h"
+#include "store/blocked_plans.h"
+#include "ui/history/review_plan_row_values.h"
+
+#include <algorithm>
+
+namespace {
+
+const QList<OrganizationPlan> &noPlans()
+{
+    static const QList<OrganizationPlan> empty;
+    return empty;
+}
+
+QUuid planIDFrom(const QString &text)
+{
+    return QUuid::fromString(text);
+}
+
+} // namespace
+
+ReviewQueuePresentation::ReviewQueuePresentation(QObject *parent)
+    : QObject(parent)
+{
+    using Role = KeyedListModel<OrganizationPlan>::Role;
+    // Each role words only its own part: a row reads every role in turn.
+    m_model = new KeyedListModel<OrganizationPlan>(
+        {Role{"planID", [](const OrganizationPlan &plan) { return QVariant(plan.id.toString()); }},
+         Role{"fileName", [](const OrganizationPlan &plan) { return QVariant(plan.file.name); }},
+         Role{"route", [](const OrganizationPlan &plan) { return QVariant(reviewPlanRoute(plan)); }},
+         Role{"hasBlockReason",
+              [](const OrganizationPlan &plan) { return QVariant(plan.executionBlockReason.has_value()); }},
+         Role{"blockReason",
+              [](const OrganizationPlan &plan) { return QVariant(plan.executionBlockReason.value_or(QString())); }},
+         Role{"actionName",
+              [this](const OrganizationPlan &plan) {
+                  return QVariant(ZavikLocalizer::phrase(zavik::rawValue(plan.actionKind),
+                                                         m_store ? m_store->appLanguage() : ZavikLanguage::system));
+              }},
+         Role{"ruleName",
+              [](const OrganizationPlan &plan) { return QVariant(resolvedRuleName(plan).value_or(QString())); }},
+         Role{"isSelected", [this](const OrganizationPlan &plan) { return QVariant(m_selected.contains(plan.id)); }}},
+        this);
+}
+
+void ReviewQueuePresentation::setStore(ZavikStore *store)
+{
+    if (m_store == store) return;
+    if (m_store) disconnect(m_store, nullptr, this, nullptr);
+    m_store = store;
+    if (m_store) {
+        connect(m_store, &ZavikStore::plansChanged, this, [this] {
+            m_model->setRecords(plans());
+            Q_EMIT changed();
+        });
+        connect(m_store, &ZavikStore::appLanguageChanged, this, [this] {
+            m_model->refreshAllRows(); // the action names are worded in the language
+            Q_EMIT changed();
+        });
+    }
+    m_model->setRecords(plans());
+    Q_EMIT storeChanged();
+    Q_EMIT changed();
+}
+
+const QList<OrganizationPlan> &ReviewQueuePresentation::plans() const
+{
+    return m_store ? m_store->plans() : noPlans();
+}
+
+ZavikLanguage ReviewQueuePresentation::language() const
+{
+    return m_store ? m_store->appLanguage() : ZavikLanguage::system;
+}
+
+int ReviewQueuePresentation::planCount() const
+{
+    return int(plans().size());
+}
+
+int ReviewQueuePresentation::blockedCount() const
+{
+    // A present but empty reason blocks nothing, so it is not counted.
+    return int(std::ranges::count_if(plans(), isBlockedPlan));
+}
+
+QString ReviewQueuePresentation::countText() const
+{
+    return ZavikLocalizer::phrase(QStringLiteral("%d 个待复查操作"), language(), {planCount()});
+}
+
+QString ReviewQueuePresentation::blockedText() const
+{
+    const int blocked = blockedCount();
+    return blocked > 0 ? ZavikLocalizer::phrase(QStringLiteral("%d 条被安全策略阻止"), language(), {blocked}) : QString();
+}
+
+QVariantMap ReviewQueuePresentation::texts() const
+{
+    const ZavikLanguage lang = language();
+    const auto phrase = [lang](const char *source) { return ZavikLocalizer::phrase(QString::fromUtf8(source), lang); };
+    return {{QStringLiteral("title"), phrase("复查队列")},
+            {QStringLiteral("refresh"), phrase("刷新")},
+            {QStringLiteral("selectAll"), phrase("全选待确认方案")},
+            {QStringLiteral("removeSelected"), phrase("移除所选")},
+            {QStringLiteral("runSelected"), phrase("执行所选")},
+            {QStringLiteral("run"), phrase("执行")},
+            {QStringLiteral("emptyTitle"), phrase("没有待复查建议")},
+            {QStringLiteral("emptyMessage"), phrase("运行规则或整理操作后，等待确认的方案会出现在这里。")},
+            {QStringLiteral("removeHelp"), phrase("从 Dry Run 中移除")}};
+}
+
+void ReviewQueuePresentation::replaceSelection(QSet<QUuid> selection)
+{
+    if (selection == m_selected) return;
+    m_selected = std::move(selection);
+    m_model->refreshAllRows();
+    Q_EMIT changed();
+}
+
+void ReviewQueuePresentation::refresh()
+{
+    if (m_store) m_store->refreshPlans();
+}
+
+void ReviewQueuePresentation::selectAll()
+{
+    QSet<QUuid> all;
+    all.reserve(plans().size());
+    for (const OrganizationPlan &plan : plans())
+        all.insert(plan.id);
+    replaceSelection(std::move(all));
+}
+
+void ReviewQueuePresentation::removeSelected()
+{
+    if (m_store) m_calls.removePlans(*m_store, m_selected);
+    replaceSelection({});
+}
+
+void ReviewQueuePresentation::runSelected()
+{
+    // The store's order, not the order of ticking; ids of plans that are gone drop out.
+    QList<OrganizationPlan> chosen;
+    for (const OrganizationPlan &plan : plans())
+        if (m_selected.contains(plan.id)) chosen.append(plan);
+    if (m_store) m_calls.applyPlansInternal(*m_store, chosen);
+    replaceSelection({});
+}
+
+void ReviewQueuePresentation::run()
+{
+    if (m_store) {
+        m_calls.requestApplyCurrentPlans(*m_store, std::nullopt);
+        m_calls.confirmPendingApply(*m_store);
+    }
+    replaceSelection({});
+}
+
+void ReviewQueuePresentation::toggle(const QString &planID)
+{
+    const QUuid id = planIDFrom(planID);
+    if (!m_selected.remove(id)) m_selected.insert(id);
+    m_model->refreshRow(id);
+    Q_EMIT changed();
+}
+
+void ReviewQueuePresentation::removePlan(const QString &planID)
+{
+    const QUuid id = planIDFrom(planID);
+    if (m_store) m_calls.removePlans(*m_store, {id});
+    if (m_selected.remove(id)) {
+        m_model->refreshRow(id);
+        Q_EMIT changed();
+    }
+}

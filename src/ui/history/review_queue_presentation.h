@@ -1,0 +1,93 @@
+#pragma once
+
+#include "model/organization_plan.h"
+#include "store/zavik_store.h"
+#include "ui/kit/keyed_list_model.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QUuid>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <optional>
+
+// The review queue page's decisions: the ticked plans, the counts, which buttons are enabled and what
+// they do. The selection holds ids, never plans, and is never pruned: a tick on a plan that a refresh
+// replaced stays until a button empties the set.
+class ReviewQueuePresentation : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(ZavikStore *store READ store WRITE setStore NOTIFY storeChanged)
+    Q_PROPERTY(RecordListModelBase *plans READ plansModel CONSTANT)
+    Q_PROPERTY(int planCount READ planCount NOTIFY changed)
+    Q_PROPERTY(int blockedCount READ blockedCount NOTIFY changed)
+    Q_PROPERTY(int selectedCount READ selectedCount NOTIFY changed)
+    Q_PROPERTY(bool canSelectAll READ canSelectAll NOTIFY changed)
+    Q_PROPERTY(bool canRemoveSelected READ canRemoveSelected NOTIFY changed)
+    Q_PROPERTY(bool canRunSelected READ canRunSelected NOTIFY changed)
+    Q_PROPERTY(bool canRun READ canRun NOTIFY changed)
+    Q_PROPERTY(QString countText READ countText NOTIFY changed)
+    Q_PROPERTY(QString blockedText READ blockedText NOTIFY changed)
+    Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
+
+public:
+    // The store operations the buttons call; tests hand in their own to see the calls.
+    struct StoreCalls {
+        std::function<void(ZavikStore &, const QSet<QUuid> &)> removePlans = [](ZavikStore &s, const QSet<QUuid> &ids) {
+            s.removePlans(ids);
+        };
+        std::function<void(ZavikStore &, const QList<OrganizationPlan> &)> applyPlansInternal =
+            [](ZavikStore &s, const QList<OrganizationPlan> &plans) { s.applyPlansInternal(plans); };
+        std::function<void(ZavikStore &, std::optional<int>)> requestApplyCurrentPlans =
+            [](ZavikStore &s, std::optional<int> limit) { s.requestApplyCurrentPlans(limit); };
+        std::function<void(ZavikStore &)> confirmPendingApply = [](ZavikStore &s) { s.confirmPendingApply(); };
+    };
+
+    explicit ReviewQueuePresentation(QObject *parent = nullptr);
+
+    ZavikStore *store() const { return m_store; }
+    void setStore(ZavikStore *store);
+    void setStoreCalls(StoreCalls calls) { m_calls = std::move(calls); }
+
+    RecordListModelBase *plansModel() const { return m_model; }
+    int planCount() const;
+    int blockedCount() const;
+    int selectedCount() const { return int(m_selected.size()); }
+    const QSet<QUuid> &selectedPlanIDs() const { return m_selected; }
+    bool isSelected(const QUuid &id) const { return m_selected.contains(id); }
+
+    bool canSelectAll() const { return planCount() > 0; }
+    bool canRemoveSelected() const { return !m_selected.isEmpty(); }
+    bool canRunSelected() const { return !m_selected.isEmpty(); }
+    bool canRun() const { return planCount() > 0; }
+
+    QString countText() const;
+    QString blockedText() const;
+    // The page's fixed texts by role: title, refresh, selectAll, removeSelected, runSelected, run,
+    // emptyTitle, emptyMessage, removeHelp.
+    QVariantMap texts() const;
+
+    Q_INVOKABLE void refresh();
+    Q_INVOKABLE void selectAll();
+    Q_INVOKABLE void removeSelected();
+    Q_INVOKABLE void runSelected();
+    Q_INVOKABLE void run();
+    Q_INVOKABLE void toggle(const QString &planID);
+    Q_INVOKABLE void removePlan(const QString &planID);
+
+Q_SIGNALS:
+    void storeChanged();
+    void changed();
+
+private:
+    const QList<OrganizationPlan> &plans() const;
+    ZavikLanguage language() const;
+    void replaceSelection(QSet<QUuid> selection);
+
+    QPointer<ZavikStore> m_store;
+    QSet<QUuid> m_selected;
+    StoreCalls m_calls;
+    KeyedListModel<OrganizationPlan> *m_model = nullptr;
+};

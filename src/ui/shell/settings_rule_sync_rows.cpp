@@ -1,0 +1,77 @@
+#include "model/zavik_localizer.h"
+#include "store/when_finished.h"
+#include "ui/shell/settings_presentation.h"
+#include "ui/shell/system_dialogs_singleton.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+// The rows under the rule-sync switch: where the rules are shared, and the code that lets another
+// computer share them.
+
+QString SettingsPresentation::ruleSyncFolderDetail() const
+{
+    if (!m_store) return {};
+    const QString path = m_store->ruleSyncFolderPath();
+    return path.isEmpty() ? phrase(u"选择一个由同步软件保持一致的文件夹。") : path;
+}
+
+bool SettingsPresentation::ruleSyncCodeCanShow() const
+{
+    return m_store && m_store->ruleSyncConfiguration().hasCompletedInitialMerge;
+}
+
+QString SettingsPresentation::ruleSyncCodeDetail() const
+{
+    if (m_shownRuleSyncCode) return *m_shownRuleSyncCode;
+    return ruleSyncCodeCanShow() ? phrase(u"在其他电脑上输入此同步码，即可共享规则。")
+                                 : phrase(u"首次上传后才会有同步码。");
+}
+
+QString SettingsPresentation::ruleSyncCodeError() const
+{
+    return m_store && m_isEnteringRuleSyncCode ? m_store->ruleSyncCodeError() : QString();
+}
+
+void SettingsPresentation::chooseRuleSyncFolder()
+{
+    SystemDialogs *dialogs = SystemDialogsSingleton::instance();
+    if (!m_store || !dialogs) return;
+    SystemDialogRequest request;
+    request.title = phrase(u"选择一个由同步软件保持一致的文件夹。");
+    request.acceptLabel = phrase(u"选择");
+    const QString current = m_store->ruleSyncFolderPath();
+    if (!current.isEmpty()) request.startFolder = QUrl::fromLocalFile(current);
+    zavik::whenFinished(this, dialogs->chooseFolder(request), [this](const std::optional<QString> &path) {
+        if (path && m_store) m_store->chooseRuleSyncFolder(*path);
+    });
+}
+
+void SettingsPresentation::toggleRuleSyncCode()
+{
+    if (!m_store) return;
+    if (m_shownRuleSyncCode)
+        m_shownRuleSyncCode.reset();
+    else if (ruleSyncCodeCanShow())
+        m_shownRuleSyncCode = m_store->ruleSyncCode();
+    Q_EMIT changed();
+}
+
+void SettingsPresentation::copyRuleSyncCode()
+{
+    if (!m_store || !m_shownRuleSyncCode) return;
+    if (QClipboard *clipboard = QGuiApplication::clipboard()) clipboard->setText(*m_shownRuleSyncCode);
+    m_store->setStatusMessage(phrase(u"已拷贝同步码"));
+}
+
+void SettingsPresentation::setRuleSyncCodeEntryVisible(bool visible)
+{
+    if (m_isEnteringRuleSyncCode == visible) return;
+    m_isEnteringRuleSyncCode = visible;
+    Q_EMIT changed();
+}
+
+void SettingsPresentation::useRuleSyncCode(const QString &code)
+{
+    if (m_store) m_store->enterRuleSyncCode(code);
+}

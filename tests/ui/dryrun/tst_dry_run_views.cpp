@@ -1,0 +1,389 @@
+#include "model/record_coding.h"
+#include "store/support_manual_time.h"
+#include "ui/dryrun/execution_presentation.h"
+#include "ui/dryrun/rule_dry_run_panel_presentation.h"
+#include "ui/rules/rules_page_controller.h"
+#include "ui/support_item_lookup.h"
+#include "ui/support_rule_editor_views.h"
+#include "ui/support_rule_page_fixtures.h"
+#include "ui/support_view_harness.h"
+
+#include <QPromise>
+#include <QQuickItem>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using Strategy = PlanConflictDetector::Strategy;
+using Conflict = PlanConflictDetector::Conflict;
+using Stage = RuleExecutionStage;
+using Status = RuleExecutionItemStatus;
+
+namespace {
+
+OrganizationPlan plan(const QString &name, const QString &folder, bool blocked = false, qint64 bytes = 2'340'000)
+{
+    OrganizationPlan made;
+    made.file.name = name;
+    made.file.byteSize = bytes;
+    made.sourceURL = QUrl::fromLocalFile(u"/home/u/Downloads/"_s + name);
+    made.destinationURL = QUrl::fromLocalFile(folder + u"/"_s + name);
+    if (blocked) made.executionBlockReason = u"已跳过 · 位于项目内"_s;
+    return made;
+}
+
+QList<OrganizationPlan> panelPlans()
+{
+    return {plan(u"invoice-2026-03.pdf"_s, u"/home/u/Documents/Invoices"_s),
+            plan(u"package.json"_s, u"/home/u/Archive"_s, true),
+            plan(u"README.md"_s, u"/home/u/Archive"_s, true),
+            plan(u"statement.pdf"_s, u"/home/u/Documents/Invoices"_s),
+            plan(u"receipt.pdf"_s, u"/home/u/Documents/Invoices"_s, false, 1'250'000'000),
+            plan(u"Quarterly financial statements for the board meeting, final revised version (3).pdf"_s,
+                 u"/home/u/Documents/Finance/Board Meetings/2026/Quarter One/Statements and Appendices"_s)};
+}
+
+Conflict conflictOf(const OrganizationPlan &plan)
+{
+    Conflict made;
+    made.planID = plan.id;
+    made.fileName = plan.file.name;
+    made.originalDestination = plan.destinationURL;
+    made.resolvedDestination = QUrl::fromLocalFile(plan.destinationURL.toLocalFile().replace(u".pdf"_s, u"-1.pdf"_s));
+    made.kind = PlanConflictDetector::ConflictKind::destinationExistsOnDisk;
+    return made;
+}
+
+const char panelQml[] = R"(
+    import QtQuick
+    import Zavik.Ui
+    Item {
+        id: host
+        property RulesPageController page
+        RuleDryRunPanel { objectName: "panel"; anchors.centerIn: parent; page: host.page }
+    })";
+
+const char overlayQml[] = R"(
+    import QtQuick
+    import Zavik.Ui
+    Item {
+        RuleExecutionOverlay { objectName: "overlay"; anchors.centerIn: parent }
+    })";
+
+// The Dry Run panel of a rule on a page of its own: stagings and destination checks are answered by the
+// test, and the checks wait on a manual clock.
+struct PanelScene {
+    ViewHarness view;
+    ManualTime time{QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC)};
+    RulesPageController page;
+    QList<std::shared_ptr<QPromise<QList<OrganizationPlan>>>> stagings;
+    QList<std::shared_ptr<QPromise<QList<Conflict>>>> checks;
+    QList<QList<OrganizationPlan>> executed;
+    QQuickItem *root = nullptr;
+    RuleDryRunPanelPresentation *presentation = nullptr;
+
+    explicit PanelScene(ViewLook look) : view(look)
+    {
+        view.checkLanguageOnEveryScreenshot();
+        view.store().setRules({pdfRule(u"Invoices into the Finance folder"_s)});
+        RulesPageController::DryRunCalls calls;
+        calls.stageFreshPlansForDryRun = [this](ZavikStore &, const QUuid &, bool) {
+            stagings.append(std::make_shared<QPromise<QList<OrganizationPlan>>>());
+            stagings.last()->start();
+            return stagings.last()->future();
+        };
+        calls.dryRunScanCacheNeedsRefresh = [](ZavikStore &) { return false; };
+        calls.executeDryRunPlans = [this](ZavikStore &, const QUuid &, const QList<OrganizationPlan> &plans, Strategy) {
+            executed.append(plans);
+        };
+        page.setDryRunCalls(calls);
+        page.setStore(&view.store());
+        root = view.loadInline(panelQml, QSize(800, 600), {{u"page"_s, QVariant::fromValue<QObject *>(&page)}});
+        presentation = find(root, "panel")->property("presentation").value<RuleDryRunPanelPresentation *>();
+        presentation->state().setConflictCheck(
+            [this](const QList<OrganizationPlan> &, Strategy) {
+                checks.append(std::make_shared<QPromise<QList<Conflict>>>());
+                checks.last()->start();
+                return checks.last()->future();
+            },
+            time.timers());
+    }
+    void open() { page.previewRule(zavik::uuidText(view.store().rules().first().id)); }
+    void stage(const QList<OrganizationPlan> &plans)
+    {
+        stagings.last()->addResult(plans);
+        stagings.last()->finish();
+        letContinuationsRun();
+        time.advance(150);
+    }
+    void answerCheck(const QList<Conflict> &conflicts)
+    {
+        checks.last()->addResult(conflicts);
+        checks.last()->finish();
+        letContinuationsRun();
+    }
+    QQuickItem *item(const char *name) { return find(root, name); }
+};
+
+// Texts cut by design (one-line captions and notes) and data (file names, paths) may end in "…".
+QStringList faultsBesidesOneLineTexts(ViewHarness &view, const QStringList &oneLine)
+{
+    QStringList faults = view.userFacingFaults();
+    faults.removeIf([&](const QString &fault) {
+        return std::ranges::any_of(oneLine, [&](const QString &text) { return fault.endsWith(u": "_s + text); });
+    });
+    return faults;
+}
+
+QStringList panelOneLineTexts(RuleDryRunPanelPresentation *presentation, const QList<OrganizationPlan> &plans)
+{
+    QStringList texts{presentation->texts().value(u"protectionNote"_s).toString()};
+    for (const OrganizationPlan &each : plans)
+        texts << each.file.name << each.sourceURL.toLocalFile().section(u'/', 0, -2) << each.destinationURL.toLocalFile();
+    return texts;
+}
+
+RuleExecutionItem logItem(const QString &name, Status status, const QString &destination = u"Invoices"_s)
+{
+    RuleExecutionItem made;
+    made.fileName = name;
+    made.sourcePath = u"/home/u/Downloads"_s;
+    made.actionName = u"移动到文件夹"_s;
+    made.destinationName = destination;
+    made.status = status;
+    return made;
+}
+
+RuleExecutionSession overlaySession(const QString &state)
+{
+    RuleExecutionSession run;
+    run.ruleName = u"Invoices into the Finance folder"_s;
+    run.actionName = u"移动到文件夹"_s;
+    if (state == u"preparing") return run;
+    for (int i = 1; i <= 14; ++i)
+        run.items.append(logItem(u"invoice-%1.pdf"_s.arg(i), Status::pending()));
+    const auto finish = [&](int count, Status status) {
+        for (int i = 0; i < count; ++i)
+            run.items[i].status = status;
+        run.processedCount = count;
+    };
+    if (state == u"executing") {
+        run.stage = Stage::executing;
+        finish(9, Status::succeeded({}));
+        run.items[3].status = Status::skipped(u"目标已存在，已跳过 invoice-4.pdf"_s);
+        run.items[9].status = Status::running();
+        run.successCount = 8;
+    } else if (state == u"completed") {
+        run.stage = Stage::completed;
+        finish(14, Status::succeeded({}));
+        run.successCount = 14;
+        run.canUndo = true;
+    } else if (state == u"completedWithIssues") {
+        run.stage = Stage::completedWithIssues;
+        finish(14, Status::succeeded(u"renamed to invoice-1-1.pdf"_s));
+        run.items[12].status = Status::failed(u"Permission denied"_s);
+        run.successCount = 13;
+        run.failedCount = 1;
+    } else if (state == u"cancelled") {
+        run.stage = Stage::cancelled;
+        finish(6, Status::succeeded({}));
+        run.successCount = 6;
+    } else if (state == u"failed") {
+        run.stage = Stage::failed;
+        run.errorMessage = u"Could not write the snapshot: No space left on device"_s;
+    } else if (state == u"longNames") {
+        run.stage = Stage::executing;
+        run.ruleName = u"Move every invoice, receipt and bank statement from the downloads folder into the "
+                       "finance archive, sorted by year and month"_s;
+        run.actionName = u"移动到文件夹 + 3"_s;
+        finish(3, Status::succeeded({}));
+        run.items[1] = logItem(u"Quarterly financial statements for the board meeting, final revised version (3).pdf"_s,
+                               Status::failed(u"The destination folder could not be created because a file of the "
+                                               "same name is in the way"_s),
+                               QString());
+    }
+    return run;
+}
+
+// German and Japanese, and Chinese for its bold titles, light and dark.
+QList<ViewLook> translatedLooks()
+{
+    QList<ViewLook> looks;
+    for (const ViewLook &look : reviewedLooks())
+        if (look.language != ZavikLanguage::english) looks.append(look);
+    return looks + chineseLooks();
+}
+
+} // namespace
+
+class TestDryRunViews : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { ViewHarness::failOnAnyWarning(); }
+
+    void panelStates_data()
+    {
+        QTest::addColumn<ViewLook>("look");
+        QTest::addColumn<QString>("state");
+        for (const ViewLook &look : translatedLooks())
+            for (const char *state : {"loading", "empty", "filled", "checking", "emptyFilter", "refreshing"})
+                QTest::newRow(qPrintable(look.suffix() + u' ' + QLatin1String(state))) << look << QString::fromLatin1(state);
+    }
+
+    // The panel while loading, without matches, with protected plans and collisions, while checking,
+    // with a filter that shows nothing, and while refreshing.
+    void panelStates()
+    {
+        QFETCH(ViewLook, look);
+        QFETCH(QString, state);
+        PanelScene scene(look);
+        QVERIFY(scene.root);
+        scene.open();
+        const QList<OrganizationPlan> plans = panelPlans();
+        if (state == u"empty") scene.stage({});
+        if (state != u"loading" && state != u"empty") {
+            scene.stage(plans);
+            QCOMPARE(scene.checks.size(), 1);
+            if (state != u"checking") scene.answerCheck(state == u"emptyFilter" ? QList<Conflict>()
+                                                                              : QList{conflictOf(plans[0]), conflictOf(plans[3])});
+        }
+        if (state == u"emptyFilter") scene.presentation->setPlanFilter(int(DryRunPlanFilter::conflict));
+        if (state == u"refreshing") scene.page.refreshDryRunPresentation();
+
+        QQuickItem *confirm = scene.item("confirmButton");
+        const bool runs = state != u"loading" && state != u"empty";
+        QCOMPARE(confirm->isEnabled(), runs);
+        QCOMPARE(confirm->opacity(), runs ? 1.0 : 0.45);
+        QCOMPARE(scene.item("filterBar")->isVisible(), runs);
+        QCOMPARE(scene.item("refreshingBadge")->isVisible(), state == u"refreshing");
+        QCOMPARE(scene.item("refreshButton")->isEnabled(), state != u"loading" && state != u"refreshing");
+        if (state == u"loading")
+            QCOMPARE(find(scene.item("metric0"), "metricValue")->property("text").toString(), u"..."_s);
+        scene.view.screenshot(u"dry-run-panel"_s, state);
+        const QStringList faults =
+            faultsBesidesOneLineTexts(scene.view, panelOneLineTexts(scene.presentation, plans));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
+    }
+
+    // Ticking a protected plan's box releases it into the run; confirming hands the whole list over and
+    // closes the panel; a filter tap moves the capsule.
+    void releaseFilterAndConfirm()
+    {
+        PanelScene scene({false, ZavikLanguage::english, false});
+        scene.open();
+        const QList<OrganizationPlan> plans = panelPlans();
+        scene.stage(plans);
+        scene.answerCheck({conflictOf(plans[3])});
+        QCOMPARE(scene.presentation->filterTitles(),
+                 (QStringList{u"All 6"_s, u"Executable 3"_s, u"Skipped 2"_s, u"Conflicts 1"_s}));
+
+        // The titles stand above their columns: they share the rows' width and place.
+        const QList<QQuickItem *> rows = descendants(scene.item("planRows"), "planRow");
+        QVERIFY(!rows.isEmpty());
+        QCOMPARE(scene.item("columnTitles")->width(), rows.first()->width());
+        QCOMPARE(scene.item("columnTitles")->mapToScene({}).x(), rows.first()->mapToScene({}).x());
+
+        const QList<QQuickItem *> toggles = descendants(scene.item("planRows"), "skipToggle");
+        const auto shownToggle = std::ranges::find_if(toggles, &QQuickItem::isVisible);
+        QVERIFY(shownToggle != toggles.end());
+        clickCentre(scene.view, *shownToggle);
+        QCOMPARE(scene.presentation->filterTitles()[2], u"Skipped 1"_s);
+        scene.time.advance(150);
+        QCOMPARE(scene.checks.size(), 2);
+
+        QQuickItem *capsule = scene.item("selectionCapsule");
+        const qreal firstX = capsule->x();
+        clickCentre(scene.view, scene.item("filterSegment3"));
+        scene.view.settleAnimations();
+        QCOMPARE(scene.presentation->planFilter(), int(DryRunPlanFilter::conflict));
+        QCOMPARE(capsule->x(), scene.item("filterSegment3")->x() + 4);
+        QVERIFY(capsule->x() > firstX);
+
+        clickCentre(scene.view, scene.item("confirmButton"));
+        QCOMPARE(scene.executed.size(), 1);
+        QCOMPARE(scene.executed[0].size(), 6);
+        QVERIFY(scene.executed[0][1].allowsProtectedExecution);
+        QVERIFY(scene.executed[0][2].executionBlockReason);
+        QVERIFY(!scene.page.dryRunPresentation());
+    }
+
+    // The footer says what the rule's project protection switch says, and changes when it is flipped.
+    void footerFollowsProtectionSwitch()
+    {
+        PanelScene scene({false, ZavikLanguage::english, false});
+        scene.open();
+        scene.stage(panelPlans());
+        QQuickItem *note = scene.item("protectionNote");
+        QCOMPARE(
+            note->property("text").toString(),
+            u"With project protection on, files inside project folders only appear in the Dry Run and are never acted on."_s);
+        const QUuid ruleID = scene.view.store().rules().first().id;
+        scene.view.store().updateRule(ruleID, [](OrganizationRule rule) {
+            rule.allowsProjectFiles = true;
+            return rule;
+        });
+        QCOMPARE(note->property("text").toString(),
+                 u"Project protection is off: files in project folders are acted on too."_s);
+        scene.view.screenshot(u"dry-run-panel"_s, u"protection-off"_s);
+    }
+
+    void overlayStates_data()
+    {
+        QTest::addColumn<ViewLook>("look");
+        QTest::addColumn<QString>("state");
+        for (const ViewLook &look : translatedLooks())
+            for (const char *state :
+                 {"preparing", "executing", "completed", "completedWithIssues", "cancelled", "failed", "longNames"})
+                QTest::newRow(qPrintable(look.suffix() + u' ' + QLatin1String(state))) << look << QString::fromLatin1(state);
+    }
+
+    void overlayStates()
+    {
+        QFETCH(ViewLook, look);
+        QFETCH(QString, state);
+        ViewHarness view(look);
+        const RuleExecutionSession run = overlaySession(state);
+        view.store().setRuleExecutionSession(run);
+        QQuickItem *root = view.loadInline(overlayQml, QSize(680, 580));
+        QVERIFY(root);
+        const bool running = ExecutionPresentation::isRunning(run.stage);
+        QCOMPARE(find(root, "closeButton")->isEnabled(), !running);
+        QCOMPARE(find(root, "stopButton")->isVisible(), running);
+        QCOMPARE(find(root, "doneButton")->isVisible(), !running);
+        QCOMPARE(find(root, "progressFill")->width() >= 8, true);
+        // A failure's message is read, not guessed: beside German buttons it would be squeezed to a few words.
+        if (state == u"failed") QVERIFY(!find(root, "footerText")->property("truncated").toBool());
+        view.screenshot(u"execution-overlay"_s, state);
+        QStringList oneLine{find(root, "footerText")->property("text").toString()};
+        for (const RuleExecutionItem &each : run.items)
+            oneLine << each.fileName << ExecutionPresentation::itemStatus(each.status, look.language).text
+                    << ExecutionPresentation::itemDetail(each, look.language);
+        const QStringList faults = faultsBesidesOneLineTexts(view, oneLine);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
+    }
+
+    // The log follows the latest active item: at once when it comes on screen, then with each change.
+    void logFollowsTheLatestActiveItem()
+    {
+        ViewHarness view({true, ZavikLanguage::english, false});
+        RuleExecutionSession run = overlaySession(u"executing"_s);
+        for (int i = 0; i < 40; ++i)
+            run.items.append(logItem(u"more-%1.pdf"_s.arg(i), Status::pending()));
+        view.store().setRuleExecutionSession(run);
+        QQuickItem *root = view.loadInline(overlayQml, QSize(680, 580));
+        view.settleAnimations();
+        QQuickItem *log = find(root, "itemLog");
+        const qreal first = log->property("contentY").toReal();
+        QVERIFY(first > 0);
+        for (int i = 9; i < 30; ++i)
+            run.items[i].status = Status::succeeded({});
+        run.processedCount = 30;
+        view.store().setRuleExecutionSession(run);
+        letContinuationsRun();
+        view.settleAnimations();
+        QVERIFY(log->property("contentY").toReal() > first);
+    }
+};
+
+ZAVIK_VIEW_TEST_MAIN(TestDryRunViews)
+#include "tst_dry_run_views.moc"

@@ -1,0 +1,236 @@
+#include "model/record_coding.h"
+#include "store/support_store_fixture.h"
+#include "ui/dryrun/execution_presentation.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using Stage = RuleExecutionStage;
+using Status = RuleExecutionItemStatus;
+
+namespace {
+
+RuleExecutionItem item(const QString &name, Status status = Status::pending(), const QString &destination = u"PDF"_s)
+{
+    RuleExecutionItem made;
+    made.fileName = name;
+    made.actionName = u"移动到文件夹"_s;
+    made.destinationName = destination;
+    made.status = status;
+    return made;
+}
+
+RuleExecutionSession session(Stage stage, QList<RuleExecutionItem> items = {}, qint64 processed = 0)
+{
+    RuleExecutionSession made;
+    made.ruleName = u"Invoices"_s;
+    made.actionName = u"移动到文件夹"_s;
+    made.stage = stage;
+    made.items = std::move(items);
+    made.processedCount = processed;
+    return made;
+}
+
+// "a" accent opaque, "d" accent at 62 %, "o" subtle at 28 %, "x" danger opaque, "f" danger at 25 %;
+// a trailing "+" marks the enlarged dot and "*" the highlighted title.
+QString encoded(const ExecutionPresentation::StripElementLook &look)
+{
+    QString code;
+    if (look.colorRole == u"zavikDanger"_s) code = look.opacity == 1 ? u"x"_s : u"f"_s;
+    else if (look.colorRole == u"zavikAccent"_s) code = look.opacity == 1 ? u"a"_s : (look.opacity == 0.62 ? u"d"_s : u"?"_s);
+    else code = look.opacity == 0.28 ? u"o"_s : u"?"_s;
+    if (look.enlarged) code += u'+';
+    if (look.highlighted) code += u'*';
+    return code;
+}
+
+} // namespace
+
+class TestExecutionPresentation : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void strip_data()
+    {
+        QTest::addColumn<Stage>("current");
+        QTest::addColumn<QStringList>("elements"); // preparing, snapshot, executing, logs, completed
+        QTest::newRow("preparing") << Stage::preparing << QStringList{"a+*", "o", "o", "o", "o"};
+        QTest::newRow("creatingSnapshot") << Stage::creatingSnapshot << QStringList{"d", "a+*", "o", "o", "o"};
+        QTest::newRow("executing") << Stage::executing << QStringList{"d", "d", "a+*", "o", "o"};
+        QTest::newRow("writingLogs") << Stage::writingLogs << QStringList{"d", "d", "d", "a+*", "o"};
+        QTest::newRow("completed") << Stage::completed << QStringList{"d", "d", "d", "d", "a*"};
+        QTest::newRow("completedWithIssues") << Stage::completedWithIssues << QStringList{"d", "d", "d", "d", "o"};
+        QTest::newRow("cancelled") << Stage::cancelled << QStringList{"d", "d", "d", "d", "d"};
+        QTest::newRow("failed") << Stage::failed << QStringList{"f", "f", "f", "f", "f"};
+    }
+    void strip()
+    {
+        QFETCH(Stage, current);
+        QFETCH(QStringList, elements);
+        QStringList drawn;
+        for (const Stage element : ExecutionPresentation::stripStages)
+            drawn.append(encoded(ExecutionPresentation::stripElement(current, element)));
+        QCOMPARE(drawn, elements);
+        QCOMPARE(ExecutionPresentation::isRunning(current), current <= Stage::writingLogs);
+    }
+
+    void header_data()
+    {
+        QTest::addColumn<Stage>("stage");
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QString>("colorRole");
+        QTest::newRow("executing") << Stage::executing << u"play.fill"_s << 18 << u"zavikAccent"_s;
+        QTest::newRow("completed") << Stage::completed << u"checkmark.seal"_s << 24 << u"zavikAccent"_s;
+        QTest::newRow("with issues") << Stage::completedWithIssues << u"exclamationmark"_s << 18 << u"zavikDanger"_s;
+        QTest::newRow("cancelled") << Stage::cancelled << u"pause.fill"_s << 18 << u"zavikDanger"_s;
+        QTest::newRow("failed") << Stage::failed << u"xmark"_s << 18 << u"zavikDanger"_s;
+    }
+    void header()
+    {
+        QFETCH(Stage, stage);
+        QFETCH(QString, symbol);
+        QFETCH(int, size);
+        QFETCH(QString, colorRole);
+        QCOMPARE(ExecutionPresentation::headerLook(stage), (ExecutionPresentation::HeaderLook{symbol, size, colorRole}));
+    }
+
+    void footerText_data()
+    {
+        QTest::addColumn<RuleExecutionSession>("shown");
+        QTest::addColumn<QString>("footer");
+        RuleExecutionSession emptyError = session(Stage::completed);
+        emptyError.errorMessage = QString();
+        RuleExecutionSession runningError = session(Stage::executing, {item(u"a"_s)});
+        runningError.errorMessage = u"Disk full"_s;
+        RuleExecutionSession done = session(Stage::completedWithIssues, {item(u"a"_s), item(u"b"_s)}, 2);
+        done.successCount = 1;
+        done.failedCount = 1;
+        QTest::newRow("an empty error still wins") << emptyError << QString();
+        QTest::newRow("error while running") << runningError << u"Disk full"_s;
+        QTest::newRow("running, no items") << session(Stage::preparing) << u"Preparing execution plans…"_s;
+        QTest::newRow("running") << session(Stage::executing, {item(u"a"_s), item(u"b"_s)}, 5)
+                                 << u"Processing 5 / 2"_s;
+        QTest::newRow("cancelled") << session(Stage::cancelled)
+                                   << u"The run was interrupted. Items already done can be undone."_s;
+        QTest::newRow("finished") << done << u"1 succeeded · 1 failed"_s;
+    }
+    void footerText()
+    {
+        QFETCH(RuleExecutionSession, shown);
+        QFETCH(QString, footer);
+        QCOMPARE(ExecutionPresentation::footerText(shown, ZavikLanguage::english), footer);
+    }
+
+    void progress_data()
+    {
+        QTest::addColumn<int>("items");
+        QTest::addColumn<int>("processed");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("percent");
+        QTest::newRow("no items") << 0 << 0 << 0.0 << 0;
+        QTest::newRow("none processed") << 4 << 0 << 0.0 << 0;
+        QTest::newRow("29 of 100") << 100 << 29 << 0.29 << 29;
+        QTest::newRow("999 of 1000") << 1000 << 999 << 0.999 << 99;
+        QTest::newRow("all") << 3 << 3 << 1.0 << 100;
+        QTest::newRow("more processed than items") << 2 << 5 << 1.0 << 100;
+    }
+    void progress()
+    {
+        QFETCH(int, items);
+        QFETCH(int, processed);
+        QFETCH(double, value);
+        QFETCH(int, percent);
+        const RuleExecutionSession shown = session(Stage::executing, QList<RuleExecutionItem>(items), processed);
+        QCOMPARE(ExecutionPresentation::progressValue(shown), value);
+        QCOMPARE(ExecutionPresentation::percent(ExecutionPresentation::progressValue(shown)), percent);
+    }
+
+    void latestActiveItem()
+    {
+        QList<RuleExecutionItem> items{item(u"a"_s, Status::succeeded({})), item(u"b"_s, Status::running()),
+                                       item(u"c"_s), item(u"d"_s)};
+        QCOMPARE(ExecutionPresentation::latestActiveItemID(session(Stage::executing, items)), items[1].id);
+        items[3].status = Status::skipped(u"exists"_s);
+        QCOMPARE(ExecutionPresentation::latestActiveItemID(session(Stage::executing, items)), items[3].id);
+        QCOMPARE(ExecutionPresentation::latestActiveItemID(session(Stage::executing, {item(u"a"_s)})), std::optional<QUuid>());
+        QCOMPARE(ExecutionPresentation::latestActiveItemID(session(Stage::preparing)), std::optional<QUuid>());
+    }
+
+    void itemStatus_data()
+    {
+        QTest::addColumn<Status>("status");
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<QString>("colorRole");
+        QTest::addColumn<double>("opacity");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("done") << Status::succeeded({}) << u"checkmark.circle.fill"_s << u"zavikAccent"_s << 1.0 << u"Done"_s;
+        QTest::newRow("done with text") << Status::succeeded(u"renamed"_s) << u"checkmark.circle.fill"_s
+                                        << u"zavikAccent"_s << 1.0 << u"Done: renamed"_s;
+        QTest::newRow("skipped") << Status::skipped(u"目标已存在"_s) << u"minus.circle.fill"_s << u"zavikSubtleText"_s
+                                 << 1.0 << u"目标已存在"_s;
+        QTest::newRow("skipped, no text") << Status::skipped({}) << u"minus.circle.fill"_s << u"zavikSubtleText"_s << 1.0
+                                          << QString();
+        QTest::newRow("failed") << Status::failed(u"Permission denied"_s) << u"exclamationmark.circle.fill"_s
+                                << u"zavikDanger"_s << 1.0 << u"Permission denied"_s;
+        QTest::newRow("running") << Status::running() << u"arrow.triangle.2.circlepath"_s << u"zavikAccent"_s << 1.0
+                                 << u"Running"_s;
+        QTest::newRow("pending") << Status::pending() << u"circle"_s << u"zavikSubtleText"_s << 0.55 << u"Waiting"_s;
+    }
+    void itemStatus()
+    {
+        QFETCH(Status, status);
+        QFETCH(QString, symbol);
+        QFETCH(QString, colorRole);
+        QFETCH(double, opacity);
+        QFETCH(QString, text);
+        const auto look = ExecutionPresentation::itemStatus(status, ZavikLanguage::english);
+        QCOMPARE(look.symbol, symbol);
+        QCOMPARE(look.symbolColorRole, colorRole);
+        QCOMPARE(look.symbolOpacity, opacity);
+        QCOMPARE(look.text, text);
+        QCOMPARE(look.textColorRole, colorRole);
+        QCOMPARE(ExecutionPresentation::itemDetail(item(u"a"_s, status, QString()), ZavikLanguage::english),
+                 u"Move to Folder -> Destination"_s);
+    }
+
+    // Each new session value reaches the log row by row: a status change is one changed row, never a reset;
+    // without a snapshot nothing of the run can be undone, whatever the session says.
+    void followsTheStoreSession()
+    {
+        StoreFixture fixture;
+        fixture.store->setAppLanguage(ZavikLanguage::english);
+        ExecutionPresentation presentation;
+        presentation.setStore(fixture.store.get());
+        QVERIFY(!presentation.hasSession());
+
+        RuleExecutionSession run = session(Stage::executing, {item(u"a"_s), item(u"b"_s), item(u"c"_s)}, 0);
+        fixture.store->setRuleExecutionSession(run);
+        QVERIFY(presentation.isRunning());
+        QCOMPARE(presentation.items()->rowCount(), 3);
+        QCOMPARE(presentation.latestActiveIndex(), -1);
+
+        QSignalSpy resets(presentation.items(), &QAbstractItemModel::modelReset);
+        QSignalSpy changes(presentation.items(), &QAbstractItemModel::dataChanged);
+        run.items[1].status = Status::running();
+        run.processedCount = 1;
+        fixture.store->setRuleExecutionSession(run);
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(changes[0][0].value<QModelIndex>().row(), 1);
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(presentation.latestActiveIndex(), 1);
+        QCOMPARE(presentation.latestActiveItemId(), zavik::uuidText(run.items[1].id));
+        QCOMPARE(presentation.percentText(), u"33%"_s);
+
+        run.stage = Stage::completed;
+        run.canUndo = true;
+        fixture.store->setRuleExecutionSession(run);
+        QVERIFY(!presentation.isRunning());
+        QVERIFY(!presentation.canUndo());
+        QCOMPARE(presentation.closeHelp(), u"Close"_s);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestExecutionPresentation)
+#include "tst_execution_presentation.moc"

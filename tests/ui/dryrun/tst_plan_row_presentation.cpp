@@ -1,0 +1,240 @@
+#include "store/support_store_fixture.h"
+#include "ui/dryrun/match_explanation_values.h"
+#include "ui/dryrun/plan_row_presentation.h"
+#include "ui/dryrun/rule_preview_plan_list_model.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+OrganizationPlan plan(RuleActionKind kind, std::optional<QString> blockReason = std::nullopt)
+{
+    OrganizationPlan made;
+    made.file.name = u"report.pdf"_s;
+    made.file.byteSize = 1'500'000;
+    made.sourceURL = QUrl::fromLocalFile(u"/home/u/Downloads/report.pdf"_s);
+    made.destinationURL = QUrl::fromLocalFile(u"/home/u/Documents/Reports/report.pdf"_s);
+    made.actionKind = kind;
+    made.origin = OrganizationPlanOrigin::foregroundOnly;
+    made.executionBlockReason = std::move(blockReason);
+    return made;
+}
+
+OrganizationPlanReviewNote conflictNote()
+{
+    return {u"目标冲突"_s, u"目标位置已有同名文件。"_s, u"arrow.triangle.branch"_s,
+            OrganizationPlanReviewSeverity::warning};
+}
+
+RuleConditionMatchResult result(int index, RuleConditionKind kind, const QString &value, bool negated, bool matched)
+{
+    return {index, RuleCondition{QUuid::createUuid(), kind, value, negated}, matched};
+}
+
+int row(RulePreviewPlanListModel &model, const QUuid &id)
+{
+    const auto &plans = model.plans();
+    return int(std::ranges::find(plans, id, &OrganizationPlan::id) - plans.begin());
+}
+
+QVariant role(RulePreviewPlanListModel &model, const QUuid &id, const QByteArray &name)
+{
+    const int roleNumber = model.rows()->roleNames().key(name, -1);
+    return model.rows()->data(model.rows()->index(row(model, id)), roleNumber);
+}
+
+} // namespace
+
+class TestPlanRowPresentation : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // The note line shows the first note of the plan as it will run: a protected plan the user let
+    // through loses its block note and shows what the run will do instead.
+    void noteLine_data()
+    {
+        QTest::addColumn<OrganizationPlan>("plan");
+        QTest::addColumn<std::optional<bool>>("skipSelected");
+        QTest::addColumn<QString>("detail");
+        QTest::addColumn<QString>("colorRole");
+        QTest::addColumn<bool>("released");
+
+        const auto blocked = plan(RuleActionKind::moveToFolder, u"位于项目内"_s);
+        QTest::newRow("blocked and skipped: the block reason")
+            << blocked << std::optional(true) << u"位于项目内"_s << u"zavikWarning"_s << false;
+        QTest::newRow("blocked and released: the manual-only note next")
+            << blocked << std::optional(false) << u"目标位于监控文件夹外，后台不会自动执行。"_s << u"zavikWarning"_s
+            << true;
+        auto manualMove = blocked;
+        manualMove.origin = OrganizationPlanOrigin::manual;
+        QTest::newRow("blocked manual move released: the move note")
+            << manualMove << std::optional(false) << u"文件会离开当前位置，执行后可通过撤销快照恢复。"_s
+            << u"zavikWarning"_s << true;
+        QTest::newRow("no binding: shown as handed over")
+            << blocked << std::optional<bool>() << u"位于项目内"_s << u"zavikWarning"_s << false;
+        QTest::newRow("an empty block reason blocks nothing")
+            << plan(RuleActionKind::copyToFolder, QString()) << std::optional(false)
+            << u"目标位于监控文件夹外，后台不会自动执行。"_s << u"zavikWarning"_s << false;
+        auto conflict = plan(RuleActionKind::moveToFolder, u"位于项目内"_s);
+        conflict.preparationReviewNotes = {conflictNote()};
+        QTest::newRow("a conflict note comes first")
+            << conflict << std::optional(true) << u"目标位置已有同名文件。"_s << u"zavikWarning"_s << false;
+        auto copy = plan(RuleActionKind::compressToArchive);
+        copy.origin = OrganizationPlanOrigin::manual;
+        QTest::newRow("an info note is subtle")
+            << copy << std::optional<bool>() << u"动作会生成副本或压缩包，不会移动源文件。"_s << u"zavikSubtleText"_s
+            << false;
+        auto trash = plan(RuleActionKind::moveToTrash);
+        trash.origin = OrganizationPlanOrigin::manual;
+        QTest::newRow("trash is a danger")
+            << trash << std::optional<bool>() << u"这是破坏性动作，执行前请确认文件确实不再需要。"_s << u"zavikDanger"_s
+            << false;
+    }
+    void noteLine()
+    {
+        QFETCH(OrganizationPlan, plan);
+        QFETCH(std::optional<bool>, skipSelected);
+        QFETCH(QString, detail);
+        QFETCH(QString, colorRole);
+        QFETCH(bool, released);
+
+        const PlanRowPresentation row = PlanRowPresentation::make(plan, skipSelected, ZavikLanguage::simplifiedChinese);
+        QVERIFY(row.note);
+        QCOMPARE(row.note->detail, detail);
+        QCOMPARE(noteColorRole(row.note->severity), colorRole);
+        const OrganizationPlan shown = PlanRowPresentation::displayPlan(plan, skipSelected);
+        QCOMPARE(shown.allowsProtectedExecution, released);
+        QCOMPARE(shown.executionBlockReason.has_value(), plan.executionBlockReason.has_value() && !released);
+    }
+
+    void aTagActionOfManualOriginHasNoNoteLine()
+    {
+        auto tag = plan(RuleActionKind::assignFinderTag);
+        tag.origin = OrganizationPlanOrigin::manual;
+        const PlanRowPresentation row = PlanRowPresentation::make(tag, std::nullopt, ZavikLanguage::english);
+        QVERIFY(!row.note);
+        QCOMPARE(row.actionText, u"Add File Tag"_s);
+        QCOMPARE(row.actionSymbol, u"tag.fill"_s);
+        QCOMPARE(row.sourceFolder, u"/home/u/Downloads"_s);
+        QCOMPARE(row.destinationPath, u"/home/u/Documents/Reports/report.pdf"_s);
+        QCOMPARE(row.sizeText, u"1.5 MB"_s);
+        QCOMPARE(PlanRowPresentation::make(tag, std::nullopt, ZavikLanguage::german).sizeText, u"1,5 MB"_s);
+    }
+
+    void actionSummary_data()
+    {
+        QTest::addColumn<RuleActionKind>("kind");
+        QTest::addColumn<std::optional<QString>>("value");
+        QTest::addColumn<ZavikLanguage>("language");
+        QTest::addColumn<QString>("summary");
+
+        QTest::newRow("a move names its destination")
+            << RuleActionKind::moveToFolder << std::optional<QString>() << ZavikLanguage::english
+            << u"Move to Folder → /home/u/Documents/Reports/report.pdf"_s;
+        QTest::newRow("a tag is trimmed") << RuleActionKind::assignLocalTag << std::optional(u" 重要 "_s)
+                                          << ZavikLanguage::english << u"Add Zavik Tag · 重要"_s;
+        QTest::newRow("a blank tag gives the label alone")
+            << RuleActionKind::assignFinderTag << std::optional(u" \n "_s) << ZavikLanguage::english
+            << u"Add File Tag"_s;
+        QTest::newRow("no tag at all") << RuleActionKind::assignFinderTag << std::optional<QString>()
+                                       << ZavikLanguage::english << u"Add File Tag"_s;
+        QTest::newRow("trash is the label alone") << RuleActionKind::moveToTrash << std::optional(u"ignored"_s)
+                                                  << ZavikLanguage::german << u"In den Papierkorb legen"_s;
+        QTest::newRow("a script is the label alone")
+            << RuleActionKind::runShellScript << std::optional(u"echo hi"_s) << ZavikLanguage::english
+            << u"Run Shell Script"_s;
+    }
+    void actionSummary()
+    {
+        QFETCH(RuleActionKind, kind);
+        QFETCH(std::optional<QString>, value);
+        QFETCH(ZavikLanguage, language);
+        QFETCH(QString, summary);
+        auto made = plan(kind);
+        made.actionValue = value;
+        QCOMPARE(::actionSummary(made, language), summary);
+    }
+
+    // Marks, negation, the duplicate check without a value, groups numbered from one whatever their ids.
+    void explanationLines()
+    {
+        RuleMatchExplanation explanation;
+        explanation.matchMode = RuleMatchMode::any;
+        explanation.conditions = {result(0, RuleConditionKind::fileExtension, u"pdf, docx"_s, false, true),
+                                  result(1, RuleConditionKind::nameContains, u"draft"_s, true, false),
+                                  result(2, RuleConditionKind::isDuplicateFile, u"x"_s, true, false),
+                                  result(3, RuleConditionKind::nameEquals, QString(), true, true)};
+        explanation.groups = {
+            {0, RuleMatchMode::all, {}, false},
+            {1, RuleMatchMode::any, {result(0, RuleConditionKind::largerThanMB, u"10"_s, false, true)}, true}};
+        const auto values =
+            MatchExplanationValues::make(plan(RuleActionKind::moveToFolder), explanation, ZavikLanguage::english);
+
+        QCOMPARE(values.modeTitle, u"At Least One Condition Matched"_s);
+        QVERIFY2(values.modeSentence.contains(u"Match Any"_s), qPrintable(values.modeSentence));
+        const QList<MatchConditionLine> expected{{true, u"Extension"_s, u"pdf, docx"_s, true, u"Matched"_s},
+                                                 {false, u"Name Contains"_s, u"≠ draft"_s, true, u"Not Matched"_s},
+                                                 {false, u"Duplicate Files"_s, QString(), false, u"Not Matched"_s},
+                                                 {true, u"Name Equals"_s, u"≠ "_s, true, u"Matched"_s}};
+        QCOMPARE(values.conditions, expected);
+        QCOMPARE(values.groups.size(), 2);
+        QCOMPARE(values.groups[0].header, u"Condition Group 1 · Match All"_s);
+        QVERIFY(values.groups[0].conditions.isEmpty());
+        QVERIFY(!values.groups[0].isMatch);
+        QCOMPARE(values.groups[1].header, u"Condition Group 2 · Match Any"_s);
+        QCOMPARE(values.actionSummary, u"Move to Folder → /home/u/Documents/Reports/report.pdf"_s);
+    }
+
+    // The host's model keeps the skip choice and the open explanation by plan id: a protected plan
+    // starts skipped, the box flips it and the note line follows; a plan that leaves and comes back
+    // keeps its skip choice, but its explanation closes.
+    void hostModelKeepsTheChoicesByPlanID()
+    {
+        StoreFixture fixture;
+        fixture.store->setAppLanguage(ZavikLanguage::simplifiedChinese);
+        RulePreviewPlanListModel model;
+        model.setStore(fixture.store.get());
+        auto blocked = plan(RuleActionKind::moveToFolder, u"位于项目内"_s);
+        blocked.matchExplanation = RuleMatchExplanation{};
+        const auto free = plan(RuleActionKind::copyToFolder);
+        model.setPlans({blocked, free});
+
+        QCOMPARE(model.skippedPlanIDs(), QSet<QUuid>{blocked.id});
+        QCOMPARE(role(model, blocked.id, "isSkipped").toBool(), true);
+        QCOMPARE(role(model, blocked.id, "noteText").toString(), u"位于项目内"_s);
+        QCOMPARE(role(model, free.id, "hasSkipControl").toBool(), false);
+        QCOMPARE(role(model, free.id, "hasExplanation").toBool(), false);
+
+        QSignalSpy changedRows(model.rows(), &QAbstractItemModel::dataChanged);
+        model.toggleSkipped(zavik::uuidText(blocked.id));
+        QCOMPARE(changedRows.size(), 1);
+        QCOMPARE(role(model, blocked.id, "isSkipped").toBool(), false);
+        QCOMPARE(role(model, blocked.id, "noteText").toString(), u"目标位于监控文件夹外，后台不会自动执行。"_s);
+        QCOMPARE(role(model, blocked.id, "skipHelp").toString(), u"重新勾选后，此项目会被跳过"_s);
+        QVERIFY(model.skippedPlanIDs().isEmpty());
+        const QList<OrganizationPlan> run = model.plansAsRun();
+        QCOMPARE(run.size(), 2);
+        QVERIFY(run[0].allowsProtectedExecution && !run[0].executionBlockReason);
+
+        model.toggleSkipped(zavik::uuidText(free.id)); // nothing to skip on a free plan
+        QVERIFY(model.skippedPlanIDs().isEmpty());
+
+        model.toggleExpanded(zavik::uuidText(blocked.id));
+        QCOMPARE(role(model, blocked.id, "isExpanded").toBool(), true);
+        QCOMPARE(role(model, blocked.id, "explanationToggleText").toString(), u"收起执行原因"_s);
+
+        model.setPlans({free});
+        model.setPlans({free, blocked});
+        QCOMPARE(role(model, blocked.id, "isSkipped").toBool(), false);
+        QCOMPARE(role(model, blocked.id, "isExpanded").toBool(), false);
+
+        fixture.store->setAppLanguage(ZavikLanguage::english);
+        QCOMPARE(role(model, free.id, "actionText").toString(), u"Copy to Folder"_s);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPlanRowPresentation)
+#include "tst_plan_row_presentation.moc"

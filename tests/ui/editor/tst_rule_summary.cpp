@@ -1,0 +1,115 @@
+#include "ui/editor/rule_summary.h"
+
+#include <QtTest>
+
+namespace {
+
+// The rules the table names, each a small change to the worked example's plain start.
+OrganizationRule fixture(const QString &name)
+{
+    OrganizationRule rule;
+    rule.conditionKind = RuleConditionKind::fileExtension;
+    rule.conditionValue = QStringLiteral("pdf");
+    rule.actionKind = RuleActionKind::moveToFolder;
+    rule.actionValue = QStringLiteral("Documents/PDF");
+    rule.conflictStrategy = RuleConflictStrategy::stopAfterMatch;
+    if (name == "worked example") {
+        RuleConditionGroup group;
+        group.conditions = {RuleCondition{QUuid::createUuid(), RuleConditionKind::nameContains, "x", false}};
+        rule.conditionGroups = {group};
+        rule.actionSteps = {RuleActionStep{QUuid::createUuid(), RuleActionKind::assignLocalTag, "t"}};
+    } else if (name == "negated size") {
+        rule.conditionKind = RuleConditionKind::largerThanMB;
+        rule.conditionValue = QStringLiteral("500");
+        rule.isConditionNegated = true;
+    } else if (name == "blanks") {
+        rule.conditionValue = QStringLiteral("  \n ");
+        rule.actionValue = QStringLiteral("   ");
+        rule.conflictStrategy = RuleConflictStrategy::continueMatching;
+    } else if (name == "negated duplicate") {
+        rule.conditionKind = RuleConditionKind::isDuplicateFile;
+        rule.conditionValue = QStringLiteral("ignored");
+        rule.isConditionNegated = true;
+    } else if (name == "shell script") {
+        rule.actionKind = RuleActionKind::runShellScript;
+        rule.actionValue = QStringLiteral("rm -rf \"$ZAVIK_FILE_PATH\"");
+    } else if (name == "empty groups") {
+        rule.conditionGroups = {RuleConditionGroup{}, RuleConditionGroup{}};
+        rule.conditionGroups[0].conditions.clear();
+        rule.conditionGroups[1].conditions.clear();
+    } else if (name == "name contains") {
+        rule.conditionKind = RuleConditionKind::nameContains;
+        rule.conditionValue = QStringLiteral(" invoice ");
+    } else if (name == "path contains") {
+        rule.conditionKind = RuleConditionKind::folderPathContains;
+        rule.conditionValue = QStringLiteral("Downloads");
+    } else if (name == "content contains") {
+        rule.conditionKind = RuleConditionKind::contentContains;
+        rule.conditionValue = QStringLiteral("TODO");
+    } else if (name == "name equals") {
+        rule.conditionKind = RuleConditionKind::nameEquals;
+        rule.conditionValue = QStringLiteral("a.txt");
+    }
+    return rule;
+}
+
+} // namespace
+
+class TestRuleSummary : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void summary_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<ZavikLanguage>("language");
+        QTest::addColumn<QString>("expected");
+        const auto row = [](const char *fixture, ZavikLanguage language, const QString &expected) {
+            QTest::addRow("%s, %s", fixture, qPrintable(zavik::rawValue(language)))
+                << QString::fromLatin1(fixture) << language << expected;
+        };
+        using L = ZavikLanguage;
+        row("worked example", L::english,
+            "When Extension is “pdf”, plus 1 more conditions, Move to Folder “Documents/PDF”, then 1 more actions; "
+            "Stop Later Rules");
+        row("worked example", L::simplifiedChinese,
+            "当扩展名是“pdf”，另有 1 个条件时，移动到文件夹“Documents/PDF”，再执行 1 个动作；停止后续规则");
+        row("worked example", L::german,
+            "Wenn Dateiendung ist „pdf“, plus 1 weitere Bedingungen, In Ordner verschieben „Documents/PDF“, "
+            "dann 1 weitere Aktionen; Nachfolgende Regeln stoppen");
+        row("worked example", L::japanese,
+            "条件：拡張子が「pdf」、ほか 1 個の条件 → フォルダに移動「Documents/PDF」、さらに 1 個のアクション；後続ルールを停止");
+        row("negated size", L::simplifiedChinese, "当不满足：大小超过 500 MB时，移动到文件夹“Documents/PDF”；停止后续规则");
+        row("negated size", L::english, "When Not: Size is over 500 MB, Move to Folder “Documents/PDF”; Stop Later Rules");
+        row("negated size", L::german,
+            "Wenn Nicht: Größe über 500 MB, In Ordner verschieben „Documents/PDF“; Nachfolgende Regeln stoppen");
+        row("blanks", L::simplifiedChinese, "当扩展名是“未填写”时，移动到文件夹；继续检查后续规则");
+        row("blanks", L::english, "When Extension is “Empty”, Move to Folder; Check Later Rules");
+        row("blanks", L::japanese, "条件：拡張子が「未入力」 → フォルダに移動；後続ルールも確認");
+        row("negated duplicate", L::english, "When Not: Duplicate Files, Move to Folder “Documents/PDF”; Stop Later Rules");
+        row("negated duplicate", L::german,
+            "Wenn Nicht: Duplikate, In Ordner verschieben „Documents/PDF“; Nachfolgende Regeln stoppen");
+        // The shell action has no translation of its own and never shows its script.
+        row("shell script", L::english, "When Extension is “pdf”, Run Shell Script; Stop Later Rules");
+        row("shell script", L::german, "Wenn Dateiendung ist „pdf“, Shell-Skript ausführen; Nachfolgende Regeln stoppen");
+        row("empty groups", L::english, "When Extension is “pdf”, Move to Folder “Documents/PDF”; Stop Later Rules");
+        row("name contains", L::english,
+            "When Filename contains “invoice”, Move to Folder “Documents/PDF”; Stop Later Rules");
+        row("name equals", L::japanese, "条件：ファイル名が「a.txt」 → フォルダに移動「Documents/PDF」；後続ルールを停止");
+        row("path contains", L::english,
+            "When Folder path contains “Downloads”, Move to Folder “Documents/PDF”; Stop Later Rules");
+        row("content contains", L::german,
+            "Wenn Dateiinhalt enthält „TODO“, In Ordner verschieben „Documents/PDF“; Nachfolgende Regeln stoppen");
+    }
+
+    void summary()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(ZavikLanguage, language);
+        QFETCH(QString, expected);
+        QCOMPARE(RuleSummary::naturalLanguage(::fixture(fixture), language), expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRuleSummary)
+#include "tst_rule_summary.moc"

@@ -1,0 +1,289 @@
+#include "model/zavik_localizer.h"
+#include "store/support_store_fixture.h"
+#include "ui/history/history_presentation.h"
+#include "ui/history/history_search.h"
+#include "ui/history/operation_log_row_values.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+OperationLog log(const QString &name, OperationLogOutcome outcome = OperationLogOutcome::completed)
+{
+    OperationLog made;
+    made.summary = QStringLiteral("移动 ") + name;
+    made.sourceURL = QUrl::fromLocalFile(QStringLiteral("/home/u/Downloads/") + name);
+    made.destinationURL = QUrl::fromLocalFile(QStringLiteral("/home/u/Documents/") + name);
+    made.outcome = outcome;
+    made.canUndo = outcome == OperationLogOutcome::completed;
+    if (outcome == OperationLogOutcome::failed) made.errorMessage = QStringLiteral("Permission denied");
+    return made;
+}
+
+// A small history: a failed invoice, a background report with a snapshot, a café photo.
+QList<OperationLog> history()
+{
+    OperationLog invoice = log(QStringLiteral("invoice-march.pdf"), OperationLogOutcome::failed);
+    OperationLog report = log(QStringLiteral("report.txt"));
+    report.executionOrigin = OperationExecutionOrigin::background;
+    report.snapshotID = QUuid(QStringLiteral("{abcdef12-3456-7890-abcd-ef1234567890}"));
+    report.ruleName = QStringLiteral("Weekly Reports");
+    OperationLog photo = log(QStringLiteral("café.jpg"));
+    return {invoice, report, photo};
+}
+
+QStringList names(const QList<OperationLog> &logs)
+{
+    QStringList result;
+    for (const OperationLog &each : logs)
+        result.append(each.destinationURL.fileName());
+    return result;
+}
+
+struct Page {
+    StoreFixture fixture;
+    HistoryPresentation presentation;
+
+    Page()
+    {
+        presentation.setTimerFactory(fixture.time.timers());
+        presentation.setStore(fixture.store.get());
+    }
+    void type(const QString &query, qint64 thenWait = 200)
+    {
+        presentation.setSearchQuery(query);
+        fixture.time.advance(thenWait);
+    }
+};
+
+} // namespace
+
+class TestHistoryPresentation : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void search_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<ZavikLanguage>("language");
+        QTest::addColumn<QStringList>("found");
+        const auto en = ZavikLanguage::english;
+        QTest::newRow("two tokens in different texts") << QStringLiteral("invoice failed") << en
+                                                       << QStringList{QStringLiteral("invoice-march.pdf")};
+        QTest::newRow("case") << QStringLiteral("INVOICE") << en << QStringList{QStringLiteral("invoice-march.pdf")};
+        QTest::newRow("upper case in the text") << QStringLiteral("weekly reports") << en
+                                                << QStringList{QStringLiteral("report.txt")};
+        QTest::newRow("accent is not folded") << QStringLiteral("cafe") << en << QStringList{};
+        QTest::newRow("accent matches itself") << QStringLiteral("CAFÉ") << en << QStringList{QStringLiteral("café.jpg")};
+        QTest::newRow("translated outcome") << QStringLiteral("Failed") << en << QStringList{QStringLiteral("invoice-march.pdf")};
+        QTest::newRow("origin only by its stored name") << QStringLiteral("background") << en << QStringList{};
+        QTest::newRow("stored origin") << QStringLiteral("后台自动执行") << en << QStringList{QStringLiteral("report.txt")};
+        QTest::newRow("snapshot prefix in lower case") << QStringLiteral("abcdef12") << en
+                                                       << QStringList{QStringLiteral("report.txt")};
+        QTest::newRow("snapshot prefix in upper case") << QStringLiteral("ABCDEF12-3456") << en
+                                                       << QStringList{QStringLiteral("report.txt")};
+        QTest::newRow("white space only filters nothing")
+            << QStringLiteral(" \n\t ") << en
+            << QStringList{QStringLiteral("invoice-march.pdf"), QStringLiteral("report.txt"), QStringLiteral("café.jpg")};
+        QTest::newRow("a token spans no two texts") << QStringLiteral("pdf/home") << en << QStringList{};
+        QTest::newRow("German outcome label") << QStringLiteral("fehlgeschlagen") << ZavikLanguage::german
+                                              << QStringList{QStringLiteral("invoice-march.pdf")};
+    }
+
+    void search()
+    {
+        QFETCH(QString, query);
+        QFETCH(ZavikLanguage, language);
+        QFETCH(QStringList, found);
+        HistorySearch search;
+        QCOMPARE(names(search.filtered(history(), query, language)), found);
+    }
+
+    // Typing restarts the wait; typing and clearing within 200 ms leaves the list as it was.
+    void debounce()
+    {
+        Page page;
+        page.fixture.store->setLogs(history());
+        page.type(QStringLiteral("inv"), 150);
+        QCOMPARE(page.presentation.displayedLogs().size(), 3);
+        page.type(QStringLiteral("invoice"), 150);
+        QCOMPARE(page.presentation.displayedLogs().size(), 3);
+        page.fixture.time.advance(50);
+        QCOMPARE(names(page.presentation.displayedLogs()), QStringList{QStringLiteral("invoice-march.pdf")});
+
+        QSignalSpy changes(page.presentation.logsModel(), &QAbstractItemModel::rowsInserted);
+        page.type(QStringLiteral("invoice x"), 100);
+        page.type(QStringLiteral("invoice"), 300);
+        QCOMPARE(changes.size(), 0);
+        QCOMPARE(page.presentation.displayedLogs().size(), 1);
+    }
+
+    void emptyMessage_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<OperationHistoryFilter>("filter");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("query first") << QStringLiteral("nothing-like-this") << OperationHistoryFilter::background
+                                     << QStringLiteral("调整搜索关键词，或切换过滤条件查看其他记录。");
+        QTest::newRow("background filter") << QString() << OperationHistoryFilter::background
+                                           << QStringLiteral("后台自动执行的日志会显示在这里。");
+        QTest::newRow("other filter") << QString() << OperationHistoryFilter::redoable
+                                      << QStringLiteral("切换过滤条件可以查看其他整理历史。");
+    }
+
+    void emptyMessage()
+    {
+        QFETCH(QString, query);
+        QFETCH(OperationHistoryFilter, filter);
+        QFETCH(QString, message);
+        Page page;
+        page.fixture.store->setAppLanguage(ZavikLanguage::simplifiedChinese);
+        page.fixture.store->setLogs({log(QStringLiteral("a.txt"))});
+        page.fixture.store->setHistoryFilter(filter);
+        page.type(query);
+        QCOMPARE(page.presentation.content(), HistoryPresentation::Content::noMatch);
+        QCOMPARE(page.presentation.emptyTitle(), QStringLiteral("没有匹配的操作记录"));
+        QCOMPARE(page.presentation.emptyMessage(), message);
+    }
+
+    // Undo and redo look at the whole history, not at what the filter and search leave.
+    void undoRedoOverWholeHistory()
+    {
+        Page page;
+        QVERIFY(!page.presentation.canUndo());
+        QVERIFY(!page.presentation.canRedo());
+        QCOMPARE(page.presentation.content(), HistoryPresentation::Content::emptyHistory);
+        page.fixture.store->setHistoryFilter(OperationHistoryFilter::redoable);
+        page.type(QStringLiteral("nothing"));
+        QCOMPARE(page.presentation.content(), HistoryPresentation::Content::emptyHistory);
+        page.fixture.store->setLogs(history());
+        QCOMPARE(page.presentation.content(), HistoryPresentation::Content::noMatch);
+        QVERIFY(page.presentation.canUndo());
+        QVERIFY(!page.presentation.canRedo());
+        page.presentation.setFilterIndex(1);
+        QCOMPARE(page.fixture.store->historyFilter(), OperationHistoryFilter::background);
+        QCOMPARE(page.presentation.filterIndex(), 1);
+        QCOMPARE(page.presentation.filterTitles().size(), 7);
+    }
+
+    // A new log arrives as one insertion at the top; the rows below stay.
+    void newLogIsOneInsertion()
+    {
+        Page page;
+        QList<OperationLog> logs = history();
+        page.fixture.store->setLogs(logs);
+        QAbstractItemModel *model = page.presentation.logsModel();
+        QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+        QSignalSpy insertions(model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy moves(model, &QAbstractItemModel::rowsMoved);
+        logs.prepend(log(QStringLiteral("new.txt")));
+        page.fixture.store->setLogs(logs);
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(moves.size(), 0);
+        QCOMPARE(insertions.size(), 1);
+        QCOMPARE(insertions.at(0).at(1).toInt(), 0);
+        QCOMPARE(insertions.at(0).at(2).toInt(), 0);
+        QCOMPARE(names(page.presentation.displayedLogs()).first(), QStringLiteral("new.txt"));
+    }
+
+    void rowStatus_data()
+    {
+        QTest::addColumn<OperationLogOutcome>("outcome");
+        QTest::addColumn<bool>("canUndo");
+        QTest::addColumn<bool>("canRedo");
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<QString>("symbolColor");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("labelColor");
+        using O = OperationLogOutcome;
+        QTest::newRow("skipped") << O::skipped << false << false << "minus.circle" << "zavikSecondaryText" << "Skipped"
+                                 << "zavikSecondaryText";
+        QTest::newRow("interrupted") << O::interrupted << false << false << "pause.circle" << "zavikSecondaryText"
+                                     << "Interrupted" << "zavikSecondaryText";
+        QTest::newRow("failed") << O::failed << true << false << "exclamationmark.triangle" << "zavikDanger" << "Failed"
+                                << "zavikDanger";
+        QTest::newRow("undoable") << O::completed << true << true << "arrow.uturn.backward" << "zavikAccent" << "Undoable"
+                                  << "zavikAccentText";
+        QTest::newRow("redoable") << O::completed << false << true << "arrow.uturn.forward" << "zavikAccent" << "Redoable"
+                                  << "zavikAccentText";
+        QTest::newRow("locked") << O::completed << false << false << "lock" << "zavikSubtleText" << "Locked"
+                                << "zavikSubtleText";
+    }
+
+    void rowStatus()
+    {
+        QFETCH(OperationLogOutcome, outcome);
+        QFETCH(bool, canUndo);
+        QFETCH(bool, canRedo);
+        OperationLog shown = log(QStringLiteral("a.txt"), outcome);
+        shown.canUndo = canUndo;
+        shown.canRedo = canRedo;
+        const OperationLogRowValues values = operationLogRowValues(shown, {}, ZavikLanguage::english);
+        QTEST(values.symbol, "symbol");
+        QTEST(values.symbolColor, "symbolColor");
+        QTEST(values.statusTitle, "label");
+        QTEST(values.statusColor, "labelColor");
+        QCOMPARE(values.destinationPath, QStringLiteral("/home/u/Documents/a.txt"));
+        QCOMPARE(values.metadataColor, outcome == OperationLogOutcome::failed ? QStringLiteral("zavikDanger")
+                                                                               : QStringLiteral("zavikAccentText"));
+    }
+
+    void metadata_data()
+    {
+        QTest::addColumn<OperationLog>("shown");
+        QTest::addColumn<QList<OrganizationRule>>("rules");
+        QTest::addColumn<ZavikLanguage>("language");
+        QTest::addColumn<QString>("text");
+        const auto zh = ZavikLanguage::simplifiedChinese;
+        OrganizationRule deleted;
+        OrganizationRule unnamed;
+        unnamed.name = QStringLiteral("  ");
+        OrganizationRule placeholders;
+        placeholders.name = QStringLiteral("%1 %@");
+
+        QTest::newRow("nothing") << log(QStringLiteral("a")) << QList<OrganizationRule>{} << zh << QString();
+        OperationLog background = history().at(1);
+        QTest::newRow("snapshot, background, rule")
+            << background << QList<OrganizationRule>{} << zh << QStringLiteral("快照 ABCDEF12 · 后台自动执行 · 规则：Weekly Reports");
+        OperationLog failed = log(QStringLiteral("a"), OperationLogOutcome::failed);
+        failed.snapshotID = background.snapshotID;
+        QTest::newRow("error first") << failed << QList<OrganizationRule>{} << zh
+                                     << QStringLiteral("Permission denied · 快照 ABCDEF12");
+        OperationLog timedOut = log(QStringLiteral("a"));
+        timedOut.automationMetadata = AutomationExecutionMetadata{QStringLiteral("tidy.sh"), 9, true, 1.5,
+                                                                  QStringLiteral("halfway"), {}};
+        QTest::newRow("timed out") << timedOut << QList<OrganizationRule>{} << zh
+                                   << QStringLiteral("tidy.sh · 脚本超时 · 1.50s · halfway");
+        OperationLog exited = timedOut;
+        exited.automationMetadata->timedOut = false;
+        exited.automationMetadata->outputPreview.clear();
+        QTest::newRow("exit code, duration in German")
+            << exited << QList<OrganizationRule>{} << ZavikLanguage::german
+            << QStringLiteral("tidy.sh · ") + ZavikLocalizer::phrase(QStringLiteral("退出码 %d"), ZavikLanguage::german, {9}) +
+                   QStringLiteral(" · 1.50s");
+        OperationLog spacesDeleted = log(QStringLiteral("a"));
+        spacesDeleted.ruleName = QStringLiteral("   ");
+        spacesDeleted.ruleID = deleted.id;
+        QTest::newRow("blank recorded name, rule deleted") << spacesDeleted << QList<OrganizationRule>{} << zh << QString();
+        OperationLog followsRule = spacesDeleted;
+        followsRule.ruleID = unnamed.id;
+        QTest::newRow("rule present, empty name") << followsRule << QList<OrganizationRule>{unnamed} << zh
+                                                  << QStringLiteral("规则：未命名规则");
+        OperationLog markup = log(QStringLiteral("a"));
+        markup.ruleID = placeholders.id;
+        QTest::newRow("rule name with placeholders") << markup << QList<OrganizationRule>{placeholders} << zh
+                                                     << QStringLiteral("规则：%1 %@");
+    }
+
+    void metadata()
+    {
+        QFETCH(OperationLog, shown);
+        QFETCH(QList<OrganizationRule>, rules);
+        QFETCH(ZavikLanguage, language);
+        QTEST(metadataText(shown, rules, language), "text");
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHistoryPresentation)
+#include "tst_history_presentation.moc"

@@ -1,0 +1,151 @@
+#include "store/support_manual_time.h"
+#include "ui/history/history_presentation.h"
+#include "ui/support_view_harness.h"
+
+#include <QQuickItem>
+#include <QtTest>
+
+namespace {
+
+const QSize pageSize(1080, 600);
+
+OperationLog log(const QString &path, OperationLogOutcome outcome, bool canUndo, bool canRedo, int minutesAgo)
+{
+    OperationLog made;
+    made.createdAt = QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC).addSecs(-60 * minutesAgo);
+    made.sourceURL = QUrl::fromLocalFile(QStringLiteral("/home/mira/Downloads/") + QUrl(path).fileName());
+    made.destinationURL = QUrl::fromLocalFile(path);
+    made.summary = QStringLiteral("移动 ") + QUrl(path).fileName();
+    made.outcome = outcome;
+    made.canUndo = canUndo;
+    made.canRedo = canRedo;
+    return made;
+}
+
+// Every status, a script run in the background with a snapshot and a rule, and a failed move.
+QList<OperationLog> history()
+{
+    using O = OperationLogOutcome;
+    OperationLog script = log(QStringLiteral("/home/mira/Documents/Reports/weekly.txt"), O::completed, true, false, 1);
+    script.executionOrigin = OperationExecutionOrigin::background;
+    script.snapshotID = QUuid(QStringLiteral("{4f2a9c1e-0000-4000-8000-000000000001}"));
+    script.ruleName = QStringLiteral("Weekly <i>reports</i>");
+    script.automationMetadata = AutomationExecutionMetadata{QStringLiteral("tidy.sh"), 0, false, 1.5,
+                                                            QStringLiteral("moved 3 files"), {}};
+    OperationLog failed = log(QStringLiteral("/home/mira/Documents/Invoices/invoice-2026-03.pdf"), O::failed, false, false, 5);
+    failed.errorMessage = QStringLiteral("Permission denied: /home/mira/Documents/Invoices");
+    return {script,
+            failed,
+            log(QStringLiteral("/home/mira/Pictures/holiday.jpg"), O::completed, false, true, 30),
+            log(QStringLiteral("/home/mira/Archive/old-notes.md"), O::completed, false, false, 90),
+            log(QStringLiteral("/home/mira/code/tracker/Cargo.lock"), O::skipped, false, false, 120),
+            log(QStringLiteral("/home/mira/Videos/talk.mkv"), O::interrupted, false, false, 600)};
+}
+
+QStringList faultsBesidesData(ViewHarness &view)
+{
+    QStringList faults = view.userFacingFaults();
+    faults.removeIf([](const QString &fault) { return fault.startsWith(u"truncated: /home/"); });
+    return faults;
+}
+
+void type(QQuickWindow &window, const char *text)
+{
+    for (const char *key = text; *key; ++key)
+        QTest::keyClick(&window, *key);
+}
+
+HistoryPresentation *presentationOf(QQuickItem *root)
+{
+    auto *history = root->findChild<QQuickItem *>(QStringLiteral("statusHistory"));
+    return history ? history->property("presentation").value<HistoryPresentation *>() : nullptr;
+}
+
+} // namespace
+
+class TestHistoryView : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { ViewHarness::failOnAnyWarning(); }
+
+    void states_data()
+    {
+        QTest::addColumn<ViewLook>("look");
+        QTest::addColumn<QString>("state");
+        QList<ViewLook> looks = reviewedLooks();
+        looks.append({false, ZavikLanguage::simplifiedChinese, false});
+        for (const ViewLook &look : looks)
+            for (const char *state : {"empty", "no-match", "filled", "searching"})
+                QTest::newRow(qPrintable(QStringLiteral("%1-%2").arg(QLatin1String(state), look.suffix())))
+                    << look << QString::fromLatin1(state);
+    }
+
+    void states()
+    {
+        QFETCH(ViewLook, look);
+        QFETCH(QString, state);
+        ViewHarness view(look);
+        ManualTime time(QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC));
+        if (state != u"empty") view.store().setLogs(history());
+        if (state == u"no-match") view.store().setHistoryFilter(OperationHistoryFilter::background);
+        if (state == u"no-match") {
+            QList<OperationLog> manualOnly = history();
+            manualOnly.removeFirst();
+            view.store().setLogs(manualOnly);
+        }
+        QQuickItem *root = view.loadModuleFile(QStringLiteral("HistoryView.qml"), pageSize);
+        QVERIFY(root);
+        HistoryPresentation *page = presentationOf(root);
+        QVERIFY(page);
+        page->setTimerFactory(time.timers());
+        if (state == u"searching") {
+            auto *input = root->findChild<QQuickItem *>(QStringLiteral("searchInput"));
+            input->forceActiveFocus();
+            type(view.window(), "home mira");
+            time.advance(200);
+            type(view.window(), " inv");
+            // Still the list of the rested query until the field rests again.
+            QCOMPARE(page->displayedLogs().size(), 6);
+        }
+        const auto content = state == u"empty"      ? HistoryPresentation::Content::emptyHistory
+                             : state == u"no-match" ? HistoryPresentation::Content::noMatch
+                                                    : HistoryPresentation::Content::list;
+        QCOMPARE(page->content(), content);
+        QCOMPARE(root->findChild<QQuickItem *>(QStringLiteral("undo"))->isEnabled(), state == u"filled" || state == u"searching");
+        // The shot before the Tab walk, so that only the field being typed in shows focus.
+        view.screenshot(QStringLiteral("history"), state);
+        const QStringList faults = faultsBesidesData(view);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
+        if (state == u"searching") {
+            time.advance(200);
+            QCOMPARE(page->displayedLogs().size(), 1);
+            view.screenshot(QStringLiteral("history"), QStringLiteral("searched"));
+        }
+        QCOMPARE(view.networkRequests(), 0);
+    }
+
+    // The filter control is one tab stop; the arrow keys move the pill and write the store's filter.
+    void filterByKeyboard()
+    {
+        ViewHarness view;
+        view.store().setLogs(history());
+        QQuickItem *root = view.loadModuleFile(QStringLiteral("HistoryView.qml"), pageSize);
+        QVERIFY(root);
+        auto *control = root->findChild<QQuickItem *>(QStringLiteral("filterControl"));
+        root->forceActiveFocus();
+        QTest::keyClick(&view.window(), Qt::Key_Tab);
+        QCOMPARE(view.window().activeFocusItem(), control);
+        QTest::keyClick(&view.window(), Qt::Key_Right);
+        QTest::keyClick(&view.window(), Qt::Key_Right);
+        QCOMPARE(view.store().historyFilter(), OperationHistoryFilter::undoable);
+        QTest::keyClick(&view.window(), Qt::Key_Left);
+        QCOMPARE(view.store().historyFilter(), OperationHistoryFilter::background);
+        view.screenshot(QStringLiteral("history"), QStringLiteral("filter-focused"));
+        QTest::keyClick(&view.window(), Qt::Key_Tab);
+        QCOMPARE(view.window().activeFocusItem()->objectName(), QStringLiteral("searchInput"));
+    }
+};
+
+ZAVIK_VIEW_TEST_MAIN(TestHistoryView)
+#include "tst_history_view.moc"

@@ -1,0 +1,131 @@
+#include "ui/history/review_queue_presentation.h"
+#include "ui/support_view_harness.h"
+
+#include <QQuickItem>
+#include <QtTest>
+
+namespace {
+
+const QSize pageSize(980, 560);
+
+OrganizationPlan plan(const QString &name, const QString &from, const QString &to)
+{
+    OrganizationPlan made;
+    made.file.name = name;
+    made.sourceURL = QUrl::fromLocalFile(from + QLatin1Char('/') + name);
+    made.destinationURL = QUrl::fromLocalFile(to + QLatin1Char('/') + name);
+    return made;
+}
+
+// Ticked rows, a blocked plan, a smart suggestion, a route too long for its row; one name is markup.
+QList<OrganizationPlan> queue()
+{
+    OrganizationPlan invoice = plan(QStringLiteral("invoice-2026-03.pdf"), QStringLiteral("/home/mira/Downloads"),
+                                    QStringLiteral("/home/mira/Documents/Invoices"));
+    invoice.rule = OrganizationRule();
+    invoice.rule->name = QStringLiteral("  Invoices  ");
+    OrganizationPlan blocked = plan(QStringLiteral("Cargo.lock"), QStringLiteral("/home/mira/code/tracker"),
+                                    QStringLiteral("/home/mira/Archive"));
+    blocked.executionBlockReason = QStringLiteral("已跳过 · 位于项目内");
+    blocked.rule = OrganizationRule();
+    blocked.rule->name = QStringLiteral("Old files");
+    OrganizationPlan suggestion = plan(QStringLiteral("<b>holiday</b>.jpg"), QStringLiteral("/home/mira/Desktop"),
+                                       QStringLiteral("/home/mira/Pictures"));
+    suggestion.actionKind = RuleActionKind::copyToFolder;
+    OrganizationPlan deep = plan(QStringLiteral("quarterly-figures.xlsx"),
+                                 QStringLiteral("/home/mira/Downloads/shared/from-the-accounting-team/2026/first-quarter/drafts"),
+                                 QStringLiteral("/home/mira/Documents/Finance/Reports/Quarterly/2026/First quarter/Final versions"));
+    deep.rule = OrganizationRule();
+    deep.rule->name = QStringLiteral("Spreadsheets");
+    return {invoice, blocked, suggestion, deep};
+}
+
+// What a user would see wrong, except data cut in the middle or at the end as designed.
+QStringList faultsBesidesData(ViewHarness &view)
+{
+    QStringList faults = view.userFacingFaults();
+    faults.removeIf([](const QString &fault) { return fault.startsWith(u"truncated: /home/"); });
+    return faults;
+}
+
+ReviewQueuePresentation *presentationOf(QQuickItem *root)
+{
+    return root->property("presentation").value<ReviewQueuePresentation *>();
+}
+
+} // namespace
+
+class TestOrganizeView : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { ViewHarness::failOnAnyWarning(); }
+
+    void states_data()
+    {
+        QTest::addColumn<ViewLook>("look");
+        QTest::addColumn<bool>("filled");
+        QList<ViewLook> looks = reviewedLooks();
+        looks.append({false, ZavikLanguage::simplifiedChinese, false});
+        for (const ViewLook &look : looks)
+            for (const bool filled : {false, true})
+                QTest::newRow(qPrintable(QStringLiteral("%1-%2").arg(filled ? u"filled" : u"empty", look.suffix())))
+                    << look << filled;
+    }
+
+    // Both states fit in every language, every button and row is reached by Tab, and a file named like
+    // markup shows its tags.
+    void states()
+    {
+        QFETCH(ViewLook, look);
+        QFETCH(bool, filled);
+        ViewHarness view(look);
+        const QList<OrganizationPlan> plans = queue();
+        if (filled) view.store().setPlans(plans);
+        QQuickItem *root = view.loadModuleFile(QStringLiteral("OrganizeView.qml"), pageSize);
+        QVERIFY(root);
+        ReviewQueuePresentation *page = presentationOf(root);
+        QVERIFY(page);
+        if (filled) {
+            page->toggle(plans[0].id.toString());
+            page->toggle(plans[3].id.toString());
+        }
+        QCOMPARE(root->findChild<QQuickItem *>(QStringLiteral("emptyState"))->isVisible(), !filled);
+        QCOMPARE(root->findChild<QQuickItem *>(QStringLiteral("run"))->isEnabled(), filled);
+        QVERIFY(root->findChild<QQuickItem *>(QStringLiteral("refresh"))->isEnabled());
+        // The shot before the Tab walk, so that it shows no focused control.
+        view.screenshot(QStringLiteral("organize"), filled ? QStringLiteral("filled") : QStringLiteral("empty"));
+        const QStringList faults = faultsBesidesData(view);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
+        QCOMPARE(view.networkRequests(), 0);
+    }
+
+    // Space on a focused row ticks it; the list keeps its rows while ticking.
+    void keyboardTicksRows()
+    {
+        ViewHarness view;
+        const QList<OrganizationPlan> plans = queue();
+        view.store().setPlans(plans);
+        QQuickItem *root = view.loadModuleFile(QStringLiteral("OrganizeView.qml"), pageSize);
+        ReviewQueuePresentation *page = presentationOf(root);
+        QSignalSpy resets(page->plansModel(), &QAbstractItemModel::modelReset);
+        root->forceActiveFocus();
+        QQuickItem *focused = nullptr;
+        for (int press = 0; press < 12 && !focused; ++press) {
+            QTest::keyClick(&view.window(), Qt::Key_Tab);
+            QQuickItem *item = view.window().activeFocusItem();
+            if (item && item->property("fileName").toString() == plans[1].file.name) focused = item;
+        }
+        QVERIFY2(focused, "Tab never reached the second row");
+        QTest::keyClick(&view.window(), Qt::Key_Space);
+        QCOMPARE(page->selectedPlanIDs(), QSet<QUuid>{plans[1].id});
+        QCOMPARE(focused->property("isSelected").toBool(), true);
+        view.screenshot(QStringLiteral("organize"), QStringLiteral("focused-row"));
+        QTest::keyClick(&view.window(), Qt::Key_Space);
+        QVERIFY(page->selectedPlanIDs().isEmpty());
+        QCOMPARE(resets.size(), 0);
+    }
+};
+
+ZAVIK_VIEW_TEST_MAIN(TestOrganizeView)
+#include "tst_organize_view.moc"

@@ -1,0 +1,324 @@
+#include "store/support_store_fixture.h"
+#include "ui/history/review_plan_row_values.h"
+#include "ui/history/review_queue_presentation.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+OrganizationPlan plan(const QString &name, std::optional<QString> blockReason = std::nullopt)
+{
+    OrganizationPlan made;
+    made.file.name = name;
+    made.sourceURL = QUrl::fromLocalFile(QStringLiteral("/home/u/Downloads/") + name);
+    made.destinationURL = QUrl::fromLocalFile(QStringLiteral("/home/u/Documents/Invoices/") + name);
+    made.executionBlockReason = std::move(blockReason);
+    return made;
+}
+
+QList<QUuid> ids(const QList<OrganizationPlan> &plans)
+{
+    QList<QUuid> result;
+    for (const OrganizationPlan &each : plans)
+        result.append(each.id);
+    return result;
+}
+
+// The page over a store, with every store call written down in order, together with how many plans were
+// ticked when it was made; or, when `recording` is false, with the store's own operations.
+struct Page {
+    StoreFixture fixture;
+    ReviewQueuePresentation presentation;
+    QStringList calls;
+    QList<QSet<QUuid>> removed;
+    QList<QList<QUuid>> applied;
+
+    explicit Page(bool recording = true)
+    {
+        presentation.setStore(fixture.store.get());
+        if (!recording) return;
+        ReviewQueuePresentation::StoreCalls recorded;
+        const auto note = [this](const QString &call) {
+            calls.append(QStringLiteral("%1 (%2 ticked)").arg(call).arg(presentation.selectedCount()));
+        };
+        recorded.removePlans = [this, note](ZavikStore &, const QSet<QUuid> &planIDs) {
+            removed.append(planIDs);
+            note(QStringLiteral("removePlans"));
+        };
+        recorded.applyPlansInternal = [this, note](ZavikStore &, const QList<OrganizationPlan> &plans) {
+            applied.append(ids(plans));
+            note(QStringLiteral("applyPlansInternal"));
+        };
+        recorded.requestApplyCurrentPlans = [note](ZavikStore &, std::optional<int> limit) {
+            note(limit ? QStringLiteral("requestApplyCurrentPlans(%1)").arg(*limit)
+                       : QStringLiteral("requestApplyCurrentPlans(none)"));
+        };
+        recorded.confirmPendingApply = [note](ZavikStore &) { note(QStringLiteral("confirmPendingApply")); };
+        presentation.setStoreCalls(recorded);
+    }
+
+    void show(const QList<OrganizationPlan> &plans) { fixture.store->setPlans(plans); }
+    void tick(const OrganizationPlan &each) { presentation.toggle(each.id.toString()); }
+    bool tickShown(int row) const
+    {
+        const auto *model = presentation.plansModel();
+        return model->data(model->index(row), model->roleNames().key("isSelected")).toBool();
+    }
+};
+
+} // namespace
+
+class TestReviewQueuePresentation : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void blockedCount_data()
+    {
+        QTest::addColumn<QList<std::optional<QString>>>("reasons");
+        QTest::addColumn<int>("blocked");
+        using Reasons = QList<std::optional<QString>>;
+        QTest::newRow("none") << Reasons{std::nullopt, std::nullopt} << 0;
+        QTest::newRow("an empty reason blocks nothing") << Reasons{QString(), std::nullopt} << 0;
+        QTest::newRow("one real reason") << Reasons{QStringLiteral("已跳过 · 位于项目内"), QString(), std::nullopt} << 1;
+        QTest::newRow("all") << Reasons{QStringLiteral("a"), QStringLiteral("b")} << 2;
+    }
+
+    void blockedCount()
+    {
+        QFETCH(QList<std::optional<QString>>, reasons);
+        QFETCH(int, blocked);
+        Page page;
+        QList<OrganizationPlan> plans;
+        for (const auto &reason : reasons)
+            plans.append(plan(QStringLiteral("f%1.pdf").arg(plans.size()), reason));
+        page.show(plans);
+        QCOMPARE(page.presentation.planCount(), reasons.size());
+        QCOMPARE(page.presentation.blockedCount(), blocked);
+        QCOMPARE(page.presentation.blockedText().isEmpty(), blocked == 0);
+    }
+
+    // Every header text translates: the title (also the page switch's name), the counts, the buttons.
+    void textsInEnglish()
+    {
+        Page page;
+        page.fixture.store->setAppLanguage(ZavikLanguage::english);
+        page.show({plan(QStringLiteral("a.pdf"), QStringLiteral("blocked")), plan(QStringLiteral("b.pdf"))});
+        QCOMPARE(page.presentation.texts().value(QStringLiteral("title")).toString(), QStringLiteral("Review Queue"));
+        QCOMPARE(page.presentation.countText(), QStringLiteral("2 operations to review"));
+        QCOMPARE(page.presentation.blockedText(), QStringLiteral("1 blocked by the safety policy"));
+        QCOMPARE(page.presentation.texts().value(QStringLiteral("refresh")).toString(), QStringLiteral("Refresh"));
+        QCOMPARE(page.presentation.texts().value(QStringLiteral("removeHelp")).toString(), QStringLiteral("Remove from Dry Run"));
+        // A row names its action in the language, and follows a change of it.
+        const auto actionName = [&page] {
+            RecordListModelBase *rows = page.presentation.plansModel();
+            return rows->data(rows->index(0), rows->roleNames().key("actionName")).toString();
+        };
+        QCOMPARE(actionName(), QStringLiteral("Move to Folder"));
+        page.fixture.store->setAppLanguage(ZavikLanguage::simplifiedChinese);
+        QCOMPARE(page.presentation.texts().value(QStringLiteral("selectAll")).toString(), QStringLiteral("全选"));
+        QCOMPARE(actionName(), QStringLiteral("移动到文件夹"));
+    }
+
+    void emptyQueueOffersOnlyRefresh()
+    {
+        Page page;
+        QVERIFY(!page.presentation.canSelectAll());
+        QVERIFY(!page.presentation.canRemoveSelected());
+        QVERIFY(!page.presentation.canRunSelected());
+        QVERIFY(!page.presentation.canRun());
+        page.show({plan(QStringLiteral("a.pdf"))});
+        QVERIFY(page.presentation.canSelectAll());
+        QVERIFY(page.presentation.canRun());
+        QVERIFY(!page.presentation.canRunSelected());
+    }
+
+    // Ticks on plans a refresh replaced keep both selection buttons enabled; pressing them hands the store
+    // nothing it can act on and empties the selection.
+    void staleSelection()
+    {
+        Page page;
+        const OrganizationPlan old = plan(QStringLiteral("a.pdf"));
+        page.show({old});
+        page.tick(old);
+        page.show({plan(QStringLiteral("a.pdf"))});
+        QVERIFY(page.presentation.canRemoveSelected());
+        QVERIFY(page.presentation.canRunSelected());
+        QVERIFY(!page.tickShown(0));
+
+        page.presentation.runSelected();
+        QCOMPARE(page.applied, QList<QList<QUuid>>{{}});
+        QCOMPARE(page.presentation.selectedCount(), 0);
+
+        page.tick(old);
+        page.presentation.removeSelected();
+        QCOMPARE(page.removed, QList<QSet<QUuid>>{{old.id}});
+        QCOMPARE(page.calls.last(), QStringLiteral("removePlans (1 ticked)"));
+        QCOMPARE(page.presentation.selectedCount(), 0);
+        QCOMPARE(page.fixture.store->plans().size(), 1);
+    }
+
+    void runSelectedFollowsStoreOrder()
+    {
+        Page page;
+        const QList<OrganizationPlan> plans{plan(QStringLiteral("a")), plan(QStringLiteral("b")), plan(QStringLiteral("c"))};
+        page.show(plans);
+        page.tick(plans[2]);
+        page.tick(plans[0]);
+        page.presentation.runSelected();
+        QCOMPARE(page.applied, (QList<QList<QUuid>>{{plans[0].id, plans[2].id}}));
+        QCOMPARE(page.calls, QStringList{QStringLiteral("applyPlansInternal (2 ticked)")});
+        QCOMPARE(page.presentation.selectedCount(), 0);
+        QVERIFY(!page.tickShown(0));
+    }
+
+    // "Run" asks for every plan and confirms at once; the selection is emptied only after both calls.
+    void runRequestsThenConfirms()
+    {
+        Page page;
+        const QList<OrganizationPlan> plans{plan(QStringLiteral("a")), plan(QStringLiteral("b"))};
+        page.show(plans);
+        page.tick(plans[1]);
+        page.presentation.run();
+        QCOMPARE(page.calls, (QStringList{QStringLiteral("requestApplyCurrentPlans(none) (1 ticked)"),
+                                          QStringLiteral("confirmPendingApply (1 ticked)")}));
+        QCOMPARE(page.presentation.selectedCount(), 0);
+    }
+
+    void rowRemoveUnticksOnlyThatRow()
+    {
+        Page page;
+        const QList<OrganizationPlan> plans{plan(QStringLiteral("a")), plan(QStringLiteral("b"))};
+        page.show(plans);
+        page.tick(plans[0]);
+        page.tick(plans[1]);
+        page.presentation.removePlan(plans[0].id.toString());
+        QCOMPARE(page.removed, QList<QSet<QUuid>>{{plans[0].id}});
+        QCOMPARE(page.presentation.selectedPlanIDs(), QSet<QUuid>{plans[1].id});
+        QCOMPARE(page.calls, QStringList{QStringLiteral("removePlans (2 ticked)")});
+        // Removing an unticked row leaves the selection alone.
+        page.presentation.removePlan(QUuid::createUuid().toString());
+        QCOMPARE(page.presentation.selectedPlanIDs(), QSet<QUuid>{plans[1].id});
+    }
+
+    // A refresh with new ids: surviving rows keep their ticks in place, the rebuilt plan shows unticked,
+    // and the model follows with one removal and one insertion instead of a reset.
+    void refreshKeepsRowsAndTicks()
+    {
+        Page page;
+        const QList<OrganizationPlan> plans{plan(QStringLiteral("a")), plan(QStringLiteral("b")), plan(QStringLiteral("c"))};
+        page.show(plans);
+        page.tick(plans[0]);
+        page.tick(plans[1]);
+        QAbstractItemModel *model = page.presentation.plansModel();
+        QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+        QSignalSpy removals(model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy insertions(model, &QAbstractItemModel::rowsInserted);
+        const OrganizationPlan rebuilt = plan(QStringLiteral("b"));
+        page.show({plans[0], rebuilt, plans[2]});
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(removals.size(), 1);
+        QCOMPARE(removals.at(0).at(1).toInt(), 1);
+        QCOMPARE(insertions.size(), 1);
+        QCOMPARE(insertions.at(0).at(1).toInt(), 1);
+        QCOMPARE(model->rowCount(), 3);
+        QCOMPARE(page.tickShown(0), true);
+        QCOMPARE(page.tickShown(1), false);
+        QCOMPARE(page.presentation.selectedCount(), 2);
+    }
+
+    // New plans after the rows already shown come in as one insertion, in their order.
+    void newRowsAtTheEnd()
+    {
+        Page page;
+        const QList<OrganizationPlan> plans{plan(QStringLiteral("a")), plan(QStringLiteral("b")),
+                                           plan(QStringLiteral("c")), plan(QStringLiteral("d"))};
+        page.show(plans.first(2));
+        QAbstractItemModel *model = page.presentation.plansModel();
+        QSignalSpy insertions(model, &QAbstractItemModel::rowsInserted);
+        page.show(plans);
+        QCOMPARE(insertions.size(), 1);
+        QCOMPARE(insertions.at(0).at(1).toInt(), 2);
+        QCOMPARE(insertions.at(0).at(2).toInt(), 3);
+        const int name = model->roleNames().key("fileName");
+        QStringList names;
+        for (int row = 0; row < model->rowCount(); ++row) names.append(model->index(row, 0).data(name).toString());
+        QCOMPARE(names, (QStringList{plans[0].file.name, plans[1].file.name, plans[2].file.name, plans[3].file.name}));
+    }
+
+    // With the store's own removal, selecting all and removing is one change of the list.
+    void selectAllAndRemoveIsOneChange()
+    {
+        Page page(false);
+        QList<OrganizationPlan> plans;
+        for (int i = 0; i < 50; ++i)
+            plans.append(plan(QStringLiteral("f%1").arg(i)));
+        page.show(plans);
+        page.presentation.selectAll();
+        QCOMPARE(page.presentation.selectedCount(), 50);
+        QVERIFY(page.tickShown(49));
+        QSignalSpy removals(page.presentation.plansModel(), &QAbstractItemModel::rowsRemoved);
+        page.presentation.removeSelected();
+        QCOMPARE(removals.size(), 1);
+        QVERIFY(page.fixture.store->plans().isEmpty());
+        QCOMPARE(page.presentation.selectedCount(), 0);
+    }
+
+    // "Run" on the store itself: the request is confirmed at once, and plans that are all blocked end in
+    // the store's error without touching anything.
+    void runReachesTheStore()
+    {
+        Page page(false);
+        page.fixture.store->setAppLanguage(ZavikLanguage::english);
+        page.show({plan(QStringLiteral("a.pdf"), QStringLiteral("inside a project")),
+                   plan(QStringLiteral("b.pdf"), QStringLiteral("inside a project"))});
+        page.presentation.run();
+        QVERIFY(!page.fixture.store->isConfirmingApply());
+        QVERIFY(!page.fixture.store->isApplyingPlans());
+        QCOMPARE(page.fixture.store->lastError().value_or(QString()),
+                 QStringLiteral("The selected Dry Run contains only protected project files. No action was taken."));
+    }
+
+    void rowValues_data()
+    {
+        QTest::addColumn<std::optional<QString>>("ruleName");
+        QTest::addColumn<std::optional<QString>>("blockReason");
+        QTest::addColumn<std::optional<QString>>("shownRule");
+        QTest::addColumn<bool>("showsReason");
+        QTest::newRow("smart suggestion") << std::optional<QString>() << std::optional<QString>() << std::optional<QString>() << false;
+        QTest::newRow("blank rule name") << std::optional<QString>(QStringLiteral(" \n\t")) << std::optional<QString>()
+                                         << std::optional<QString>() << false;
+        QTest::newRow("trimmed rule name") << std::optional<QString>(QStringLiteral("  Invoices\n"))
+                                           << std::optional<QString>() << std::optional<QString>(QStringLiteral("Invoices"))
+                                           << false;
+        QTest::newRow("empty reason still shown") << std::optional<QString>() << std::optional<QString>(QString())
+                                                  << std::optional<QString>() << true;
+        QTest::newRow("markup shown as written") << std::optional<QString>(QStringLiteral("<b>%1 %@</b>"))
+                                                 << std::optional<QString>(QStringLiteral("<i>x</i>"))
+                                                 << std::optional<QString>(QStringLiteral("<b>%1 %@</b>")) << true;
+    }
+
+    void rowValues()
+    {
+        QFETCH(std::optional<QString>, ruleName);
+        QFETCH(std::optional<QString>, blockReason);
+        QFETCH(std::optional<QString>, shownRule);
+        QFETCH(bool, showsReason);
+        OrganizationPlan shown = plan(QStringLiteral("Q1 report.pdf"), blockReason);
+        shown.actionKind = RuleActionKind::copyToFolder;
+        if (ruleName) {
+            shown.rule = OrganizationRule();
+            shown.rule->name = *ruleName;
+        }
+        const ReviewPlanRowValues values = reviewPlanRowValues(shown);
+        QCOMPARE(values.fileName, QStringLiteral("Q1 report.pdf"));
+        QCOMPARE(values.route, QStringLiteral("/home/u/Downloads → /home/u/Documents/Invoices"));
+        QCOMPARE(values.actionName, zavik::rawValue(RuleActionKind::copyToFolder));
+        QCOMPARE(values.ruleName, shownRule);
+        QCOMPARE(values.blockReason.has_value(), showsReason);
+        QCOMPARE(values.blockReason, blockReason);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReviewQueuePresentation)
+#include "tst_review_queue_presentation.moc"

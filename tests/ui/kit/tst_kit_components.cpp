@@ -1,0 +1,365 @@
+#include "ui/kit/kit_geometry.h"
+#include "ui/kit/symbol_image.h"
+#include "ui/kit/symbol_table.h"
+#include "ui/support_view_harness.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QQuickItem>
+#include <QtTest>
+
+namespace {
+const char deliberateWarningsVariable[] = "ZAVIK_DELIBERATE_WARNINGS";
+}
+
+// Views that warn on purpose. `consoleWarnFailsItsTest` runs them in a child process and expects each to fail.
+class DeliberateWarnings : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { ViewHarness::failOnAnyWarning(); }
+
+    void viewWarns_data()
+    {
+        QTest::addColumn<QByteArray>("qml");
+        QTest::newRow("console.warn") << QByteArray(
+            "import QtQuick\nItem { Component.onCompleted: console.warn(\"deliberate warning\") }");
+        QTest::newRow("binding error") << QByteArray("import QtQuick\nItem { width: missingItem.width }");
+        QTest::newRow("unknown symbol") << QByteArray("import Zavik.Ui\nSymbolImage { name: \"not.a.symbol\" }");
+    }
+
+    void viewWarns()
+    {
+        QFETCH(QByteArray, qml);
+        ViewHarness view;
+        view.loadInline(qml, QSize(20, 20));
+    }
+};
+
+// The kit's components as the views use them, through the real module and store.
+class TestKitComponents : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { ViewHarness::failOnAnyWarning(); }
+
+    void backdrop_data()
+    {
+        QTest::addColumn<bool>("dismissible");
+        QTest::newRow("without dismiss") << false;
+        QTest::newRow("with dismiss") << true;
+    }
+
+    // Clicks and wheel turns never reach the page; only a dismissible backdrop closes, once per click.
+    void backdrop()
+    {
+        QFETCH(bool, dismissible);
+        ViewHarness view;
+        QQuickItem *root = view.loadInline(R"(
+            import QtQuick
+            import Zavik.Ui
+            Item {
+                property int pageClicks: 0
+                property int dismissals: 0
+                property bool dismissible
+                Flickable {
+                    objectName: "page"
+                    anchors.fill: parent
+                    contentHeight: 2000
+                    MouseArea { width: 400; height: 2000; onClicked: pageClicks++ }
+                }
+                ModalBackdrop { dismissible: parent.dismissible; onDismiss: dismissals++ }
+            })",
+                                           QSize(400, 300), {{QStringLiteral("dismissible"), dismissible}});
+        QVERIFY(root);
+        QTest::mouseClick(&view.window(), Qt::LeftButton, {}, QPoint(200, 150));
+        QCOMPARE(root->property("pageClicks").toInt(), 0);
+        QCOMPARE(root->property("dismissals").toInt(), dismissible ? 1 : 0);
+
+        QWheelEvent wheel(QPointF(200, 150), QPointF(200, 150), {}, QPoint(0, -240), Qt::NoButton, {},
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&view.window(), &wheel);
+        QCOMPARE(root->findChild<QQuickItem *>(QStringLiteral("page"))->property("contentY").toReal(), 0.0);
+    }
+
+    void pills_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("emptyText");
+        QTest::newRow("empty") << QString() << true;
+        QTest::newRow("text") << QStringLiteral("Enabled") << false;
+    }
+
+    // Both pills share one geometry; emphasis changes only the colours.
+    void pills()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, emptyText);
+        ViewHarness view;
+        QQuickItem *root = view.loadInline(R"(
+            import QtQuick
+            import Zavik.Ui
+            Row {
+                property string text
+                property int clicks: 0
+                StatusPill { objectName: "status"; text: parent.text }
+                NeutralActionPill { objectName: "action"; text: parent.text; onClicked: parent.clicks++ }
+            })",
+                                           QSize(300, 60), {{QStringLiteral("text"), text}});
+        QVERIFY(root);
+        auto *status = root->findChild<QQuickItem *>(QStringLiteral("status"));
+        auto *action = root->findChild<QQuickItem *>(QStringLiteral("action"));
+        QCOMPARE(status->height(), 28.0);
+        QCOMPARE(action->size(), status->size());
+        if (emptyText)
+            QCOMPARE(status->width(), 24.0);
+        const QSizeF plain = status->size();
+        const QColor plainFill = status->property("color").value<QColor>();
+        status->setProperty("isEmphasized", true);
+        QCOMPARE(status->size(), plain);
+        QVERIFY(status->property("color").value<QColor>() != plainFill);
+
+        // A click on the padding, left of the text, runs the action once.
+        const QPointF padding = action->mapToScene(QPointF(4, 14));
+        QTest::mouseClick(&view.window(), Qt::LeftButton, {}, padding.toPoint());
+        QCOMPARE(root->property("clicks").toInt(), 1);
+    }
+
+    void scrollerPill_data()
+    {
+        QTest::addColumn<QRectF>("part");
+        QTest::addColumn<QRectF>("pill");
+        QTest::newRow("knob 9 x 12") << QRectF(0, 10, 9, 12) << QRectF(2, 14, 5, 4);
+        QTest::newRow("narrow knob") << QRectF(0, 0, 3, 40) << QRectF(0, 4, 3, 32);
+        QTest::newRow("8 high") << QRectF(0, 0, 9, 8) << QRectF();
+        QTest::newRow("zero wide") << QRectF(4, 0, 0, 40) << QRectF();
+    }
+
+    void scrollerPill()
+    {
+        QFETCH(QRectF, part);
+        QFETCH(QRectF, pill);
+        QCOMPARE(::scrollerPill(part).value_or(QRectF()), pill);
+    }
+
+    void symbols()
+    {
+        const QList<QString> names = symbolNames();
+        QVERIFY(names.size() >= 120);
+        for (const QString &name : names) {
+            QVERIFY2(QFile::exists(*symbolResource(name)), qPrintable(name));
+            const QImage image = SymbolImage::render(name, Qt::red, QSize(32, 32));
+            bool inked = false;
+            for (int y = 0; y < image.height() && !inked; ++y)
+                for (int x = 0; x < image.width() && !inked; ++x)
+                    inked = qAlpha(image.pixel(x, y)) > 0;
+            QVERIFY2(inked, qPrintable(name));
+        }
+        QVERIFY(QFile::exists(QStringLiteral(":/qt/qml/Zavik/Ui/icons/LICENSE")));
+    }
+
+    // Symbols are drawn once and kept: the same symbol asked for again in another colour or size is drawn
+    // in that colour and size, not handed back as first drawn.
+    void symbolsDrawnAgain()
+    {
+        const auto ink = [](const QImage &image) {
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (qAlpha(image.pixel(x, y)) == 255) return QColor(image.pixel(x, y));
+            return QColor();
+        };
+        const QImage red = SymbolImage::render(QStringLiteral("trash"), Qt::red, QSize(32, 32));
+        QCOMPARE(ink(red), QColor(Qt::red));
+        QCOMPARE(ink(SymbolImage::render(QStringLiteral("trash"), Qt::blue, QSize(32, 32))), QColor(Qt::blue));
+        QCOMPARE(SymbolImage::render(QStringLiteral("trash"), Qt::red, QSize(20, 20)).size(), QSize(20, 20));
+        QCOMPARE(SymbolImage::render(QStringLiteral("trash"), Qt::red, QSize(32, 32)), red);
+        QVERIFY(SymbolImage::render(QStringLiteral("no such symbol"), Qt::red, QSize(32, 32)).isNull());
+    }
+
+    // A file name that reads like markup is shown as written and fetches nothing.
+    void markupNameIsPlainText()
+    {
+        ViewHarness view;
+        const QString name = QStringLiteral("<img src=\"http://127.0.0.1:9/x.png\"><b>report</b>.pdf");
+        QQuickItem *text = view.loadInline("import Zavik.Ui\nZText { property string name; text: name }",
+                                           QSize(600, 40), {{QStringLiteral("name"), name}});
+        QVERIFY(text);
+        QCOMPARE(text->property("textFormat").toInt(), 0); // Text.PlainText
+        QCOMPARE(text->property("lineCount").toInt(), 1);
+        QCOMPARE(view.networkRequests(), 0);
+        view.screenshot(QStringLiteral("ztext"), QStringLiteral("markup-name"));
+    }
+
+    // A toast rises into place on the harness's clock, stays the same item while its text changes and
+    // is hidden only once its removal has played.
+    void toastPresence()
+    {
+        ViewHarness view;
+        QQuickItem *presence = view.loadInline(R"(
+            import QtQuick
+            import Zavik.Ui
+            Presence {
+                kind: "toast"
+                property string title: "3 files"
+                ZText { objectName: "title"; text: parent.parent.title }
+            })",
+                                               QSize(200, 60));
+        QVERIFY(presence);
+        auto *body = presence->childItems().constFirst();
+        QVERIFY(!presence->isVisible());
+
+        presence->setProperty("shown", true);
+        QVERIFY(presence->isVisible());
+        QCOMPARE(body->opacity(), 0.0);
+        view.advanceAnimations(std::chrono::milliseconds(100));
+        QVERIFY(body->opacity() > 0 && body->opacity() < 1);
+        view.settleAnimations();
+        QCOMPARE(body->opacity(), 1.0);
+
+        QQuickItem *title = presence->findChild<QQuickItem *>(QStringLiteral("title"));
+        presence->setProperty("title", QStringLiteral("4 files"));
+        QCOMPARE(presence->findChild<QQuickItem *>(QStringLiteral("title")), title);
+        QCOMPARE(body->opacity(), 1.0);
+
+        presence->setProperty("shown", false);
+        view.advanceAnimations(std::chrono::milliseconds(100));
+        QVERIFY(presence->isVisible());
+        view.settleAnimations();
+        QVERIFY(!presence->isVisible());
+    }
+
+    void reviewPanelKit_data()
+    {
+        QTest::addColumn<ViewLook>("look");
+        for (const ViewLook &look : reviewedLooks())
+            QTest::newRow(qPrintable(look.suffix())) << look;
+    }
+
+    // The review panels' white pill and metric cards: cards share a row evenly at 52 points whatever
+    // their figure, a long figure shrinks before it is cut, and the pill presses down and clicks once.
+    void reviewPanelKit()
+    {
+        QFETCH(ViewLook, look);
+        ViewHarness view(look);
+        QQuickItem *root = view.loadInline(R"(
+            import QtQuick
+            import QtQuick.Layouts
+            import Zavik.Ui
+            Column {
+                id: page
+                property int clicks: 0
+                padding: 18
+                spacing: 14
+                RowLayout {
+                    width: page.width - 36
+                    spacing: 10
+                    RuleDryRunMetricCard {
+                        objectName: "card0"; Layout.fillWidth: true; Layout.preferredWidth: 1
+                        title: Localizer.phrase("命中项目", Store.appLanguage); value: "12"
+                        systemImage: "scope"; tint: Colors.zavikAccent
+                    }
+                    RuleDryRunMetricCard {
+                        objectName: "card1"; Layout.fillWidth: true; Layout.preferredWidth: 1
+                        title: Localizer.phrase("受保护", Store.appLanguage); value: "..."
+                        systemImage: "shield.lefthalf.filled"; tint: Colors.zavikWarning
+                    }
+                    RuleDryRunMetricCard {
+                        objectName: "card2"; Layout.fillWidth: true; Layout.preferredWidth: 1
+                        title: Localizer.phrase("预计影响", Store.appLanguage); value: "1,234,567,890,123,456 GB"
+                        systemImage: "externaldrive"; tint: Colors.zavikAccent
+                    }
+                }
+                Row {
+                    spacing: 10
+                    ZavikWhitePillButtonStyle {
+                        objectName: "pill"
+                        text: Localizer.phrase("确认执行", Store.appLanguage)
+                        fontSize: 13; horizontalPadding: 18; height: 32
+                        onClicked: page.clicks++
+                    }
+                    ZavikWhitePillButtonStyle {
+                        text: Localizer.phrase("完成", Store.appLanguage)
+                        fontSize: 13; horizontalPadding: 18; height: 34
+                        enabled: false; opacity: 0.45
+                    }
+                }
+            })",
+                                           QSize(560, 150));
+        QVERIFY(root);
+        QList<QQuickItem *> cards;
+        for (const char *name : {"card0", "card1", "card2"})
+            cards.append(root->findChild<QQuickItem *>(QLatin1String(name)));
+        for (QQuickItem *card : cards) {
+            QCOMPARE(card->height(), 52.0);
+            QCOMPARE(card->width(), cards.first()->width());
+        }
+        auto *pill = root->findChild<QQuickItem *>(QStringLiteral("pill"));
+        QCOMPARE(pill->height(), 32.0);
+        const QPoint centre = pill->mapToScene(QPointF(pill->width() / 2, pill->height() / 2)).toPoint();
+        QTest::mousePress(&view.window(), Qt::LeftButton, {}, centre);
+        view.settleAnimations();
+        QCOMPARE(pill->scale(), 0.96);
+        QTest::mouseRelease(&view.window(), Qt::LeftButton, {}, centre);
+        view.settleAnimations();
+        QCOMPARE(pill->scale(), 1.0);
+        QCOMPARE(root->property("clicks").toInt(), 1);
+        view.screenshot(QStringLiteral("review-panel-kit"), QStringLiteral("pills-and-cards"));
+        // The long figure is data and may be cut; every label stays whole.
+        QStringList faults = view.userFacingFaults();
+        faults.removeIf([](const QString &fault) { return fault.endsWith(QStringLiteral("GB")); });
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral(" | "))));
+    }
+
+    // Any warning of a view fails its test: a script's console.warn as much as the engine's own.
+    void consoleWarnFailsItsTest()
+    {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(deliberateWarningsVariable), QStringLiteral("1"));
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForFinished(120000));
+        const QString output = QString::fromUtf8(child.readAllStandardOutput());
+        QCOMPARE(child.exitCode(), 3);
+        for (const char *row : {"console.warn", "binding error", "unknown symbol"})
+            QVERIFY2(output.contains(QStringLiteral("FAIL!  : DeliberateWarnings::viewWarns(%1)").arg(QLatin1String(row))),
+                     qPrintable(output));
+        QVERIFY(output.contains(QStringLiteral("deliberate warning")));
+        QVERIFY(output.contains(QStringLiteral("No symbol named \"not.a.symbol\"")));
+    }
+
+    // The views write store properties with the store's own cases and follow the language.
+    void storeBindings()
+    {
+        ViewHarness view;
+        QQuickItem *root = view.loadInline(R"(
+            import QtQuick
+            import Zavik.Ui
+            ZText {
+                text: Localizer.text("close", Store.appLanguage)
+                function openMenuBarTab() { Store.settingsTab = Cases.ZavikSettingsTab.menuBar }
+            })",
+                                           QSize(200, 30));
+        QVERIFY(root);
+        QCOMPARE(root->property("text").toString(), QStringLiteral("Close"));
+        view.store().setAppLanguage(ZavikLanguage::german);
+        QCOMPARE(root->property("text").toString(), QStringLiteral("Schließen"));
+
+        QMetaObject::invokeMethod(root, "openMenuBarTab");
+        QCOMPARE(view.store().settingsTab(), ZavikSettingsTab::menuBar);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    prepareViewTestEnvironment();
+    QGuiApplication app(argc, argv);
+    QTEST_SET_MAIN_SOURCE_PATH
+    if (qEnvironmentVariableIsSet(deliberateWarningsVariable)) {
+        DeliberateWarnings warnings;
+        return QTest::qExec(&warnings, argc, argv);
+    }
+    TestKitComponents test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_kit_components.moc"

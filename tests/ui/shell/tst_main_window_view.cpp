@@ -1,0 +1,395 @@
+#include "model/zavik_localizer.h"
+#include "ui/shell/content_view_presentation.h"
+#include "ui/shell/update_service_singleton.h"
+#include "ui/support_item_lookup.h"
+#include "ui/support_update_service_fixture.h"
+#include "ui/support_view_harness.h"
+
+#include <QDir>
+#include <QQuickItem>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QSize windowSize(1120, 720);
+
+OrganizationPlan plan(const QString &name)
+{
+    OrganizationPlan made;
+    made.file.name = name;
+    made.sourceURL = QUrl::fromLocalFile(QStringLiteral("/home/mira/Downloads/") + name);
+    made.destinationURL = QUrl::fromLocalFile(QStringLiteral("/home/mira/Documents/Invoices/") + name);
+    return made;
+}
+
+ZavikUndoToastState toast(OperationExecutionOrigin origin)
+{
+    ZavikUndoToastState made;
+    made.fileCount = 12;
+    made.snapshotID = QUuid::fromString(QStringLiteral("{3f2a9c1e-7b44-4d0a-9e11-c0ffee000001}"));
+    made.executionOrigin = origin;
+    return made;
+}
+
+
+// The main window in one look, on a store and an update service of its own.
+struct MainWindow {
+    UpdateServiceFixture updates;
+    ViewHarness view;
+    QQuickItem *root = nullptr;
+
+    explicit MainWindow(ViewLook look)
+        : updates(look.language)
+        , view(look)
+    {
+        UpdateServiceSingleton::setInstance(updates.service.get());
+    }
+    ~MainWindow() { UpdateServiceSingleton::setInstance(nullptr); }
+
+    QQuickItem *load()
+    {
+        root = view.loadModuleFile(QStringLiteral("ContentView.qml"), windowSize);
+        return root;
+    }
+    ContentViewPresentation *presentation() const
+    {
+        return root->property("presentation").value<ContentViewPresentation *>();
+    }
+    QString currentPage() const
+    {
+        auto *pages = find(root, "pages");
+        auto *current = pages->property("currentItem").value<QQuickItem *>();
+        return current ? current->objectName() : QString();
+    }
+};
+
+} // namespace
+
+class TestMainWindowView : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { ViewHarness::failOnAnyWarning(); }
+
+    void sections_data()
+    {
+        QTest::addColumn<ViewLook>("look");
+        for (const ViewLook &look : reviewedLooks())
+            QTest::newRow(qPrintable(look.suffix())) << look;
+    }
+
+    // Each section with the badge in one of its states; the toast of a manual and a background run; the
+    // alert over everything. No text clipped, every control reached by Tab.
+    void sections()
+    {
+        QFETCH(ViewLook, look);
+        MainWindow w(look);
+        w.view.store().setPlans({plan(QStringLiteral("invoice-2026-03.pdf")), plan(QStringLiteral("receipt.png"))});
+        w.updates.offer();
+        QVERIFY(w.load());
+        QCOMPARE(w.currentPage(), QStringLiteral("rulesPage"));
+        QVERIFY(find(w.root, "updateBadge")->isVisible());
+        w.view.screenshot(QStringLiteral("main-window"), QStringLiteral("rules-badge-offered"));
+
+        w.updates.service->downloadVisibleUpdateInBackground();
+        Q_EMIT w.updates.updater.willDownloadUpdate(w.updates.item);
+        w.view.store().setSelectedSection(AppSection::organize);
+        w.view.settleAnimations();
+        QCOMPARE(w.currentPage(), QStringLiteral("organizePage"));
+        w.view.screenshot(QStringLiteral("main-window"), QStringLiteral("organize-badge-downloading"));
+
+        w.updates.readyToRestart();
+        w.view.store().setSelectedSection(AppSection::history);
+        w.view.settleAnimations();
+        QCOMPARE(w.currentPage(), QStringLiteral("historyPage"));
+        w.view.screenshot(QStringLiteral("main-window"), QStringLiteral("history-badge-ready"));
+        QStringList faults = w.view.userFacingFaults();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
+
+        w.view.store().setSelectedSection(AppSection::dashboard);
+        w.view.store().setUndoToast(toast(OperationExecutionOrigin::manual));
+        w.view.settleAnimations();
+        QVERIFY(find(w.root, "undoToast")->isVisible());
+        w.view.screenshot(QStringLiteral("main-window"), QStringLiteral("toast-manual"));
+        w.view.store().setUndoToast(toast(OperationExecutionOrigin::background));
+        w.view.settleAnimations();
+        w.view.screenshot(QStringLiteral("main-window"), QStringLiteral("toast-background"));
+        faults = w.view.userFacingFaults();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
+
+        w.view.store().setLastError(QStringLiteral("The folder “Invoices” could not be created: permission denied."));
+        w.view.settleAnimations();
+        w.view.screenshot(QStringLiteral("main-window"), QStringLiteral("alert"));
+        faults = w.view.userFacingFaults();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
+        QCOMPARE(w.view.networkRequests(), 0);
+    }
+
+    // Each settings tab (sync off, on, in flight), then About over the settings; texts whole, every
+    // control reached by Tab.
+    void panels_data() { sections_data(); }
+
+    void panels()
+    {
+        QFETCH(ViewLook, look);
+        MainWindow w(look);
+        ZavikStore &store = w.view.store();
+        store.setLaunchAtLoginStatusMessage(ZavikLocalizer::phrase(QStringLiteral("已启用"), look.language));
+        // What the store's refresh says of an enabled login item.
+        store.setLaunchAtLoginDetailMessage(
+            ZavikLocalizer::phrase(QStringLiteral("登录后自动以菜单栏形式启动 Zavik。"), look.language));
+        store.setLaunchAtLogin(true);
+        store.setIsSettingsWindowPresented(true);
+        QVERIFY(w.load());
+        QVERIFY(find(w.root, "settingsWindow")->isVisible());
+        QVERIFY(!find(w.root, "syncNow")->isVisible());
+        w.view.screenshot(QStringLiteral("settings"), QStringLiteral("general-sync-off"));
+        QStringList faults = w.view.userFacingFaults();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
+
+        RuleSyncConfiguration configuration = store.ruleSyncConfiguration();
+        configuration.isEnabled = true;
+        store.setRuleSyncConfiguration(configuration);
+        w.view.settleAnimations();
+        QVERIFY(find(w.root, "syncNow")->isVisible());
+        w.view.screenshot(QStringLiteral("settings"), QStringLiteral("general-sync-on"));
+        store.setIsRuleSyncInFlight(true);
+        store.setRuleSyncStatus(RuleSyncStatus::syncing());
+        w.view.settleAnimations();
+        QVERIFY(!find(w.root, "syncNow")->isEnabled());
+        w.view.screenshot(QStringLiteral("settings"), QStringLiteral("general-sync-in-flight"));
+
+        store.setSettingsTab(ZavikSettingsTab::menuBar);
+        w.view.settleAnimations();
+        w.view.screenshot(QStringLiteral("settings"), QStringLiteral("menu-bar"));
+        faults = w.view.userFacingFaults();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
+
+        store.setSettingsTab(ZavikSettingsTab::sidebar);
+        w.view.settleAnimations();
+        QVERIFY(!find(w.root, "switchSide")->isEnabled());
+        w.view.screenshot(QStringLiteral("settings"), QStringLiteral("sidebar-off"));
+        // The sidebar is not built yet: even switched on in the stored state, its settings stay disabled under
+        // a note that says why.
+        store.setSidebarEnabled(true);
+        w.view.settleAnimations();
+        QVERIFY(!find(w.root, "switchSide")->isEnabled());
+        QVERIFY(!find(w.root, "sidebarSwitch")->isEnabled());
+        QVERIFY(find(w.root, "sidebarUnavailableNote")->isVisible());
+        w.view.screenshot(QStringLiteral("settings"), QStringLiteral("sidebar-on"));
+        faults = w.view.userFacingFaults();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
+
+        store.setIsAboutPresented(true);
+        w.view.settleAnimations();
+        QVERIFY(find(w.root, "aboutWindow")->isVisible());
+        w.view.screenshot(QStringLiteral("about"), QStringLiteral("over-settings"));
+        faults = w.view.userFacingFaults();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
+        QTest::keyClick(&w.view.window(), Qt::Key_Escape);
+        QVERIFY(!store.isAboutPresented());
+        QVERIFY(store.isSettingsWindowPresented());
+        QCOMPARE(w.view.networkRequests(), 0);
+    }
+
+    // The sync folder and code rows while sync is on: no folder yet, waiting, synced, the code shown,
+    // the code field, a refused code. Texts whole, every control reached by Tab.
+    void ruleSyncRows_data() { sections_data(); }
+
+    void ruleSyncRows()
+    {
+        QFETCH(ViewLook, look);
+        MainWindow w(look);
+        ZavikStore &store = w.view.store();
+        QTemporaryDir shared;
+        QVERIFY(QDir(shared.path()).mkdir(QStringLiteral("Shared")));
+        store.setIsSettingsWindowPresented(true);
+        QVERIFY(w.load());
+        const auto shoot = [&w](const char *state) {
+            w.view.settleAnimations();
+            w.view.screenshot(QStringLiteral("settings"), QStringLiteral("general-sync-") + QLatin1String(state));
+            const QStringList faults = w.view.userFacingFaults();
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
+        };
+        QVERIFY(!find(w.root, "syncFolderRow")->isVisible());
+
+        RuleSyncConfiguration configuration = store.ruleSyncConfiguration();
+        configuration.isEnabled = true;
+        store.setRuleSyncConfiguration(configuration);
+        QCOMPARE(store.ruleSyncStatus().kind, RuleSyncStatus::Kind::waiting);
+        QVERIFY(find(w.root, "syncFolderRow")->isVisible());
+        QVERIFY(!find(w.root, "showSyncCode")->isEnabled());
+        shoot("no-folder");
+
+        QVERIFY(store.chooseRuleSyncFolder(QDir(shared.path()).filePath(QStringLiteral("Shared"))));
+        QTRY_COMPARE(store.ruleSyncStatus().kind, RuleSyncStatus::Kind::synced);
+        QVERIFY(find(w.root, "showSyncCode")->isEnabled());
+        shoot("synced");
+        const RuleSyncStatus synced = store.ruleSyncStatus();
+        store.setRuleSyncStatus(RuleSyncStatus::waiting()); // as between a restart of monitoring and its pass
+        shoot("waiting");
+        store.setRuleSyncStatus(synced);
+
+        QMetaObject::invokeMethod(find(w.root, "showSyncCode"), "clicked");
+        QVERIFY(find(w.root, "copySyncCode")->isVisible());
+        shoot("code-shown");
+
+        QMetaObject::invokeMethod(find(w.root, "enterSyncCode"), "clicked");
+        QVERIFY(find(w.root, "syncCodeEntry")->isVisible());
+        shoot("code-entry");
+        store.enterRuleSyncCode(QStringLiteral("ABCD-EFGH"));
+        QVERIFY(find(w.root, "syncCodeError")->isVisible());
+        shoot("code-refused");
+    }
+
+    // A click on the tab moves the store's tab; the sidebar switch writes the store.
+    void settingsControlsWriteTheStore()
+    {
+        MainWindow w(ViewLook{});
+        ZavikStore &store = w.view.store();
+        store.setIsSettingsWindowPresented(true);
+        QVERIFY(w.load());
+        QQuickItem *tab = find(w.root, "settingsTab2");
+        QVERIFY(tab);
+        QMetaObject::invokeMethod(tab, "clicked");
+        QCOMPARE(store.settingsTab(), ZavikSettingsTab::sidebar);
+        w.view.settleAnimations();
+        QQuickItem *toggle = find(w.root, "sidebarSwitch");
+        QMetaObject::invokeMethod(toggle, "toggle");
+        QMetaObject::invokeMethod(toggle, "toggled");
+        QVERIFY(store.sidebarEnabled());
+        QVERIFY(toggle->property("checked").toBool());
+        QQuickItem *backdrop = find(w.root, "settingsBackdrop");
+        QMetaObject::invokeMethod(backdrop, "dismiss");
+        QVERIFY(!store.isSettingsWindowPresented());
+        QCOMPARE(store.settingsTab(), ZavikSettingsTab::sidebar);
+    }
+
+    // The alert takes the keys: Escape dismisses it and clears the error; an empty error still shows it.
+    void alertKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("escape") << int(Qt::Key_Escape);
+        QTest::newRow("return") << int(Qt::Key_Return);
+    }
+
+    void alertKeys()
+    {
+        QFETCH(int, key);
+        MainWindow w(ViewLook{});
+        QVERIFY(w.load());
+        w.view.store().setLastError(QString());
+        w.view.settleAnimations();
+        QVERIFY(find(w.root, "alertOK"));
+        QTest::keyClick(&w.view.window(), Qt::Key(key));
+        QCOMPARE(w.view.store().lastError(), std::nullopt);
+        w.view.settleAnimations();
+        QVERIFY(!find(w.root, "alertOK"));
+    }
+
+    void statusLine_data() { sections_data(); }
+
+    // A sixth pinned rule is refused with the store's status line, which stays along the window's bottom
+    // on every page; a long report is cut on one line and shown whole on hover.
+    void statusLine()
+    {
+        QFETCH(ViewLook, look);
+        MainWindow w(look);
+        ZavikStore &store = w.view.store();
+        QList<OrganizationRule> rules;
+        for (int i = 1; i <= 6; ++i) {
+            OrganizationRule rule;
+            rule.name = QStringLiteral("Rule %1").arg(i);
+            rule.isPinnedToMenuBar = i <= 5;
+            rules.append(rule);
+        }
+        store.setRules(rules);
+        QVERIFY(w.load());
+        QVERIFY(!store.setRulePinnedToMenuBar(rules.last().id, true));
+        const QString limit = ZavikLocalizer::phrase(QStringLiteral("菜单栏最多显示 5 条常用规则"), look.language);
+        QCOMPARE(store.statusMessage(), limit);
+        QQuickItem *line = find(w.root, "statusLineText");
+        QVERIFY(line && line->isVisible());
+        QCOMPARE(line->property("text").toString(), limit);
+        QVERIFY(line->mapToScene(QPointF(0, line->height())).y() <= w.root->height());
+        w.view.screenshot(QStringLiteral("main-window"), QStringLiteral("status-line-rules"));
+        const QStringList faults = w.view.userFacingFaults();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
+
+        for (const AppSection section : {AppSection::organize, AppSection::history}) {
+            store.setSelectedSection(section);
+            w.view.settleAnimations();
+            QVERIFY(line->isVisible());
+            QCOMPARE(line->property("text").toString(), limit);
+        }
+        w.view.screenshot(QStringLiteral("main-window"), QStringLiteral("status-line-history"));
+
+        store.setStatusMessage(
+            QStringLiteral("Exported 240 rules to /home/mira/Documents/Backups/Zavik/rules-2026-03-01.zavikrules\n"
+                           "Every rule kept its folders, its tags and its schedule.")
+                .repeated(2));
+        w.view.settleAnimations();
+        QCOMPARE(line->property("lineCount").toInt(), 1);
+        QVERIFY(line->property("truncated").toBool());
+        QVERIFY(!line->property("text").toString().contains(QLatin1Char('\n')));
+        w.view.screenshot(QStringLiteral("main-window"), QStringLiteral("status-line-long"));
+    }
+
+    // The header's segments and Ctrl+1, 2 and 3 switch the page; under the settings panel the keys do not.
+    void pageSwitchAndKeys()
+    {
+        MainWindow w(ViewLook{});
+        QVERIFY(w.load());
+        ZavikStore &store = w.view.store();
+        QQuickItem *review = find(w.root, "pageTab1");
+        QVERIFY(review && review->isVisible());
+        const QPoint centre = review->mapToScene(QPointF(review->width() / 2, review->height() / 2)).toPoint();
+        QTest::mouseClick(&w.view.window(), Qt::LeftButton, {}, centre);
+        QCOMPARE(store.selectedSection(), AppSection::organize);
+        w.view.settleAnimations();
+        QCOMPARE(w.currentPage(), QStringLiteral("organizePage"));
+
+        QTest::keyClick(&w.view.window(), Qt::Key_3, Qt::ControlModifier);
+        QCOMPARE(store.selectedSection(), AppSection::history);
+        QTest::keyClick(&w.view.window(), Qt::Key_1, Qt::ControlModifier);
+        QCOMPARE(store.selectedSection(), AppSection::rules);
+        w.view.settleAnimations();
+        QCOMPARE(w.currentPage(), QStringLiteral("rulesPage"));
+
+        store.setIsSettingsWindowPresented(true);
+        w.view.settleAnimations();
+        QTest::keyClick(&w.view.window(), Qt::Key_2, Qt::ControlModifier);
+        QCOMPARE(store.selectedSection(), AppSection::rules);
+    }
+
+    // The toast's close button clears the toast the card shows; the section change rebuilds the page.
+    void toastCloseAndFreshPages()
+    {
+        MainWindow w(ViewLook{});
+        QVERIFY(w.load());
+        w.view.store().setSelectedSection(AppSection::dashboard);
+        w.view.settleAnimations();
+        QObject *before = find(w.root, "pages")->property("currentItem").value<QObject *>();
+        w.view.store().setSelectedSection(AppSection::rules);
+        w.view.settleAnimations();
+        QObject *after = find(w.root, "pages")->property("currentItem").value<QObject *>();
+        QVERIFY(after && after != before);
+
+        w.view.store().setUndoToast(toast(OperationExecutionOrigin::manual));
+        w.view.settleAnimations();
+        QQuickItem *close = find(w.root, "toastDismiss");
+        QVERIFY(close && close->isVisible());
+        QMetaObject::invokeMethod(close, "clicked");
+        QCOMPARE(w.view.store().undoToast(), std::nullopt);
+        w.view.settleAnimations();
+        w.view.advanceAnimations(std::chrono::milliseconds(2000));
+        QQuickItem *layer = find(w.root, "toastLayer");
+        QVERIFY2(!layer->isVisible(), qPrintable(QStringLiteral("shown %1 animating %2")
+                                                     .arg(layer->property("shown").toBool())
+                                                     .arg(layer->property("animating").toBool())));
+    }
+};
+
+ZAVIK_VIEW_TEST_MAIN(TestMainWindowView)
+#include "tst_main_window_view.moc"

@@ -1,0 +1,150 @@
+#include "ui/shell/onboarding_presentation.h"
+#include "ui/shell/system_dialogs_singleton.h"
+#include "ui/support_fake_system_dialogs.h"
+#include "ui/support_item_lookup.h"
+#include "ui/support_view_harness.h"
+
+#include <QQuickItem>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QSize windowSize(720, 560);
+
+QList<MonitoredFolder> folders(int count)
+{
+    const QStringList names{QStringLiteral("Downloads"), QStringLiteral("Desktop"), QStringLiteral("Documents"),
+                            QStringLiteral("Projekte und Rechnungen 2026"), QStringLiteral("写真"),
+                            QStringLiteral("Music")};
+    QList<MonitoredFolder> made;
+    for (int index = 0; index < count; ++index) {
+        MonitoredFolder folder;
+        folder.url = QUrl::fromLocalFile(QStringLiteral("/home/mira/") + names[index]);
+        made.append(folder);
+    }
+    return made;
+}
+
+
+} // namespace
+
+class TestOnboardingView : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { ViewHarness::failOnAnyWarning(); }
+
+    void steps_data()
+    {
+        QTest::addColumn<ViewLook>("look");
+        for (const ViewLook &look : reviewedLooks())
+            QTest::newRow(qPrintable(look.suffix())) << look;
+    }
+
+    // Every step in every look: without and with access, with 0, 2 and 6 folders. Nothing clipped and
+    // every control reached by Tab.
+    void steps()
+    {
+        QFETCH(ViewLook, look);
+        ViewHarness view(look);
+        ZavikStore &store = view.store();
+        store.setHasFullDiskAccess(false);
+        store.setFolders({});
+        QQuickItem *root = view.loadModuleFile(QStringLiteral("ZavikPermissionOnboarding.qml"), windowSize);
+        QVERIFY(root);
+        auto *flow = root->property("presentation").value<OnboardingPresentation *>();
+        QVERIFY(!find(root, "onboardingBack")->isVisible());
+        const auto shoot = [&](const QString &state) {
+            view.screenshot(QStringLiteral("onboarding"), state);
+            const QStringList faults = view.userFacingFaults();
+            QVERIFY2(faults.isEmpty(), qPrintable(state + QStringLiteral(": ") + faults.join(u" | ")));
+        };
+        shoot(QStringLiteral("welcome"));
+
+        flow->goForward();
+        view.settleAnimations();
+        QVERIFY(find(root, "onboardingBack")->isVisible());
+        QVERIFY(find(root, "permissionHint")->isVisible());
+        QVERIFY(!find(root, "primaryButton")->isVisible());
+        shoot(QStringLiteral("permission-no-access"));
+        store.setHasFullDiskAccess(true);
+        view.settleAnimations();
+        QVERIFY(!find(root, "permissionHint")->isVisible());
+        QVERIFY(find(root, "primaryButton")->isVisible());
+        shoot(QStringLiteral("permission-access"));
+
+        flow->goForward();
+        view.settleAnimations();
+        shoot(QStringLiteral("folders-0"));
+        store.setFolders(folders(2));
+        view.settleAnimations();
+        shoot(QStringLiteral("folders-2"));
+        store.setFolders(folders(6));
+        view.settleAnimations();
+        shoot(QStringLiteral("folders-6"));
+
+        flow->goForward();
+        view.settleAnimations();
+        shoot(QStringLiteral("completion"));
+        QCOMPARE(view.networkRequests(), 0);
+    }
+
+    // The add row opens one chooser that takes several folders; each chosen folder is watched, and a
+    // cancelled chooser adds nothing.
+    void severalFoldersFromOneChooser()
+    {
+        FakeSystemDialogs dialogs;
+        dialogs.choosesSeveralFolders = true;
+        SystemDialogsSingleton::setInstance(&dialogs);
+        const auto unset = qScopeGuard([] { SystemDialogsSingleton::setInstance(nullptr); });
+        ViewHarness view;
+        ZavikStore &store = view.store();
+        store.setFolders({});
+        QTemporaryDir home;
+        const QDir chosen(home.path());
+        chosen.mkpath(QStringLiteral("Inbox"));
+        chosen.mkpath(QStringLiteral("Scans"));
+        QQuickItem *root = view.loadModuleFile(QStringLiteral("ZavikPermissionOnboarding.qml"), windowSize,
+                                               {{QStringLiteral("initialStep"), int(OnboardingPresentation::Folders)}});
+        QVERIFY(root);
+
+        QMetaObject::invokeMethod(find(root, "addFolder"), "clicked");
+        QCOMPARE(dialogs.waitingFolderChoosers(), 1);
+        QCOMPARE(dialogs.asked.last().request.acceptLabel, QStringLiteral("Add"));
+        dialogs.answerFolders(
+            QStringList{chosen.filePath(QStringLiteral("Inbox")), chosen.filePath(QStringLiteral("Scans"))});
+        QTRY_COMPARE(store.folders().size(), 2);
+        QCOMPARE(store.folders().at(0).url, QUrl::fromLocalFile(chosen.filePath(QStringLiteral("Inbox"))));
+        QCOMPARE(store.folders().at(1).url, QUrl::fromLocalFile(chosen.filePath(QStringLiteral("Scans"))));
+
+        QMetaObject::invokeMethod(find(root, "addFolder"), "clicked");
+        dialogs.answerFolders(std::nullopt);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(store.folders().size(), 2);
+    }
+
+    // The host starts a finished onboarding on the permission step; "进入" hands over to the host.
+    void hostStartAndHandOver()
+    {
+        ViewHarness view;
+        view.store().setHasFullDiskAccess(true);
+        QQuickItem *root = view.loadModuleFile(QStringLiteral("ZavikPermissionOnboarding.qml"), windowSize,
+                                               {{QStringLiteral("initialStep"), int(OnboardingPresentation::Permission)}});
+        QVERIFY(root);
+        auto *flow = root->property("presentation").value<OnboardingPresentation *>();
+        QCOMPARE(flow->progress(), 0.5);
+        QSignalSpy continued(root, SIGNAL(continueRequested()));
+        QQuickItem *primary = find(root, "primaryButton");
+        QMetaObject::invokeMethod(primary, "clicked");
+        QMetaObject::invokeMethod(primary, "clicked");
+        QCOMPARE(flow->step(), int(OnboardingPresentation::Completion));
+        QCOMPARE(continued.size(), 0);
+        QMetaObject::invokeMethod(primary, "clicked");
+        QCOMPARE(continued.size(), 1);
+    }
+};
+
+ZAVIK_VIEW_TEST_MAIN(TestOnboardingView)
+#include "tst_onboarding_view.moc"

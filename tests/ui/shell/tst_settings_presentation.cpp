@@ -1,0 +1,431 @@
+#include "model/zavik_localizer.h"
+#include "store/support_store_fixture.h"
+#include "sync/rule_sync_code.h"
+#include "ui/shell/about_presentation.h"
+#include "ui/shell/app_version_text.h"
+#include "ui/shell/content_view_presentation.h"
+#include "ui/shell/onboarding_presentation.h"
+#include "ui/shell/settings_presentation.h"
+#include "ui/support_recorded_store_calls.h"
+#include "ui/support_update_service_fixture.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+using Change = std::function<void(ZavikStore &)>;
+
+QString english(const char16_t *phrase)
+{
+    return ZavikLocalizer::phrase(QString::fromUtf16(phrase), ZavikLanguage::english);
+}
+
+// The main window's presentation with its settings callbacks written down.
+struct Host {
+    StoreFixture fixture;
+    ContentViewPresentation presentation;
+    QStringList calls;
+
+    Host()
+    {
+        presentation.setStoreCalls(recordedStoreCalls(calls));
+        presentation.setStore(fixture.store.get());
+        fixture.store->setSidebarEnabled(true);
+    }
+    ZavikStore &store() { return *fixture.store; }
+};
+
+MonitoredFolder folder(const QString &path, bool enabled = true)
+{
+    MonitoredFolder made;
+    made.url = QUrl::fromLocalFile(path);
+    made.isEnabled = enabled;
+    return made;
+}
+
+QStringList names(const QVariantList &folders)
+{
+    QStringList result;
+    for (const QVariant &each : folders)
+        result.append(each.toMap().value(QStringLiteral("name")).toString());
+    return result;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Change)
+
+class TestSettingsPresentation : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void observers_data()
+    {
+        QTest::addColumn<Change>("change");
+        QTest::addColumn<QStringList>("calls");
+        const auto calls = [](std::initializer_list<const char *> names) {
+            QStringList list;
+            for (const char *name : names)
+                list.append(QString::fromLatin1(name));
+            return list;
+        };
+        QTest::newRow("launch at login") << Change([](ZavikStore &s) { s.setLaunchAtLogin(!s.launchAtLogin()); })
+                                         << calls({"updateLaunchAtLogin"});
+        QTest::newRow("language") << Change([](ZavikStore &s) { s.setAppLanguage(ZavikLanguage::german); })
+                                  << calls({"savePreferences"});
+        QTest::newRow("rule sync switch") << Change([](ZavikStore &s) {
+            RuleSyncConfiguration configuration = s.ruleSyncConfiguration();
+            configuration.isEnabled = true;
+            s.setRuleSyncConfiguration(configuration);
+        }) << calls({"updateRuleSyncEnabled"});
+        QTest::newRow("sync configuration without the switch") << Change([](ZavikStore &s) {
+            RuleSyncConfiguration configuration = s.ruleSyncConfiguration();
+            configuration.lastSyncAt = QDateTime(QDate(2026, 3, 1), QTime(8, 0), Qt::UTC);
+            s.setRuleSyncConfiguration(configuration);
+        }) << QStringList();
+        QTest::newRow("scheduled scan") << Change([](ZavikStore &s) {
+            s.setScheduledScanInterval(ScheduledScanInterval::hourly);
+        }) << calls({"updateScheduledScanTimer", "saveState"});
+        QTest::newRow("sidebar shown") << Change([](ZavikStore &s) { s.setSidebarEnabled(false); })
+                                       << calls({"saveState", "syncSidebarFromStore"});
+        QTest::newRow("dock side changed elsewhere (sidebar dragged)")
+            << Change([](ZavikStore &s) { s.setSidebarDockSide(SidebarDockSide::left); })
+            << calls({"saveState", "syncSidebarFromStore"});
+        QTest::newRow("over full screen") << Change([](ZavikStore &s) { s.setSidebarOverFullscreen(!s.sidebarOverFullscreen()); })
+                                          << calls({"saveState", "syncSidebarFromStore"});
+        QTest::newRow("equal writes") << Change([](ZavikStore &s) {
+            s.setLaunchAtLogin(s.launchAtLogin());
+            s.setAppLanguage(s.appLanguage());
+            s.setSidebarDockSide(s.sidebarDockSide());
+        }) << QStringList();
+    }
+
+    // Opening fires nothing; each change fires its callback once, in order; a closed panel fires nothing.
+    void observers()
+    {
+        QFETCH(Change, change);
+        QFETCH(QStringList, calls);
+        Host host;
+        host.store().setSidebarDockSide(SidebarDockSide::right);
+        host.store().setIsSettingsWindowPresented(true);
+        QVERIFY(host.calls.isEmpty());
+        change(host.store());
+        QCOMPARE(host.calls, calls);
+
+        Host closed;
+        closed.store().setSidebarDockSide(SidebarDockSide::right);
+        closed.store().setIsSettingsWindowPresented(true);
+        closed.store().setIsSettingsWindowPresented(false);
+        QVERIFY(!closed.presentation.isObservingSettings());
+        change(closed.store());
+        QVERIFY(closed.calls.isEmpty());
+    }
+
+    // Docked left, pressing left fires nothing, right fires once; switching twice returns and fires twice;
+    // with the sidebar off the side controls change nothing.
+    void dockSide()
+    {
+        Host host;
+        SettingsPresentation settings;
+        settings.setStore(&host.store());
+        host.store().setSidebarDockSide(SidebarDockSide::left);
+        host.store().setIsSettingsWindowPresented(true);
+        settings.chooseDockSide(int(SidebarDockSide::left));
+        QVERIFY(host.calls.isEmpty());
+        settings.chooseDockSide(int(SidebarDockSide::right));
+        QVERIFY(settings.isDockSide(int(SidebarDockSide::right)));
+        QCOMPARE(host.calls.size(), 2);
+        settings.switchDockSide();
+        settings.switchDockSide();
+        QCOMPARE(host.store().sidebarDockSide(), SidebarDockSide::right);
+        QCOMPARE(host.calls.count(QStringLiteral("syncSidebarFromStore")), 3);
+
+        host.calls.clear();
+        settings.setSidebarEnabled(false);
+        QVERIFY(!settings.sidebarControlsEnabled());
+        settings.switchDockSide();
+        settings.chooseDockSide(int(SidebarDockSide::left));
+        const bool overFullscreen = host.store().sidebarOverFullscreen();
+        settings.setSidebarOverFullscreen(!overFullscreen);
+        QCOMPARE(host.store().sidebarDockSide(), SidebarDockSide::right);
+        QCOMPARE(host.store().sidebarOverFullscreen(), overFullscreen);
+        QCOMPARE(host.calls, (QStringList{QStringLiteral("saveState"), QStringLiteral("syncSidebarFromStore")}));
+        settings.setSidebarEnabled(true);
+        QVERIFY(settings.sidebarControlsEnabled());
+    }
+
+    // Until the sidebar is built its tab is disabled under a note in the user's language.
+    void sidebarWaitsForTheSidebar()
+    {
+        Host host;
+        SettingsPresentation settings;
+        settings.setStore(&host.store());
+        QVERIFY(!settings.property("sidebarAvailable").toBool());
+        host.store().setAppLanguage(ZavikLanguage::german);
+        QCOMPARE(settings.texts().value(QStringLiteral("sidebarUnavailable")).toString(),
+                 QStringLiteral("Die Seitenleiste ist noch nicht verfügbar; diese Einstellungen warten auf sie."));
+    }
+
+    // The sync pill: absent while sync is off, "同步中…" and disabled while a pass runs; the detail line
+    // follows the status.
+    void ruleSyncRow()
+    {
+        StoreFixture fixture;
+        ZavikStore &store = *fixture.store;
+        store.setAppLanguage(ZavikLanguage::english);
+        SettingsPresentation settings;
+        settings.setStore(&store);
+        QVERIFY(!settings.ruleSyncPillVisible());
+        QCOMPARE(settings.ruleSyncDetail(), english(u"规则仅保存在当前 Mac。"));
+        settings.setRuleSyncEnabled(true);
+        store.updateRuleSyncEnabled();
+        QVERIFY(settings.ruleSyncPillVisible());
+        QCOMPARE(store.ruleSyncStatus(), RuleSyncStatus::waiting());
+        QCOMPARE(settings.ruleSyncDetail(), english(u"等待同步到 iCloud Drive。"));
+        QCOMPARE(settings.ruleSyncPillText(), english(u"立即同步"));
+        QVERIFY(settings.ruleSyncPillEnabled());
+        store.setIsRuleSyncInFlight(true);
+        QCOMPARE(settings.ruleSyncPillText(), english(u"同步中…"));
+        QVERIFY(!settings.ruleSyncPillEnabled());
+        store.setRuleSyncStatus(RuleSyncStatus::synced(QDateTime(QDate(2026, 3, 1), QTime(14, 5))));
+        QCOMPARE(settings.ruleSyncDetail(),
+                 english(u"最近同步：") + QLocale(QStringLiteral("en")).toString(QTime(14, 5), QLocale::ShortFormat));
+        store.setRuleSyncStatus(RuleSyncStatus::failed(QStringLiteral("Disk full")));
+        QCOMPARE(settings.ruleSyncDetail(), QStringLiteral("Sync failed: Disk full"));
+        settings.setRuleSyncEnabled(false);
+        store.updateRuleSyncEnabled();
+        QCOMPARE(store.ruleSyncStatus(), RuleSyncStatus::disabled());
+        QVERIFY(!settings.ruleSyncPillVisible());
+    }
+
+    // The folder row names the folder once chosen; the code can be shown only once this computer took
+    // part in a pass, and shows the stored key's code; an entry error shows only while the field is open.
+    void ruleSyncFolderAndCodeRows()
+    {
+        StoreFixture fixture;
+        ZavikStore &store = *fixture.store;
+        store.setAppLanguage(ZavikLanguage::english);
+        SettingsPresentation settings;
+        settings.setStore(&store);
+        QCOMPARE(settings.ruleSyncFolderDetail(), english(u"选择一个由同步软件保持一致的文件夹。"));
+        QCOMPARE(settings.ruleSyncCodeDetail(), english(u"首次上传后才会有同步码。"));
+        QVERIFY(!settings.ruleSyncCodeCanShow());
+        settings.toggleRuleSyncCode();
+        QVERIFY(!settings.ruleSyncCodeShown());
+
+        QTemporaryDir shared;
+        QVERIFY(store.chooseRuleSyncFolder(shared.path()));
+        QCOMPARE(settings.ruleSyncFolderDetail(), shared.path());
+        std::array<std::uint8_t, zavik::SymmetricKey::size> key;
+        key.fill(3);
+        fixture.keys->setItem(RuleSyncKey::service, RuleSyncKey::account,
+                              QByteArray(reinterpret_cast<const char *>(key.data()), key.size()));
+        RuleSyncConfiguration configuration = store.ruleSyncConfiguration();
+        configuration.hasCompletedInitialMerge = true;
+        store.setRuleSyncConfiguration(configuration);
+        QVERIFY(settings.ruleSyncCodeCanShow());
+        QCOMPARE(settings.ruleSyncCodeDetail(), english(u"在其他电脑上输入此同步码，即可共享规则。"));
+        settings.toggleRuleSyncCode();
+        QVERIFY(settings.ruleSyncCodeShown());
+        QCOMPARE(settings.ruleSyncCodeDetail(), RuleSyncCode::text(zavik::SymmetricKey(key)));
+        settings.toggleRuleSyncCode();
+        QVERIFY(!settings.ruleSyncCodeShown());
+
+        settings.useRuleSyncCode(QStringLiteral("not a code"));
+        QCOMPARE(settings.ruleSyncCodeError(), QString());
+        settings.setRuleSyncCodeEntryVisible(true);
+        QCOMPARE(settings.ruleSyncCodeError(), english(u"同步码无效，请检查后重试。"));
+    }
+
+    // The update pill is disabled exactly when the updater cannot check; a running check changes only
+    // its title. The login pill is emphasised exactly when on and approved.
+    void updateAndLoginRows()
+    {
+        StoreFixture fixture;
+        ZavikStore &store = *fixture.store;
+        store.setAppLanguage(ZavikLanguage::english);
+        UpdateServiceFixture updates;
+        SettingsPresentation settings;
+        settings.setStore(&store);
+        settings.setUpdateService(updates.service.get());
+        settings.setVersionText(QStringLiteral("v2.0 (15)"));
+        QVERIFY(settings.updatePillEnabled());
+        QCOMPARE(settings.updatePillText(), english(u"检查更新"));
+        QCOMPARE(settings.updateDetail(), QStringLiteral("Current version v2.0 (15)"));
+        QCOMPARE(settings.aboutDetail(), QStringLiteral("Version v2.0 (15) · Halvenor"));
+        updates.updater.canCheck = false;
+        QVERIFY(!settings.updatePillEnabled());
+        updates.updater.canCheck = true;
+        updates.service->checkForUpdatesWithPanel();
+        QCOMPARE(settings.updatePillText(), english(u"检查中…"));
+        QVERIFY(settings.updatePillEnabled());
+
+        const QList<std::tuple<bool, bool, bool>> login{{true, false, true}, {true, true, false}, {false, false, false}};
+        for (const auto &[on, needsApproval, emphasised] : login) {
+            store.setLaunchAtLogin(on);
+            store.setLaunchAtLoginNeedsApproval(needsApproval);
+            QCOMPARE(settings.launchAtLoginPillEmphasized(), emphasised);
+        }
+    }
+
+    // Endonyms stay; the system entry, the tabs and the intervals follow the language; one check mark.
+    void pickersAndTabs()
+    {
+        StoreFixture fixture;
+        fixture.store->setAppLanguage(ZavikLanguage::german);
+        SettingsPresentation settings;
+        settings.setStore(fixture.store.get());
+        const QVariantList languages = settings.languageChoices();
+        QCOMPARE(languages.size(), 9);
+        QCOMPARE(languages[0].toMap().value(QStringLiteral("text")).toString(),
+                 ZavikLocalizer::text(ZavikLocalizationKey::languageSystem, ZavikLanguage::german));
+        QCOMPARE(languages[1].toMap().value(QStringLiteral("text")).toString(), QStringLiteral("English"));
+        QCOMPARE(languages[5].toMap().value(QStringLiteral("text")).toString(), QStringLiteral("Français"));
+        int checked = 0;
+        for (const QVariant &each : languages)
+            checked += each.toMap().value(QStringLiteral("isSelected")).toBool();
+        QCOMPARE(checked, 1);
+        QVERIFY(languages[6].toMap().value(QStringLiteral("isSelected")).toBool());
+        QCOMPARE(settings.tabTitles().at(2), ZavikLocalizer::phrase(QStringLiteral("侧边栏"), ZavikLanguage::german));
+        QCOMPARE(settings.scheduledScanChoices().size(), 3);
+        settings.chooseScheduledScanInterval(int(ScheduledScanInterval::everyThirtyMinutes));
+        QCOMPARE(fixture.store->scheduledScanInterval(), ScheduledScanInterval::everyThirtyMinutes);
+        settings.selectTab(int(ZavikSettingsTab::sidebar));
+        QCOMPARE(fixture.store->settingsTab(), ZavikSettingsTab::sidebar);
+    }
+
+    void versionText_data()
+    {
+        QTest::addColumn<QString>("shortVersion");
+        QTest::addColumn<QString>("build");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("both") << "2.0" << "15" << "v2.0 (15)";
+        QTest::newRow("no build") << "2.0" << "" << "v2.0";
+        QTest::newRow("no short version, a build") << "" << "15" << "Unknown";
+        QTest::newRow("neither") << "" << "" << "Unknown";
+    }
+
+    void versionText()
+    {
+        QFETCH(QString, shortVersion);
+        QFETCH(QString, build);
+        QFETCH(QString, text);
+        QCOMPARE(appVersionText(shortVersion, build, ZavikLanguage::english), text);
+    }
+
+    // The two links open only the panel's own https addresses; anything else is plain text.
+    void aboutLinks()
+    {
+        StoreFixture fixture;
+        fixture.store->setAppLanguage(ZavikLanguage::english);
+        AboutPresentation about;
+        about.setStore(fixture.store.get());
+        QList<QUrl> opened;
+        about.setOpenUrl([&opened](const QUrl &url) { opened.append(url); });
+        QVERIFY(about.websiteLink().startsWith(u"https://"));
+        about.openLink(about.websiteLink());
+        about.openLink(QStringLiteral("file:///etc/passwd"));
+        QCOMPARE(opened, QList<QUrl>{QUrl(about.websiteLink())});
+        about.setAddresses(QStringLiteral("http://zavik.example"), QStringLiteral("not an address"));
+        QCOMPARE(about.websiteLink(), QString());
+        QCOMPARE(about.developerLink(), QString());
+        QCOMPARE(about.texts().value(QStringLiteral("versionTitle")).toString(), QStringLiteral("Version"));
+        QCOMPARE(about.texts().value(QStringLiteral("websiteTitle")).toString(),
+                 ZavikLocalizer::phrase(QStringLiteral("官网"), ZavikLanguage::english));
+    }
+
+    // Progress per step; no way back from the welcome; "继续" only with access, appearing as soon as the
+    // store's flag flips; the folders step continues with or without folders.
+    void onboardingSteps()
+    {
+        StoreFixture fixture;
+        OnboardingPresentation flow;
+        flow.setStore(fixture.store.get());
+        fixture.store->setHasFullDiskAccess(false);
+        QVERIFY(!flow.canGoBack());
+        QCOMPARE(flow.progress(), 0.25);
+        flow.goBack();
+        QCOMPARE(flow.step(), int(OnboardingPresentation::Welcome));
+        flow.goForward();
+        QCOMPARE(flow.progress(), 0.5);
+        flow.goForward();
+        QCOMPARE(flow.step(), int(OnboardingPresentation::Permission));
+        QSignalSpy access(&flow, &OnboardingPresentation::accessChanged);
+        fixture.store->setHasFullDiskAccess(true);
+        QCOMPARE(access.size(), 1);
+        QVERIFY(flow.hasFullDiskAccess());
+        flow.goForward();
+        QCOMPARE(flow.progress(), 0.75);
+        fixture.store->setFolders({});
+        flow.goForward();
+        QCOMPARE(flow.progress(), 1.0);
+        flow.goForward();
+        QCOMPARE(flow.step(), int(OnboardingPresentation::Completion));
+        flow.goBack();
+        QCOMPARE(flow.step(), int(OnboardingPresentation::Folders));
+
+        OnboardingPresentation again;
+        again.setStep(OnboardingPresentation::Permission);
+        again.setStore(fixture.store.get());
+        QCOMPARE(again.progress(), 0.5);
+        again.goBack();
+        QCOMPARE(again.step(), int(OnboardingPresentation::Welcome));
+    }
+
+    // The first four enabled folders in store order, the root by its full path, the last row marked.
+    void onboardingFolders()
+    {
+        StoreFixture fixture;
+        fixture.store->setFolders({folder(QStringLiteral("/")), folder(QStringLiteral("/home/mira/Off"), false),
+                                   folder(QStringLiteral("/home/mira/Downloads")),
+                                   folder(QStringLiteral("/home/mira/Desktop")), folder(QStringLiteral("/home/mira/Documents")),
+                                   folder(QStringLiteral("/home/mira/Pictures")), folder(QStringLiteral("/home/mira/Music"))});
+        OnboardingPresentation flow;
+        flow.setStore(fixture.store.get());
+        const QVariantList listed = flow.folders();
+        QCOMPARE(names(listed), (QStringList{QStringLiteral("/"), QStringLiteral("Downloads"),
+                                             QStringLiteral("Desktop"), QStringLiteral("Documents")}));
+        QCOMPARE(listed.last().toMap().value(QStringLiteral("isLast")).toBool(), true);
+        QCOMPARE(listed.first().toMap().value(QStringLiteral("isLast")).toBool(), false);
+    }
+
+    // Each pick goes to the store on its own, in the order picked; nothing without a folder.
+    void onboardingPicks()
+    {
+        StoreFixture fixture;
+        OnboardingPresentation flow;
+        flow.setStore(fixture.store.get());
+        QList<QUrl> added;
+        flow.setPendingStoreCalls({[&added](ZavikStore &, const QUrl &url) { added.append(url); }});
+        const QList<QUrl> picks{QUrl::fromLocalFile(QStringLiteral("/home/mira/A")),
+                                QUrl::fromLocalFile(QStringLiteral("/home/mira/B")),
+                                QUrl::fromLocalFile(QStringLiteral("/home/mira/C"))};
+        for (const QUrl &pick : picks)
+            flow.addChosenFolder(pick);
+        flow.addChosenFolder(QUrl());
+        QCOMPARE(added, picks);
+    }
+
+    // Coming back to the window re-probes access; the first activity seen does not.
+    void onboardingReprobes()
+    {
+        int probes = 0;
+        StoreFixture fixture([&probes](ZavikStoreDependencies &dependencies) {
+            dependencies.folderAccess = [&probes](const QString &) {
+                ++probes;
+                return zavik::FolderAccess::readable;
+            };
+        });
+        OnboardingPresentation flow;
+        flow.setStore(fixture.store.get());
+        flow.noteWindowActive(true);
+        flow.noteWindowActive(false);
+        QCOMPARE(probes, 0);
+        flow.noteWindowActive(true);
+        QVERIFY(probes > 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSettingsPresentation)
+#include "tst_settings_presentation.moc"

@@ -1,0 +1,174 @@
+#include "ui/shell/quick_system_dialogs.h"
+#include "ui/shell/system_dialogs_singleton.h"
+#include "ui/support_fake_system_dialogs.h"
+
+#include <QDir>
+#include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestSystemDialogs : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void requestFromQml_data();
+    void requestFromQml();
+    void qmlCallbackRunsOnlyOnAccept();
+    void quickDialogAnswers_data();
+    void quickDialogAnswers();
+    void startFolder_data();
+    void startFolder();
+    void quickDialogsOpenWhereTheLastAnswerWas();
+};
+
+void TestSystemDialogs::requestFromQml_data()
+{
+    QTest::addColumn<QVariantMap>("map");
+    QTest::addColumn<QUrl>("startFolder");
+    QTest::newRow("absolute path") << QVariantMap{{"startFolder", "/a/b"}} << QUrl::fromLocalFile("/a/b");
+    QTest::newRow("file URL") << QVariantMap{{"startFolder", QUrl("file:///a/b")}} << QUrl::fromLocalFile("/a/b");
+    QTest::newRow("file URL text") << QVariantMap{{"startFolder", "file:///a/b"}} << QUrl::fromLocalFile("/a/b");
+    QTest::newRow("relative") << QVariantMap{{"startFolder", "a/b"}} << QUrl();
+    QTest::newRow("remote") << QVariantMap{{"startFolder", QUrl("https://example.com/a")}} << QUrl();
+    QTest::newRow("none") << QVariantMap{} << QUrl();
+}
+
+void TestSystemDialogs::requestFromQml()
+{
+    QFETCH(QVariantMap, map);
+    QFETCH(QUrl, startFolder);
+    map.insert("title", "T");
+    map.insert("nameFilters", QStringList{"JSON (*.json)"});
+    const SystemDialogRequest request = SystemDialogRequest::fromVariantMap(map);
+    QCOMPARE(request.startFolder, startFolder);
+    QCOMPARE(request.title, "T");
+    QCOMPARE(request.nameFilters, QStringList{"JSON (*.json)"});
+}
+
+void TestSystemDialogs::qmlCallbackRunsOnlyOnAccept()
+{
+    FakeSystemDialogs dialogs;
+    SystemDialogsSingleton::setInstance(&dialogs);
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData(R"(
+        import QtQuick
+        import Zavik.Ui
+        Item {
+            property string chosen: "unchanged"
+            function ask() {
+                SystemDialogs.chooseFolder({ title: "Pick", acceptLabel: "OK", startFolder: "/start" },
+                                           function(path) { chosen = path })
+            }
+        }
+    )", QUrl());
+    std::unique_ptr<QObject> item(component.create());
+    QVERIFY2(item, qPrintable(component.errorString()));
+
+    QMetaObject::invokeMethod(item.get(), "ask");
+    QCOMPARE(dialogs.asked.size(), 1);
+    QCOMPARE(dialogs.asked[0].kind, SystemDialogs::Kind::chooseFolder);
+    QCOMPARE(dialogs.asked[0].request.acceptLabel, "OK");
+    QCOMPARE(dialogs.asked[0].request.startFolder, QUrl::fromLocalFile("/start"));
+    dialogs.cancel();
+    QCoreApplication::processEvents();
+    QCOMPARE(item->property("chosen").toString(), "unchanged");
+
+    QMetaObject::invokeMethod(item.get(), "ask");
+    dialogs.answer("/a/c");
+    QTRY_COMPARE(item->property("chosen").toString(), "/a/c");
+    SystemDialogsSingleton::setInstance(nullptr);
+}
+
+void TestSystemDialogs::quickDialogAnswers_data()
+{
+    QTest::addColumn<bool>("accept");
+    QTest::newRow("accepted") << true;
+    QTest::newRow("rejected") << false;
+}
+
+// The real dialogs: whatever QtQuick.Dialogs shows here, accepting reads the chosen folder and rejecting
+// answers as cancelled, and the dialog goes away either way.
+void TestSystemDialogs::quickDialogAnswers()
+{
+    QFETCH(bool, accept);
+    QQmlEngine engine;
+    QQuickWindow window;
+    window.resize(640, 480);
+    window.show();
+    QuickSystemDialogs dialogs(engine);
+    QFuture<std::optional<QString>> answer =
+        dialogs.chooseFolder({QStringLiteral("Pick"), {}, QUrl::fromLocalFile(QDir::tempPath()), {}, {}, {}});
+    const QList<QObject *> made = dialogs.findChildren<QObject *>(QString(), Qt::FindDirectChildrenOnly);
+    QCOMPARE(made.size(), 1);
+    QPointer<QObject> dialog = made.first();
+    QCOMPARE(dialog->property("title").toString(), "Pick");
+    if (accept) {
+        dialog->setProperty("selectedFolder", QUrl::fromLocalFile(QDir::tempPath()));
+        QMetaObject::invokeMethod(dialog, "accept");
+    } else {
+        QMetaObject::invokeMethod(dialog, "reject");
+    }
+    QTRY_VERIFY(answer.isFinished());
+    QCOMPARE(answer.result(), accept ? std::optional(QDir::tempPath()) : std::nullopt);
+    QTRY_VERIFY(dialog.isNull());
+}
+
+void TestSystemDialogs::startFolder_data()
+{
+    QTest::addColumn<QUrl>("requested");
+    QTest::addColumn<QString>("lastChosen");
+    QTest::addColumn<QUrl>("expected");
+    const QUrl home = QUrl::fromLocalFile(QDir::homePath());
+    const QUrl temp = QUrl::fromLocalFile(QDir::tempPath());
+    QTest::newRow("nothing: home") << QUrl() << QString() << home;
+    QTest::newRow("the last folder chosen") << QUrl() << QDir::tempPath() << temp;
+    QTest::newRow("a last folder since removed: home") << QUrl() << QDir::tempPath() + "/zavik-gone-" << home;
+    QTest::newRow("the request's own") << QUrl::fromLocalFile("/a/b") << QDir::tempPath()
+                                       << QUrl::fromLocalFile("/a/b");
+    QTest::newRow("a remote request: the last folder") << QUrl("https://example.com/a") << QDir::tempPath() << temp;
+}
+
+void TestSystemDialogs::startFolder()
+{
+    QFETCH(QUrl, requested);
+    QFETCH(QString, lastChosen);
+    QFETCH(QUrl, expected);
+    QCOMPARE(dialogStartFolder(requested, lastChosen), expected);
+}
+
+// Started from another working folder, the first dialog opens at home and the next where the user
+// chose last.
+void TestSystemDialogs::quickDialogsOpenWhereTheLastAnswerWas()
+{
+    QTemporaryDir work;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(work.path());
+    QQmlEngine engine;
+    QQuickWindow window;
+    window.resize(640, 480);
+    window.show();
+    QuickSystemDialogs dialogs(engine);
+    const auto ask = [&dialogs] {
+        (void)dialogs.chooseFolder({QStringLiteral("Pick"), {}, {}, {}, {}, {}});
+        return dialogs.findChildren<QObject *>(QString(), Qt::FindDirectChildrenOnly).value(0);
+    };
+    QPointer<QObject> first = ask();
+    QVERIFY(first);
+    QCOMPARE(first->property("currentFolder").toUrl(), QUrl::fromLocalFile(QDir::homePath()));
+    first->setProperty("selectedFolder", QUrl::fromLocalFile(QDir::tempPath()));
+    QMetaObject::invokeMethod(first, "accept");
+    QTRY_VERIFY(first.isNull());
+    QPointer<QObject> second = ask();
+    QVERIFY(second);
+    QCOMPARE(second->property("currentFolder").toUrl(), QUrl::fromLocalFile(QDir::tempPath()));
+    QMetaObject::invokeMethod(second, "reject");
+    QDir::setCurrent(previous);
+}
+
+QTEST_MAIN(TestSystemDialogs)
+#include "tst_system_dialogs.moc"

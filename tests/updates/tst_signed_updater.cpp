@@ -1,0 +1,240 @@
+#include "platform/update_signature.h"
+#include "support_loopback_http_server.h"
+#include "updates/signed_updater.h"
+
+#include <QDir>
+#include <QNetworkAccessManager>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+const QByteArray oldProgram = "#!/bin/sh\necho old\n";
+const QByteArray newProgram = "#!/bin/sh\necho new build 21\n";
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// A local feed offering one signed release, a temporary install folder with the "running" executable, and an
+// updater that restarts through a recording starter.
+struct Fixture {
+    QTemporaryDir root;
+    LoopbackHttpServer server;
+    QNetworkAccessManager network;
+    zavik::UpdateSigningKeys keys = zavik::generateUpdateSigningKeys();
+    QString executable = root.filePath(QStringLiteral("bin/zavik"));
+    QString cache = root.filePath(QStringLiteral("cache/Zavik/Updates"));
+    bool mayReplace = true;
+    QStringList started;
+    int quits = 0, flushes = 0;
+    std::unique_ptr<SignedUpdater> updater;
+    std::function<void()> installNow;
+
+    // `served` is what the server sends; the feed declares and signs `signedBytes` with `declaredLength`.
+    void offer(qint64 build, const QByteArray &served, const QByteArray &signedBytes, qint64 declaredLength,
+               qint64 sizeLimit)
+    {
+        QDir().mkpath(root.filePath(QStringLiteral("bin")));
+        QVERIFY(writeFile(executable, oldProgram));
+        const QString release = root.filePath(QStringLiteral("release"));
+        QVERIFY(writeFile(release, signedBytes));
+        const QByteArray signature = zavik::signFile(release, keys.secretKey).value().toBase64();
+        server.answer(QStringLiteral("/zavik"), {200, served});
+        server.answer(QStringLiteral("/feed.xml"),
+                      {200, "<rss><channel><item><title>Zavik</title><version>" + QByteArray::number(build) +
+                                "</version><shortVersionString>2.1</shortVersionString><enclosure url=\"" +
+                                server.url(QStringLiteral("/zavik")).toEncoded() + "\" length=\"" +
+                                QByteArray::number(declaredLength) + "\" signature=\"" + signature +
+                                "\"/></item></channel></rss>"});
+
+        UpdateConfiguration configuration{server.url(QStringLiteral("/feed.xml")),
+                                          keys.publicKey,
+                                          20,
+                                          QStringLiteral("2.0"),
+                                          {std::chrono::milliseconds(2000), true}};
+        SignedUpdaterEnvironment environment;
+        environment.cacheFolder = cache;
+        environment.executablePath = executable;
+        environment.arguments = {QStringLiteral("--background-agent")};
+        environment.sizeLimit = sizeLimit;
+        environment.mayReplace = [this](const QString &) { return mayReplace; };
+        environment.prepareForRestart = [this] { ++flushes; };
+        environment.start = [this](const QString &program, const QStringList &arguments) {
+            started = QStringList{program} + arguments;
+            return true;
+        };
+        environment.quit = [this] { ++quits; };
+        environment.language = [] { return ZavikLanguage::english; };
+        updater = std::make_unique<SignedUpdater>(network, configuration, environment);
+        QObject::connect(updater.get(), &Updater::installOnQuitOffered,
+                         [this](const UpdateItem &, const std::function<void()> &install, bool *accepted) {
+                             installNow = install;
+                             *accepted = true;
+                         });
+    }
+
+    QByteArray installed() const
+    {
+        QFile file(executable);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QStringList staged() const { return QDir(cache).entryList(QDir::Files | QDir::Hidden); }
+};
+
+mode_t modeOf(const QString &path)
+{
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : mode_t(-1);
+}
+
+} // namespace
+
+class TestSignedUpdater : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void checksDownloadsVerifiesAndInstalls_data()
+    {
+        QTest::addColumn<qint64>("build");
+        QTest::addColumn<QByteArray>("served");
+        QTest::addColumn<qint64>("declaredLength");
+        QTest::addColumn<qint64>("sizeLimit");
+        QTest::addColumn<bool>("mayReplace");
+        QTest::addColumn<int>("downloadError"); // -1: the download is accepted
+        QTest::addColumn<int>("installError");  // -1: installed and restarted
+
+        const qint64 length = newProgram.size();
+        QByteArray flipped = newProgram;
+        flipped[10] = char(flipped[10] ^ 0x01);
+        const int none = -1;
+        QTest::newRow("good") << 21ll << newProgram << length << 1'000'000ll << true << none << none;
+        QTest::newRow("one flipped byte")
+            << 21ll << flipped << length << 1'000'000ll << true << int(UpdateError::Kind::badSignature) << none;
+        QTest::newRow("shorter than declared") << 21ll << newProgram.left(length - 1) << length << 1'000'000ll << true
+                                               << int(UpdateError::Kind::lengthMismatch) << none;
+        QTest::newRow("longer than declared") << 21ll << newProgram + "x" << length << 1'000'000ll << true
+                                              << int(UpdateError::Kind::lengthMismatch) << none;
+        QTest::newRow("over the limit") << 21ll << newProgram << length << 8ll << true
+                                        << int(UpdateError::Kind::tooLarge) << none;
+        QTest::newRow("not allowed to replace")
+            << 21ll << newProgram << length << 1'000'000ll << false << none << int(UpdateError::Kind::notPermitted);
+    }
+
+    void checksDownloadsVerifiesAndInstalls()
+    {
+        QFETCH(qint64, build);
+        QFETCH(QByteArray, served);
+        QFETCH(qint64, declaredLength);
+        QFETCH(qint64, sizeLimit);
+        QFETCH(bool, mayReplace);
+        QFETCH(int, downloadError);
+        QFETCH(int, installError);
+
+        Fixture f;
+        f.offer(build, served, newProgram, declaredLength, sizeLimit);
+        f.mayReplace = mayReplace;
+        QSignalSpy failed(f.updater.get(), &Updater::failedToDownloadUpdate);
+        QSignalSpy extracted(f.updater.get(), &Updater::didExtractUpdate);
+        QSignalSpy finished(f.updater.get(), &Updater::updateCycleFinished);
+        QSignalSpy installFailed(f.updater.get(), &Updater::installationFailed);
+        f.updater->setAutomaticallyDownloadsUpdates(true);
+        QVERIFY(f.updater->canCheckForUpdates());
+        f.updater->checkForUpdatesInBackground();
+        QVERIFY(!f.updater->canCheckForUpdates());
+        QTRY_COMPARE(finished.size(), 1);
+        QVERIFY(f.updater->canCheckForUpdates());
+
+        if (downloadError >= 0) {
+            QCOMPARE(failed.size(), 1);
+            QCOMPARE(int(failed.at(0).at(1).value<UpdateError>().kind), downloadError);
+            QCOMPARE(extracted.size(), 0);
+            QVERIFY(!f.installNow);
+            QCOMPARE(f.staged(), QStringList()); // nothing partial or tampered is left
+            QCOMPARE(f.installed(), oldProgram);
+            return;
+        }
+        QCOMPARE(failed.size(), 0);
+        QCOMPARE(extracted.size(), 1);
+        QCOMPARE(f.staged().size(), 1);
+        QCOMPARE(modeOf(QDir(f.cache).filePath(f.staged().first())), mode_t(0600)); // verified, still not executable
+        QCOMPARE(modeOf(f.cache), mode_t(0700));
+        QVERIFY(f.installNow);
+        f.installNow();
+        if (installError >= 0) {
+            QCOMPARE(installFailed.size(), 1);
+            QCOMPARE(int(installFailed.at(0).at(0).value<UpdateError>().kind), installError);
+            QCOMPARE(f.installed(), oldProgram);
+            QCOMPARE(f.quits, 0);
+            QCOMPARE(QDir(f.root.filePath(QStringLiteral("bin"))).entryList(QDir::Files | QDir::Hidden),
+                     QStringList{QStringLiteral("zavik")});
+            return;
+        }
+        QCOMPARE(f.installed(), newProgram);
+        QCOMPARE(modeOf(f.executable), mode_t(0755));
+        QCOMPARE(f.flushes, 1);
+        QCOMPARE(f.started, (QStringList{f.executable, QStringLiteral("--background-agent")}));
+        QCOMPARE(f.quits, 1);
+        QCOMPARE(f.staged(), QStringList());
+        QCOMPARE(QDir(f.root.filePath(QStringLiteral("bin"))).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("zavik")});
+    }
+
+    void acceptedUpdateIsPutInPlaceAtQuit()
+    {
+        Fixture f;
+        f.offer(21, newProgram, newProgram, newProgram.size(), 1'000'000);
+        QSignalSpy finished(f.updater.get(), &Updater::updateCycleFinished);
+        f.updater->setAutomaticallyDownloadsUpdates(true);
+        f.updater->checkForUpdatesInBackground();
+        QTRY_COMPARE(finished.size(), 1);
+        f.updater->installStagedUpdateAtQuit();
+        QCOMPARE(f.installed(), newProgram);
+        QCOMPARE(modeOf(f.executable), mode_t(0755));
+        QCOMPARE(f.started, QStringList()); // quitting, not restarting
+        QCOMPARE(f.staged(), QStringList());
+    }
+
+    void olderOrEqualBuildIsNoUpdate()
+    {
+        Fixture f;
+        f.offer(20, newProgram, newProgram, newProgram.size(), 1'000'000);
+        QSignalSpy none(f.updater.get(), &Updater::noUpdateFound);
+        QSignalSpy finished(f.updater.get(), &Updater::updateCycleFinished);
+        f.updater->setAutomaticallyDownloadsUpdates(true);
+        f.updater->checkForUpdatesInBackground();
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(none.size(), 1);
+        QCOMPARE(f.server.requestCount(QStringLiteral("/zavik")), 0);
+    }
+
+    void panelShowsTheOutcome()
+    {
+        Fixture f;
+        f.offer(21, newProgram, newProgram, newProgram.size(), 1'000'000);
+        QSignalSpy finished(f.updater.get(), &Updater::updateCycleFinished);
+        QSignalSpy download(f.updater.get(), &Updater::downloadRequested);
+        QSignalSpy ended(f.updater.get(), &Updater::updateSessionWillEnd);
+        UpdatePanelModel &panel = f.updater->panel();
+        f.updater->checkForUpdatesWithPanel();
+        QCOMPARE(panel.state(), UpdatePanelModel::State::checking);
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(panel.state(), UpdatePanelModel::State::newVersion);
+        QCOMPARE(panel.message(), QStringLiteral("New version 2.1 available"));
+        QCOMPARE(panel.closeTitle(), QStringLiteral("Close"));
+        QCOMPARE(f.server.requestCount(QStringLiteral("/zavik")), 0); // the panel's check downloads nothing
+        panel.download();
+        QCOMPARE(download.size(), 1);
+        QCOMPARE(ended.size(), 1);
+        QVERIFY(!panel.isVisible());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSignedUpdater)
+#include "tst_signed_updater.moc"
