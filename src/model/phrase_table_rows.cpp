@@ -7194,7 +7194,7 @@ constexpr PhraseRow rows[] = {
      u"Elige las carpetas que se vigilarán y donde se ejecutarán las reglas. Admite Descargas, Escritorio y cualquier subcarpeta."},
     {u"菜单栏常用规则尚未推出",
      u"Pinned rules in the tray are not available yet",
-     u"菜单栏常用规则尚未推出",
+     u"托盘常用规则尚未推出",
      u"トレイのピン留めルールはまだ利用できません",
      u"트레이 고정 규칙은 아직 사용할 수 없습니다",
      u"Les règles épinglées dans la zone de notification ne sont pas encore disponibles",

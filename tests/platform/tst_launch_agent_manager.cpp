@@ -200,9 +200,9 @@ void TestLaunchAgentManager::realRunnerFailures_data()
 {
     QTest::addColumn<QString>("script");
     QTest::addColumn<QString>("message");
-    QTest::newRow("exit 1, empty stderr") << u"exit 1"_s << u"launchctl failed."_s;
+    QTest::newRow("exit 1, empty stderr") << u"exit 1"_s << u"systemctl failed."_s;
     QTest::newRow("exit 1 with a reason") << u"echo '  Unit not found.  ' >&2; exit 1"_s << u"Unit not found."_s;
-    QTest::newRow("hangs") << u"exec sleep 600"_s << u"launchctl failed."_s;
+    QTest::newRow("hangs") << u"exec sleep 600"_s << u"systemctl failed."_s;
 }
 
 void TestLaunchAgentManager::realRunnerFailures()

@@ -70,13 +70,13 @@ private Q_SLOTS:
         };
         using L = ZavikLanguage;
         row("worked example", L::english,
-            "When Extension is “pdf”, plus 1 more conditions, Move to Folder “Documents/PDF”, then 1 more actions; "
+            "When Extension is “pdf”, plus 1 more condition, Move to Folder “Documents/PDF”, then 1 more action; "
             "Stop Later Rules");
         row("worked example", L::simplifiedChinese,
             "当扩展名是“pdf”，另有 1 个条件时，移动到文件夹“Documents/PDF”，再执行 1 个动作；停止后续规则");
         row("worked example", L::german,
-            "Wenn Dateiendung ist „pdf“, plus 1 weitere Bedingungen, In Ordner verschieben „Documents/PDF“, "
-            "dann 1 weitere Aktionen; Nachfolgende Regeln stoppen");
+            "Wenn Dateiendung ist „pdf“, plus 1 weitere Bedingung, In Ordner verschieben „Documents/PDF“, "
+            "dann 1 weitere Aktion; Nachfolgende Regeln stoppen");
         row("worked example", L::japanese,
             "条件：拡張子が「pdf」、ほか 1 個の条件 → フォルダに移動「Documents/PDF」、さらに 1 個のアクション；後続ルールを停止");
         row("negated size", L::simplifiedChinese, "当不满足：大小超过 500 MB时，移动到文件夹“Documents/PDF”；停止后续规则");
