@@ -1,6 +1,9 @@
 #include "ui/editor/rule_summary.h"
 
+#include "model/file_record.h"
 #include "model/zavik_localizer.h"
+
+#include <algorithm>
 
 namespace RuleSummary {
 
@@ -31,13 +34,25 @@ QString comparedAttribute(RuleConditionKind kind, ZavikLanguage language)
     }
 }
 
+// A category is stored by its Chinese raw value; the summary names it in the reader's language. Any other
+// text the user typed stays as written.
+QString categoryName(const QString &value, ZavikLanguage language)
+{
+    const auto &raws = zavik::CaseTable<FileCategory>::rawValues;
+    const bool isCategory = std::any_of(raws.begin(), raws.end(), [&](const char *raw) {
+        return value == QString::fromUtf8(raw);
+    });
+    return isCategory ? phrase(value, language) : value;
+}
+
 QString conditionSentence(RuleConditionKind kind, const QString &value, ZavikLanguage language)
 {
     const QString isFormat = QStringLiteral("%@是“%@”");
     const QString containsFormat = QStringLiteral("%@包含“%@”");
     switch (kind) {
-    case RuleConditionKind::fileExtension:
     case RuleConditionKind::category:
+        return phrase(isFormat, language, {displayName(kind, language), categoryName(value, language)});
+    case RuleConditionKind::fileExtension:
     case RuleConditionKind::sourceApplication:
     case RuleConditionKind::localTag:
     case RuleConditionKind::finderTag:

@@ -46,6 +46,12 @@ OrganizationRule fixture(const QString &name)
     } else if (name == "content contains") {
         rule.conditionKind = RuleConditionKind::contentContains;
         rule.conditionValue = QStringLiteral("TODO");
+    } else if (name == "archives") {
+        rule.conditionKind = RuleConditionKind::category;
+        rule.conditionValue = QStringLiteral("压缩包");
+    } else if (name == "typed category") {
+        rule.conditionKind = RuleConditionKind::category;
+        rule.conditionValue = QStringLiteral("文档 PDF");
     } else if (name == "name equals") {
         rule.conditionKind = RuleConditionKind::nameEquals;
         rule.conditionValue = QStringLiteral("a.txt");
@@ -98,6 +104,12 @@ private Q_SLOTS:
         row("name equals", L::japanese, "条件：ファイル名が「a.txt」 → フォルダに移動「Documents/PDF」；後続ルールを停止");
         row("path contains", L::english,
             "When Folder path contains “Downloads”, Move to Folder “Documents/PDF”; Stop Later Rules");
+        // A stored category reads in the reader's language; a category text the user typed stays as typed.
+        row("archives", L::german,
+            "Wenn Dateikategorie ist „Archive“, In Ordner verschieben „Documents/PDF“; Nachfolgende Regeln stoppen");
+        row("archives", L::simplifiedChinese, "当文件类别是“压缩包”时，移动到文件夹“Documents/PDF”；停止后续规则");
+        row("typed category", L::english,
+            "When File Category is “文档 PDF”, Move to Folder “Documents/PDF”; Stop Later Rules");
         row("content contains", L::german,
             "Wenn Dateiinhalt enthält „TODO“, In Ordner verschieben „Documents/PDF“; Nachfolgende Regeln stoppen");
     }
