@@ -128,30 +128,13 @@ void ZavikStore::finishAppSweepCleanup(const QUuid &batchID, const QUuid &snapsh
                                        const std::shared_ptr<QPromise<bool>> &done)
 {
     setIsApplyingPlans(false);
-    const OperationLogOutcomeCounts counts = operationLogCounts(batchID);
-    if (!result) {
-        const QString description = result.error().localizedDescription();
-        setLastError(ZavikLocalizer::phrase(failedPhrase, m_appLanguage, {description}));
-        updateOperationBatch(batchID,
-                             counts.completed > 0 ? OperationBatchStatus::partialFailed : OperationBatchStatus::failed,
-                             counts.completed, std::max(counts.failed, 1), std::nullopt, description);
-        done->addResult(false);
-        return done->finish();
-    }
-
-    // The road may record failures without failing as a whole: they close the batch and are reported.
-    const std::optional<QString> firstFailure = firstFailureOfBatch(batchID, counts);
-    const qint64 completed = completedLogs(*result).size();
-    updateOperationBatch(batchID, closedBatchStatus(counts), completed, counts.failed, std::nullopt, firstFailure);
-    if (firstFailure)
-        setLastError(ZavikLocalizer::phrase(failedPhrase, m_appLanguage, {*firstFailure}));
-    else
-        setLastError(std::nullopt);
-    if (firstFailure && completed == 0) {
+    const std::optional<ClosedCleanupBatch> closed = closeCleanupBatch(batchID, result, failedPhrase);
+    if (!closed || (closed->hasFailure && closed->completed == 0)) {
         // Nothing moved: the review stays for another try.
         done->addResult(false);
         return done->finish();
     }
+    const qint64 completed = closed->completed;
     setStatusMessage(
         ZavikLocalizer::phrase(QStringLiteral("已清理 %d 个应用支持文件"), m_appLanguage, {qlonglong(completed)}));
     showUndoToast(completed, snapshotID, OperationExecutionOrigin::manual);
@@ -159,6 +142,32 @@ void ZavikStore::finishAppSweepCleanup(const QUuid &batchID, const QUuid &snapsh
     refreshAppResidualRecords();
     done->addResult(true);
     done->finish();
+}
+
+std::optional<ZavikStore::ClosedCleanupBatch>
+ZavikStore::closeCleanupBatch(const QUuid &batchID, const ExecutionResult &result, const QString &failurePhrase)
+{
+    const OperationLogOutcomeCounts counts = operationLogCounts(batchID);
+    if (!result) {
+        const QString description = result.error().localizedDescription();
+        setLastError(ZavikLocalizer::phrase(failurePhrase, m_appLanguage, {description}));
+        updateOperationBatch(batchID,
+                             counts.completed > 0 ? OperationBatchStatus::partialFailed : OperationBatchStatus::failed,
+                             counts.completed, std::max<qint64>(counts.failed, 1), std::nullopt, description);
+        return std::nullopt;
+    }
+    // Stopped for the ledger: its own error stays shown.
+    if (closeLedgerStoppedBatch(batchID)) return std::nullopt;
+
+    // The road may record failures without failing as a whole: they close the batch and are reported.
+    const std::optional<QString> firstFailure = firstFailureOfBatch(batchID, counts);
+    const qint64 completed = completedLogs(*result).size();
+    updateOperationBatch(batchID, closedBatchStatus(counts), completed, counts.failed, std::nullopt, firstFailure);
+    if (firstFailure)
+        setLastError(ZavikLocalizer::phrase(failurePhrase, m_appLanguage, {*firstFailure}));
+    else
+        setLastError(std::nullopt);
+    return ClosedCleanupBatch{completed, firstFailure.has_value()};
 }
 
 OperationBatchStatus ZavikStore::closedBatchStatus(const OperationLogOutcomeCounts &counts) const

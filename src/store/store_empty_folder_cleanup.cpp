@@ -129,34 +129,15 @@ void ZavikStore::finishEmptyFolderCleanup(const QUuid &batchID, const QUuid &sna
                                           const std::shared_ptr<QPromise<bool>> &done)
 {
     setIsApplyingPlans(false);
-    const OperationLogOutcomeCounts counts = operationLogCounts(batchID);
-    if (!result) {
-        const QString description = result.error().localizedDescription();
-        setLastError(ZavikLocalizer::phrase(failedPhrase, m_appLanguage, {description}));
-        updateOperationBatch(batchID,
-                             counts.completed > 0 ? OperationBatchStatus::partialFailed : OperationBatchStatus::failed,
-                             counts.completed, std::max<qint64>(counts.failed, 1), std::nullopt, description);
+    const std::optional<ClosedCleanupBatch> closed = closeCleanupBatch(batchID, result, failedPhrase);
+    if (!closed) {
         done->addResult(false);
         done->finish();
         return;
     }
-    // Stopped for the ledger: its own error stays shown.
-    if (closeLedgerStoppedBatch(batchID)) {
-        done->addResult(false);
-        done->finish();
-        return;
-    }
-
-    // The road may have recorded failures without failing as a whole: they count, and are reported.
-    const std::optional<QString> firstFailure = firstFailureOfBatch(batchID, counts);
-    const qint64 completed = completedLogs(*result).size();
-    updateOperationBatch(batchID, closedBatchStatus(counts), completed, counts.failed, std::nullopt, firstFailure);
+    const qint64 completed = closed->completed;
     setStatusMessage(
         ZavikLocalizer::phrase(QStringLiteral("已将 %d 个空文件夹移到废纸篓"), m_appLanguage, {qlonglong(completed)}));
-    if (firstFailure)
-        setLastError(ZavikLocalizer::phrase(failedPhrase, m_appLanguage, {*firstFailure}));
-    else
-        setLastError(std::nullopt);
     showUndoToast(completed, snapshotID, OperationExecutionOrigin::manual);
     done->addResult(true);
     done->finish();

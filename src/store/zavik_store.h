@@ -627,6 +627,13 @@ private:
                                const ExecutionResult &result, const std::shared_ptr<QPromise<bool>> &done);
     // How a manual batch closes once its road returned: by its logs, with the first failure recorded.
     OperationBatchStatus closedBatchStatus(const OperationLogOutcomeCounts &counts) const;
+    // How a clean-up's batch closed: none when it failed as a whole or the ledger stopped it (the error is shown).
+    struct ClosedCleanupBatch {
+        qint64 completed = 0;
+        bool hasFailure = false;
+    };
+    std::optional<ClosedCleanupBatch> closeCleanupBatch(const QUuid &batchID, const ExecutionResult &result,
+                                                        const QString &failurePhrase);
     std::optional<QString> firstFailureOfBatch(const QUuid &batchID, const OperationLogOutcomeCounts &counts) const;
     std::unique_ptr<zavik::MountMonitor> m_mountMonitor;
     std::unique_ptr<AppSweepTrashMonitor> m_appSweepTrashMonitor;

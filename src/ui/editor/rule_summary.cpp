@@ -3,8 +3,6 @@
 #include "model/file_record.h"
 #include "model/zavik_localizer.h"
 
-#include <algorithm>
-
 namespace RuleSummary {
 
 namespace {
@@ -38,11 +36,7 @@ QString comparedAttribute(RuleConditionKind kind, ZavikLanguage language)
 // text the user typed stays as written.
 QString categoryName(const QString &value, ZavikLanguage language)
 {
-    const auto &raws = zavik::CaseTable<FileCategory>::rawValues;
-    const bool isCategory = std::any_of(raws.begin(), raws.end(), [&](const char *raw) {
-        return value == QString::fromUtf8(raw);
-    });
-    return isCategory ? phrase(value, language) : value;
+    return zavik::caseFromRaw<FileCategory>(value) ? phrase(value, language) : value;
 }
 
 QString conditionSentence(RuleConditionKind kind, const QString &value, ZavikLanguage language)
