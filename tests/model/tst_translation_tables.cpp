@@ -48,7 +48,7 @@ private Q_SLOTS:
         const QSet<QString> differing{QStringLiteral("全选待确认方案"), QStringLiteral("添加本地标签"),
                                       QStringLiteral("命中后停止"), QStringLiteral("继续匹配后续规则")};
         const QRegularExpression macWords(
-            QStringLiteral("菜单栏|访达|Finder|iCloud|Mac|系统设置|完全磁盘访问|Dock|LaunchAgent|launchctl"));
+            QStringLiteral("菜单栏|访达|Finder|iCloud|Mac|系统设置|完全磁盘访问|Dock|LaunchAgent|launchctl|DMG"));
         for (const PhraseRow &row : phraseTableRows()) {
             const QString key = QString::fromUtf16(row.key);
             if (!row.zhHans || QString::fromUtf16(row.zhHans) == key) continue;
