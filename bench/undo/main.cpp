@@ -82,7 +82,6 @@ int main(int argc, char **argv)
     store.operationLedgerStore().appendAsynchronously(bench::historyLogs(historyLogCount, failedLogCount, false));
     store.operationLedgerStore().waitForPendingAppends();
     store.startUp();
-    store.reconcileLedgerAfterLaunch();
     while (store.logs().size() < historyLogCount)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const QUuid batch = QUuid::createUuid();
