@@ -84,6 +84,7 @@ QList<OperationLog> ZavikStore::applyTagPlans(const QList<OrganizationPlan> &pla
 void ZavikStore::migrateLocalTagAssignments(const QUrl &from, const QUrl &to)
 {
     verifyStoreThread("migrateLocalTagAssignments");
+    if (m_fileTagAssignments.isEmpty()) return; // an undo asks for each of its thousands of files
     const QUrl source = standardizedFileURL(from);
     const QUrl destination = standardizedFileURL(to);
     const QString sourceKey = assignmentKey(source);

@@ -4,8 +4,14 @@
 #include "model/standardized_path.h"
 #include "model/zavik_localizer.h"
 
+#include <QFile>
 #include <QFutureWatcher>
 #include <QThread>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace zavik;
 
@@ -23,6 +29,9 @@ struct ZavikStore::UndoRedoRun {
     qsizetype completed = 0;
     qsizetype changed = 0; // left alone: another file stood in their file's place
     std::optional<OrganizationFailure> firstError;
+    // Every slice's log states are in the journal and on the disk: the walk's outcome is durable without
+    // a state file written for it. Set by the walk before it finishes, read once it has.
+    bool isJournaledDurably = false;
 
     // The state each log of a slice is left in: undone, redone, or neither once its file is gone.
     QMap<QUuid, OperationLogStateOverride> overrides(const UndoRedoBatchOutcome &slice, const QDateTime &now) const
@@ -65,6 +74,16 @@ namespace {
 QString assignmentKey(const QUrl &url)
 {
     return standardizedFileURL(url).toString();
+}
+
+// Waits until every record appended to the journal so far is on the disk: appends are not flushed one by
+// one. A journal that is gone was let go by a state save holding all of it, flushed to the disk.
+bool flushToDisk(const LogStateJournal &journal)
+{
+    const int descriptor = ::open(QFile::encodeName(journal.path()).constData(), O_WRONLY | O_CLOEXEC);
+    if (descriptor < 0) return errno == ENOENT;
+    const bool flushed = ::fdatasync(descriptor) == 0;
+    return ::close(descriptor) == 0 && flushed;
 }
 
 } // namespace
@@ -136,6 +155,12 @@ void ZavikStore::startUndoRedo(QList<OperationLog> transaction, bool isRedo)
         watcher->deleteLater();
         m_isUndoRedoInFlight = false;
         endSuppressingSelfGeneratedEventPaths(suppressed->begun, suppressed->landed);
+        // A durable journal already holds the outcome: the state file takes it in with the next save (the
+        // refresh scan's, or the one scheduled here), off the user's way.
+        if (run->isJournaledDurably)
+            scheduleOperationStateSave();
+        else
+            saveState();
         reportUndoRedoOutcome(run->isRedo, run->transaction.size(), run->completed, run->firstError, run->changed);
     });
     watcher->setFuture(promise->future());
@@ -158,6 +183,7 @@ void ZavikStore::startUndoRedo(QList<OperationLog> transaction, bool isRedo)
         suppressed->begun = selfGeneratedOperationPaths(touched);
         holdSelfGeneratedEventPathsFromWorker(store, storeThread, suppressed->begun);
         QList<QUrl> restored;
+        bool isEveryStateJournaled = journal != nullptr;
         UndoRedoExecutor::Slicing slicing;
         slicing.maximumLogs = undoRedoSliceLogs;
         slicing.maximumDuration = undoRedoSliceDuration;
@@ -166,8 +192,12 @@ void ZavikStore::startUndoRedo(QList<OperationLog> transaction, bool isRedo)
                 restored.append(result.restoredURL);
             UndoRedoSlice slice{outcome, run->overrides(outcome, now()), 0};
             // A record that cannot be written leaves this slice to the state saves that follow it.
-            if (journal && !slice.overrides.isEmpty())
-                if (const auto sequence = journal->append(slice.overrides)) slice.journalSequence = *sequence;
+            if (journal && !slice.overrides.isEmpty()) {
+                if (const auto sequence = journal->append(slice.overrides))
+                    slice.journalSequence = *sequence;
+                else
+                    isEveryStateJournaled = false;
+            }
             promise->addResult(std::move(slice));
         };
         if (isRedo)
@@ -175,6 +205,9 @@ void ZavikStore::startUndoRedo(QList<OperationLog> transaction, bool isRedo)
         else
             UndoRedoExecutor::performFileSystemUndo(walked, service, slicing);
         suppressed->landed = landedSelfGeneratedOperationPaths(suppressed->begun, restored);
+        // One wait for the disk at the end, on this thread: the outcome is then as durable as a state
+        // file written for it would make it, and the user does not wait for that file.
+        run->isJournaledDurably = isEveryStateJournaled && flushToDisk(*journal);
         promise->finish();
     });
 }
@@ -244,12 +277,9 @@ qsizetype ZavikStore::applyUndoRedoSlice(const UndoRedoRun &run, const UndoRedoS
     m_historicalMetricsCache.reset();
     m_appliedJournalSequence = std::max(m_appliedJournalSequence, slice.journalSequence);
     // The journal holds the slice's log states already; the whole state is written for what it lacks
-    // (local tags that followed the files). Writing it for every slice would slow the walk's moves, which
-    // share the disk's journal with it; encoding it ahead keeps the write at the walk's end short.
-    if (!slice.journalSequence || !m_fileTagAssignments.isSharedWith(assignmentsBefore))
-        saveState();
-    else
-        m_stateStore->encodeAhead(persistedState());
+    // (local tags that followed the files). Writing, or even encoding, it for every slice would take the
+    // processor and the disk from the walk's moves.
+    if (!slice.journalSequence || !m_fileTagAssignments.isSharedWith(assignmentsBefore)) saveState();
     return completed;
 }
 
@@ -259,6 +289,7 @@ QString ZavikStore::changedFileReason(bool isRedo) const
         isRedo ? QStringLiteral("文件已被修改，未重做") : QStringLiteral("文件已被修改，未撤销"), m_appLanguage);
 }
 
+// The caller has saved the outcome, or made sure it is saved soon.
 void ZavikStore::reportUndoRedoOutcome(bool isRedo, qsizetype transactionSize, qsizetype completed,
                                        const std::optional<OrganizationFailure> &firstError, qsizetype changed)
 {
@@ -274,11 +305,9 @@ void ZavikStore::reportUndoRedoOutcome(bool isRedo, qsizetype transactionSize, q
             m_undoToastTask.reset();
             setUndoToast(std::nullopt);
         }
-        saveState();
         scanAll(ScanTrigger::stateRefresh);
         return;
     }
-    saveState();
     scanAll(ScanTrigger::stateRefresh);
     if (completed == 0) {
         setLastError(firstError ? firstError->localizedDescription()
@@ -303,8 +332,9 @@ void ZavikStore::applyUndoResults(const QList<OperationLog> &transaction, const 
     verifyStoreThread("applyUndoResults");
     const UndoRedoRun run(transaction, false);
     const UndoRedoSlice slice{outcome, run.overrides(outcome, m_dependencies.now()), 0};
-    reportUndoRedoOutcome(false, transaction.size(), applyUndoRedoSlice(run, slice), outcome.firstError,
-                          outcome.changedLogIDs.size());
+    const qsizetype completed = applyUndoRedoSlice(run, slice);
+    saveState();
+    reportUndoRedoOutcome(false, transaction.size(), completed, outcome.firstError, outcome.changedLogIDs.size());
 }
 
 void ZavikStore::applyRedoResults(const QList<OperationLog> &transaction, const UndoRedoBatchOutcome &outcome)
@@ -312,8 +342,9 @@ void ZavikStore::applyRedoResults(const QList<OperationLog> &transaction, const 
     verifyStoreThread("applyRedoResults");
     const UndoRedoRun run(transaction, true);
     const UndoRedoSlice slice{outcome, run.overrides(outcome, m_dependencies.now()), 0};
-    reportUndoRedoOutcome(true, transaction.size(), applyUndoRedoSlice(run, slice), outcome.firstError,
-                          outcome.changedLogIDs.size());
+    const qsizetype completed = applyUndoRedoSlice(run, slice);
+    saveState();
+    reportUndoRedoOutcome(true, transaction.size(), completed, outcome.firstError, outcome.changedLogIDs.size());
 }
 
 void ZavikStore::undoTagState(const OperationLog &log)

@@ -3,6 +3,7 @@
 
 #include "model/standardized_path.h"
 #include "model/system_languages.h"
+#include "persistence/log_state_journal.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -109,12 +110,18 @@ struct UndoFixture {
         return places;
     }
 
-    // The state file as the next launch reads it; work still waiting is dropped with this store.
+    // The state as the next launch reads it: the state file with the journal's newer log states laid over
+    // it. Work still waiting is dropped with this store.
     PersistedAppState savedState()
     {
         scheduling.drop();
         f.settle();
-        return *f.reopen().stateStore().load(false).value();
+        PersistedAppState state = *f.reopen().stateStore().load(false).value();
+        zavik::ZavikSecureStorage storage;
+        storage.keyStore = f.keys;
+        storage.keyCache = std::make_shared<zavik::EncryptionKeyCache>();
+        zavik::LogStateJournal(f.dataPath(), storage).replay(state.logStateOverrides, state.logStateJournalSequence);
+        return state;
     }
 
     const OperationLog &logOf(const QUuid &id) { return *std::ranges::find(store().logs(), id, &OperationLog::id); }
@@ -357,6 +364,41 @@ private Q_SLOTS:
             QCOMPARE(saved.logStateOverrides.value(log.id).canUndo, true);
             QCOMPARE(saved.logStateOverrides.value(log.id).canRedo, false);
             QCOMPARE(saved.logStateOverrides.value(log.id).destinationPath, zavik::urlPath(log.destinationURL));
+        }
+    }
+
+    // A walk whose every slice is in the journal ends without waiting for the state file: the journal,
+    // flushed to the disk at its end, holds the outcome, and the save soon after takes it in and lets the
+    // journal go. A journal that cannot be written leaves the outcome to a state file written at once.
+    void outcomeIsDurableBeforeTheStateFileTakesItIn_data()
+    {
+        QTest::addColumn<bool>("journalWritable");
+        QTest::newRow("journaled") << true;
+        QTest::newRow("journal refused") << false;
+    }
+
+    void outcomeIsDurableBeforeTheStateFileTakesItIn()
+    {
+        QFETCH(bool, journalWritable);
+        UndoFixture u;
+        const QList<OperationLog> logs = u.fiveMoves();
+        const QString journal = u.f.dataPath(QStringLiteral("log-state-journal.zavik"));
+        if (!journalWritable) QVERIFY(QDir().mkpath(journal)); // a folder where the file would go
+        u.f.settle();
+        const QByteArray stateBefore = StoreFixture::fileBytes(u.f.dataPath(QStringLiteral("state.zavik")));
+        u.store().undoLast();
+        u.finishFileWork();
+        QCOMPARE(u.where(fiveNames), QStringList(5, QStringLiteral("Downloads")));
+        QCOMPARE(StoreFixture::fileBytes(u.f.dataPath(QStringLiteral("state.zavik"))) == stateBefore, journalWritable);
+        QCOMPARE(QFileInfo(journal).isFile(), journalWritable);
+
+        u.f.time.advance(1'000); // the save scheduled at the walk's end
+        u.f.settle();
+        QCOMPARE(QFileInfo(journal).isFile(), false);
+        const PersistedAppState saved = *u.f.reopen().stateStore().load(false).value(); // the file alone
+        for (const OperationLog &log : logs) {
+            QVERIFY(saved.logStateOverrides.contains(log.id));
+            QCOMPARE(saved.logStateOverrides.value(log.id).canRedo, true);
         }
     }
 
