@@ -136,7 +136,7 @@ void ZavikStore::startUndoRedo(QList<OperationLog> transaction, bool isRedo)
         watcher->deleteLater();
         m_isUndoRedoInFlight = false;
         endSuppressingSelfGeneratedEventPaths(suppressed->begun, suppressed->landed);
-        reportUndoRedoOutcome(run->isRedo, run->transaction.size(), run->completed, run->firstError, run->changed);
+        reportUndoRedoOutcome(run->isRedo, run->transaction, run->completed, run->firstError, run->changed);
     });
     watcher->setFuture(promise->future());
     promise->start();
@@ -259,21 +259,20 @@ QString ZavikStore::changedFileReason(bool isRedo) const
         isRedo ? QStringLiteral("文件已被修改，未重做") : QStringLiteral("文件已被修改，未撤销"), m_appLanguage);
 }
 
-void ZavikStore::reportUndoRedoOutcome(bool isRedo, qsizetype transactionSize, qsizetype completed,
+void ZavikStore::reportUndoRedoOutcome(bool isRedo, const QList<OperationLog> &transaction, qsizetype completed,
                                        const std::optional<OrganizationFailure> &firstError, qsizetype changed)
 {
     verifyStoreThread("reportUndoRedoOutcome");
     m_historicalMetricsCache.reset();
-    const qsizetype remainder = transactionSize - completed;
+    const qsizetype remainder = transaction.size() - completed;
     if (remainder <= 0) {
         setStatusMessage(ZavikLocalizer::phrase(isRedo ? QStringLiteral("已重做 %d 个文件") : QStringLiteral("已撤销 %d 个文件"),
                                                 m_appLanguage, {completed}));
         setLastError(std::nullopt);
-        if (!isRedo) {
-            if (m_undoToastTask) m_undoToastTask->cancel();
-            m_undoToastTask.reset();
-            setUndoToast(std::nullopt);
-        }
+        // Said where a run says it, whoever asked (history, toast, the command line); it replaces the undone
+        // run's toast. A redo's toast undoes through the run's snapshot again.
+        showUndoToast(completed, transaction.isEmpty() ? QUuid() : transaction.first().snapshotID.value_or(QUuid()),
+                      OperationExecutionOrigin::manual, isRedo ? UndoToastKind::redone : UndoToastKind::undone);
         saveState();
         scanAll(ScanTrigger::stateRefresh);
         return;
@@ -303,7 +302,7 @@ void ZavikStore::applyUndoResults(const QList<OperationLog> &transaction, const 
     verifyStoreThread("applyUndoResults");
     const UndoRedoRun run(transaction, false);
     const UndoRedoSlice slice{outcome, run.overrides(outcome, m_dependencies.now()), 0};
-    reportUndoRedoOutcome(false, transaction.size(), applyUndoRedoSlice(run, slice), outcome.firstError,
+    reportUndoRedoOutcome(false, transaction, applyUndoRedoSlice(run, slice), outcome.firstError,
                           outcome.changedLogIDs.size());
 }
 
@@ -312,7 +311,7 @@ void ZavikStore::applyRedoResults(const QList<OperationLog> &transaction, const 
     verifyStoreThread("applyRedoResults");
     const UndoRedoRun run(transaction, true);
     const UndoRedoSlice slice{outcome, run.overrides(outcome, m_dependencies.now()), 0};
-    reportUndoRedoOutcome(true, transaction.size(), applyUndoRedoSlice(run, slice), outcome.firstError,
+    reportUndoRedoOutcome(true, transaction, applyUndoRedoSlice(run, slice), outcome.firstError,
                           outcome.changedLogIDs.size());
 }
 
