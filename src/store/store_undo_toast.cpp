@@ -11,8 +11,11 @@ void ZavikStore::showUndoToast(qint64 fileCount, const QUuid &snapshotID, Operat
     toast.executionOrigin = executionOrigin;
     toast.createdAt = m_dependencies.now();
     toast.kind = kind;
-    setUndoToast(std::move(toast));
+    // Timed before it is announced (a new toast always differs from the one before): a view that holds the
+    // new toast as it appears stops this very timer.
+    m_undoToast = std::move(toast);
     scheduleUndoToastHide();
+    Q_EMIT undoToastChanged();
 }
 
 void ZavikStore::scheduleUndoToastHide()

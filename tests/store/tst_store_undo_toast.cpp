@@ -85,14 +85,14 @@ private Q_SLOTS:
         store.holdUndoToast(QUuid::createUuid(), true);
         store.holdUndoToast(shown, true);
         f.time.advance(60'000);
-        QCOMPARE(store.undoToast()->id, shown);
+        QCOMPARE(store.undoToast().value_or(ZavikUndoToastState{}).id, shown);
         store.holdUndoToast(QUuid::createUuid(), false);
         f.time.advance(60'000);
-        QCOMPARE(store.undoToast()->id, shown);
+        QCOMPARE(store.undoToast().value_or(ZavikUndoToastState{}).id, shown);
 
         store.holdUndoToast(shown, false);
         f.time.advance(5499);
-        QCOMPARE(store.undoToast()->id, shown);
+        QCOMPARE(store.undoToast().value_or(ZavikUndoToastState{}).id, shown);
         f.time.advance(1);
         QVERIFY(!store.undoToast());
         store.holdUndoToast(shown, false); // the pointer leaving a card already gone

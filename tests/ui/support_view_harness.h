@@ -66,6 +66,8 @@ public:
     ~ViewHarness();
 
     ZavikStore &store() { return *m_fixture.store; }
+    // The store's clock and timers, moved only by the test.
+    ManualTime &storeTime() { return m_fixture.time; }
     QQmlEngine &engine() { return *m_engine; }
     QQuickWindow &window() { return *m_window; }
     const ViewLook &look() const { return m_look; }
