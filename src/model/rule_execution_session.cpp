@@ -22,7 +22,10 @@ QString RuleExecutionSession::actionNameFor(const OrganizationRule &rule)
 
 QString ZavikUndoToastState::title(ZavikLanguage language) const
 {
-    const QString phrase = executionOrigin == OperationExecutionOrigin::background ? QStringLiteral("后台已整理 %d 个文件")
-                                                                                   : QStringLiteral("已整理 %d 个文件");
+    const QString phrase = kind == UndoToastKind::undone   ? QStringLiteral("已撤销 %d 个文件")
+                           : kind == UndoToastKind::redone ? QStringLiteral("已重做 %d 个文件")
+                           : executionOrigin == OperationExecutionOrigin::background
+                               ? QStringLiteral("后台已整理 %d 个文件")
+                               : QStringLiteral("已整理 %d 个文件");
     return ZavikLocalizer::phrase(phrase, language, {fileCount});
 }

@@ -89,16 +89,21 @@ struct RuleExecutionSession {
     static QString actionNameFor(const OrganizationRule &rule);
 };
 
-// The toast raised after a run that can be undone through its snapshot; never stored.
+// What the toast reports: a run that organised files, or an undo or a redo that ended complete.
+enum class UndoToastKind { run, undone, redone };
+
+// The toast raised after a run that can be undone through its snapshot, or after an undo or a redo;
+// never stored.
 struct ZavikUndoToastState {
     QUuid id = QUuid::createUuid();
     qint64 fileCount = 0;
     QUuid snapshotID;
     OperationExecutionOrigin executionOrigin = OperationExecutionOrigin::manual;
     QDateTime createdAt = QDateTime::currentDateTimeUtc();
+    UndoToastKind kind = UndoToastKind::run;
 
-    auto fields() const { return std::tie(id, fileCount, snapshotID, executionOrigin, createdAt); }
+    auto fields() const { return std::tie(id, fileCount, snapshotID, executionOrigin, createdAt, kind); }
 
-    // "Organized 3 files" in the given language; background runs say so.
+    // "Organized 3 files", "Undid 3 files" or "Redid 3 files" in the given language; background runs say so.
     QString title(ZavikLanguage language) const;
 };

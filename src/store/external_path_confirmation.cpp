@@ -15,7 +15,8 @@ ExternalPathConfirmation ExternalPathConfirmation::make(int id, const QList<QUrl
     // All of them: the user agrees to every path that will be used, not to the first few.
     result.informativeText =
         ZavikLocalizer::phrase(informative, language, {result.paths.join(QLatin1Char('\n'))});
-    result.explanation = ZavikLocalizer::phrase(informative, language, {QString()}).trimmed();
+    // The paths follow in a list of their own: the sentence alone, as a whole row.
+    result.explanation = ZavikLocalizer::phrase(QStringLiteral("以下目录来自 Zavik 之外，确认后才会扫描："), language);
     result.allowTitle = ZavikLocalizer::phrase(QStringLiteral("允许"), language);
     result.cancelTitle = ZavikLocalizer::phrase(QStringLiteral("取消"), language);
     return result;

@@ -16,7 +16,8 @@ QString ZavikStore::ruleSyncDetailText() const
     case RuleSyncStatus::Kind::synced: {
         const QLocale locale(localeIdentifier(m_appLanguage));
         const QDateTime at = m_ruleSyncStatus.syncedAt.value_or(QDateTime()).toLocalTime();
-        return phrase(u"最近同步：") + locale.toString(at.time(), QLocale::ShortFormat);
+        return ZavikLocalizer::phrase(QStringLiteral("最近同步：%@"), m_appLanguage,
+                                      {locale.toString(at.time(), QLocale::ShortFormat)});
     }
     case RuleSyncStatus::Kind::unavailable: return phrase(u"未找到 iCloud Drive，请先在系统设置中启用。");
     case RuleSyncStatus::Kind::failed:

@@ -161,7 +161,7 @@ void ZavikStore::startUndoRedo(QList<OperationLog> transaction, bool isRedo)
             scheduleOperationStateSave();
         else
             saveState();
-        reportUndoRedoOutcome(run->isRedo, run->transaction.size(), run->completed, run->firstError, run->changed);
+        reportUndoRedoOutcome(run->isRedo, run->transaction, run->completed, run->firstError, run->changed);
     });
     watcher->setFuture(promise->future());
     promise->start();
@@ -290,21 +290,20 @@ QString ZavikStore::changedFileReason(bool isRedo) const
 }
 
 // The caller has saved the outcome, or made sure it is saved soon.
-void ZavikStore::reportUndoRedoOutcome(bool isRedo, qsizetype transactionSize, qsizetype completed,
+void ZavikStore::reportUndoRedoOutcome(bool isRedo, const QList<OperationLog> &transaction, qsizetype completed,
                                        const std::optional<OrganizationFailure> &firstError, qsizetype changed)
 {
     verifyStoreThread("reportUndoRedoOutcome");
     m_historicalMetricsCache.reset();
-    const qsizetype remainder = transactionSize - completed;
+    const qsizetype remainder = transaction.size() - completed;
     if (remainder <= 0) {
         setStatusMessage(ZavikLocalizer::phrase(isRedo ? QStringLiteral("已重做 %d 个文件") : QStringLiteral("已撤销 %d 个文件"),
                                                 m_appLanguage, {completed}));
         setLastError(std::nullopt);
-        if (!isRedo) {
-            if (m_undoToastTask) m_undoToastTask->cancel();
-            m_undoToastTask.reset();
-            setUndoToast(std::nullopt);
-        }
+        // Said where a run says it, whoever asked (history, toast, the command line); it replaces the undone
+        // run's toast. A redo's toast undoes through the run's snapshot again.
+        showUndoToast(completed, transaction.isEmpty() ? QUuid() : transaction.first().snapshotID.value_or(QUuid()),
+                      OperationExecutionOrigin::manual, isRedo ? UndoToastKind::redone : UndoToastKind::undone);
         scanAll(ScanTrigger::stateRefresh);
         return;
     }
@@ -334,7 +333,7 @@ void ZavikStore::applyUndoResults(const QList<OperationLog> &transaction, const 
     const UndoRedoSlice slice{outcome, run.overrides(outcome, m_dependencies.now()), 0};
     const qsizetype completed = applyUndoRedoSlice(run, slice);
     saveState();
-    reportUndoRedoOutcome(false, transaction.size(), completed, outcome.firstError, outcome.changedLogIDs.size());
+    reportUndoRedoOutcome(false, transaction, completed, outcome.firstError, outcome.changedLogIDs.size());
 }
 
 void ZavikStore::applyRedoResults(const QList<OperationLog> &transaction, const UndoRedoBatchOutcome &outcome)
@@ -344,7 +343,7 @@ void ZavikStore::applyRedoResults(const QList<OperationLog> &transaction, const 
     const UndoRedoSlice slice{outcome, run.overrides(outcome, m_dependencies.now()), 0};
     const qsizetype completed = applyUndoRedoSlice(run, slice);
     saveState();
-    reportUndoRedoOutcome(true, transaction.size(), completed, outcome.firstError, outcome.changedLogIDs.size());
+    reportUndoRedoOutcome(true, transaction, completed, outcome.firstError, outcome.changedLogIDs.size());
 }
 
 void ZavikStore::undoTagState(const OperationLog &log)

@@ -1,6 +1,7 @@
 #include "store/zavik_store.h"
 
-void ZavikStore::showUndoToast(qint64 fileCount, const QUuid &snapshotID, OperationExecutionOrigin executionOrigin)
+void ZavikStore::showUndoToast(qint64 fileCount, const QUuid &snapshotID, OperationExecutionOrigin executionOrigin,
+                               UndoToastKind kind)
 {
     verifyStoreThread("showUndoToast");
     if (fileCount < 1) return;
@@ -9,10 +10,19 @@ void ZavikStore::showUndoToast(qint64 fileCount, const QUuid &snapshotID, Operat
     toast.snapshotID = snapshotID;
     toast.executionOrigin = executionOrigin;
     toast.createdAt = m_dependencies.now();
-    const QUuid toastID = toast.id;
-    setUndoToast(std::move(toast));
+    toast.kind = kind;
+    // Timed before it is announced (a new toast always differs from the one before): a view that holds the
+    // new toast as it appears stops this very timer.
+    m_undoToast = std::move(toast);
+    scheduleUndoToastHide();
+    Q_EMIT undoToastChanged();
+}
+
+void ZavikStore::scheduleUndoToastHide()
+{
+    if (!m_undoToast) return;
     // The hide task clears only its own toast: one dismissed or replaced meanwhile is left alone.
-    startDelayedTask(m_undoToastTask, m_undoToastTimer, undoToastDuration, [this, toastID] {
+    startDelayedTask(m_undoToastTask, m_undoToastTimer, undoToastDuration, [this, toastID = m_undoToast->id] {
         if (!m_undoToast || m_undoToast->id != toastID) return;
         setUndoToast(std::nullopt);
         m_undoToastTask.reset();

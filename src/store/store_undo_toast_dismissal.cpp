@@ -11,3 +11,13 @@ void ZavikStore::dismissUndoToast(const QUuid &shownToastID)
     m_undoToastTask.reset();
     setUndoToast(std::nullopt);
 }
+
+// A user reaching for the undo must find it still there: while held no hide task waits.
+void ZavikStore::holdUndoToast(const QUuid &shownToastID, bool isHeld)
+{
+    verifyStoreThread("holdUndoToast");
+    if (!m_undoToast || m_undoToast->id != shownToastID) return;
+    if (m_undoToastTask) m_undoToastTask->cancel();
+    m_undoToastTask.reset();
+    if (!isHeld) scheduleUndoToastHide();
+}

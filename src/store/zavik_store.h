@@ -449,6 +449,8 @@ public:
 
     // The undo toast's close button: clears the toast it was shown with, never a newer one
     void dismissUndoToast(const QUuid &shownToastID);
+    // The pointer over the toast it was shown with holds it on screen; leaving gives it its full time again.
+    void holdUndoToast(const QUuid &shownToastID, bool isHeld);
 
     // Scanning: full scans, their publication and the duplicate analysis after scans a person asked for
     struct ScanAnalysisResult {
@@ -1262,7 +1264,7 @@ private:
     void startUndoRedo(QList<OperationLog> transaction, bool isRedo);
     // Flags, overrides and tags of one slice, saved at once; the number of logs completed.
     qsizetype applyUndoRedoSlice(const UndoRedoRun &run, const UndoRedoSlice &slice);
-    void reportUndoRedoOutcome(bool isRedo, qsizetype transactionSize, qsizetype completed,
+    void reportUndoRedoOutcome(bool isRedo, const QList<OperationLog> &transaction, qsizetype completed,
                                const std::optional<OrganizationFailure> &firstError, qsizetype changed = 0);
     // Why an undo or redo left a log's file alone: another file stands in its place.
     QString changedFileReason(bool isRedo) const;
@@ -1308,7 +1310,8 @@ public:
     }
     bool hasPendingRuleExecutionStatusFlush() const { return m_ruleExecutionStatusFlushTask.has_value(); }
     // Shows the toast for 5.5 s unless a newer one replaces it; nothing for fewer than one file.
-    void showUndoToast(qint64 fileCount, const QUuid &snapshotID, OperationExecutionOrigin executionOrigin);
+    void showUndoToast(qint64 fileCount, const QUuid &snapshotID, OperationExecutionOrigin executionOrigin,
+                       UndoToastKind kind = UndoToastKind::run);
     // Nothing done before a new execution can be redone after it, at this launch or the next.
     void invalidateRedoHistory();
     bool hasHistoricalMetricsCache() const { return m_historicalMetricsCache.has_value(); }
@@ -1337,6 +1340,8 @@ private:
     bool updateRuleExecutionSession(const QUuid &id, const std::function<void(RuleExecutionSession &)> &change);
     std::unique_ptr<StoreTimer> m_ruleExecutionStatusFlushTimer;
     std::unique_ptr<StoreTimer> m_undoToastTimer;
+    // Hides the toast now shown once its time is up; a toast replaced or dismissed meanwhile is left alone.
+    void scheduleUndoToastHide();
     QFuture<void> m_lastLedgerWrite = QtFuture::makeReadyFuture();
     // Recording put together off the GUI thread: the logs as recorded and the history they make with the
     // history of that moment, used only while the store's history is still that one.

@@ -108,25 +108,44 @@ private Q_SLOTS:
     {
         QTest::addColumn<qint64>("files");
         QTest::addColumn<bool>("background");
+        QTest::addColumn<int>("kind");
         QTest::addColumn<ZavikLanguage>("language");
         QTest::addColumn<QString>("title");
-        QTest::newRow("manual zh") << qint64(3) << false << ZavikLanguage::simplifiedChinese << QStringLiteral("已整理 3 个文件");
-        QTest::newRow("background zh") << qint64(12) << true << ZavikLanguage::simplifiedChinese
+        const int run = int(UndoToastKind::run);
+        const int undone = int(UndoToastKind::undone);
+        const int redone = int(UndoToastKind::redone);
+        QTest::newRow("manual zh") << qint64(3) << false << run << ZavikLanguage::simplifiedChinese
+                                   << QStringLiteral("已整理 3 个文件");
+        QTest::newRow("background zh") << qint64(12) << true << run << ZavikLanguage::simplifiedChinese
                                        << QStringLiteral("后台已整理 12 个文件");
-        QTest::newRow("manual en") << qint64(0) << false << ZavikLanguage::english << QStringLiteral("Organized 0 files");
-        QTest::newRow("background de") << qint64(12) << true << ZavikLanguage::german
+        QTest::newRow("manual en") << qint64(0) << false << run << ZavikLanguage::english
+                                   << QStringLiteral("Organized 0 files");
+        QTest::newRow("background de") << qint64(12) << true << run << ZavikLanguage::german
                                        << QStringLiteral("Im Hintergrund 12 Dateien aufgeräumt");
+        QTest::newRow("undone en, one") << qint64(1) << false << undone << ZavikLanguage::english
+                                        << QStringLiteral("Undid 1 file");
+        QTest::newRow("undone en") << qint64(7) << false << undone << ZavikLanguage::english
+                                   << QStringLiteral("Undid 7 files");
+        QTest::newRow("redone en") << qint64(7) << false << redone << ZavikLanguage::english
+                                   << QStringLiteral("Redid 7 files");
+        // An undo of a background run is the user's own act: no "in the background".
+        QTest::newRow("undone background de") << qint64(1) << true << undone << ZavikLanguage::german
+                                              << QStringLiteral("Aufräumen für 1 Datei widerrufen");
+        QTest::newRow("redone ja") << qint64(7) << false << redone << ZavikLanguage::japanese
+                                   << QStringLiteral("7 件のファイルをやり直しました");
     }
 
     void toastTitle()
     {
         QFETCH(qint64, files);
         QFETCH(bool, background);
+        QFETCH(int, kind);
         QFETCH(ZavikLanguage, language);
         QFETCH(QString, title);
         ZavikUndoToastState toast;
         toast.fileCount = files;
         toast.executionOrigin = background ? OperationExecutionOrigin::background : OperationExecutionOrigin::manual;
+        toast.kind = UndoToastKind(kind);
         QCOMPARE(toast.title(language), title);
     }
 };

@@ -211,7 +211,13 @@ private Q_SLOTS:
         for (int row = 0; row < model->rowCount(); ++row)
             QCOMPARE(model->data(model->index(row), canRedoRole).toBool(), u.store().logs().at(row).canRedo);
         QVERIFY(u.store().isScanning()); // every outcome ends with a rescan
-        QCOMPARE(u.store().undoToast().has_value(), toastKept);
+        // A complete undo says so in a toast of its own; one left unfinished keeps the run's toast and its offer.
+        if (toastKept) {
+            QCOMPARE(u.store().undoToast(), std::optional(toast));
+        } else {
+            QCOMPARE(u.store().undoToast()->kind, UndoToastKind::undone);
+            QCOMPARE(u.store().undoToast()->fileCount, 5);
+        }
         statuses.removeAll(QStringLiteral("Indexing..."));
         if (lastErrorStart.isEmpty()) {
             QCOMPARE(statuses, QStringList{"Undid 5 files"});
@@ -344,6 +350,36 @@ private Q_SLOTS:
         u.f.settle();
         QVERIFY(!QFile::exists(journal));
         QVERIFY(next.stateStore().load(false).value()->logStateOverrides.contains(logs.first().id));
+    }
+
+    // An undo and a redo end with a toast as a run does, in the user's language; the redo's toast undoes
+    // the same files through the run's snapshot again.
+    void undoAndRedoSayWhatTheyDid()
+    {
+        UndoFixture u;
+        const QList<OperationLog> logs = u.fiveMoves();
+        u.store().undoLast();
+        u.finishFileWork();
+        const ZavikUndoToastState undone = *u.store().undoToast();
+        QCOMPARE(undone.kind, UndoToastKind::undone);
+        QCOMPARE(undone.title(ZavikLanguage::english), QStringLiteral("Undid 5 files"));
+        QCOMPARE(undone.createdAt, u.f.time.now());
+
+        u.store().redoLast();
+        u.finishFileWork();
+        const ZavikUndoToastState redone = *u.store().undoToast();
+        QCOMPARE(redone.kind, UndoToastKind::redone);
+        QCOMPARE(redone.title(ZavikLanguage::german), QStringLiteral("Aufräumen für 5 Dateien wiederholt"));
+        QCOMPARE(redone.snapshotID, *logs.first().snapshotID);
+        QVERIFY(redone.id != undone.id);
+
+        u.store().performToastUndo();
+        u.finishFileWork();
+        QCOMPARE(u.where(fiveNames), QStringList(5, QStringLiteral("Downloads")));
+        QCOMPARE(u.store().undoToast()->kind, UndoToastKind::undone);
+        // Its time runs as a run's toast's does.
+        u.f.time.advance(ZavikStore::undoToastDuration.count());
+        QCOMPARE(u.store().undoToast(), std::nullopt);
     }
 
     // Quitting right after a redo, its saves still on their way: the next launch reads the newest state,
@@ -518,13 +554,13 @@ private Q_SLOTS:
         QVERIFY(u.heldAtFirstStep->contains(QDir::cleanPath(u.path("Downloads/n.txt"))));
         QVERIFY(u.store().pendingSelfGeneratedOperationPaths().contains(QDir::cleanPath(u.path("Sorted/n.txt"))));
 
-        QCOMPARE(u.store().undoToast(), std::nullopt); // any complete undo removes the toast
+        QCOMPARE(u.store().undoToast()->kind, UndoToastKind::undone); // any complete undo replaces the toast
         // The toast's undo takes its own execution.
         u.store().setUndoToast(toast);
         u.store().performToastUndo();
         u.finishFileWork();
         QCOMPARE(u.where(fiveNames), QStringList(5, QStringLiteral("Downloads")));
-        QCOMPARE(u.store().undoToast(), std::nullopt);
+        QCOMPARE(u.store().undoToast()->kind, UndoToastKind::undone);
         // Once nothing of it is undoable, the toast says so and goes.
         u.store().setUndoToast(toast);
         u.store().performToastUndo();

@@ -73,6 +73,32 @@ private Q_SLOTS:
         QCOMPARE(*store.undoToast(), other);
     }
 
+    // The pointer over the toast holds it however long the user takes; leaving gives it its full time again.
+    // A hold or a release meant for another toast changes nothing.
+    void aHeldToastStays()
+    {
+        StoreFixture f;
+        ZavikStore &store = *f.store;
+        store.showUndoToast(3, QUuid::createUuid(), OperationExecutionOrigin::manual);
+        const QUuid shown = store.undoToast()->id;
+        f.time.advance(5000);
+        store.holdUndoToast(QUuid::createUuid(), true);
+        store.holdUndoToast(shown, true);
+        f.time.advance(60'000);
+        QCOMPARE(store.undoToast().value_or(ZavikUndoToastState{}).id, shown);
+        store.holdUndoToast(QUuid::createUuid(), false);
+        f.time.advance(60'000);
+        QCOMPARE(store.undoToast().value_or(ZavikUndoToastState{}).id, shown);
+
+        store.holdUndoToast(shown, false);
+        f.time.advance(5499);
+        QCOMPARE(store.undoToast().value_or(ZavikUndoToastState{}).id, shown);
+        f.time.advance(1);
+        QVERIFY(!store.undoToast());
+        store.holdUndoToast(shown, false); // the pointer leaving a card already gone
+        QVERIFY(!store.undoToast());
+    }
+
     // After a new execution nothing older can be redone, at this launch or after the next one.
     void cuttingTheRedoHistory_data()
     {

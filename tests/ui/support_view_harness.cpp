@@ -151,13 +151,43 @@ const LanguageRenderings &renderingsIn(ZavikLanguage language)
     return *cache.insert(int(resolved), std::move(renderings));
 }
 
-// Shown as written in every language: no letters at all, a path, a file name, a byte count.
+// Shown as written in every language: no letters at all, a path, a file name, a byte count, a clock time
+// as the locale writes it, a code of four-character groups (the sync code).
 bool isLanguageFree(const QString &text)
 {
     static const QRegularExpression fileLike(QStringLiteral("^.+\\.[A-Za-z0-9]{1,5}$"));
     static const QRegularExpression byteCount(QStringLiteral("^[\\d.,\\s]*(bytes|[kKMGTP]?B)$"));
+    static const QRegularExpression clockTime(QStringLiteral("^\\d{1,2}:\\d{2}([\\s\\x{202F}\\x{00A0}]?[AP]M)?$"));
+    static const QRegularExpression code(QStringLiteral("^[A-Z0-9]{4}(-[A-Z0-9]{4})+$"));
     if (std::ranges::none_of(text, [](QChar c) { return c.isLetter(); })) return true;
-    return text.contains(QLatin1Char('/')) || fileLike.match(text).hasMatch() || byteCount.match(text).hasMatch();
+    return text.contains(QLatin1Char('/')) || fileLike.match(text).hasMatch() || byteCount.match(text).hasMatch() ||
+           clockTime.match(text).hasMatch() || code.match(text).hasMatch();
+}
+
+// A value the user typed, whole and as the comma-separated tokens the editor shows.
+QStringList typedValue(const QString &value)
+{
+    QStringList texts{value};
+    for (const QString &token : value.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        texts.append(token.trimmed());
+    return texts;
+}
+
+// What the user typed into a rule: its name, its condition, action and exclusion values.
+QStringList typedTexts(const OrganizationRule &rule)
+{
+    QStringList texts{rule.name};
+    texts += typedValue(rule.conditionValue) + typedValue(rule.actionValue);
+    for (const RuleCondition &condition : rule.additionalConditions)
+        texts += typedValue(condition.value);
+    for (const RuleConditionGroup &group : rule.conditionGroups)
+        for (const RuleCondition &condition : group.conditions)
+            texts += typedValue(condition.value);
+    for (const RuleActionStep &step : rule.actionSteps)
+        texts += typedValue(step.value);
+    for (const ExclusionRule &exclusion : rule.exclusions)
+        texts += typedValue(exclusion.value);
+    return texts;
 }
 
 bool isRendering(const QString &text, const LanguageRenderings &renderings, const QStringList &allowed)
@@ -211,6 +241,8 @@ ViewHarness::ViewHarness(ViewLook look) : m_look(look)
     m_clock.install();
     ZavikColorScheme::shared().force(look.dark, look.reduceTransparency);
     m_fixture.store->setAppLanguage(look.language);
+    // The status a started program shows; this store is never started.
+    m_fixture.store->setStatusMessage(ZavikLocalizer::phrase(QStringLiteral("就绪"), look.language));
     ScriptFonts::apply(look.language);
     StoreSingleton::setInstance(m_fixture.store.get());
     m_engine = std::make_unique<QQmlEngine>();
@@ -313,7 +345,7 @@ QImage ViewHarness::screenshot(const QString &view, const QString &state)
         QDir(screenshotFolder()).filePath(QStringLiteral("%1-%2-%3.png").arg(view, state, m_look.suffix()));
     if (!image.save(path)) QTest::qFail(qPrintable(QStringLiteral("could not write ") + path), __FILE__, __LINE__);
     // A text in another language is as plain a fault on a screenshot as a cut one.
-    const QStringList untranslated = m_checksLanguage ? untranslatedTexts() : QStringList();
+    const QStringList untranslated = untranslatedTexts();
     if (!untranslated.isEmpty())
         QTest::qFail(qPrintable(QStringLiteral("%1 shows texts that are not in %2: %3")
                                     .arg(QFileInfo(path).fileName(), zavik::rawValue(m_look.language),
@@ -326,9 +358,21 @@ QStringList ViewHarness::untranslatedTexts() const
 {
     QList<QQuickItem *> items;
     collect(m_window->contentItem(), items);
-    QStringList allowed = m_allowedTexts;
+    // Names shown as written in every language: the program's and its maker's, and each language in the
+    // language menu by its own name.
+    QStringList allowed{QStringLiteral("Zavik"),    QStringLiteral("Halvenor"), QStringLiteral("English"),
+                        QStringLiteral("中文"),     QStringLiteral("日本語"),   QStringLiteral("한국어"),
+                        QStringLiteral("Français"), QStringLiteral("Deutsch"),  QStringLiteral("Italiano"),
+                        QStringLiteral("Español")};
+    allowed += m_allowedTexts;
     for (const OrganizationRule &rule : m_fixture.store->rules())
-        allowed.append(rule.name);
+        allowed += typedTexts(rule);
+    for (const ExclusionRule &exclusion : m_fixture.store->exclusions())
+        allowed += typedValue(exclusion.value) << QFileInfo(exclusion.value).fileName();
+    for (const MonitoredFolder &folder : m_fixture.store->folders())
+        allowed.append(QFileInfo(folder.url.toLocalFile()).fileName());
+    for (const OrganizationPlan &plan : m_fixture.store->plans())
+        if (plan.rule) allowed += typedTexts(*plan.rule) << plan.rule->name.trimmed();
     const LanguageRenderings &renderings = renderingsIn(m_look.language);
     QStringList untranslated;
     for (QQuickItem *item : items) {

@@ -66,6 +66,8 @@ public:
     ~ViewHarness();
 
     ZavikStore &store() { return *m_fixture.store; }
+    // The store's clock and timers, moved only by the test.
+    ManualTime &storeTime() { return m_fixture.time; }
     QQmlEngine &engine() { return *m_engine; }
     QQuickWindow &window() { return *m_window; }
     const ViewLook &look() const { return m_look; }
@@ -82,7 +84,7 @@ public:
     void settleAnimations();
 
     // The window drawn once its animations settled, saved as <screenshots>/<view>-<state>-<look>.png; returns the
-    // image.
+    // image. A screenshot that shows a text `untranslatedTexts` finds fails the test.
     QImage screenshot(const QString &view, const QString &state);
 
     // Texts that are neither elided nor wrapped yet wider than their box, by their text.
@@ -97,10 +99,9 @@ public:
     QStringList userFacingFaults();
     // Shown texts (and empty fields' placeholders) that are no rendering of a phrase-table or key-table row in
     // the session's language: a text in another language, or one the code built without the table. Paths,
-    // file names, numbers, rule names the store holds and what `allowTexts` named pass.
+    // file names, numbers, times, codes, the program's and the languages' own names, what the user typed into
+    // the store's rules, exclusions and watched folders, and what `allowTexts` named pass.
     QStringList untranslatedTexts() const;
-    // From now on each screenshot fails the test when `untranslatedTexts` finds any.
-    void checkLanguageOnEveryScreenshot() { m_checksLanguage = true; }
     // What the user typed or a fixture named, shown as written in every language.
     void allowTexts(const QStringList &texts) { m_allowedTexts += texts; }
     // Requests the QML engine made over the network since the harness was built.
@@ -121,7 +122,6 @@ private:
     std::unique_ptr<QQuickWindow> m_window;
     std::unique_ptr<QQuickItem> m_root;
     QStringList m_allowedTexts;
-    bool m_checksLanguage = false;
 };
 
 // A view test's main: a private runtime folder (Qt warns without one) and a GUI application.

@@ -104,8 +104,10 @@ QVariantList AppSweepPanelPresentation::rows(AppResidualMatchConfidence confiden
             {QStringLiteral("sizeText"), byteText(item.byteSize)},
             {QStringLiteral("isLow"), isLow},
             {QStringLiteral("warning"),
-             isLow ? ZavikLocalizer::phrase(kindPhrase(item.locationKind), language()) + QStringLiteral(" · ") + similar
-                   : QString()},
+             isLow
+                 ? ZavikLocalizer::phrase(QStringLiteral("%@ · %@"), language(),
+                                          {ZavikLocalizer::phrase(kindPhrase(item.locationKind), language()), similar})
+                 : QString()},
         });
     }
     return rows;

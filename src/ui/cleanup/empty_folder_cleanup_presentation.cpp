@@ -191,10 +191,13 @@ void EmptyFolderCleanupPresentation::close()
 
 QString EmptyFolderCleanupPresentation::rootsText() const
 {
-    QStringList names;
-    for (const QUrl &root : m_roots)
-        names.append(lastPathComponent(standardizedPath(root)));
-    return names.join(QStringLiteral("、"));
+    // Listed with the reader's own separator: a comma in English, "、" in Japanese.
+    QString names;
+    for (const QUrl &root : m_roots) {
+        const QString name = lastPathComponent(standardizedPath(root));
+        names = names.isEmpty() ? name : ZavikLocalizer::phrase(QStringLiteral("%@，%@"), language(), {names, name});
+    }
+    return names;
 }
 
 QString EmptyFolderCleanupPresentation::countText() const

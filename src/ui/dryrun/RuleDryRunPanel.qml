@@ -235,6 +235,9 @@ GlassSurface {
                     // The rows leave room for the scroll bar; the titles share their width to stay above
                     // their columns.
                     readonly property real rowWidth: width - 12
+                    // Eight rows stay in view: where eight two-line rows do not fit, each takes one line.
+                    readonly property bool compactRows: rows.height < 8 * (regularRowHeight + 7)
+                    readonly property int regularRowHeight: 56
                     anchors.fill: parent
                     visible: dryRun.listState === "rows" || dryRun.listState === "emptyFilter"
                     spacing: 8
@@ -242,6 +245,7 @@ GlassSurface {
                         id: columnTitles
                         objectName: "columnTitles"
                         width: planList.rowWidth
+                        compact: planList.compactRows
                     }
                     RulePreviewEmptyState {
                         objectName: "emptyFilterState"
@@ -257,7 +261,7 @@ GlassSurface {
                         width: parent.width
                         height: parent.height - columnTitles.height - parent.spacing
                         clip: true
-                        spacing: 7
+                        spacing: planList.compactRows ? 4 : 7
                         bottomMargin: 2
                         boundsBehavior: Flickable.StopAtBounds
                         reuseItems: true
@@ -267,6 +271,7 @@ GlassSurface {
                             objectName: "planRow"
                             width: planList.rowWidth
                             plans: dryRun.plans
+                            compact: planList.compactRows
                         }
                     }
                 }

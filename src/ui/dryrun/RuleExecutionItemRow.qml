@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Zavik.Ui
 
-// One item of a run's log: its status symbol, the file, "action -> destination" and the status text,
+// One item of a run's log: its status symbol, the file, "action → destination" and the status text,
 // each on one line. A delegate of ExecutionPresentation's item model.
 Item {
     id: row

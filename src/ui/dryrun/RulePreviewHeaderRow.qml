@@ -3,9 +3,11 @@ import QtQuick.Layouts
 import Zavik.Ui
 
 // The column titles above a rule's Dry Run rows, with the rows' widths and insets so each title stands
-// above its column.
+// above its column; `compact` as the rows are, for the one-line rows' two symbol slots.
 Item {
     id: header
+
+    property bool compact: false
 
     implicitHeight: titles.implicitHeight + 4
 
@@ -22,7 +24,7 @@ Item {
             text: Localizer.phrase("文件", Store.appLanguage)
         }
         Title {
-            Layout.preferredWidth: 118
+            Layout.preferredWidth: header.compact ? 156 : 118
             text: Localizer.phrase("动作", Store.appLanguage)
         }
         Title {
@@ -34,6 +36,10 @@ Item {
             Layout.preferredWidth: 72
             horizontalAlignment: Text.AlignRight
             text: Localizer.phrase("体积", Store.appLanguage)
+        }
+        Item {
+            visible: header.compact
+            Layout.preferredWidth: 14 + titles.spacing + 18
         }
     }
 

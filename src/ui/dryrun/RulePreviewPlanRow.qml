@@ -8,7 +8,9 @@ import Zavik.Ui
 // plan, the box that skips it), the destination, the size, the most important review note, and on
 // request why the rule matched. The row is a delegate of the host's RulePreviewPlanListModel: it reads
 // its values from the model's roles and flips the skip choice and the open explanation through
-// `plans`, so a row made again after scrolling shows the same state.
+// `plans`, so a row made again after scrolling shows the same state. Where the list is short of room,
+// the row is `compact`: one line, the source folder and the note on hover, the explanation behind a
+// question mark at the row's end.
 Item {
     id: row
 
@@ -32,12 +34,15 @@ Item {
     required property bool isExpanded
     required property string explanationToggleText
     required property var explanation
+    property bool compact: false
 
     // Shared with RulePreviewHeaderRow, so titles stand above their columns.
-    readonly property int actionWidth: 118
+    // One line gives a long action name the room its second line had.
+    readonly property int actionWidth: compact ? 156 : 118
     readonly property int sizeWidth: 72
+    readonly property int padding: compact ? 6 : 10
 
-    implicitHeight: stack.implicitHeight + 20
+    implicitHeight: stack.implicitHeight + 2 * padding
 
     Rectangle {
         anchors.fill: parent
@@ -48,9 +53,9 @@ Item {
     Column {
         id: stack
         x: 10
-        y: 10
+        y: row.padding
         width: row.width - 20
-        spacing: 7
+        spacing: row.compact ? 6 : 7
 
         RowLayout {
             width: parent.width
@@ -72,8 +77,14 @@ Item {
                     font.pixelSize: Type.callout
                     font.weight: Type.medium
                     elide: Text.ElideMiddle
+                    // One line keeps the folder the file comes from for the pointer.
+                    HoverHandler { id: fileHover; enabled: row.compact }
+                    ToolTip.visible: fileHover.hovered
+                    ToolTip.delay: 600
+                    ToolTip.text: row.sourceFolder
                 }
                 ZText {
+                    visible: !row.compact
                     width: parent.width
                     text: row.sourceFolder
                     font.pixelSize: Type.caption
@@ -94,6 +105,7 @@ Item {
                     symbol: row.actionSymbol
                     text: row.actionText
                     ink: Colors.zavikAccent
+                    lines: row.compact ? 1 : 2
                 }
 
                 T.AbstractButton {
@@ -120,6 +132,7 @@ Item {
                         symbol: row.isSkipped ? "checkmark.square.fill" : "square"
                         text: row.isSkipped ? row.skippedText : row.actionText
                         ink: row.isSkipped ? Colors.zavikWarning : Colors.zavikAccent
+                        lines: row.compact ? 1 : 2
                     }
                     background: Item {
                         FocusRing {
@@ -136,6 +149,7 @@ Item {
                 Layout.preferredWidth: 100
                 Layout.alignment: Qt.AlignVCenter
                 path: row.destinationPath
+                maximumLines: row.compact ? 1 : 2
                 font.pixelSize: Type.caption
                 color: Colors.zavikSecondaryText
             }
@@ -148,11 +162,69 @@ Item {
                 font.pixelSize: Type.caption
                 color: Colors.zavikSubtleText
             }
+
+            // The one-line row's note and explanation, each a symbol in a slot of its own.
+            Item {
+                visible: row.compact
+                Layout.preferredWidth: 14
+                Layout.preferredHeight: 14
+                Layout.alignment: Qt.AlignVCenter
+                SymbolImage {
+                    objectName: "noteMark"
+                    anchors.centerIn: parent
+                    visible: row.hasNote
+                    width: 12
+                    height: 12
+                    name: row.noteSymbol
+                    color: Colors[row.noteColorRole]
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: row.noteText
+                    HoverHandler { id: noteHover }
+                    ToolTip.visible: noteHover.hovered
+                    ToolTip.delay: 300
+                    ToolTip.text: row.noteText
+                }
+            }
+            Item {
+                visible: row.compact
+                Layout.preferredWidth: 18
+                Layout.preferredHeight: 18
+                Layout.alignment: Qt.AlignVCenter
+                T.AbstractButton {
+                    id: compactToggle
+                    objectName: "explanationMark"
+                    anchors.fill: parent
+                    visible: row.hasExplanation
+                    enabled: visible && row.compact
+                    focusPolicy: Qt.TabFocus
+                    Accessible.name: row.explanationToggleText
+                    ToolTip.visible: hovered
+                    ToolTip.delay: 600
+                    ToolTip.text: row.explanationToggleText
+                    Keys.onSpacePressed: clicked()
+                    onClicked: row.plans.toggleExpanded(row.planID)
+                    contentItem: Item {
+                        SymbolImage {
+                            anchors.centerIn: parent
+                            width: 12
+                            height: 12
+                            name: "questionmark.circle"
+                            color: row.isExpanded ? Colors.zavikAccent : Colors.zavikSecondaryText
+                        }
+                    }
+                    background: Item {
+                        FocusRing {
+                            cornerRadius: 4
+                            visible: compactToggle.visualFocus
+                        }
+                    }
+                }
+            }
         }
 
         Row {
             objectName: "noteLine"
-            visible: row.hasNote
+            visible: row.hasNote && !row.compact
             width: parent.width
             spacing: 6
             SymbolImage {
@@ -176,7 +248,7 @@ Item {
         T.AbstractButton {
             id: toggle
             objectName: "explanationToggle"
-            visible: row.hasExplanation
+            visible: row.hasExplanation && !row.compact
             enabled: visible
             implicitWidth: toggleLabel.implicitWidth
             implicitHeight: toggleLabel.implicitHeight + 2
@@ -237,13 +309,14 @@ Item {
         }
     }
 
-    // A symbol and a text on one line, both in one colour; the text wraps to a second line rather than
+    // A symbol and a text on one line, both in one colour; the text wraps to `lines` lines rather than
     // being cut, so a long translated action name stays readable in its narrow column.
     component ActionLabel: Row {
         id: label
         property string symbol
         property string text
         property color ink
+        property int lines: 2
         spacing: 5
         SymbolImage {
             anchors.verticalCenter: parent.verticalCenter
@@ -260,7 +333,8 @@ Item {
             font.weight: Type.medium
             color: label.ink
             wrapMode: Text.Wrap
-            maximumLineCount: 2
+            maximumLineCount: label.lines
+            elide: Text.ElideRight
         }
     }
 }

@@ -122,7 +122,9 @@ QString ExecutionPresentation::itemDetail(const RuleExecutionItem &item, ZavikLa
 {
     const QString destination =
         item.destinationName.isEmpty() ? ZavikLocalizer::phrase(u"目标位置"_s, language) : item.destinationName;
-    return ZavikLocalizer::phrase(item.actionName, language) + u" -> "_s + destination;
+    // One row of the table, so a language can place the action and the destination its own way.
+    return ZavikLocalizer::phrase(u"%@ → %@"_s, language,
+                                  {ZavikLocalizer::phrase(item.actionName, language), destination});
 }
 
 ExecutionPresentation::ExecutionPresentation(QObject *parent) : QObject(parent)

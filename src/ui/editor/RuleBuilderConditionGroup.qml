@@ -57,7 +57,7 @@ Rectangle {
             ZText {
                 id: title
                 objectName: "groupTitle"
-                text: root.phrase("条件组") + " · " + group.count
+                text: Localizer.format("条件组 · %d", Store.appLanguage, [group.count])
                 color: Colors.zavikSecondaryText
             }
             Item { Layout.fillWidth: true }

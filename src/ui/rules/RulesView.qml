@@ -154,6 +154,10 @@ FocusScope {
             RuleDryRunPanel {
                 objectName: "dryRunPanel"
                 page: root.controller
+                // The list takes the page's free height, and the panel a width that keeps the collision and
+                // protection notes short, up to a size where the rows stop gaining room.
+                width: Math.max(Math.min(760, root.width - 24), Math.min(root.width - 120, 920))
+                height: Math.max(Math.min(560, root.height - 24), Math.min(root.height - 40, 860))
             }
         }
     }

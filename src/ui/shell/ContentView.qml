@@ -227,6 +227,7 @@ FocusScope {
             height: implicitHeight
             toast: root.shownToast
             onUndo: content.undoToast(root.shownToastID)
+            onHoveredChanged: content.holdToast(root.shownToastID, hovered)
             onDismiss: {
                 toastPresence.spring = "toastDismiss"
                 content.dismissToast(root.shownToastID)

@@ -4,13 +4,16 @@ import QtQuick.Layouts
 import QtQuick.Templates as T
 import Zavik.Ui
 
-// The card after a run: what was organised, that a snapshot exists, undo and close. It holds no timer:
-// the store decides when a toast exists. Both buttons hand back the id the card shows.
+// The card after a run, an undo or a redo: what was done, the run's snapshot, undo and close. It holds no
+// timer: the store decides when a toast exists, and holds it while the pointer is over the card. Both
+// buttons hand back the id the card shows.
 Item {
     id: root
 
-    // The toast's values (symbol, title, snapshotLine, undoText, undoHelp, closeHelp, accessibleName).
+    // The toast's values (symbol, title, snapshotLine, undoText, undoHelp, closeHelp, accessibleName); an
+    // empty snapshot line or undo text leaves that part out.
     property var toast: ({})
+    readonly property alias hovered: pointer.hovered
     signal undo()
     signal dismiss()
 
@@ -19,6 +22,7 @@ Item {
     Accessible.role: Accessible.AlertMessage
     Accessible.name: toast.accessibleName || ""
 
+    HoverHandler { id: pointer }
     SurfacePanel {
         anchors.fill: parent
         cornerRadius: 18
@@ -60,6 +64,7 @@ Item {
             ZText {
                 objectName: "toastSnapshot"
                 Layout.fillWidth: true
+                visible: text.length > 0
                 text: root.toast.snapshotLine || ""
                 font.pixelSize: 11
                 font.weight: Type.medium
@@ -73,6 +78,7 @@ Item {
         T.AbstractButton {
             id: undoButton
             objectName: "toastUndo"
+            visible: (root.toast.undoText || "").length > 0
             implicitWidth: undoRow.implicitWidth + 8
             implicitHeight: 26
             focusPolicy: Qt.StrongFocus

@@ -37,7 +37,7 @@ QVariantMap AboutPresentation::texts() const
         return ZavikLocalizer::phrase(QString::fromUtf16(source), language);
     };
     return {{QStringLiteral("title"), QStringLiteral("Zavik")},
-            {QStringLiteral("subtitle"), QStringLiteral("Wise files, organized nights.")},
+            {QStringLiteral("subtitle"), phrase(u"文件有条理，夜晚更安宁。")},
             {QStringLiteral("closeHelp"), ZavikLocalizer::text(ZavikLocalizationKey::close, language)},
             {QStringLiteral("websiteTitle"), phrase(u"官网")},
             {QStringLiteral("developerTitle"), phrase(u"开发者")},

@@ -29,7 +29,11 @@ void ContentViewPresentation::setStore(ZavikStore *store)
     if (m_store) {
         connect(m_store, &ZavikStore::selectedSectionChanged, this, &ContentViewPresentation::pageChanged);
         connect(m_store, &ZavikStore::lastErrorChanged, this, &ContentViewPresentation::alertChanged);
-        connect(m_store, &ZavikStore::undoToastChanged, this, &ContentViewPresentation::toastChanged);
+        connect(m_store, &ZavikStore::undoToastChanged, this, [this] {
+            // A toast that takes the place of the held one appears under the pointer: it is held too.
+            if (m_isToastHeld && m_store->undoToast()) m_store->holdUndoToast(m_store->undoToast()->id, true);
+            Q_EMIT toastChanged();
+        });
         connect(m_store, &ZavikStore::statusMessageChanged, this, &ContentViewPresentation::statusLineChanged);
         connect(m_store, &ZavikStore::appLanguageChanged, this, [this] {
             Q_EMIT textsChanged();
@@ -151,6 +155,13 @@ void ContentViewPresentation::dismissToast(const QString &shownToastID)
 {
     const QUuid id = QUuid::fromString(shownToastID);
     if (m_store && !id.isNull()) m_calls.dismissUndoToast(*m_store, id);
+}
+
+void ContentViewPresentation::holdToast(const QString &shownToastID, bool held)
+{
+    m_isToastHeld = held;
+    const QUuid id = QUuid::fromString(shownToastID);
+    if (m_store && !id.isNull()) m_store->holdUndoToast(id, held);
 }
 
 void ContentViewPresentation::onPreferencesChanged()

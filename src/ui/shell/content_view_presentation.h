@@ -88,6 +88,8 @@ public:
     // The toast's two buttons act on the toast they were shown with.
     Q_INVOKABLE void undoToast(const QString &shownToastID);
     Q_INVOKABLE void dismissToast(const QString &shownToastID);
+    // The pointer over the card holds the toast it shows, and any newer toast that replaces it there.
+    Q_INVOKABLE void holdToast(const QString &shownToastID, bool held);
 
     // The settings panel's callbacks.
     void onPreferencesChanged();
@@ -116,5 +118,6 @@ private:
     QPointer<ZavikUpdateService> m_updateService;
     StoreCalls m_calls;
     std::optional<bool> m_windowActive;
+    bool m_isToastHeld = false;
     std::unique_ptr<SettingsObserver> m_settingsObserver;
 };

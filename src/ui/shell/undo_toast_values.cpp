@@ -4,19 +4,34 @@
 
 UndoToastValues undoToastValues(const ZavikUndoToastState &toast, ZavikLanguage language)
 {
-    const bool background = toast.executionOrigin == OperationExecutionOrigin::background;
     UndoToastValues values;
-    values.symbol = background ? QStringLiteral("bolt.horizontal") : QStringLiteral("checkmark");
-    values.title =
-        ZavikLocalizer::phrase(background ? QStringLiteral("后台已整理 %d 个文件") : QStringLiteral("已整理 %d 个文件"),
-                               language, {toast.fileCount});
-    values.snapshotLine = ZavikLocalizer::phrase(QStringLiteral("已创建可回滚快照 %@"), language,
-                                                 {toast.snapshotID.toString(QUuid::WithoutBraces).toUpper().left(8)});
+    values.title = toast.title(language);
+    values.closeHelp = ZavikLocalizer::text(ZavikLocalizationKey::close, language);
+    switch (toast.kind) {
+    case UndoToastKind::undone:
+        // The files are back where they were: nothing left to undo here, the history offers the redo.
+        values.symbol = QStringLiteral("arrow.uturn.backward");
+        values.accessibleName = values.title;
+        return values;
+    case UndoToastKind::redone:
+        // Organised again under the run's snapshot, so the same undo reaches them; without one, the history.
+        values.symbol = QStringLiteral("arrow.uturn.forward");
+        values.accessibleName = values.title;
+        if (toast.snapshotID.isNull()) return values;
+        break;
+    case UndoToastKind::run:
+        values.symbol = toast.executionOrigin == OperationExecutionOrigin::background
+                            ? QStringLiteral("bolt.horizontal")
+                            : QStringLiteral("checkmark");
+        values.snapshotLine =
+            ZavikLocalizer::phrase(QStringLiteral("已创建可回滚快照 %@"), language,
+                                   {toast.snapshotID.toString(QUuid::WithoutBraces).toUpper().left(8)});
+        values.accessibleName =
+            ZavikLocalizer::phrase(QStringLiteral("%@，%@"), language, {values.title, values.snapshotLine});
+        break;
+    }
     values.undoText = ZavikLocalizer::phrase(QStringLiteral("撤销"), language);
     values.undoHelp = ZavikLocalizer::phrase(QStringLiteral("撤销本次整理"), language);
-    values.closeHelp = ZavikLocalizer::text(ZavikLocalizationKey::close, language);
-    values.accessibleName =
-        ZavikLocalizer::phrase(QStringLiteral("%@，%@"), language, {values.title, values.snapshotLine});
     return values;
 }
 

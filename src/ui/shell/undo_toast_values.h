@@ -5,16 +5,16 @@
 
 #include <QVariantMap>
 
-// What the undo toast shows. The title and the snapshot line stay in Chinese in every language; only the
-// button and the tooltips are translated.
+// What the toast shows, in the chosen language. A run's toast names its snapshot and offers the undo; a
+// redo's offers the undo again; an undo's only reports. No undo text: no undo button.
 struct UndoToastValues {
     QString symbol;
     QString title;
-    QString snapshotLine; // "已创建可回滚快照 %@" with the snapshot id's first eight upper-case characters
+    QString snapshotLine; // a run's: "已创建可回滚快照 %@" with the snapshot id's first eight upper-case characters
     QString undoText;
     QString undoHelp;
     QString closeHelp;
-    QString accessibleName; // title, a full-width comma, snapshot line
+    QString accessibleName; // title, then a full-width comma and the snapshot line when there is one
 
     bool operator==(const UndoToastValues &) const = default;
     QVariantMap toMap() const;

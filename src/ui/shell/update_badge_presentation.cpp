@@ -7,21 +7,20 @@
 UpdateBadgeLook updateBadgeLook(const QString &version, bool isDownloading, std::optional<double> progress,
                                 bool isReadyToInstall, ZavikLanguage language)
 {
-    const auto phrase = [language](const char16_t *source) {
-        return ZavikLocalizer::phrase(QString::fromUtf16(source), language);
-    };
     if (!isDownloading) progress.reset();
-    const QString downloading = phrase(u"下载中") + QLatin1Char(' ') + version;
+    // Whole rows with the version or the share in them, so each language places them its own way.
+    const QString downloading = ZavikLocalizer::phrase(QStringLiteral("下载中 %@"), language, {version});
     if (isReadyToInstall) {
-        const QString restart = phrase(u"重启完成更新");
+        const QString restart = ZavikLocalizer::phrase(QStringLiteral("重启完成更新"), language);
         return {QStringLiteral("arrow.triangle.2.circlepath.circle.fill"), restart, restart};
     }
     if (!isDownloading)
         return {QStringLiteral("sparkles"), QLatin1Char('v') + version,
-                phrase(u"下载更新") + QLatin1Char(' ') + version};
+                ZavikLocalizer::phrase(QStringLiteral("下载更新 %@"), language, {version})};
     // std::round rounds halves away from zero, as the badge's percentage must.
-    const QString label = progress ? QStringLiteral("%1 %2%").arg(phrase(u"下载")).arg(qint64(std::round(*progress * 100)))
-                                   : downloading;
+    const QString label =
+        progress ? ZavikLocalizer::phrase(QStringLiteral("下载 %d%%"), language, {qint64(std::round(*progress * 100))})
+                 : downloading;
     return {QStringLiteral("arrow.down.circle.fill"), label, downloading};
 }
 

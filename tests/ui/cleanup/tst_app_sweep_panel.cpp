@@ -110,6 +110,10 @@ private Q_SLOTS:
         QFETCH(QString, state);
         PanelUnderTest panel;
         ViewHarness view(look);
+        // The application's name and identifier and the leftovers' names are the computer's, not ours.
+        view.allowTexts({QStringLiteral("Editor Pro"), QStringLiteral("org.example.EditorPro"),
+                         QStringLiteral("structure"), QStringLiteral("editorpro-updater"),
+                         QStringLiteral("editor-pro")});
         panel.attach(view, state);
         QQuickItem *root = panel.load(view);
         QVERIFY(root);

@@ -86,6 +86,8 @@ private Q_SLOTS:
         QFETCH(QString, state);
         PanelUnderTest panel;
         ViewHarness view(look);
+        for (int number = 1; number <= 30; ++number) // the empty folders' names
+            view.allowTexts({QStringLiteral("Old Drafts ") + QString::number(number)});
         panel.attach(view);
         panel.bringTo(state);
         QQuickItem *root = panel.load(view);

@@ -46,7 +46,7 @@ private Q_SLOTS:
         QCOMPARE(p.scans.first().excluded, QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/home/u/Downloads/Keep"))});
         QVERIFY(p.presentation.isScanning());
         QCOMPARE(p.presentation.countText(), QStringLiteral("0 empty folders found"));
-        QCOMPARE(p.presentation.rootsText(), QStringLiteral("Downloads、Backup"));
+        QCOMPARE(p.presentation.rootsText(), QStringLiteral("Downloads, Backup"));
         QVERIFY(!p.presentation.canRescan());
         QVERIFY(!p.presentation.canSelectAll());
         QVERIFY(!p.presentation.canInvert());

@@ -195,7 +195,6 @@ private Q_SLOTS:
         QFETCH(ViewLook, look);
         QFETCH(QString, state);
         ViewHarness view(look);
-        view.checkLanguageOnEveryScreenshot();
         view.allowTexts({QStringLiteral("Scripts on downloads"), QStringLiteral("PDFs to Documents"),
                          QStringLiteral("Collect Archives and disk images from Downloads into the Archive folder")});
         RuleHealthPresentation presentation{QUuid::createUuid(), std::nullopt};

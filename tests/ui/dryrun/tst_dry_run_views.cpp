@@ -59,7 +59,8 @@ const char panelQml[] = R"(
     Item {
         id: host
         property RulesPageController page
-        RuleDryRunPanel { objectName: "panel"; anchors.centerIn: parent; page: host.page }
+        property real panelHeight: 560
+        RuleDryRunPanel { objectName: "panel"; anchors.centerIn: parent; page: host.page; height: host.panelHeight }
     })";
 
 const char overlayQml[] = R"(
@@ -81,9 +82,8 @@ struct PanelScene {
     QQuickItem *root = nullptr;
     RuleDryRunPanelPresentation *presentation = nullptr;
 
-    explicit PanelScene(ViewLook look) : view(look)
+    explicit PanelScene(ViewLook look, QSize windowSize = QSize(800, 600)) : view(look)
     {
-        view.checkLanguageOnEveryScreenshot();
         view.store().setRules({pdfRule(u"Invoices into the Finance folder"_s)});
         RulesPageController::DryRunCalls calls;
         calls.stageFreshPlansForDryRun = [this](ZavikStore &, const QUuid &, bool) {
@@ -97,7 +97,7 @@ struct PanelScene {
         };
         page.setDryRunCalls(calls);
         page.setStore(&view.store());
-        root = view.loadInline(panelQml, QSize(800, 600), {{u"page"_s, QVariant::fromValue<QObject *>(&page)}});
+        root = view.loadInline(panelQml, windowSize, {{u"page"_s, QVariant::fromValue<QObject *>(&page)}});
         presentation = find(root, "panel")->property("presentation").value<RuleDryRunPanelPresentation *>();
         presentation->state().setConflictCheck(
             [this](const QList<OrganizationPlan> &, Strategy) {
@@ -153,8 +153,12 @@ RuleExecutionItem logItem(const QString &name, Status status, const QString &des
     return made;
 }
 
-RuleExecutionSession overlaySession(const QString &state)
+// A run in each state, its messages as the store words them in `language`.
+RuleExecutionSession overlaySession(const QString &state, ZavikLanguage language = ZavikLanguage::english)
 {
+    const auto phrase = [language](const QString &key, const QVariantList &arguments = {}) {
+        return ZavikLocalizer::phrase(key, language, arguments);
+    };
     RuleExecutionSession run;
     run.ruleName = u"Invoices into the Finance folder"_s;
     run.actionName = u"移动到文件夹"_s;
@@ -169,7 +173,7 @@ RuleExecutionSession overlaySession(const QString &state)
     if (state == u"executing") {
         run.stage = Stage::executing;
         finish(9, Status::succeeded({}));
-        run.items[3].status = Status::skipped(u"目标已存在，已跳过 invoice-4.pdf"_s);
+        run.items[3].status = Status::skipped(phrase(u"目标已存在，已跳过 %@"_s, {u"invoice-4.pdf"_s}));
         run.items[9].status = Status::running();
         run.successCount = 8;
     } else if (state == u"completed") {
@@ -179,8 +183,8 @@ RuleExecutionSession overlaySession(const QString &state)
         run.canUndo = true;
     } else if (state == u"completedWithIssues") {
         run.stage = Stage::completedWithIssues;
-        finish(14, Status::succeeded(u"renamed to invoice-1-1.pdf"_s));
-        run.items[12].status = Status::failed(u"Permission denied"_s);
+        finish(14, Status::succeeded(phrase(u"目标已存在，执行前已自动改名为 %@"_s, {u"invoice-1-1.pdf"_s})));
+        run.items[12].status = Status::failed(phrase(u"文件已被修改，未撤销"_s));
         run.successCount = 13;
         run.failedCount = 1;
     } else if (state == u"cancelled") {
@@ -189,17 +193,18 @@ RuleExecutionSession overlaySession(const QString &state)
         run.successCount = 6;
     } else if (state == u"failed") {
         run.stage = Stage::failed;
-        run.errorMessage = u"Could not write the snapshot: No space left on device"_s;
+        run.errorMessage = phrase(u"无法保存 Zavik 状态：%@"_s, {u"No space left on device"_s});
     } else if (state == u"longNames") {
         run.stage = Stage::executing;
         run.ruleName = u"Move every invoice, receipt and bank statement from the downloads folder into the "
                        "finance archive, sorted by year and month"_s;
         run.actionName = u"移动到文件夹 + 3"_s;
         finish(3, Status::succeeded({}));
-        run.items[1] = logItem(u"Quarterly financial statements for the board meeting, final revised version (3).pdf"_s,
-                               Status::failed(u"The destination folder could not be created because a file of the "
-                                               "same name is in the way"_s),
-                               QString());
+        run.items[1] =
+            logItem(u"Quarterly financial statements for the board meeting, final revised version (3).pdf"_s,
+                    Status::failed(phrase(u"无法创建压缩包 %@：%@"_s, {u"Quarterly financial statements (3).zip"_s,
+                                                                       phrase(u"撤销失败，文件可能已被移动或删除"_s)})),
+                    QString());
     }
     return run;
 }
@@ -307,6 +312,44 @@ private Q_SLOTS:
         QVERIFY(!scene.page.dryRunPresentation());
     }
 
+    // Where eight rows of two lines fit, each row has its source folder and its note on lines of their own;
+    // where they do not, each row takes one line (the main window's test counts them at its smallest size).
+    void rowsTakeOneLineWhenRoomIsShort_data()
+    {
+        QTest::addColumn<int>("panelHeight");
+        QTest::addColumn<bool>("compact");
+        QTest::newRow("short") << 560 << true;
+        QTest::newRow("tall") << 960 << false;
+    }
+
+    void rowsTakeOneLineWhenRoomIsShort()
+    {
+        QFETCH(int, panelHeight);
+        QFETCH(bool, compact);
+        PanelScene scene({false, ZavikLanguage::german, false}, QSize(800, panelHeight + 40));
+        scene.root->setProperty("panelHeight", panelHeight);
+        scene.open();
+        QList<OrganizationPlan> plans = panelPlans();
+        for (int n = 1; n <= 6; ++n)
+            plans.append(plan(u"statement-%1.pdf"_s.arg(n), u"/home/u/Documents/Invoices"_s));
+        scene.stage(plans);
+        scene.answerCheck({conflictOf(plans[0])});
+        scene.view.settleAnimations();
+        const QList<QQuickItem *> rows = descendants(scene.item("planRows"), "planRow");
+        QVERIFY(
+            std::ranges::all_of(rows, [&](QQuickItem *row) { return row->property("compact").toBool() == compact; }));
+        QCOMPARE(find(rows.at(1), "noteLine")->isVisible(), !compact);
+        QCOMPARE(find(rows.at(1), "noteMark")->isVisible(), compact);
+        QQuickItem *list = scene.item("planRows");
+        const auto whole = std::ranges::count_if(rows, [&](QQuickItem *row) {
+            return row->isVisible() && row->y() - list->property("contentY").toReal() + row->height() <= list->height();
+        });
+        scene.view.screenshot(u"dry-run-panel"_s, compact ? u"rows-one-line"_s : u"rows-two-lines"_s);
+        if (!compact) QVERIFY2(whole >= 8, qPrintable(QString::number(whole)));
+        const QStringList faults = faultsBesidesOneLineTexts(scene.view, panelOneLineTexts(scene.presentation, plans));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
+    }
+
     // The footer says what the rule's project protection switch says, and changes when it is flipped.
     void footerFollowsProtectionSwitch()
     {
@@ -342,7 +385,7 @@ private Q_SLOTS:
         QFETCH(ViewLook, look);
         QFETCH(QString, state);
         ViewHarness view(look);
-        const RuleExecutionSession run = overlaySession(state);
+        const RuleExecutionSession run = overlaySession(state, look.language);
         view.store().setRuleExecutionSession(run);
         QQuickItem *root = view.loadInline(overlayQml, QSize(680, 580));
         QVERIFY(root);

@@ -192,7 +192,7 @@ private Q_SLOTS:
         QCOMPARE(look.text, text);
         QCOMPARE(look.textColorRole, colorRole);
         QCOMPARE(ExecutionPresentation::itemDetail(item(u"a"_s, status, QString()), ZavikLanguage::english),
-                 u"Move to Folder -> Destination"_s);
+                 u"Move to Folder → Destination"_s);
     }
 
     // Each new session value reaches the log row by row: a status change is one changed row, never a reset;

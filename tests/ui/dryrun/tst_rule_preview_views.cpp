@@ -192,6 +192,8 @@ private Q_SLOTS:
     {
         QFETCH(ViewLook, look);
         ViewHarness view(look);
+        // The explanations' condition values, as the user typed them.
+        view.allowTexts({u"pdf, docx"_s, u"invoice"_s, u"≠ draft"_s, u"CleanShot X, Shottr"_s});
         RulePreviewPlanListModel model;
         model.setStore(&view.store());
         const QList<OrganizationPlan> plans = previewPlans(look.language);
@@ -269,6 +271,9 @@ private Q_SLOTS:
         SystemDialogsSingleton::setInstance(&dialogs);
         FakeDiscovery discovery;
         ViewHarness view(look);
+        // Applications by the names they give themselves.
+        view.allowTexts({u"CleanShot X"_s, u"Shottr"_s, u"Xnip"_s, u"Text Editor"_s, u"Image Viewer"_s, u"Calculator"_s,
+                         u"Screenshot"_s});
         QQuickItem *root = view.loadInline(stripQml, QSize(560, 330));
         QVERIFY(root);
         QCOMPARE(discovery.asked, 1);

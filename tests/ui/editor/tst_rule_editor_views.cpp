@@ -216,6 +216,10 @@ private Q_SLOTS:
         QFETCH(ViewLook, look);
         ViewHarness view(look);
         view.store().setRules({rule(QStringLiteral("Shown"))});
+        // The values the editors show, as a user typed them.
+        view.allowTexts({QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("draft"),
+                         QStringLiteral("Quarterly-report-of-the-finance-department-for-the-regional-office-north-and-"
+                                        "east-2026")});
         int saves = 0;
         QObject::connect(&view.store(), &ZavikStore::rulesChanged, [&] { ++saves; });
         QQuickItem *root = view.loadInline(R"(
@@ -256,6 +260,7 @@ private Q_SLOTS:
     void tokenTyping()
     {
         ViewHarness view;
+        view.allowTexts({QStringLiteral("png"), QStringLiteral("m")}); // typed in the test
         QQuickItem *root = view.loadInline(R"(
             import QtQuick
             import Zavik.Ui
@@ -325,14 +330,14 @@ private Q_SLOTS:
                 }
                 Row {
                     spacing: 10
-                    RuleBuilderSelectLabel { title: "IS"; minWidth: 116 }
+                    RuleBuilderSelectLabel { title: Localizer.phrase("IS", Store.appLanguage); minWidth: 116 }
                     RuleBuilderSelectLabel { title: Localizer.phrase("超过未修改天数", Store.appLanguage); minWidth: 145 }
                     RuleBuilderRelationPill { title: "AND" }
                     RuleBuilderRelationPill { title: "OR" }
                 }
                 Row {
                     spacing: 10
-                    RuleDragPreview { title: "IF"; name: Localizer.phrase("扩展名", Store.appLanguage) }
+                    RuleDragPreview { title: "IF TRUE"; name: Localizer.phrase("扩展名", Store.appLanguage) }
                     RuleDragPreview { title: "THEN"; name: Localizer.phrase("移动到文件夹", Store.appLanguage) }
                 }
             })",

@@ -1,3 +1,4 @@
+#include "model/zavik_localizer.h"
 #include "ui/history/review_queue_presentation.h"
 #include "ui/support_view_harness.h"
 
@@ -18,7 +19,7 @@ OrganizationPlan plan(const QString &name, const QString &from, const QString &t
 }
 
 // Ticked rows, a blocked plan, a smart suggestion, a route too long for its row; one name is markup.
-QList<OrganizationPlan> queue()
+QList<OrganizationPlan> queue(ZavikLanguage language = ZavikLanguage::english)
 {
     OrganizationPlan invoice = plan(QStringLiteral("invoice-2026-03.pdf"), QStringLiteral("/home/mira/Downloads"),
                                     QStringLiteral("/home/mira/Documents/Invoices"));
@@ -26,7 +27,7 @@ QList<OrganizationPlan> queue()
     invoice.rule->name = QStringLiteral("  Invoices  ");
     OrganizationPlan blocked = plan(QStringLiteral("Cargo.lock"), QStringLiteral("/home/mira/code/tracker"),
                                     QStringLiteral("/home/mira/Archive"));
-    blocked.executionBlockReason = QStringLiteral("已跳过 · 位于项目内");
+    blocked.executionBlockReason = ZavikLocalizer::phrase(QStringLiteral("已跳过 · 位于项目内"), language);
     blocked.rule = OrganizationRule();
     blocked.rule->name = QStringLiteral("Old files");
     OrganizationPlan suggestion = plan(QStringLiteral("<b>holiday</b>.jpg"), QStringLiteral("/home/mira/Desktop"),
@@ -80,7 +81,7 @@ private Q_SLOTS:
         QFETCH(ViewLook, look);
         QFETCH(bool, filled);
         ViewHarness view(look);
-        const QList<OrganizationPlan> plans = queue();
+        const QList<OrganizationPlan> plans = queue(look.language);
         if (filled) view.store().setPlans(plans);
         QQuickItem *root = view.loadModuleFile(QStringLiteral("OrganizeView.qml"), pageSize);
         QVERIFY(root);

@@ -27,7 +27,7 @@ NightSkyBackground {
                 model: [["title", Type.title], ["title3", Type.title3], ["body", Type.body], ["caption", Type.caption]]
                 ZText {
                     Layout.fillWidth: true
-                    text: gallery.t("general") + " · " + modelData[0]
+                    text: gallery.t("general")
                     font.pixelSize: modelData[1]
                     elide: Text.ElideRight
                 }
@@ -97,7 +97,7 @@ NightSkyBackground {
                     ModalHeader {
                         Layout.fillWidth: true
                         title: "Zavik"
-                        subtitle: "Wise files, organized nights."
+                        subtitle: Localizer.phrase("文件有条理，夜晚更安宁。", Store.appLanguage)
                         systemImage: "sparkles"
                         closeHelp: gallery.t("close")
                     }
@@ -126,7 +126,7 @@ NightSkyBackground {
                         width: list.width - 12
                         height: 28
                         verticalAlignment: Text.AlignVCenter
-                        text: (index + 1) + ". " + gallery.t(["filterAll", "filterBackground", "filterUndoable", "filterRedoable", "filterLocked", "filterToday", "filterSnapshots"][index % 7])
+                        text: gallery.t(["filterAll", "filterBackground", "filterUndoable", "filterRedoable", "filterLocked", "filterToday", "filterSnapshots"][index % 7])
                         elide: Text.ElideRight
                     }
                 }

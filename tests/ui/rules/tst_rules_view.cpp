@@ -160,6 +160,9 @@ struct RulesPage {
             if (state == u"risky-question")
                 incoming.append(pdfRule(QStringLiteral("Tidy old downloads"), RuleActionKind::runShellScript,
                                         QStringLiteral("find \"$ZAVIK_FILE_DIR\" -name '*.tmp' -mtime +30 -delete")));
+            // The package's rules are what another user typed: their names and script show as written.
+            for (const OrganizationRule &rule : incoming)
+                view.allowTexts({rule.name, rule.actionValue});
             controller()->packages()->importRulePackage();
             dialogs.answer(packageFile(incoming));
             letContinuationsRun();

@@ -178,6 +178,62 @@ private Q_SLOTS:
                  QStringLiteral("Organized 1 file"));
     }
 
+    // An undo's toast only reports; a redo's offers the undo when the run had a snapshot to undo through.
+    void undoAndRedoToastValues_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("withSnapshot");
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("offersUndo");
+        QTest::newRow("undone") << int(UndoToastKind::undone) << true << "arrow.uturn.backward"
+                                << "Undid 7 files" << false;
+        QTest::newRow("redone") << int(UndoToastKind::redone) << true << "arrow.uturn.forward"
+                                << "Redid 7 files" << true;
+        QTest::newRow("redone without a snapshot") << int(UndoToastKind::redone) << false << "arrow.uturn.forward"
+                                                   << "Redid 7 files" << false;
+    }
+
+    void undoAndRedoToastValues()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, withSnapshot);
+        QFETCH(QString, symbol);
+        QFETCH(QString, title);
+        QFETCH(bool, offersUndo);
+        ZavikUndoToastState shown = toast(OperationExecutionOrigin::background, 7);
+        shown.kind = UndoToastKind(kind);
+        if (!withSnapshot) shown.snapshotID = QUuid();
+        const UndoToastValues values = undoToastValues(shown, ZavikLanguage::english);
+        QCOMPARE(values.symbol, symbol);
+        QCOMPARE(values.title, title);
+        QCOMPARE(values.snapshotLine, QString());
+        QCOMPARE(values.accessibleName, title);
+        QCOMPARE(values.undoText.isEmpty(), !offersUndo);
+        QCOMPARE(values.undoHelp.isEmpty(), !offersUndo);
+        QCOMPARE(values.closeHelp, QStringLiteral("Close"));
+    }
+
+    // The pointer over the card holds its toast, and a newer one that appears under it; leaving lets it go.
+    void heldToast()
+    {
+        Window w;
+        ZavikStore &store = w.store();
+        store.showUndoToast(3, QUuid::createUuid(), OperationExecutionOrigin::manual);
+        w.presentation.holdToast(w.presentation.toastID(), true);
+        w.fixture.time.advance(60'000);
+        QVERIFY(store.undoToast());
+        QCOMPARE(store.undoToast()->fileCount, 3);
+        store.showUndoToast(5, QUuid::createUuid(), OperationExecutionOrigin::manual);
+        w.fixture.time.advance(60'000);
+        QVERIFY(store.undoToast());
+        QCOMPARE(store.undoToast()->fileCount, 5);
+        w.presentation.holdToast(w.presentation.toastID(), false);
+        store.showUndoToast(6, QUuid::createUuid(), OperationExecutionOrigin::manual);
+        w.fixture.time.advance(ZavikStore::undoToastDuration.count());
+        QCOMPARE(store.undoToast(), std::nullopt);
+    }
+
     // Undo and dismiss act on the toast they were shown with: a late press for an older toast leaves the
     // newer one and its undo offer alone.
     void toastActionsKeepANewerToast()

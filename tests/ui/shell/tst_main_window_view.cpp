@@ -1,11 +1,18 @@
+#include "model/record_coding.h"
 #include "model/zavik_localizer.h"
+#include "ui/dryrun/rule_dry_run_panel_presentation.h"
+#include "ui/rules/rules_page_controller.h"
 #include "ui/shell/content_view_presentation.h"
 #include "ui/shell/update_service_singleton.h"
 #include "ui/support_item_lookup.h"
+#include "ui/support_rule_editor_views.h"
+#include "ui/support_rule_page_fixtures.h"
 #include "ui/support_update_service_fixture.h"
 #include "ui/support_view_harness.h"
 
 #include <QDir>
+#include <QFuture>
+#include <QPromise>
 #include <QQuickItem>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -115,10 +122,22 @@ private Q_SLOTS:
         w.view.store().setUndoToast(toast(OperationExecutionOrigin::background));
         w.view.settleAnimations();
         w.view.screenshot(QStringLiteral("main-window"), QStringLiteral("toast-background"));
+        // An undo only reports; a redo offers the undo again.
+        for (const auto &[kind, state] : {std::pair{UndoToastKind::undone, QStringLiteral("toast-undone")},
+                                          std::pair{UndoToastKind::redone, QStringLiteral("toast-redone")}}) {
+            ZavikUndoToastState reported = toast(OperationExecutionOrigin::manual);
+            reported.kind = kind;
+            w.view.store().setUndoToast(reported);
+            w.view.settleAnimations();
+            QCOMPARE(find(w.root, "toastUndo")->isVisible(), kind == UndoToastKind::redone);
+            QVERIFY(!find(w.root, "toastSnapshot")->isVisible());
+            w.view.screenshot(QStringLiteral("main-window"), state);
+        }
         faults = w.view.userFacingFaults();
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
 
-        w.view.store().setLastError(QStringLiteral("The folder “Invoices” could not be created: permission denied."));
+        w.view.store().setLastError(
+            ZavikLocalizer::phrase(QStringLiteral("撤销失败，文件可能已被移动或删除"), look.language));
         w.view.settleAnimations();
         w.view.screenshot(QStringLiteral("main-window"), QStringLiteral("alert"));
         faults = w.view.userFacingFaults();
@@ -360,6 +379,101 @@ private Q_SLOTS:
         w.view.settleAnimations();
         QTest::keyClick(&w.view.window(), Qt::Key_2, Qt::ControlModifier);
         QCOMPARE(store.selectedSection(), AppSection::rules);
+    }
+
+    void dryRunRowsAtTheSmallestWindow_data()
+    {
+        QTest::addColumn<ViewLook>("look");
+        for (const ViewLook &look : reviewedLooks())
+            QTest::newRow(qPrintable(look.suffix())) << look;
+    }
+
+    // In a window of 1,200 × 770 the Dry Run's list takes the panel's free height and shows at least eight
+    // whole rows, the protected ones with their note among them.
+    void dryRunRowsAtTheSmallestWindow()
+    {
+        QFETCH(ViewLook, look);
+        MainWindow w(look);
+        ZavikStore &store = w.view.store();
+        store.setRules({pdfRule(QStringLiteral("Invoices into the Finance folder"))});
+        w.root = w.view.loadModuleFile(QStringLiteral("ContentView.qml"), QSize(1200, 770));
+        QVERIFY(w.root);
+        QList<OrganizationPlan> plans;
+        for (int n = 1; n <= 20; ++n) {
+            plans.append(plan(QStringLiteral("invoice-2026-%1.pdf").arg(n, 2, 10, QChar(u'0'))));
+            if (n % 7 == 0) plans.last().executionBlockReason = QStringLiteral("已跳过 · 位于项目内");
+        }
+        auto *page = w.root->findChild<RulesPageController *>(QStringLiteral("rulesPageController"));
+        QVERIFY(page);
+        RulesPageController::DryRunCalls calls;
+        calls.stageFreshPlansForDryRun = [&plans](ZavikStore &, const QUuid &, bool) {
+            QPromise<QList<OrganizationPlan>> staged;
+            staged.start();
+            staged.addResult(plans);
+            staged.finish();
+            return staged.future();
+        };
+        calls.dryRunScanCacheNeedsRefresh = [](ZavikStore &) { return false; };
+        page->setDryRunCalls(calls);
+        page->previewRule(zavik::uuidText(store.rules().first().id));
+        w.view.settleAnimations();
+        QQuickItem *panel = find(w.root, "dryRunPanel");
+        QVERIFY(panel);
+        auto *dryRun = panel->property("presentation").value<RuleDryRunPanelPresentation *>();
+        dryRun->state().setConflictCheck(
+            [](const QList<OrganizationPlan> &, PlanConflictDetector::Strategy) {
+                return QtFuture::makeReadyFuture(QList<PlanConflictDetector::Conflict>());
+            },
+            w.view.storeTime().timers());
+        letContinuationsRun();
+        w.view.storeTime().advance(150);
+        letContinuationsRun();
+        w.view.settleAnimations();
+
+        QQuickItem *list = find(w.root, "planRows");
+        QVERIFY(list && list->isVisible());
+        const QRectF shown = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+        qsizetype whole = 0;
+        for (QQuickItem *row : descendants(list, "planRow"))
+            if (row->isVisible() && shown.contains(row->mapRectToScene(QRectF(0, 0, row->width(), row->height()))))
+                ++whole;
+        w.view.screenshot(QStringLiteral("main-window"), QStringLiteral("dry-run-1200x770"));
+        QVERIFY2(whole >= 8, qPrintable(QStringLiteral("%1 whole rows").arg(whole)));
+        QStringList faults = w.view.userFacingFaults();
+        faults.removeIf([](const QString &fault) { return fault.contains(u"/home/mira/"); });
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
+    }
+
+    // The toast stays while the pointer is over it, also when a newer toast takes its place there, and has
+    // its full time again once the pointer leaves.
+    void toastHeldUnderThePointer()
+    {
+        MainWindow w(ViewLook{});
+        QVERIFY(w.load());
+        ZavikStore &store = w.view.store();
+        store.showUndoToast(7, QUuid::createUuid(), OperationExecutionOrigin::manual);
+        w.view.settleAnimations();
+        QQuickItem *card = find(w.root, "undoToast");
+        QVERIFY(card && card->isVisible());
+        const QPoint over = card->mapToScene(QPointF(card->width() / 3, card->height() / 2)).toPoint();
+        QTest::mouseMove(&w.view.window(), over);
+        QTRY_VERIFY(card->property("hovered").toBool());
+        w.view.storeTime().advance(60'000);
+        QVERIFY(store.undoToast());
+        QCOMPARE(store.undoToast()->fileCount, 7);
+
+        store.showUndoToast(2, QUuid::createUuid(), OperationExecutionOrigin::background);
+        w.view.settleAnimations();
+        w.view.storeTime().advance(60'000);
+        QVERIFY(store.undoToast());
+        QCOMPARE(store.undoToast()->fileCount, 2);
+
+        QTest::mouseMove(&w.view.window(), QPoint(over.x(), 10));
+        QTRY_VERIFY(!card->property("hovered").toBool());
+        w.view.storeTime().advance(ZavikStore::undoToastDuration.count() - 1);
+        QVERIFY(store.undoToast());
+        w.view.storeTime().advance(1);
+        QCOMPARE(store.undoToast(), std::nullopt);
     }
 
     // The toast's close button clears the toast the card shows; the section change rebuilds the page.
