@@ -175,6 +175,8 @@ int main(int argc, char *argv[])
         [&mainWindow](std::optional<AppSection> section) { mainWindow.show(section); },
         &ZavikMainWindowController::hideVisibleWindowsForBackgroundLaunch,
         &ApplicationWindows::hasVisibleWindows,
+        &StoreTimer::make,
+        LaunchArguments::showsMainWindowAtLaunch(QCoreApplication::arguments(), !quickPanelCalls.lacksSystemTray),
     });
     delegate.listen(channel);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &ZavikApplicationDelegate::applicationWillTerminate);

@@ -84,7 +84,7 @@ void StatusQuickPanelController::syncStatusItemVisibility()
 void StatusQuickPanelController::createStatusItem()
 {
     if (!QSystemTrayIcon::isSystemTrayAvailable())
-        qCInfo(lcStatusItem, "The desktop shows no system tray; start zavik again to open its window");
+        qCInfo(lcStatusItem, "The desktop shows no system tray; the main window opens the quick panel instead");
     m_statusItem = std::make_unique<QSystemTrayIcon>();
     m_statusItem->setContextMenu(&contextMenu());
     connect(m_statusItem.get(), &QSystemTrayIcon::activated, this, &StatusQuickPanelController::handleStatusItemClick);

@@ -7,6 +7,7 @@
 #include "ui/shell/store_singleton.h"
 #include "ui/shell/update_service_singleton.h"
 #include "ui/support_update_service_fixture.h"
+#include "ui/tray/quick_panel_window_calls.h"
 
 #include <QAction>
 #include <QIcon>
@@ -433,6 +434,33 @@ private Q_SLOTS:
         t.controller->show();
         QVERIFY(t.controller->viewModel() != first);
         QVERIFY(t.controller->viewModel()->sessionID() != firstSession);
+    }
+
+    // Without a tray the main window's button opens the same panel under itself; its rows act as from the
+    // tray, and the button closes it again.
+    void headerButtonOpensTheSamePanel()
+    {
+        Tray t;
+        t.store.setKeepMenuBarItemVisible(false);
+        QList<std::optional<AppSection>> shown;
+        QuickPanelWindowCalls::program().showMainWindow = [&shown](std::optional<AppSection> section) {
+            shown << section;
+        };
+        const QRect button(20, 40, 90, 28);
+        t.controller->toggleBelow(button);
+        QVERIFY(t.panelShown());
+        QVERIFY(!t.controller->statusItem());
+        QCOMPARE(t.panel()->y(), button.bottom() + 1 + StatusQuickPanelController::anchorGap);
+        t.controller->toggleBelow(button);
+        t.fixture.time.advance(100);
+        QVERIFY(!t.panelShown());
+
+        t.controller->toggleBelow(button);
+        auto *content = t.panel()->findChild<QQuickItem *>(QStringLiteral("zavikWindowContent"));
+        QMetaObject::invokeMethod(content->property("presentation").value<QObject *>(), "openZavik");
+        QuickPanelWindowCalls::program() = {};
+        QVERIFY(!t.panelShown());
+        QCOMPARE(shown, (QList<std::optional<AppSection>>{AppSection::dashboard}));
     }
 
     // Pinning a rule while the panel is open adds the rules section: the window grows with its content.

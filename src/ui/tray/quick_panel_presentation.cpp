@@ -33,6 +33,14 @@ struct RowLook {
 
 } // namespace
 
+QuickPanelHeader quickPanelHeader(bool isBackgroundAutomationRunning, ZavikLanguage language)
+{
+    if (isBackgroundAutomationRunning)
+        return {QStringLiteral("dot.radiowaves.left.and.right"),
+                ZavikLocalizer::text(ZavikLocalizationKey::running, language), 0.88};
+    return {QStringLiteral("pause.fill"), ZavikLocalizer::text(ZavikLocalizationKey::stopped, language), 0.54};
+}
+
 QuickPanelUpdateAction quickPanelUpdateAction(bool isReadyToInstall, bool isDownloading, std::optional<double> progress,
                                               const std::optional<QString> &availableVersion, bool canCheck,
                                               bool isBackgroundAgentLaunch, ZavikLanguage language)
@@ -132,12 +140,10 @@ void QuickPanelPresentation::refreshUndoable()
 
 QVariantMap QuickPanelPresentation::header() const
 {
-    const bool running = m_store && m_store->isBackgroundAutomationRunning();
-    return {{QStringLiteral("systemImage"),
-             running ? QStringLiteral("dot.radiowaves.left.and.right") : QStringLiteral("pause.fill")},
-            {QStringLiteral("text"),
-             ZavikLocalizer::text(running ? ZavikLocalizationKey::running : ZavikLocalizationKey::stopped, language())},
-            {QStringLiteral("iconOpacity"), running ? 0.88 : 0.54}};
+    const QuickPanelHeader shown = quickPanelHeader(m_store && m_store->isBackgroundAutomationRunning(), language());
+    return {{QStringLiteral("systemImage"), shown.systemImage},
+            {QStringLiteral("text"), shown.text},
+            {QStringLiteral("iconOpacity"), shown.iconOpacity}};
 }
 
 QuickPanelUpdateAction QuickPanelPresentation::updateAction() const

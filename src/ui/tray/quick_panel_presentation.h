@@ -19,6 +19,14 @@
 #include <memory>
 #include <optional>
 
+// The automation's state as the panel's header (and the main window's button to the panel) reads it.
+struct QuickPanelHeader {
+    QString systemImage;
+    QString text;
+    double iconOpacity = 1;
+};
+QuickPanelHeader quickPanelHeader(bool isBackgroundAutomationRunning, ZavikLanguage language);
+
 // What the update row shows for one state of the update service.
 struct QuickPanelUpdateAction {
     QString title;
