@@ -14,6 +14,16 @@ bool isBackgroundAgentLaunch()
     return containsBackgroundAgent(QCoreApplication::arguments());
 }
 
+bool containsLoginLaunch(const QStringList &arguments)
+{
+    return arguments.contains(QStringLiteral("--login"), Qt::CaseSensitive);
+}
+
+bool showsMainWindowAtLaunch(const QStringList &arguments, bool hasSystemTray)
+{
+    return !hasSystemTray && !containsLoginLaunch(arguments) && !containsBackgroundAgent(arguments);
+}
+
 bool hasGraphicalSession()
 {
     // An empty variable names nothing, as the platform plugins read it.

@@ -11,6 +11,13 @@ bool containsBackgroundAgent(const QStringList &arguments);
 // The same question of this process's arguments.
 bool isBackgroundAgentLaunch();
 
+// Started by the login item (the autostart entry passes it), not by the user. Only the exact whole argument
+// counts.
+bool containsLoginLaunch(const QStringList &arguments);
+// Whether the main window opens at the end of launching: only where no tray shows Zavik's item, and only for a
+// start by the user, so that a login stays quiet.
+bool showsMainWindowAtLaunch(const QStringList &arguments, bool hasSystemTray);
+
 // Whether a windowing system can be reached: a platform chosen outright, an X display or a Wayland one.
 bool hasGraphicalSession();
 

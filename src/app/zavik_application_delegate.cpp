@@ -59,7 +59,11 @@ void ZavikApplicationDelegate::applicationDidFinishLaunching()
             sidebar.presentActivityPreviewIfRequested();
         },
         Qt::QueuedConnection);
-    m_settleTimer->start(launchSettleDelay, [this] { hideAfterProbe(); });
+    m_settleTimer->start(launchSettleDelay, [this] {
+        hideAfterProbe();
+        // After the last hiding, or it would hide the window again.
+        if (m_dependencies.showsMainWindowAtLaunch) m_dependencies.showMainWindow(std::nullopt);
+    });
 }
 
 void ZavikApplicationDelegate::applicationWillTerminate()

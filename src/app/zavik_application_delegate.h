@@ -27,6 +27,8 @@ struct ZavikApplicationDelegateDependencies {
     // Whether any window of ours is on screen.
     std::function<bool()> hasVisibleWindows;
     StoreTimerFactory makeTimer = &StoreTimer::make;
+    // No tray shows Zavik and the user started it: without the main window nothing would be on screen.
+    bool showsMainWindowAtLaunch = false;
 };
 
 // The program's life around the store: the launch steps once the event loop runs, what other `zavik`
@@ -42,7 +44,7 @@ public:
     void listen(InstanceChannel &channel);
 
     // The launch steps: the start-up probe and hiding, the status item, the badge, then one block on the
-    // next turn of the loop and one 0.2 s later.
+    // next turn of the loop and one 0.2 s later, which ends with the main window where it is to be shown.
     void applicationDidFinishLaunching();
     // Returns once the store's pending writes are on disk, then the status item and the sidebar stop.
     void applicationWillTerminate();

@@ -106,15 +106,29 @@ std::expected<void, PlatformError> AutostartEntry::unregisterItem() const
     return write(true);
 }
 
+QString AutostartEntry::contents(bool hidden) const
+{
+    QString contents = u"[Desktop Entry]\nType=Application\nName=Zavik\n"_s;
+    if (!m_executablePath.isEmpty())
+        contents += u"Exec="_s + execValue(m_executablePath) + QLatin1Char(' ') + QString::fromUtf16(loginArgument) +
+                    QLatin1Char('\n');
+    if (hidden) contents += u"Hidden=true\n"_s;
+    return contents;
+}
+
+bool AutostartEntry::isCurrent() const
+{
+    QFile file(m_entryPath);
+    if (!file.open(QIODevice::ReadOnly) || !QFileInfo(file).isFile()) return false;
+    return file.readAll() == contents(false).toUtf8();
+}
+
 std::expected<void, PlatformError> AutostartEntry::write(bool hidden) const
 {
     const QString name = QFileInfo(m_entryPath).fileName();
     if (!QDir().mkpath(QFileInfo(m_entryPath).absolutePath()))
         return std::unexpected(PlatformError::fromErrno(errno ? errno : EACCES, u"write"_s, name));
-    QString contents = u"[Desktop Entry]\nType=Application\nName=Zavik\n"_s;
-    if (!m_executablePath.isEmpty()) contents += u"Exec="_s + execValue(m_executablePath) + QLatin1Char('\n');
-    if (hidden) contents += u"Hidden=true\n"_s;
-    if (auto written = WholeFile::replace(m_entryPath, contents.toUtf8(), WholeFile::Access::asUsual); !written)
+    if (auto written = WholeFile::replace(m_entryPath, contents(hidden).toUtf8(), WholeFile::Access::asUsual); !written)
         return std::unexpected(PlatformError::fromErrno(written.error(), u"write"_s, name));
     return {};
 }

@@ -27,6 +27,9 @@ public:
     const QString &executablePath() const { return m_executablePath; }
 
     LoginItemState state() const;
+    // Whether the entry is exactly what registering writes now: an entry of an earlier version (one that
+    // starts the program without `--login`) is enabled yet not current.
+    bool isCurrent() const;
     std::expected<void, PlatformError> registerItem() const;
     std::expected<void, PlatformError> unregisterItem() const;
 
@@ -39,7 +42,11 @@ public:
     // The program an `Exec` value starts (its first argument), or none when the value names none.
     static std::optional<QString> programOf(const QString &execValue);
 
+    // The argument the entry starts the program with, so that a login start stays quiet.
+    static constexpr char16_t loginArgument[] = u"--login";
+
 private:
+    QString contents(bool hidden) const;
     std::expected<void, PlatformError> write(bool hidden) const;
 
     QString m_entryPath;

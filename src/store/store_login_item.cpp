@@ -40,8 +40,9 @@ void ZavikStore::configureLaunchAtLoginOnLaunch()
     const LoginItemState state = entry.state();
     std::expected<void, PlatformError> outcome;
     if (m_launchAtLogin) {
-        // An entry naming another program (an older copy elsewhere) is replaced by ours here.
-        if (state == LoginItemState::enabled) return;
+        // An entry naming another program (an older copy elsewhere), or one written by an earlier version,
+        // is replaced by ours here.
+        if (state == LoginItemState::enabled && entry.isCurrent()) return;
         outcome = entry.registerItem();
     } else {
         if (state != LoginItemState::enabled && state != LoginItemState::requiresApproval) return;

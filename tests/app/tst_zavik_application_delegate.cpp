@@ -44,6 +44,7 @@ private:
 
 // A store, the stand-ins and the delegate on them; every call lands in `calls` in order.
 struct DelegateFixture {
+    bool showsMainWindow = false;
     StoreFixture fixture;
     Calls calls;
     RecordingStatusItem statusItem{calls, *fixture.store};
@@ -60,9 +61,13 @@ struct DelegateFixture {
         [this] { calls << QStringLiteral("hide"); },
         [this] { return windowsVisible; },
         fixture.time.timers(),
+        showsMainWindow,
     }};
 
-    DelegateFixture() { fixture.store->startUp(); }
+    explicit DelegateFixture(bool showsMainWindowAtLaunch = false) : showsMainWindow(showsMainWindowAtLaunch)
+    {
+        fixture.store->startUp();
+    }
 };
 
 } // namespace
@@ -120,6 +125,37 @@ private Q_SLOTS:
         f.fixture.time.advance(10'000);
         QCoreApplication::sendPostedEvents();
         QVERIFY(f.calls.isEmpty());
+    }
+
+    // Without a tray only the user's own start shows the main window; the login item's and the keep-alive
+    // service's stay quiet, and a tray keeps every start quiet.
+    void mainWindowAtLaunch_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("hasSystemTray");
+        QTest::addColumn<bool>("shows");
+        QTest::newRow("tray, user") << QStringList{"zavik"} << true << false;
+        QTest::newRow("no tray, user") << QStringList{"zavik"} << false << true;
+        QTest::newRow("no tray, URL") << QStringList{"zavik", "zavik://open"} << false << true;
+        QTest::newRow("no tray, login") << QStringList{"zavik", "--login"} << false << false;
+        QTest::newRow("no tray, login option with a value") << QStringList{"zavik", "--login=1"} << false << true;
+        QTest::newRow("no tray, keep-alive") << QStringList{"zavik", "--background-agent"} << false << false;
+    }
+    void mainWindowAtLaunch()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, hasSystemTray);
+        QFETCH(bool, shows);
+        QCOMPARE(LaunchArguments::showsMainWindowAtLaunch(arguments, hasSystemTray), shows);
+
+        DelegateFixture f(shows);
+        f.delegate.applicationDidFinishLaunching();
+        f.fixture.time.advance(199);
+        QCoreApplication::sendPostedEvents();
+        f.calls.clear();
+        // Shown after the last hiding, so it stays.
+        f.fixture.time.advance(1);
+        QCOMPARE(f.calls, shows ? (Calls{"hide", "show"}) : (Calls{"hide"}));
     }
 
     void terminationFlushesBeforeStopping()

@@ -269,20 +269,23 @@ private Q_SLOTS:
         if (m_chooser) m_chooser->stop();
     }
 
-    // Started from the launcher, nothing opens. With a tray the user clicks Zavik's icon there; without
-    // one, starting Zavik again is the way to its window.
+    // Started from the launcher with a tray, nothing opens: the user clicks Zavik's icon there, which opens the
+    // quick panel by it, and picks Open Zavik in the panel. Without a tray the window opens at once.
     void firstStart()
     {
         QVERIFY(m_program->start());
         QVERIFY2(waitForApplication(), qPrintable(m_program->errorOutput()));
-        QTest::qWait(1000);
-        QVERIFY(windows().isEmpty());
         if (qEnvironmentVariableIsSet("ZAVIK_E2E_TRAY")) {
+            QTest::qWait(1000);
+            QVERIFY(windows().isEmpty());
             std::optional<QRect> icon;
             QTRY_VERIFY_WITH_TIMEOUT((icon = XDisplay::windowOfClass(QStringLiteral("zavik"))).has_value(), patienceMs);
             QVERIFY(XDisplay::click(icon->center()));
-        } else {
-            QCOMPARE(m_program->again().exitCode, 0);
+            const std::optional<AccessibleNode> panel = waitForWindow();
+            QVERIFY2(panel, qPrintable(seen().dump()));
+            const double share = drawnShare(*panel, QStringLiteral("quick-panel"));
+            QVERIFY2(share < undrawnShare, qPrintable(QString::number(share)));
+            QVERIFY(click(ZavikLocalizer::text(ZavikLocalizationKey::openZavik, m_journey.language)));
         }
         const std::optional<AccessibleNode> window = waitForWindow(phrase(QStringLiteral("欢迎使用 Zavik")));
         QVERIFY2(window, qPrintable(seen().dump()));

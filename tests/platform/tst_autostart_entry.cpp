@@ -85,13 +85,28 @@ void TestAutostartEntry::states()
 void TestAutostartEntry::registeringAndHiding()
 {
     const AutostartEntry entry(m_entryPath, m_program);
+    QVERIFY(!entry.isCurrent());
     QVERIFY(entry.registerItem());
     QCOMPARE(entry.state(), LoginItemState::enabled);
+    QVERIFY(entry.isCurrent());
+    {
+        // The login start names itself, so that it stays quiet where no tray shows Zavik.
+        QFile written(m_entryPath);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QVERIFY(written.readAll().contains("Exec=" + AutostartEntry::execValue(m_program).toUtf8() + " --login\n"));
+    }
+    // An entry an earlier version wrote starts the program bare: still ours, but no longer current.
+    writeEntry("[Desktop Entry]\nType=Application\nName=Zavik\nExec=" + AutostartEntry::execValue(m_program).toUtf8()
+               + "\n");
+    QCOMPARE(entry.state(), LoginItemState::enabled);
+    QVERIFY(!entry.isCurrent());
+    QVERIFY(entry.registerItem());
     QVERIFY(entry.unregisterItem());
     QCOMPARE(entry.state(), LoginItemState::notRegistered);
     QFile file(m_entryPath);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.readAll().contains("\nHidden=true\n"));
+    QVERIFY(!entry.isCurrent());
     QVERIFY(entry.registerItem());
     QCOMPARE(entry.state(), LoginItemState::enabled);
 

@@ -73,13 +73,16 @@ private Q_SLOTS:
 void TestStoreLoginItem::launchAtLoginOnLaunch_data()
 {
     QTest::addColumn<bool>("preference");
-    QTest::addColumn<QString>("entry"); // absent, enabled, hidden, other, unreadable
+    // absent, current (as registering writes it), enabled (starting the program without --login), hidden, other,
+    // unreadable
+    QTest::addColumn<QString>("entry");
     QTest::addColumn<bool>("written");
     QTest::addColumn<QString>("status");
     QTest::addColumn<bool>("failed");
     const QString on = u"已启用"_s, off = u"未启用"_s, unknown = u"未知"_s;
     QTest::newRow("on, absent") << true << u"absent"_s << true << on << false;
-    QTest::newRow("on, enabled") << true << u"enabled"_s << false << on << false;
+    QTest::newRow("on, enabled") << true << u"current"_s << false << on << false;
+    QTest::newRow("on, enabled by an earlier version") << true << u"enabled"_s << true << on << false;
     QTest::newRow("on, hidden") << true << u"hidden"_s << true << on << false;
     QTest::newRow("on, other program") << true << u"other"_s << true << on << false;
     QTest::newRow("on, unreadable") << true << u"unreadable"_s << false << unknown << true;
@@ -101,6 +104,8 @@ void TestStoreLoginItem::launchAtLoginOnLaunch()
     // A comment of our own shows whether the entry was rewritten.
     const QByteArray head = "# placed by the test\n[Desktop Entry]\nType=Application\nName=Zavik\nExec=";
     const QByteArray exec = AutostartEntry::execValue(f.program).toUtf8();
+    if (entry == u"current"_s)
+        f.write(f.entryPath, "[Desktop Entry]\nType=Application\nName=Zavik\nExec=" + exec + " --login\n");
     if (entry == u"enabled"_s) f.write(f.entryPath, head + exec + "\n");
     if (entry == u"hidden"_s) f.write(f.entryPath, head + exec + "\nHidden=true\n");
     if (entry == u"other"_s) f.write(f.entryPath, head + "/opt/elsewhere/zavik\n");

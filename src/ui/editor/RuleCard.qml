@@ -163,25 +163,14 @@ FocusScope {
                 onChosen: value => rule.conflictStrategy = value
             }
 
-            // A disabled button takes no hover, so the slot around it shows why it is disabled.
             Item {
                 objectName: "pinSlot"
                 Layout.preferredWidth: pin.size
                 Layout.preferredHeight: pin.size
-                ToolTip.visible: !rule.canPin && pinHover.hovered
-                ToolTip.delay: 600
-                ToolTip.text: rule.pinHelp
-                HoverHandler { id: pinHover }
-                // A press on the disabled pin stays here instead of reaching the card, which would collapse.
-                MouseArea {
-                    anchors.fill: parent
-                    enabled: !rule.canPin
-                }
                 CardIconButton {
                     id: pin
                     objectName: "pin"
                     anchors.fill: parent
-                    enabled: rule.canPin
                     symbol: rule.isPinnedToMenuBar ? "pin.fill" : "pin"
                     ink: rule.isPinnedToMenuBar ? card.pinnedBlue : Colors.zavikSubtleText
                     help: rule.pinHelp

@@ -183,15 +183,14 @@ bool RuleCardController::executeDisabled() const
 
 QString RuleCardController::pinHelp() const
 {
-    const QString source = !canPin()             ? QStringLiteral("菜单栏常用规则尚未推出")
-                           : isPinnedToMenuBar() ? QStringLiteral("从菜单栏移除")
-                                                 : QStringLiteral("固定到菜单栏");
+    const QString source = isPinnedToMenuBar() ? QStringLiteral("从菜单栏移除") : QStringLiteral("固定到菜单栏");
     return ZavikLocalizer::phrase(source, m_store ? m_store->appLanguage() : ZavikLanguage::system);
 }
 
 void RuleCardController::togglePinned()
 {
-    if (canPin() && m_store && m_rule) m_store->setRulePinnedToMenuBar(m_rule->id, !m_rule->isPinnedToMenuBar);
+    // A sixth pin is refused by the store, whose status line says so.
+    if (m_store && m_rule) m_store->setRulePinnedToMenuBar(m_rule->id, !m_rule->isPinnedToMenuBar);
 }
 
 std::optional<QUuid> RuleCardController::idFrom(const QString &identifier, const QString &prefix) const

@@ -30,8 +30,6 @@ class RuleCardController : public QObject {
     Q_PROPERTY(QString summary READ summary NOTIFY ruleChanged)
     Q_PROPERTY(bool isEnabled READ isEnabled WRITE setIsEnabled NOTIFY ruleChanged)
     Q_PROPERTY(bool isPinnedToMenuBar READ isPinnedToMenuBar NOTIFY ruleChanged)
-    // The tray does not list pinned rules yet, so the pin is disabled and its help says why.
-    Q_PROPERTY(bool canPin READ canPin CONSTANT)
     Q_PROPERTY(QString pinHelp READ pinHelp NOTIFY ruleChanged)
     // The raw value of the rule's conflict strategy, as the strategy menu reads and writes it.
     Q_PROPERTY(QString conflictStrategy READ conflictStrategy WRITE setConflictStrategy NOTIFY ruleChanged)
@@ -56,7 +54,6 @@ public:
     bool isEnabled() const;
     void setIsEnabled(bool isEnabled);
     bool isPinnedToMenuBar() const;
-    static constexpr bool canPin() { return false; }
     QString pinHelp() const;
     QString conflictStrategy() const;
     void setConflictStrategy(const QString &strategy);

@@ -137,6 +137,17 @@ FocusScope {
         }
     }
 
+    // Where no tray shows Zavik, the quick panel opens from here.
+    ZavikQuickPanelButton {
+        objectName: "quickPanelButton"
+        z: 3
+        enabled: root.pageTakesInput
+        anchors.top: parent.top
+        anchors.topMargin: 5
+        anchors.left: parent.left
+        anchors.leftMargin: 8
+    }
+
     UpdateBadge {
         objectName: "updateBadge"
         z: 3

@@ -178,13 +178,23 @@ private Q_SLOTS:
         type(view.window(), QStringLiteral("!"));
         QCOMPARE(view.store().rules()[3].name, QStringLiteral("   Big!"));
 
-        // A header button does not take the focus from the field. The pin waits for the tray's pinned rules:
-        // disabled, it pins nothing, and hovering it says why in the user's language.
+        // A header button does not take the focus from the field. With five rules pinned, the pin is refused and
+        // the status line says why; with room, it puts the rule in the tray's quick panel and its help then
+        // offers to take it out.
         QQuickItem *pin = child(card, "pin");
-        QVERIFY(!pin->isEnabled());
+        QCOMPARE(pin->property("help").toString(), QStringLiteral("Pin to Tray Menu"));
+        for (const int other : {0, 1})
+            QVERIFY(view.store().setRulePinnedToMenuBar(rules[other].id, true));
+        OrganizationRule fourth = rule(QStringLiteral("Fourth")), fifth = rule(QStringLiteral("Fifth"));
+        fourth.isPinnedToMenuBar = fifth.isPinnedToMenuBar = true;
+        view.store().setRules(QList<OrganizationRule>(view.store().rules()) << fourth << fifth);
         clickCentre(view, pin);
         QVERIFY(!view.store().rules()[3].isPinnedToMenuBar);
-        QCOMPARE(pin->property("help").toString(), QStringLiteral("Pinned rules in the tray are not available yet"));
+        QCOMPARE(view.store().statusMessage(), QStringLiteral("The tray menu can show up to 5 favorite rules"));
+        view.store().setRules(view.store().rules().first(5));
+        clickCentre(view, pin);
+        QVERIFY(view.store().rules()[3].isPinnedToMenuBar);
+        QCOMPARE(pin->property("help").toString(), QStringLiteral("Remove from Tray Menu"));
         QVERIFY(name->hasActiveFocus());
         QVERIFY(card->property("expanded").toBool());
 

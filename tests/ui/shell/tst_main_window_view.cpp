@@ -9,6 +9,7 @@
 #include "ui/support_rule_page_fixtures.h"
 #include "ui/support_update_service_fixture.h"
 #include "ui/support_view_harness.h"
+#include "ui/tray/quick_panel_window_calls.h"
 
 #include <QDir>
 #include <QFuture>
@@ -304,6 +305,38 @@ private Q_SLOTS:
         QCOMPARE(w.view.store().lastError(), std::nullopt);
         w.view.settleAnimations();
         QVERIFY(!find(w.root, "alertOK"));
+    }
+
+    void quickPanelButton_data() { sections_data(); }
+
+    // Only where no tray shows Zavik does the header carry the quick panel's button: it reads the automation's
+    // state and opens the panel under itself.
+    void quickPanelButton()
+    {
+        QFETCH(ViewLook, look);
+        {
+            MainWindow withTray(look);
+            QVERIFY(withTray.load());
+            QVERIFY(!find(withTray.root, "quickPanelButton")->isVisible());
+        }
+        QList<QRect> opened;
+        QuickPanelWindowCalls &calls = QuickPanelWindowCalls::program();
+        calls.lacksSystemTray = true;
+        calls.showQuickPanelBelow = [&opened](QRect anchor) { opened << anchor; };
+        MainWindow w(look);
+        w.view.store().setIsBackgroundAutomationRunning(true);
+        QVERIFY(w.load());
+        QQuickItem *button = find(w.root, "quickPanelButton");
+        QVERIFY(button->isVisible());
+        QCOMPARE(button->property("text").toString(), ZavikLocalizer::text(ZavikLocalizationKey::running, look.language));
+        w.view.screenshot(QStringLiteral("main-window"), QStringLiteral("no-tray"));
+        const QStringList faults = w.view.userFacingFaults();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
+        const QPointF corner = button->mapToGlobal(QPointF(0, 0));
+        QTest::mouseClick(&w.view.window(), Qt::LeftButton, {},
+                          button->mapToScene(button->boundingRect().center()).toPoint());
+        calls = {};
+        QCOMPARE(opened, (QList<QRect>{QRectF(corner, button->size()).toAlignedRect()}));
     }
 
     void statusLine_data() { sections_data(); }
