@@ -1,0 +1,21 @@
+#pragma once
+
+#include "model/navigation_types.h"
+#include "store/zavik_store.h"
+
+#include <functional>
+
+// The windows and store operations the sidebar's cards reach. The program's windows are reached only where
+// the program registered them; tests hand in recorders.
+struct SidebarCalls {
+    std::function<void(AppSection)> showMainWindow;
+    std::function<void(OperationHistoryFilter)> showHistoryPanel;
+    std::function<void(ZavikStore &)> undoLast = [](ZavikStore &s) { s.undoLast(); };
+    std::function<bool(ZavikStore &, const QUuid &)> undoLatestTransaction = [](ZavikStore &s, const QUuid &id) {
+        return s.undoLatestTransaction(id);
+    };
+    std::function<void(ZavikStore &, const QSet<QUuid> &, bool)> setRulesEnabled =
+        [](ZavikStore &s, const QSet<QUuid> &ids, bool isEnabled) { s.setRulesEnabled(ids, isEnabled); };
+    // Started and not awaited: the card's figures follow when the store publishes the records.
+    std::function<void(ZavikStore &)> refreshTrashRecords = [](ZavikStore &s) { s.refreshTrashRecordsNow(false); };
+};
