@@ -10,6 +10,8 @@
 struct SidebarCalls {
     std::function<void(AppSection)> showMainWindow;
     std::function<void(OperationHistoryFilter)> showHistoryPanel;
+    // The sidebar controller's: the activity card goes away.
+    std::function<void()> dismissActivity;
     std::function<void(ZavikStore &)> undoLast = [](ZavikStore &s) { s.undoLast(); };
     std::function<bool(ZavikStore &, const QUuid &)> undoLatestTransaction = [](ZavikStore &s, const QUuid &id) {
         return s.undoLatestTransaction(id);

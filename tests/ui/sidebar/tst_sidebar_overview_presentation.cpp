@@ -1,6 +1,7 @@
 #include "store/support_store_fixture.h"
 #include "ui/kit/weekday_label.h"
 #include "ui/sidebar/sidebar_overview_presentation.h"
+#include "ui/support_row_fields.h"
 #include "ui/support_update_service_fixture.h"
 
 #include <QSignalSpy>
@@ -15,14 +16,6 @@ OrganizationRule rule(const QString &name, bool isPinned, bool isEnabled = true)
     made.isPinnedToMenuBar = isPinned;
     made.isEnabled = isEnabled;
     return made;
-}
-
-QStringList field(const QVariantList &rows, const QString &key)
-{
-    QStringList values;
-    for (const QVariant &row : rows)
-        values.append(row.toMap().value(key).toString());
-    return values;
 }
 
 // The card over a store and an update service, with the window and store calls written down.

@@ -1,0 +1,93 @@
+#include "ui/sidebar/sidebar_activity_presentation.h"
+
+#include "model/zavik_localizer.h"
+
+#include <QLocale>
+
+SidebarActivityPresentation::SidebarActivityPresentation(QObject *parent) : QObject(parent) {}
+
+void SidebarActivityPresentation::setStore(ZavikStore *store)
+{
+    if (m_store == store) return;
+    if (m_store) disconnect(m_store, nullptr, this, nullptr);
+    m_store = store;
+    if (m_store) {
+        connect(m_store, &ZavikStore::logsChanged, this, &SidebarActivityPresentation::refreshItems);
+        connect(m_store, &ZavikStore::appLanguageChanged, this, [this] {
+            refreshItems();
+            Q_EMIT countChanged();
+            Q_EMIT textsChanged();
+        });
+    }
+    refreshItems();
+    Q_EMIT storeChanged();
+    Q_EMIT countChanged();
+    Q_EMIT textsChanged();
+}
+
+void SidebarActivityPresentation::setCount(int count)
+{
+    if (m_count == count) return;
+    m_count = count;
+    Q_EMIT countChanged();
+}
+
+void SidebarActivityPresentation::setRows(int rows)
+{
+    if (m_rows == rows) return;
+    m_rows = rows;
+    refreshItems();
+    Q_EMIT rowsChanged();
+}
+
+ZavikLanguage SidebarActivityPresentation::language() const
+{
+    return m_store ? m_store->appLanguage() : ZavikLanguage::system;
+}
+
+QString SidebarActivityPresentation::title() const
+{
+    return ZavikLocalizer::phrase(QStringLiteral("后台已整理 %d 个文件"), language(), {m_count});
+}
+
+void SidebarActivityPresentation::refreshItems()
+{
+    QList<SidebarActivityItem> items;
+    if (m_store) items = SidebarActivityItem::recent(m_store->logs(), m_store->appLanguage(), m_rows);
+    if (items == m_items) return;
+    m_items = std::move(items);
+    Q_EMIT itemsChanged();
+}
+
+QVariantList SidebarActivityPresentation::items() const
+{
+    const QLocale locale(localeIdentifier(language()));
+    QVariantList shown;
+    for (const SidebarActivityItem &item : m_items)
+        shown.append(QVariantMap{
+            {QStringLiteral("id"), item.id.toString(QUuid::WithoutBraces)},
+            {QStringLiteral("ruleName"), item.ruleName},
+            {QStringLiteral("detail"), item.actionName + QStringLiteral(" · ") + item.fileName},
+            {QStringLiteral("canUndo"), item.canUndo},
+            {QStringLiteral("timeText"), locale.toString(item.createdAt.toLocalTime().time(), QLocale::ShortFormat)}});
+    return shown;
+}
+
+QVariantMap SidebarActivityPresentation::texts() const
+{
+    const ZavikLanguage shown = language();
+    return {{QStringLiteral("undoHelp"), ZavikLocalizer::phrase(QStringLiteral("撤销本次整理"), shown)},
+            {QStringLiteral("footer"), ZavikLocalizer::phrase(QStringLiteral("日志面板"), shown)}};
+}
+
+void SidebarActivityPresentation::undo(const QString &logID)
+{
+    const QUuid id(logID);
+    if (m_store && !id.isNull()) m_calls.undoLatestTransaction(*m_store, id);
+}
+
+void SidebarActivityPresentation::openLogs()
+{
+    if (m_calls.dismissActivity) m_calls.dismissActivity();
+    if (m_calls.showHistoryPanel) m_calls.showHistoryPanel(OperationHistoryFilter::background);
+}
