@@ -4,6 +4,8 @@
 #include "app/application_windows.h"
 #include "app/launch_arguments.h"
 #include "app/scene_renderer.h"
+#include "app/sidebar_panel_window.h"
+#include "app/sidebar_window_system.h"
 #include "app/status_quick_panel_controller.h"
 #include "app/termination_signals.h"
 #include "app/zavik_app_sweep_panel_controller.h"
@@ -28,10 +30,13 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QCursor>
+#include <QDir>
 #include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlExtensionPlugin>
+#include <QStorageInfo>
 #include <QTextStream>
 #include <QTimer>
 
@@ -134,9 +139,30 @@ int main(int argc, char *argv[])
         channel.release();
     });
 
-    ZavikSidebarController &sidebar = ZavikSidebarController::shared();
+    // The sidebar's orb opens the settings over the main window, which is built after it.
+    std::function<void(AppSection)> showMainWindowAt;
+    ZavikSidebarController sidebar({
+        &store,
+        &StoreTimer::make,
+        &QDateTime::currentDateTimeUtc,
+        [] { return QPointF(QCursor::pos()); },
+        &SidebarScreenList::current,
+        &SidebarWindowSystem::isSupported,
+        [&engine](ZavikSidebarController &controller) {
+            return std::unique_ptr<SidebarPanel>(new SidebarPanelWindow(engine, controller));
+        },
+        []() -> std::optional<SidebarVolumeUsage> {
+            const QStorageInfo volume(QDir::homePath());
+            if (!volume.isValid() || !volume.isReady()) return std::nullopt;
+            return SidebarVolumeUsage{volume.bytesTotal(), volume.bytesAvailable()};
+        },
+        &refreshTrashRecordsOnly,
+        [&showMainWindowAt](AppSection section) { showMainWindowAt(section); },
+    });
+    ZavikSidebarController::setShared(&sidebar);
     ZavikPermissionWindowController permissionWindow(store, engine, sidebar);
     ZavikMainWindowController mainWindow(store, engine, permissionWindow);
+    showMainWindowAt = [&mainWindow](AppSection section) { mainWindow.show(section); };
     ZavikHistoryPanelController historyPanel(store, engine);
     ZavikPermissionWindowController::setShared(&permissionWindow);
     ZavikMainWindowController::setShared(&mainWindow);

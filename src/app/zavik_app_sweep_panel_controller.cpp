@@ -1,36 +1,12 @@
 #include "app/zavik_app_sweep_panel_controller.h"
 
 #include "app/application_windows.h"
+#include "app/x11_window_properties.h"
 #include "store/zavik_store.h"
 
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QScreen>
-#include <QtGui/qguiapplication_platform.h>
-
-#include <xcb/xcb.h>
-
-namespace {
-
-// On X11 the panel is shown on every desktop, as a floating helper of whatever the user is doing. Other
-// platforms place it as their window manager does.
-void showOnAllDesktops(QWindow &window)
-{
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !x11->connection()) return;
-    xcb_connection_t *connection = x11->connection();
-    const char name[] = "_NET_WM_DESKTOP";
-    xcb_intern_atom_reply_t *atom =
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
-    if (!atom) return;
-    const quint32 allDesktops = 0xFFFFFFFF;
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(window.winId()), atom->atom, XCB_ATOM_CARDINAL,
-                        32, 1, &allDesktops);
-    free(atom);
-    xcb_flush(connection);
-}
-
-} // namespace
 
 ZavikAppSweepPanelController::ZavikAppSweepPanelController(ZavikStore &store, QQmlEngine &engine, QObject *parent)
     : QObject(parent), m_store(store), m_engine(engine)
@@ -58,7 +34,8 @@ void ZavikAppSweepPanelController::show()
     if (content) connect(content, SIGNAL(close()), m_window, SLOT(hide()));
     position(*m_window);
     m_window->show();
-    showOnAllDesktops(*m_window);
+    // On X11 the panel is shown on every desktop, as a floating helper of whatever the user is doing.
+    X11WindowProperties::setOnAllDesktops(*m_window);
 }
 
 std::optional<QPoint> ZavikAppSweepPanelController::position(std::optional<QRect> available, QSize panel)

@@ -1,0 +1,82 @@
+#include "app/x11_window_properties.h"
+
+#include <QGuiApplication>
+#include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+xcb_connection_t *connection()
+{
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t atom(xcb_connection_t *connection, const QByteArray &name)
+{
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> reply(
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, quint16(name.size()), name.constData()),
+                              nullptr),
+        &free);
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+} // namespace
+
+namespace X11WindowProperties {
+
+bool isAvailable()
+{
+    return connection() != nullptr;
+}
+
+void setOnAllDesktops(QWindow &window)
+{
+    xcb_connection_t *x = connection();
+    if (!x) return;
+    const xcb_atom_t desktop = atom(x, "_NET_WM_DESKTOP");
+    if (desktop == XCB_ATOM_NONE) return;
+    const quint32 allDesktops = 0xFFFFFFFF;
+    xcb_change_property(x, XCB_PROP_MODE_REPLACE, xcb_window_t(window.winId()), desktop, XCB_ATOM_CARDINAL, 32, 1,
+                        &allDesktops);
+    xcb_flush(x);
+}
+
+void addNetWmStates(QWindow &window, const QByteArrayList &states)
+{
+    xcb_connection_t *x = connection();
+    if (!x) return;
+    const xcb_atom_t property = atom(x, "_NET_WM_STATE");
+    QList<xcb_atom_t> atoms;
+    for (const QByteArray &state : states)
+        if (const xcb_atom_t each = atom(x, state); each != XCB_ATOM_NONE) atoms.append(each);
+    if (property == XCB_ATOM_NONE || atoms.isEmpty()) return;
+    xcb_change_property(x, XCB_PROP_MODE_APPEND, xcb_window_t(window.winId()), property, XCB_ATOM_ATOM, 32,
+                        quint32(atoms.size()), atoms.constData());
+    xcb_flush(x);
+}
+
+void setInputShape(QWindow &window, const QRegion &region)
+{
+    xcb_connection_t *x = connection();
+    if (!x) return;
+    const double scale = window.devicePixelRatio();
+    QList<xcb_rectangle_t> rectangles;
+    for (const QRect &rect : region) {
+        const int left = int(std::floor(rect.left() * scale)), top = int(std::floor(rect.top() * scale));
+        const int right = int(std::ceil((rect.right() + 1) * scale)),
+                  bottom = int(std::ceil((rect.bottom() + 1) * scale));
+        rectangles.append({qint16(left), qint16(top), quint16(right - left), quint16(bottom - top)});
+    }
+    xcb_shape_rectangles(x, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED,
+                         xcb_window_t(window.winId()), 0, 0, quint32(rectangles.size()), rectangles.constData());
+    xcb_flush(x);
+}
+
+} // namespace X11WindowProperties

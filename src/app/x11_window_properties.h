@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArrayList>
+#include <QRegion>
+
+class QWindow;
+
+// Window properties and shapes that Qt does not set itself, written through the X11 connection; on other
+// window systems these do nothing.
+namespace X11WindowProperties {
+
+bool isAvailable();
+// On every desktop (_NET_WM_DESKTOP 0xFFFFFFFF).
+void setOnAllDesktops(QWindow &window);
+// Adds states to _NET_WM_STATE before the window is first mapped (window managers read it then).
+void addNetWmStates(QWindow &window, const QByteArrayList &states);
+// Where the pointer reaches the window (in device-independent pixels); elsewhere it passes through.
+void setInputShape(QWindow &window, const QRegion &region);
+
+} // namespace X11WindowProperties
