@@ -25,6 +25,7 @@
 #include "ui/shell/store_singleton.h"
 #include "ui/shell/system_dialogs_singleton.h"
 #include "ui/shell/update_service_singleton.h"
+#include "ui/tray/quick_panel_window_calls.h"
 #include "updates/update_panel_model.h"
 #include "updates/zavik_update_service.h"
 
@@ -177,7 +178,7 @@ int main(int argc, char *argv[])
     const bool isBackgroundAgent = LaunchArguments::isBackgroundAgentLaunch();
     StatusQuickPanelController statusItem({
         &store,
-        [&mainWindow] { mainWindow.show(); },
+        &engine,
         [&mainWindow] { mainWindow.show(AppSection::dashboard); },
         [&updateService] { updateService.checkForUpdatesWithPanel(); },
         [&updateService] { return updateService.canStartUpdateCheck(); },
@@ -185,6 +186,12 @@ int main(int argc, char *argv[])
         isBackgroundAgent,
     });
     StatusQuickPanelController::setShared(&statusItem);
+    QuickPanelWindowCalls &quickPanelCalls = QuickPanelWindowCalls::program();
+    quickPanelCalls.showMainWindow = [&mainWindow](std::optional<AppSection> section) { mainWindow.show(section); };
+    quickPanelCalls.showHistoryPanel = [&historyPanel](OperationHistoryFilter filter) { historyPanel.show(filter); };
+    quickPanelCalls.showQuickPanelBelow = [&statusItem](QRect anchor) { statusItem.toggleBelow(anchor); };
+    quickPanelCalls.isBackgroundAgentLaunch = isBackgroundAgent;
+    quickPanelCalls.lacksSystemTray = !QSystemTrayIcon::isSystemTrayAvailable();
 
     ZavikApplicationDelegate delegate({
         &store,

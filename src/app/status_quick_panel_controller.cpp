@@ -1,11 +1,21 @@
 #include "app/status_quick_panel_controller.h"
 
+#include "app/application_windows.h"
 #include "model/zavik_localizer.h"
 #include "store/zavik_store.h"
+#include "ui/tray/status_quick_panel_view_model.h"
 
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QPainter>
+#include <QPropertyAnimation>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QScreen>
 #include <QSvgRenderer>
+
+#include <cmath>
 
 Q_LOGGING_CATEGORY(lcStatusItem, "cc.vessam.zavik.StatusItem")
 
@@ -51,12 +61,16 @@ QString trayIconResource(TrayIconStyle style, bool isBlinkClosed)
 
 StatusQuickPanelController::StatusQuickPanelController(StatusQuickPanelDependencies dependencies, QObject *parent)
     : QObject(parent), m_dependencies(std::move(dependencies)), m_blinkTimer(m_dependencies.makeTimer()),
-      m_blinkReopenTimer(m_dependencies.makeTimer())
+      m_blinkReopenTimer(m_dependencies.makeTimer()), m_outsideClicks(m_dependencies.pointer)
 {
+    connect(&m_outsideClicks, &OutsideClickMonitor::pressedOutside, this, &StatusQuickPanelController::dismiss);
     Q_INIT_RESOURCE(status_item_icons);
 }
 
-StatusQuickPanelController::~StatusQuickPanelController() = default;
+StatusQuickPanelController::~StatusQuickPanelController()
+{
+    delete m_panelWindow;
+}
 
 void StatusQuickPanelController::syncStatusItemVisibility()
 {
@@ -80,6 +94,7 @@ void StatusQuickPanelController::createStatusItem()
 
 void StatusQuickPanelController::removeStatusItem()
 {
+    close(false);
     m_statusItem.reset();
     m_statusIconCache.clear();
 }
@@ -121,6 +136,7 @@ void StatusQuickPanelController::blinkStatusIcon()
 
 void StatusQuickPanelController::stop()
 {
+    close(false);
     m_blinkTimer->stop();
     m_blinkReopenTimer->stop();
     disconnect(m_automationStateObserver);
@@ -147,9 +163,207 @@ QIcon StatusQuickPanelController::statusIcon(bool isClosed)
 
 void StatusQuickPanelController::handleStatusItemClick(QSystemTrayIcon::ActivationReason reason)
 {
-    // The context menu opens by itself on a right click; the other buttons open the panel.
-    if (reason == QSystemTrayIcon::Context) return;
-    m_dependencies.openPanel();
+    // The menu opens by itself on a right click (Qt or the tray shows it); the panel makes way at once.
+    if (reason == QSystemTrayIcon::Context) {
+        close(false);
+        return;
+    }
+    if (isPanelShown()) {
+        close(true);
+        return;
+    }
+    if (!isReopenGuarded()) show();
+}
+
+void StatusQuickPanelController::show()
+{
+    if (!m_dependencies.store->keepMenuBarItemVisible()) return;
+    if (!m_statusItem) createStatusItem();
+    // XEmbed trays tell where the icon is; StatusNotifier hosts tell nothing, but the pointer is on the icon.
+    const QRect icon = m_statusItem->geometry();
+    openPanel(icon.isValid() ? icon : QRect(m_dependencies.pointer(), QSize(1, 1)), icon.isValid() ? icon : QRect());
+}
+
+void StatusQuickPanelController::toggleBelow(QRect anchor)
+{
+    if (isPanelShown())
+        close(true);
+    else if (!isReopenGuarded())
+        openPanel(anchor, anchor);
+}
+
+bool StatusQuickPanelController::isPanelShown() const
+{
+    return m_panelWindow && m_panelWindow->isVisible();
+}
+
+bool StatusQuickPanelController::isReopenGuarded() const
+{
+    return m_lastDismissedAt.isValid() &&
+           m_lastDismissedAt.msecsTo(m_dependencies.now()) <= qint64(reopenGuard.count());
+}
+
+void StatusQuickPanelController::openPanel(QRect anchor, QRect iconGeometry)
+{
+    if (!m_dependencies.engine) return;
+    // A panel still up goes at once; its own pending end then finds it replaced and spares the new one.
+    if (m_panelWindow) close(false);
+    dropViewModel();
+    const QPointer<StatusQuickPanelController> self(this);
+    auto *viewModel = new StatusQuickPanelViewModel(
+        [self](bool animated) {
+            if (self) self->close(animated);
+        },
+        this);
+    auto *window = new QQuickWindow;
+    window->setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    window->setColor(Qt::transparent);
+    ApplicationWindows::markAsPanel(*window);
+    QQuickItem *content =
+        ApplicationWindows::setContent(*window, *m_dependencies.engine, QStringLiteral("ZavikMenuBarPanel.qml"),
+                                       {{QStringLiteral("viewModel"), QVariant::fromValue(viewModel)}});
+    if (!content) {
+        delete window;
+        delete viewModel;
+        return;
+    }
+    m_viewModel = viewModel;
+    m_panelWindow = window;
+    m_iconGeometry = iconGeometry;
+    const QScreen *screen = QGuiApplication::screenAt(anchor.center());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    const std::optional<QRect> area = screen ? std::optional<QRect>(screen->availableGeometry()) : std::nullopt;
+    // The panel follows its content's height: a rule pinned while it is open adds a section.
+    const auto fit = [window, content, anchor, area] {
+        const QSize size(std::max(int(std::ceil(content->implicitWidth())), minimumPanelWidth),
+                         int(std::ceil(content->implicitHeight())));
+        window->resize(size);
+        window->setPosition(position(size, anchor, area));
+    };
+    fit();
+    connect(content, &QQuickItem::implicitHeightChanged, window, fit);
+    installDismissalMonitors(*window);
+    window->setOpacity(0);
+    ApplicationWindows::activate(*window);
+    fade(*window, 1, fadeInDuration);
+}
+
+void StatusQuickPanelController::fade(QQuickWindow &panel, qreal to, std::chrono::milliseconds duration)
+{
+    if (m_fadeAnimation) m_fadeAnimation->stop();
+    // Without a compositor the window shows or goes at once; the opacity is only a look.
+    auto *animation = new QPropertyAnimation(&panel, "opacity", &panel);
+    animation->setDuration(int(duration.count()));
+    animation->setEndValue(to);
+    animation->setEasingCurve(to > panel.opacity() ? QEasingCurve::OutCubic : QEasingCurve::InCubic);
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+    m_fadeAnimation = animation;
+}
+
+void StatusQuickPanelController::close(bool animated)
+{
+    if (!m_panelWindow) {
+        cleanupAfterClose();
+        return;
+    }
+    removeDismissalMonitors();
+    const QPointer<QQuickWindow> panel = m_panelWindow;
+    // The panel's end, once it is out of sight: a panel replaced meanwhile still goes, but the new one's
+    // state is left alone.
+    const auto finish = [this, panel] {
+        if (!panel) return;
+        panel->close();
+        if (panel == m_panelWindow)
+            cleanupAfterClose();
+        else
+            panel->deleteLater();
+    };
+    if (animated && panel->isVisible()) {
+        fade(*panel, 0, fadeOutDuration);
+        std::erase_if(m_fadeOutTimers, [](const std::unique_ptr<StoreTimer> &timer) { return !timer->isActive(); });
+        m_fadeOutTimers.push_back(m_dependencies.makeTimer());
+        m_fadeOutTimers.back()->start(fadeOutDuration, finish);
+        return;
+    }
+    panel->hide();
+    QMetaObject::invokeMethod(this, finish, Qt::QueuedConnection);
+}
+
+void StatusQuickPanelController::dropViewModel()
+{
+    // Whatever still holds it sees another session from now on.
+    if (m_viewModel) {
+        m_viewModel->renewSessionID();
+        m_viewModel->deleteLater();
+    }
+    m_viewModel = nullptr;
+}
+
+void StatusQuickPanelController::cleanupAfterClose()
+{
+    dropViewModel();
+    if (m_panelWindow) m_panelWindow->deleteLater();
+    m_panelWindow = nullptr;
+    removeDismissalMonitors();
+}
+
+void StatusQuickPanelController::dismiss()
+{
+    if (!isPanelShown()) return;
+    m_lastDismissedAt = m_dependencies.now();
+    close(true);
+}
+
+void StatusQuickPanelController::installDismissalMonitors(QQuickWindow &panel)
+{
+    removeDismissalMonitors();
+    panel.installEventFilter(this);
+    m_panelHadFocus = false;
+    m_focusConnection = connect(&panel, &QWindow::activeChanged, this, [this, window = &panel] {
+        if (window->isActive())
+            m_panelHadFocus = true;
+        else if (m_panelHadFocus)
+            dismiss();
+    });
+    // Wayland shows no presses elsewhere; Escape, the focus, the rows and the icon still close the panel.
+    m_outsideClicks.watch([this, window = QPointer<QQuickWindow>(&panel)](QPoint point) {
+        return (window && window->geometry().contains(point)) || m_iconGeometry.contains(point);
+    });
+}
+
+void StatusQuickPanelController::removeDismissalMonitors()
+{
+    if (m_panelWindow) m_panelWindow->removeEventFilter(this);
+    disconnect(m_focusConnection);
+    m_focusConnection = {};
+    m_outsideClicks.stop();
+}
+
+bool StatusQuickPanelController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_panelWindow && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        close(true);
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+QPoint StatusQuickPanelController::position(QSize panelSize, QRect anchor, std::optional<QRect> availableGeometry)
+{
+    const double centreX = anchor.x() + anchor.width() / 2.0;
+    double x = centreX - panelSize.width() / 2.0;
+    const double below = anchor.y() + anchor.height() + anchorGap;
+    double y = below;
+    if (availableGeometry) {
+        const QRect &area = *availableGeometry;
+        x = std::max(x, double(area.x() + screenMargin));
+        x = std::min(x, double(area.x() + area.width() - panelSize.width() - screenMargin));
+        // Linux panels sit at the top or the bottom edge: the panel opens away from the edge its anchor is on.
+        const double anchorMiddle = anchor.y() + anchor.height() / 2.0;
+        if (anchorMiddle >= area.y() + area.height() / 2.0) y = anchor.y() - anchorGap - panelSize.height();
+    }
+    return QPoint(int(std::lround(x)), int(std::lround(y)));
 }
 
 QMenu &StatusQuickPanelController::contextMenu()
@@ -165,6 +379,8 @@ QMenu &StatusQuickPanelController::contextMenu()
     });
     m_quitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(m_contextMenu.get(), &QMenu::aboutToShow, this, &StatusQuickPanelController::updateContextMenu);
+    // StatusNotifier hosts show the exported menu without a Context activation reaching us.
+    connect(m_contextMenu.get(), &QMenu::aboutToShow, this, [this] { close(false); });
     updateContextMenu();
     return *m_contextMenu;
 }

@@ -45,12 +45,7 @@ void UpdateBadgePresentation::setUpdateService(ZavikUpdateService *service)
     if (m_updateService == service) return;
     if (m_updateService) disconnect(m_updateService, nullptr, this, nullptr);
     m_updateService = service;
-    if (m_updateService) {
-        for (const auto signal :
-             {&ZavikUpdateService::availableVersionChanged, &ZavikUpdateService::isDownloadingUpdateChanged,
-              &ZavikUpdateService::updateDownloadProgressChanged, &ZavikUpdateService::isUpdateReadyToInstallChanged})
-            connect(m_updateService, signal, this, &UpdateBadgePresentation::changed);
-    }
+    if (m_updateService) followUpdateState(m_updateService.data(), this, &UpdateBadgePresentation::changed);
     Q_EMIT storeChanged();
     Q_EMIT changed();
 }

@@ -24,6 +24,17 @@ struct UpdateBadgeLook {
 UpdateBadgeLook updateBadgeLook(const QString &version, bool isDownloading, std::optional<double> progress,
                                 bool isReadyToInstall, ZavikLanguage language);
 
+// Calls `changed` of `receiver` whenever what an update badge or row shows may have changed: the offered version,
+// the download and its progress, the restart waiting.
+template <typename Receiver> void followUpdateState(ZavikUpdateService *service, Receiver *receiver,
+                                                    void (Receiver::*changed)())
+{
+    for (const auto signal :
+         {&ZavikUpdateService::availableVersionChanged, &ZavikUpdateService::isDownloadingUpdateChanged,
+          &ZavikUpdateService::updateDownloadProgressChanged, &ZavikUpdateService::isUpdateReadyToInstallChanged})
+        QObject::connect(service, signal, receiver, changed);
+}
+
 // The badge in the main window's corner, on the update service: shown while a version is offered; a
 // press hands over to the service, which downloads, or installs and restarts.
 class UpdateBadgePresentation : public QObject {
