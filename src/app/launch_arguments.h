@@ -11,6 +11,10 @@ bool containsBackgroundAgent(const QStringList &arguments);
 // The same question of this process's arguments.
 bool isBackgroundAgentLaunch();
 
+// Asked for a sample activity card on the sidebar shortly after launch, one that stays until dismissed.
+bool containsSidebarActivityPreview(const QStringList &arguments);
+bool isSidebarActivityPreviewLaunch();
+
 // Whether a windowing system can be reached: a platform chosen outright, an X display or a Wayland one.
 bool hasGraphicalSession();
 

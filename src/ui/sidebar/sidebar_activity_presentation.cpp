@@ -83,11 +83,11 @@ QVariantMap SidebarActivityPresentation::texts() const
 void SidebarActivityPresentation::undo(const QString &logID)
 {
     const QUuid id(logID);
-    if (m_store && !id.isNull()) m_calls.undoLatestTransaction(*m_store, id);
+    if (m_store && !id.isNull()) calls().undoLatestTransaction(*m_store, id);
 }
 
 void SidebarActivityPresentation::openLogs()
 {
-    if (m_calls.dismissActivity) m_calls.dismissActivity();
-    if (m_calls.showHistoryPanel) m_calls.showHistoryPanel(OperationHistoryFilter::background);
+    if (calls().dismissActivity) calls().dismissActivity();
+    if (calls().showHistoryPanel) calls().showHistoryPanel(OperationHistoryFilter::background);
 }

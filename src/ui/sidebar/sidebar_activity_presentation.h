@@ -30,6 +30,7 @@ public:
 
     ZavikStore *store() const { return m_store; }
     void setStore(ZavikStore *store);
+    // Replaces the program's calls (tests).
     void setCalls(SidebarCalls calls) { m_calls = std::move(calls); }
     int count() const { return m_count; }
     void setCount(int count);
@@ -58,7 +59,9 @@ private:
     void refreshItems();
 
     QPointer<ZavikStore> m_store;
-    SidebarCalls m_calls;
+    const SidebarCalls &calls() const { return m_calls ? *m_calls : SidebarCalls::program(); }
+
+    std::optional<SidebarCalls> m_calls;
     int m_count = 0;
     int m_rows = 0;
     QList<SidebarActivityItem> m_items;

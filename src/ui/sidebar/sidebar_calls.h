@@ -5,8 +5,9 @@
 
 #include <functional>
 
-// The windows and store operations the sidebar's cards reach. The program's windows are reached only where
-// the program registered them; tests hand in recorders.
+// The windows and store operations the sidebar's cards reach. The views cannot include the program, so the
+// program sets its windows' calls once at start; views built without it (view tests) find calls that show
+// nothing, and tests hand in recorders.
 struct SidebarCalls {
     std::function<void(AppSection)> showMainWindow;
     std::function<void(OperationHistoryFilter)> showHistoryPanel;
@@ -20,4 +21,7 @@ struct SidebarCalls {
         [](ZavikStore &s, const QSet<QUuid> &ids, bool isEnabled) { s.setRulesEnabled(ids, isEnabled); };
     // Started and not awaited: the card's figures follow when the store publishes the records.
     std::function<void(ZavikStore &)> refreshTrashRecords = [](ZavikStore &s) { s.refreshTrashRecordsNow(false); };
+
+    // The program's calls.
+    static SidebarCalls &program();
 };

@@ -2,8 +2,8 @@
 
 #include "model/rule_display_name.h"
 #include "model/zavik_localizer.h"
-#include "ui/kit/weekday_label.h"
 #include "ui/shell/app_version_text.h"
+#include "ui/tray/quick_history_presentation.h"
 
 #include <algorithm>
 
@@ -75,7 +75,7 @@ QVariantList SidebarOverviewPresentation::dailyBars() const
         bars.append(QVariantMap{
             {QStringLiteral("barHeight"), barHeight(stat.itemCount, divisor)},
             {QStringLiteral("fill"), stat.itemCount >= 1 ? QStringLiteral("accent") : QStringLiteral("ringTrack")},
-            {QStringLiteral("dayLabel"), abbreviatedWeekday(stat.date.toLocalTime().date(), language())}});
+            {QStringLiteral("dayLabel"), QuickHistoryPresentation::dayLabel(stat.date, language())}});
     return bars;
 }
 
@@ -134,25 +134,25 @@ bool SidebarOverviewPresentation::isUpdateEnabled() const
 
 void SidebarOverviewPresentation::showLogs()
 {
-    if (m_calls.showHistoryPanel) m_calls.showHistoryPanel(OperationHistoryFilter::background);
+    if (calls().showHistoryPanel) calls().showHistoryPanel(OperationHistoryFilter::background);
 }
 
 void SidebarOverviewPresentation::undoLast()
 {
-    if (m_store && m_hasUndoable) m_calls.undoLast(*m_store);
+    if (m_store && m_hasUndoable) calls().undoLast(*m_store);
 }
 
 void SidebarOverviewPresentation::openSettings()
 {
     if (!m_store) return;
     if (!m_store->isSettingsWindowPresented()) m_store->setIsSettingsWindowPresented(true);
-    if (m_calls.showMainWindow) m_calls.showMainWindow(AppSection::dashboard);
+    if (calls().showMainWindow) calls().showMainWindow(AppSection::dashboard);
 }
 
 void SidebarOverviewPresentation::setRuleEnabled(const QString &ruleID, bool isEnabled)
 {
     const QUuid id(ruleID);
-    if (m_store && !id.isNull()) m_calls.setRulesEnabled(*m_store, {id}, isEnabled);
+    if (m_store && !id.isNull()) calls().setRulesEnabled(*m_store, {id}, isEnabled);
 }
 
 void SidebarOverviewPresentation::checkForUpdates()

@@ -41,6 +41,7 @@ public:
     void setStore(ZavikStore *store);
     ZavikUpdateService *updateService() const { return m_updateService; }
     void setUpdateService(ZavikUpdateService *service);
+    // Replaces the program's calls (tests).
     void setCalls(SidebarCalls calls) { m_calls = std::move(calls); }
 
     // The busiest day's count, 1 when that is below 2 or there are no days.
@@ -78,6 +79,8 @@ private:
 
     QPointer<ZavikStore> m_store;
     QPointer<ZavikUpdateService> m_updateService;
-    SidebarCalls m_calls;
+    const SidebarCalls &calls() const { return m_calls ? *m_calls : SidebarCalls::program(); }
+
+    std::optional<SidebarCalls> m_calls;
     bool m_hasUndoable = false;
 };

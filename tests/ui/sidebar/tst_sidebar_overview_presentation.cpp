@@ -1,8 +1,8 @@
 #include "store/support_store_fixture.h"
-#include "ui/kit/weekday_label.h"
 #include "ui/sidebar/sidebar_overview_presentation.h"
 #include "ui/support_row_fields.h"
 #include "ui/support_update_service_fixture.h"
+#include "ui/tray/quick_history_presentation.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -87,14 +87,14 @@ private Q_SLOTS:
                  (QStringList{"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"}));
         QCOMPARE(field(bars, QStringLiteral("fill")), QStringList(7, QStringLiteral("ringTrack")));
 
-        const qsizetype cached = cachedWeekdayLocaleCount();
+        const qsizetype cached = QuickHistoryPresentation::cachedWeekdayLocales();
         QSignalSpy redrawn(&card.presentation, &SidebarOverviewPresentation::metricsChanged);
         card.fixture.store->setAppLanguage(ZavikLanguage::german);
         QVERIFY(!redrawn.isEmpty());
         QCOMPARE(field(card.presentation.dailyBars(), QStringLiteral("dayLabel")).last(), QStringLiteral("So."));
-        QCOMPARE(cachedWeekdayLocaleCount(), cached + 1);
+        QCOMPARE(QuickHistoryPresentation::cachedWeekdayLocales(), cached + 1);
         card.presentation.dailyBars();
-        QCOMPARE(cachedWeekdayLocaleCount(), cached + 1);
+        QCOMPARE(QuickHistoryPresentation::cachedWeekdayLocales(), cached + 1);
     }
 
     void undoFollowsTheLogs()
