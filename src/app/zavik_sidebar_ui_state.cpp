@@ -44,7 +44,7 @@ void ZavikSidebarUIState::setActivity(std::optional<SidebarActivityFeed> value)
 
 QVariant ZavikSidebarUIState::detailCellValue() const
 {
-    return m_detailCell ? QVariant(int(*m_detailCell)) : QVariant();
+    return m_detailCell ? QVariant(int(*m_detailCell)) : QVariant::fromValue(nullptr);
 }
 
 void ZavikSidebarUIState::setDetailCellValue(const QVariant &value)
@@ -58,10 +58,10 @@ void ZavikSidebarUIState::setDetailCellValue(const QVariant &value)
 
 QVariant ZavikSidebarUIState::feedbackMessageValue() const
 {
-    return m_feedbackMessage ? QVariant(*m_feedbackMessage) : QVariant();
+    return m_feedbackMessage ? QVariant(*m_feedbackMessage) : QVariant::fromValue(nullptr);
 }
 
 QVariant ZavikSidebarUIState::activityValue() const
 {
-    return m_activity ? QVariant::fromValue(*m_activity) : QVariant();
+    return m_activity ? QVariant::fromValue(*m_activity) : QVariant::fromValue(nullptr);
 }

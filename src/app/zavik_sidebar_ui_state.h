@@ -11,7 +11,8 @@
 #include <optional>
 
 // What the sidebar's views show, shared with its controller: the controller writes it, the views read it,
-// except the detail cell, which the ring cells set. Every setter notifies only on a change.
+// except the detail cell, which the ring cells set. Every setter notifies only on a change; absent values
+// reach QML as null.
 class ZavikSidebarUIState : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isOpen READ isOpen NOTIFY isOpenChanged)

@@ -18,6 +18,8 @@ const QString settingsInterface = QStringLiteral("org.freedesktop.portal.Setting
 const QString appearanceNamespace = QStringLiteral("org.freedesktop.appearance");
 const QString schemeKey = QStringLiteral("color-scheme");
 const QString contrastKey = QStringLiteral("contrast");
+const QString interfaceNamespace = QStringLiteral("org.gnome.desktop.interface");
+const QString animationsKey = QStringLiteral("enable-animations");
 
 // The portal's Read answers a variant that older portals wrap in a second one.
 QVariant unwrapped(QVariant value)
@@ -63,7 +65,8 @@ ZavikColorScheme::ZavikColorScheme(const QDBusConnection &bus, QObject *parent)
       m_bus(bus),
       m_environmentDark(environmentFlag("ZAVIK_COLOR_SCHEME", QStringLiteral("dark"), QStringLiteral("light"))),
       m_environmentReduceTransparency(
-          environmentFlag("ZAVIK_REDUCE_TRANSPARENCY", QStringLiteral("1"), QStringLiteral("0")))
+          environmentFlag("ZAVIK_REDUCE_TRANSPARENCY", QStringLiteral("1"), QStringLiteral("0"))),
+      m_environmentReduceMotion(environmentFlag("ZAVIK_REDUCE_MOTION", QStringLiteral("1"), QStringLiteral("0")))
 {
     if (qApp) {
         m_paletteDark = paletteLooksDark();
@@ -76,8 +79,9 @@ ZavikColorScheme::ZavikColorScheme(const QDBusConnection &bus, QObject *parent)
         // Any sender on the portal's path: the portal may start (and take its name) after we do.
         m_bus.connect(QString(), portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
                     SLOT(portalSettingChanged(QString, QString, QDBusVariant)));
-        readPortal(schemeKey);
-        readPortal(contrastKey);
+        readPortal(appearanceNamespace, schemeKey);
+        readPortal(appearanceNamespace, contrastKey);
+        readPortal(interfaceNamespace, animationsKey);
     }
     update();
 }
@@ -97,6 +101,12 @@ bool ZavikColorScheme::reduceTransparency() const
     return m_reduceTransparency;
 }
 
+void ZavikColorScheme::forceReduceMotion(std::optional<bool> reduceMotion)
+{
+    m_forcedReduceMotion = reduceMotion;
+    update();
+}
+
 void ZavikColorScheme::force(std::optional<bool> dark, std::optional<bool> reduceTransparency)
 {
     m_forcedDark = dark;
@@ -114,36 +124,47 @@ bool ZavikColorScheme::eventFilter(QObject *watched, QEvent *event)
 }
 
 // Asked asynchronously: start-up never waits on a portal that is slow to answer.
-void ZavikColorScheme::readPortal(const QString &key)
+void ZavikColorScheme::readPortal(const QString &settingsNamespace, const QString &key)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface,
                                                        QStringLiteral("Read"));
-    call << appearanceNamespace << key;
+    call << settingsNamespace << key;
     ++m_pendingReads;
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, key](QDBusPendingCallWatcher *finished) { portalAnswered(key, finished); });
+            [this, settingsNamespace, key](QDBusPendingCallWatcher *finished) {
+                portalAnswered(settingsNamespace, key, finished);
+            });
 }
 
-void ZavikColorScheme::portalAnswered(const QString &key, QDBusPendingCallWatcher *watcher)
+void ZavikColorScheme::portalAnswered(const QString &settingsNamespace, const QString &key,
+                                      QDBusPendingCallWatcher *watcher)
 {
     watcher->deleteLater();
     --m_pendingReads;
     const QDBusPendingReply<QVariant> reply = *watcher;
     if (reply.isError())
         return; // no portal, or it does not know the key: the palette decides
-    setPortalValue(key, reply.value());
+    setPortalValue(settingsNamespace, key, reply.value());
 }
 
 void ZavikColorScheme::portalSettingChanged(const QString &settingsNamespace, const QString &key,
                                             const QDBusVariant &value)
 {
-    if (settingsNamespace == appearanceNamespace)
-        setPortalValue(key, value.variant());
+    setPortalValue(settingsNamespace, key, value.variant());
 }
 
-void ZavikColorScheme::setPortalValue(const QString &key, const QVariant &value)
+void ZavikColorScheme::setPortalValue(const QString &settingsNamespace, const QString &key, const QVariant &value)
 {
+    if (settingsNamespace == interfaceNamespace) {
+        if (key != animationsKey) return;
+        const QVariant animations = unwrapped(value);
+        if (animations.metaType() != QMetaType::fromType<bool>()) return;
+        m_portalAnimationsOff = !animations.toBool();
+        update();
+        return;
+    }
+    if (settingsNamespace != appearanceNamespace) return;
     bool ok = false;
     const uint number = unwrapped(value).toUInt(&ok);
     if (!ok)
@@ -170,9 +191,11 @@ void ZavikColorScheme::update()
     Appearance appearance = isDark ? Appearance::dark : Appearance::light;
     if (m_portalHighContrast)
         appearance = isDark ? Appearance::highContrastDark : Appearance::highContrastLight;
-    if (appearance == m_appearance && reduce == m_reduceTransparency)
+    const bool reduceMotion = m_forcedReduceMotion.value_or(m_environmentReduceMotion.value_or(m_portalAnimationsOff));
+    if (appearance == m_appearance && reduce == m_reduceTransparency && reduceMotion == m_reduceMotion)
         return;
     m_appearance = appearance;
     m_reduceTransparency = reduce;
+    m_reduceMotion = reduceMotion;
     Q_EMIT changed();
 }

@@ -14,13 +14,15 @@ class QDBusPendingCallWatcher;
 // The desktop's light or dark preference and whether to reduce transparency, followed live.
 // The settings portal decides where it answers; otherwise the application palette's lightness does.
 // Transparency is reduced under high contrast and wherever windows are drawn by the software renderer.
-// ZAVIK_COLOR_SCHEME=light|dark and ZAVIK_REDUCE_TRANSPARENCY=1 override both.
+// ZAVIK_COLOR_SCHEME=light|dark and ZAVIK_REDUCE_TRANSPARENCY=1 override both. Motion is reduced where the
+// desktop turned animations off (GNOME's enable-animations through the portal) or ZAVIK_REDUCE_MOTION=1 says so.
 class ZavikColorScheme : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(ColorScheme)
     QML_SINGLETON
     Q_PROPERTY(bool dark READ dark NOTIFY changed)
     Q_PROPERTY(bool reduceTransparency READ reduceTransparency NOTIFY changed)
+    Q_PROPERTY(bool reduceMotion READ reduceMotion NOTIFY changed)
 
 public:
     // The portal's preference values.
@@ -34,12 +36,14 @@ public:
     Appearance appearance() const;
     bool dark() const;
     bool reduceTransparency() const;
+    bool reduceMotion() const { return m_reduceMotion; }
 
     // Whether a read of the portal is still unanswered.
     bool isReadingPortal() const { return m_pendingReads > 0; }
 
     // Set by the view tests for each case; nullopt returns to the desktop's answer.
     void force(std::optional<bool> dark, std::optional<bool> reduceTransparency);
+    void forceReduceMotion(std::optional<bool> reduceMotion);
 
     static ZavikColorScheme *create(class QQmlEngine *, class QJSEngine *);
 
@@ -51,9 +55,9 @@ private Q_SLOTS:
 
 private:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void readPortal(const QString &key);
-    void portalAnswered(const QString &key, QDBusPendingCallWatcher *watcher);
-    void setPortalValue(const QString &key, const QVariant &value);
+    void readPortal(const QString &settingsNamespace, const QString &key);
+    void portalAnswered(const QString &settingsNamespace, const QString &key, QDBusPendingCallWatcher *watcher);
+    void setPortalValue(const QString &settingsNamespace, const QString &key, const QVariant &value);
     void update();
 
     QDBusConnection m_bus;
@@ -67,4 +71,8 @@ private:
     std::optional<bool> m_forcedReduceTransparency;
     Appearance m_appearance = Appearance::light;
     bool m_reduceTransparency = false;
+    bool m_portalAnimationsOff = false;
+    std::optional<bool> m_environmentReduceMotion;
+    std::optional<bool> m_forcedReduceMotion;
+    bool m_reduceMotion = false;
 };

@@ -286,16 +286,6 @@ FocusScope {
                     spacing: 0
                     visible: root.tab === 2
 
-                    ZText {
-                        objectName: "sidebarUnavailableNote"
-                        visible: !prefs.sidebarAvailable
-                        Layout.fillWidth: true
-                        Layout.topMargin: 8
-                        text: root.texts.sidebarUnavailable
-                        font.pixelSize: Type.caption
-                        color: Colors.zavikSubtleText
-                        wrapMode: Text.Wrap
-                    }
                     SettingRow {
                         enabled: prefs.sidebarAvailable
                         title: root.texts.showSidebarTitle
@@ -310,7 +300,6 @@ FocusScope {
                     }
                     SettingsDivider {}
                     SettingRow {
-                        enabled: prefs.sidebarAvailable
                         title: root.texts.dockSideTitle
                         detail: root.texts.dockSideDetail
                         systemImage: "rectangle.lefthalf.inset.filled"
@@ -333,7 +322,6 @@ FocusScope {
                     }
                     SettingsDivider {}
                     SettingRow {
-                        enabled: prefs.sidebarAvailable
                         title: root.texts.overFullscreenTitle
                         detail: root.texts.overFullscreenDetail
                         systemImage: "arrow.up.left.and.arrow.down.right"
@@ -347,7 +335,6 @@ FocusScope {
                     }
                     SettingsDivider {}
                     SettingRow {
-                        enabled: prefs.sidebarAvailable
                         title: root.texts.switchSide
                         detail: root.texts.switchSideDetail
                         systemImage: "arrow.left.arrow.right"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/zavik_sidebar_controller.h"
 #include "store/zavik_store.h"
 #include "ui/shell/settings_observer.h"
 #include "updates/zavik_update_service.h"
@@ -47,9 +48,11 @@ public:
             s.dismissUndoToast(id);
         };
         std::function<void(ZavikStore &)> performToastUndo = [](ZavikStore &s) { s.performToastUndo(); };
-        // Pending: the sidebar controller's re-placement.
         std::function<void(ZavikStore &)> syncRulesNow = [](ZavikStore &s) { s.syncRulesNow(); };
-        std::function<void(ZavikStore &)> syncSidebarFromStore = [](ZavikStore &) {};
+        // The program's sidebar shows, hides or re-places itself; without the program there is none.
+        std::function<void(ZavikStore &)> syncSidebarFromStore = [](ZavikStore &) {
+            if (ZavikSidebarController::hasShared()) ZavikSidebarController::shared().syncFromStore();
+        };
     };
 
     explicit ContentViewPresentation(QObject *parent = nullptr);

@@ -1,5 +1,6 @@
 #include "ui/shell/settings_presentation.h"
 
+#include "app/sidebar_window_system.h"
 #include "model/zavik_localizer.h"
 #include "ui/shell/app_version_text.h"
 
@@ -144,7 +145,9 @@ QVariantMap SettingsPresentation::texts() const
         {QStringLiteral("quickActionsDetail"), text(Key::quickActionsDetail)},
         {QStringLiteral("defaultValue"), text(Key::defaultValue)},
         {QStringLiteral("showSidebarTitle"), phrase(u"显示侧边栏")},
-        {QStringLiteral("showSidebarDetail"), phrase(u"屏幕边缘的常驻读数；悬停展开，把文件夹拖进来即加入白名单。")},
+        {QStringLiteral("showSidebarDetail"), sidebarAvailable()
+                                                  ? phrase(u"屏幕边缘的常驻读数；悬停展开，把文件夹拖进来即加入白名单。")
+                                                  : phrase(u"侧边栏需要 X11 会话。")},
         {QStringLiteral("dockSideTitle"), phrase(u"停靠位置")},
         {QStringLiteral("dockSideDetail"), dockDetail},
         {QStringLiteral("dockLeft"), phrase(u"停靠在左侧")},
@@ -153,7 +156,6 @@ QVariantMap SettingsPresentation::texts() const
         {QStringLiteral("overFullscreenDetail"), phrase(u"全屏应用中也保持侧边栏可见。")},
         {QStringLiteral("switchSide"), phrase(u"换到另一侧")},
         {QStringLiteral("switchSideDetail"), dockDetail},
-        {QStringLiteral("sidebarUnavailable"), phrase(u"侧边栏尚未推出，这些设置暂不可用。")},
     };
 }
 
@@ -230,9 +232,14 @@ bool SettingsPresentation::launchAtLoginPillEmphasized() const
     return m_store && m_store->launchAtLogin() && !m_store->launchAtLoginNeedsApproval();
 }
 
+bool SettingsPresentation::sidebarAvailable()
+{
+    return SidebarWindowSystem::isSupported();
+}
+
 bool SettingsPresentation::sidebarControlsEnabled() const
 {
-    return m_store && m_store->sidebarEnabled();
+    return m_store && m_store->sidebarEnabled() && sidebarAvailable();
 }
 
 void SettingsPresentation::selectTab(int tab)

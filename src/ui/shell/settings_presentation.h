@@ -38,7 +38,7 @@ class SettingsPresentation : public QObject {
     Q_PROPERTY(QString aboutDetail READ aboutDetail NOTIFY changed)
     Q_PROPERTY(bool launchAtLoginPillEmphasized READ launchAtLoginPillEmphasized NOTIFY changed)
     Q_PROPERTY(bool sidebarControlsEnabled READ sidebarControlsEnabled NOTIFY changed)
-    // The edge sidebar is not built yet: its tab shows its settings disabled, under a note that says why.
+    // The edge sidebar docks on X11 only: elsewhere its switch is disabled and its detail says why.
     Q_PROPERTY(bool sidebarAvailable READ sidebarAvailable CONSTANT)
 
 public:
@@ -73,7 +73,7 @@ public:
     QString aboutDetail() const;
     bool launchAtLoginPillEmphasized() const;
     bool sidebarControlsEnabled() const;
-    static constexpr bool sidebarAvailable() { return false; }
+    static bool sidebarAvailable();
 
     Q_INVOKABLE void selectTab(int tab);
     Q_INVOKABLE void chooseLanguage(int language);

@@ -170,14 +170,13 @@ private Q_SLOTS:
         w.view.settleAnimations();
         QVERIFY(!find(w.root, "switchSide")->isEnabled());
         w.view.screenshot(QStringLiteral("settings"), QStringLiteral("sidebar-off"));
-        // The sidebar is not built yet: even switched on in the stored state, its settings stay disabled under
-        // a note that says why.
+        // Off X11 (this offscreen platform too) the sidebar cannot dock: even switched on in the stored state,
+        // its settings stay disabled and the switch's detail says why.
         store.setSidebarEnabled(true);
         w.view.settleAnimations();
         QVERIFY(!find(w.root, "switchSide")->isEnabled());
         QVERIFY(!find(w.root, "sidebarSwitch")->isEnabled());
-        QVERIFY(find(w.root, "sidebarUnavailableNote")->isVisible());
-        w.view.screenshot(QStringLiteral("settings"), QStringLiteral("sidebar-on"));
+        w.view.screenshot(QStringLiteral("settings"), QStringLiteral("sidebar-wayland"));
         faults = w.view.userFacingFaults();
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
 

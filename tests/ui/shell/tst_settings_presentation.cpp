@@ -1,3 +1,4 @@
+#include "app/sidebar_window_system.h"
 #include "model/zavik_localizer.h"
 #include "store/support_store_fixture.h"
 #include "sync/rule_sync_code.h"
@@ -60,6 +61,9 @@ class TestSettingsPresentation : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // The offscreen platform has no X11: the sidebar's controls are looked at as an X11 session has them.
+    void initTestCase() { SidebarWindowSystem::assume(true); }
+
     void observers_data()
     {
         QTest::addColumn<Change>("change");
@@ -155,16 +159,24 @@ private Q_SLOTS:
         QVERIFY(settings.sidebarControlsEnabled());
     }
 
-    // Until the sidebar is built its tab is disabled under a note in the user's language.
-    void sidebarWaitsForTheSidebar()
+    // Off X11 the sidebar cannot dock: its switch says why in the user's language, and its controls stay
+    // disabled even when the stored state has it on.
+    void theSidebarNeedsX11()
     {
         Host host;
         SettingsPresentation settings;
         settings.setStore(&host.store());
-        QVERIFY(!settings.property("sidebarAvailable").toBool());
         host.store().setAppLanguage(ZavikLanguage::german);
-        QCOMPARE(settings.texts().value(QStringLiteral("sidebarUnavailable")).toString(),
-                 QStringLiteral("Die Seitenleiste ist noch nicht verfügbar; diese Einstellungen warten auf sie."));
+        host.store().setSidebarEnabled(true);
+        SidebarWindowSystem::assume(false);
+        QVERIFY(!settings.property("sidebarAvailable").toBool());
+        QVERIFY(!settings.sidebarControlsEnabled());
+        QCOMPARE(settings.texts().value(QStringLiteral("showSidebarDetail")).toString(),
+                 QStringLiteral("Die Seitenleiste benötigt eine X11-Sitzung."));
+        SidebarWindowSystem::assume(true);
+        QVERIFY(settings.sidebarControlsEnabled());
+        QVERIFY(settings.texts().value(QStringLiteral("showSidebarDetail")).toString() !=
+                QStringLiteral("Die Seitenleiste benötigt eine X11-Sitzung."));
     }
 
     // The sync pill: absent while sync is off, "同步中…" and disabled while a pass runs; the detail line

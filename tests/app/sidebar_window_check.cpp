@@ -1,0 +1,137 @@
+// The sidebar's real window on an X server (run under xvfb-run with the xcb platform): the input shape the
+// server holds is the controller's regions, the window bypasses the window manager while it is to show over
+// full-screen windows, and as a managed window it asks to be sticky and kept off taskbars and pagers.
+
+#include "app/sidebar_panel_window.h"
+#include "app/sidebar_window_system.h"
+#include "app/zavik_sidebar_controller.h"
+#include "store/support_store_fixture.h"
+#include "ui/shell/store_singleton.h"
+#include "ui/shell/update_service_singleton.h"
+#include "ui/support_update_service_fixture.h"
+
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQmlExtensionPlugin>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Zavik_UiPlugin)
+
+namespace {
+
+xcb_connection_t *connection()
+{
+    return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+}
+
+QRegion inputShape(const QWindow &window)
+{
+    xcb_connection_t *x = connection();
+    const std::unique_ptr<xcb_shape_get_rectangles_reply_t, decltype(&free)> reply(
+        xcb_shape_get_rectangles_reply(x, xcb_shape_get_rectangles(x, xcb_window_t(window.winId()), XCB_SHAPE_SK_INPUT),
+                                       nullptr),
+        &free);
+    QRegion region;
+    if (!reply) return region;
+    const xcb_rectangle_t *rectangles = xcb_shape_get_rectangles_rectangles(reply.get());
+    for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply.get()); ++i)
+        region += QRect(rectangles[i].x, rectangles[i].y, rectangles[i].width, rectangles[i].height);
+    return region;
+}
+
+bool overrideRedirect(const QWindow &window)
+{
+    xcb_connection_t *x = connection();
+    const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&free)> reply(
+        xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, xcb_window_t(window.winId())), nullptr), &free);
+    return reply && reply->override_redirect;
+}
+
+QByteArrayList netWmStates(const QWindow &window)
+{
+    xcb_connection_t *x = connection();
+    const auto atom = [x](const char *name) {
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> reply(
+            xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, quint16(qstrlen(name)), name), nullptr), &free);
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    };
+    const std::unique_ptr<xcb_get_property_reply_t, decltype(&free)> reply(
+        xcb_get_property_reply(
+            x, xcb_get_property(x, 0, xcb_window_t(window.winId()), atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64),
+            nullptr),
+        &free);
+    QByteArrayList names;
+    if (!reply) return names;
+    const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply.get()));
+    for (int i = 0; i < xcb_get_property_value_length(reply.get()) / 4; ++i) {
+        std::unique_ptr<xcb_get_atom_name_reply_t, decltype(&free)> name(
+            xcb_get_atom_name_reply(x, xcb_get_atom_name(x, atoms[i]), nullptr), &free);
+        if (name)
+            names.append(QByteArray(xcb_get_atom_name_name(name.get()), xcb_get_atom_name_name_length(name.get())));
+    }
+    return names;
+}
+
+} // namespace
+
+class SidebarWindowCheck : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void theWindowOnX11()
+    {
+        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        QVERIFY(SidebarWindowSystem::isSupported());
+        StoreFixture fixture;
+        ZavikStore &store = *fixture.store;
+        store.startUp();
+        store.setHasCompletedPermissionOnboarding(true);
+        store.setSidebarEnabled(true);
+        UpdateServiceFixture updates;
+        StoreSingleton::setInstance(&store);
+        UpdateServiceSingleton::setInstance(updates.service.get());
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        SidebarPanelWindow *window = nullptr;
+        ZavikSidebarController controller({&store, fixture.time.timers(), fixture.time.clock(), [] { return QPointF(); },
+                                           &SidebarScreenList::current, &SidebarWindowSystem::isSupported,
+                                           [&engine, &window](ZavikSidebarController &owner) {
+                                               auto made = std::make_unique<SidebarPanelWindow>(engine, owner);
+                                               window = made.get();
+                                               return std::unique_ptr<SidebarPanel>(std::move(made));
+                                           }});
+        controller.syncFromStore();
+        QVERIFY(window && window->window());
+        QQuickWindow &shown = *window->window();
+        QVERIFY(QTest::qWaitForWindowExposed(&shown));
+        QVERIFY(overrideRedirect(shown));
+        QCOMPARE(inputShape(shown), controller.inputRegion());
+
+        controller.handleDragStateChange(true);
+        controller.ui()->setDetailCell(ZavikSidebarDetailCell::overview);
+        QCOMPARE(inputShape(shown), controller.inputRegion());
+        QVERIFY(inputShape(shown).contains(QPoint(10, 200)));
+
+        store.setSidebarOverFullscreen(false);
+        controller.syncFromStore();
+        QVERIFY(QTest::qWaitForWindowExposed(&shown));
+        QVERIFY(!overrideRedirect(shown));
+        const QByteArrayList states = netWmStates(shown);
+        for (const char *state : {"_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"})
+            QVERIFY2(states.contains(state), state);
+        QCOMPARE(inputShape(shown), controller.inputRegion());
+
+        controller.stop();
+        UpdateServiceSingleton::setInstance(nullptr);
+    }
+};
+
+QTEST_MAIN(SidebarWindowCheck)
+#include "sidebar_window_check.moc"
