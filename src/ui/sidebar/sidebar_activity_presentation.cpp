@@ -1,5 +1,6 @@
 #include "ui/sidebar/sidebar_activity_presentation.h"
 
+#include "app/edge_geometry.h"
 #include "model/zavik_localizer.h"
 
 #include <QLocale>
@@ -13,6 +14,7 @@ void SidebarActivityPresentation::setStore(ZavikStore *store)
     m_store = store;
     if (m_store) {
         connect(m_store, &ZavikStore::logsChanged, this, &SidebarActivityPresentation::refreshItems);
+        connect(m_store, &ZavikStore::sidebarDockSideChanged, this, &SidebarActivityPresentation::rowsChanged);
         connect(m_store, &ZavikStore::appLanguageChanged, this, [this] {
             refreshItems();
             Q_EMIT countChanged();
@@ -25,19 +27,60 @@ void SidebarActivityPresentation::setStore(ZavikStore *store)
     Q_EMIT textsChanged();
 }
 
-void SidebarActivityPresentation::setCount(int count)
+void SidebarActivityPresentation::setUi(ZavikSidebarUIState *ui)
 {
-    if (m_count == count) return;
-    m_count = count;
-    Q_EMIT countChanged();
+    if (m_ui == ui) return;
+    if (m_ui) disconnect(m_ui, nullptr, this, nullptr);
+    m_ui = ui;
+    if (m_ui) connect(m_ui, &ZavikSidebarUIState::activityChanged, this, &SidebarActivityPresentation::takeFeed);
+    takeFeed();
+    Q_EMIT storeChanged();
 }
 
-void SidebarActivityPresentation::setRows(int rows)
+void SidebarActivityPresentation::takeFeed()
 {
-    if (m_rows == rows) return;
-    m_rows = rows;
-    refreshItems();
-    Q_EMIT rowsChanged();
+    const std::optional<SidebarActivityFeed> feed = m_ui ? m_ui->activity() : std::nullopt;
+    if (!feed) return;
+    if (m_count != feed->count) {
+        m_count = feed->count;
+        Q_EMIT countChanged();
+    }
+    if (m_rows != feed->rows) {
+        m_rows = feed->rows;
+        refreshItems();
+        Q_EMIT rowsChanged();
+    }
+}
+
+SidebarDockSide SidebarActivityPresentation::dockSide() const
+{
+    return m_store ? m_store->sidebarDockSide() : SidebarDockSide::right;
+}
+
+bool SidebarActivityPresentation::leftEdge() const
+{
+    return dockSide() == SidebarDockSide::left;
+}
+
+QRectF SidebarActivityPresentation::cardRect() const
+{
+    return EdgeGeometry::activityRect(dockSide(), m_rows);
+}
+
+double SidebarActivityPresentation::tailOffset() const
+{
+    // The tail points at the collapsed notch's middle, clear of the card's rounded corners.
+    const QRectF card = cardRect();
+    const double reach = card.height() / 2 - 30;
+    return std::clamp(EdgeGeometry::collapsedNotch.height() / 2 - card.center().y(), -reach, reach);
+}
+
+QPointF SidebarActivityPresentation::tailAnchor() const
+{
+    const QRectF oneRow = EdgeGeometry::activityRect(dockSide(), 1);
+    const double x = leftEdge() ? oneRow.left() : oneRow.right();
+    return {x / EdgeGeometry::panelSize.width(),
+            EdgeGeometry::collapsedNotch.height() / 2 / EdgeGeometry::panelSize.height()};
 }
 
 ZavikLanguage SidebarActivityPresentation::language() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/zavik_sidebar_ui_state.h"
 #include "model/sidebar_activity_item.h"
 #include "store/zavik_store.h"
 #include "ui/sidebar/sidebar_calls.h"
@@ -16,9 +17,16 @@ class SidebarActivityPresentation : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(ZavikStore *store READ store WRITE setStore NOTIFY storeChanged)
-    // The feed's figures, as the sidebar's state holds them.
-    Q_PROPERTY(int count READ count WRITE setCount NOTIFY countChanged)
-    Q_PROPERTY(int rows READ rows WRITE setRows NOTIFY rowsChanged)
+    // The sidebar's state, whose feed the card shows; a feed that goes keeps its figures for the fade.
+    Q_PROPERTY(ZavikSidebarUIState *ui READ ui WRITE setUi NOTIFY storeChanged)
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+    Q_PROPERTY(int rows READ rows NOTIFY rowsChanged)
+    // Where the card lies in the panel, how far its tail moves from the card's middle to point at the
+    // collapsed notch, and the point it grows from (fractions of the panel's size).
+    Q_PROPERTY(QRectF cardRect READ cardRect NOTIFY rowsChanged)
+    Q_PROPERTY(double tailOffset READ tailOffset NOTIFY rowsChanged)
+    Q_PROPERTY(bool leftEdge READ leftEdge NOTIFY rowsChanged)
+    Q_PROPERTY(QPointF tailAnchor READ tailAnchor NOTIFY rowsChanged)
     Q_PROPERTY(QString title READ title NOTIFY countChanged)
     // [{id, ruleName, detail ("action · file"), canUndo, timeText}], newest first; changes only with the rows.
     Q_PROPERTY(QVariantList items READ items NOTIFY itemsChanged)
@@ -32,10 +40,14 @@ public:
     void setStore(ZavikStore *store);
     // Replaces the program's calls (tests).
     void setCalls(SidebarCalls calls) { m_calls = std::move(calls); }
+    ZavikSidebarUIState *ui() const { return m_ui; }
+    void setUi(ZavikSidebarUIState *ui);
     int count() const { return m_count; }
-    void setCount(int count);
     int rows() const { return m_rows; }
-    void setRows(int rows);
+    QRectF cardRect() const;
+    double tailOffset() const;
+    bool leftEdge() const;
+    QPointF tailAnchor() const;
 
     QString title() const;
     const QList<SidebarActivityItem> &activityItems() const { return m_items; }
@@ -57,8 +69,11 @@ Q_SIGNALS:
 private:
     ZavikLanguage language() const;
     void refreshItems();
+    void takeFeed();
+    SidebarDockSide dockSide() const;
 
     QPointer<ZavikStore> m_store;
+    QPointer<ZavikSidebarUIState> m_ui;
     const SidebarCalls &calls() const { return m_calls ? *m_calls : SidebarCalls::program(); }
 
     std::optional<SidebarCalls> m_calls;

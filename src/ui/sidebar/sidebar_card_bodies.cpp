@@ -84,10 +84,3 @@ double meterFillWidth(double fraction, double trackWidth)
 {
     return std::max(fraction * trackWidth, meterMinimumWidth);
 }
-
-QString meterFillColorName(double fraction)
-{
-    if (fraction < 0.5) return QStringLiteral("ringAdequate");
-    if (fraction < 0.8) return QStringLiteral("ringWatch");
-    return QStringLiteral("ringCritical");
-}

@@ -50,7 +50,5 @@ SidebarCardBody trashCardBody(const SidebarTrashFigures &trash, ZavikLanguage la
 SidebarCardBody diskCardBody(qint64 totalBytes, qint64 availableBytes, std::optional<double> fraction,
                              ZavikLanguage language);
 
-// The meter's fill: at least a 3-point sliver, so an empty meter still shows; its colour by how full it is.
+// The meter's fill: at least a 3-point sliver, so an empty meter still shows. Its colour is the ring's.
 double meterFillWidth(double fraction, double trackWidth);
-// "ringAdequate" below a half, "ringWatch" below 0.8, "ringCritical" from there: the edge palette's names.
-QString meterFillColorName(double fraction);

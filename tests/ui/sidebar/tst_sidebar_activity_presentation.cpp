@@ -22,6 +22,7 @@ OperationLog backgroundLog(const QString &file, bool canUndo)
 // The card over a store, with its calls written down in order.
 struct Card {
     StoreFixture fixture;
+    ZavikSidebarUIState ui;
     SidebarActivityPresentation presentation;
     QStringList calls;
 
@@ -29,6 +30,7 @@ struct Card {
     {
         fixture.store->setAppLanguage(ZavikLanguage::english);
         presentation.setStore(fixture.store.get());
+        presentation.setUi(&ui);
         SidebarCalls recorded;
         recorded.dismissActivity = [this] { calls.append(QStringLiteral("dismissActivity")); };
         recorded.showHistoryPanel = [this](OperationHistoryFilter filter) {
@@ -65,7 +67,7 @@ private Q_SLOTS:
         QFETCH(ZavikLanguage, language);
         Card card;
         card.fixture.store->setAppLanguage(language);
-        card.presentation.setCount(count);
+        card.ui.setActivity(SidebarActivityFeed{count, 3});
         QTEST(card.presentation.title(), "title");
     }
 
@@ -77,7 +79,7 @@ private Q_SLOTS:
         QVERIFY(card.presentation.items().isEmpty());
         QCOMPARE(changed.size(), 0);
 
-        card.presentation.setRows(3);
+        card.ui.setActivity(SidebarActivityFeed{2, 3});
         QCOMPARE(changed.size(), 1);
         const QVariantList rows = card.presentation.items();
         QCOMPARE(field(rows, QStringLiteral("ruleName")), QStringList(2, QStringLiteral("Invoices")));
@@ -100,12 +102,50 @@ private Q_SLOTS:
         QCOMPARE(field(card.presentation.items(), QStringLiteral("canUndo")), (QStringList{"false", "false"}));
     }
 
+    void aGoneFeedKeepsItsFiguresForTheFade()
+    {
+        Card card;
+        card.ui.setActivity(SidebarActivityFeed{4, 2});
+        card.ui.setActivity(std::nullopt);
+        QCOMPARE(card.presentation.count(), 4);
+        QCOMPARE(card.presentation.rows(), 2);
+    }
+
+    void cardSitsByTheCollapsedNotch_data()
+    {
+        QTest::addColumn<SidebarDockSide>("side");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QRectF>("rect");
+        QTest::addColumn<double>("tailOffset");
+        QTest::addColumn<QPointF>("anchor");
+
+        const double notchMiddle = 74.0 / 498;
+        QTest::newRow("one row, right") << SidebarDockSide::right << 1 << QRectF(76, 11.5, 250, 125) << 0.0
+                                        << QPointF(326.0 / 382, notchMiddle);
+        QTest::newRow("three rows, right")
+            << SidebarDockSide::right << 3 << QRectF(76, 6, 250, 193) << -28.5 << QPointF(326.0 / 382, notchMiddle);
+        QTest::newRow("none reserves one slot, left")
+            << SidebarDockSide::left << 0 << QRectF(56, 11.5, 250, 125) << 0.0 << QPointF(56.0 / 382, notchMiddle);
+    }
+
+    void cardSitsByTheCollapsedNotch()
+    {
+        QFETCH(SidebarDockSide, side);
+        QFETCH(int, rows);
+        Card card;
+        card.fixture.store->setSidebarDockSide(side);
+        card.ui.setActivity(SidebarActivityFeed{1, rows});
+        QTEST(card.presentation.cardRect(), "rect");
+        QTEST(card.presentation.tailOffset(), "tailOffset");
+        QTEST(card.presentation.tailAnchor(), "anchor");
+    }
+
     void undoAndFooterReachTheirTargets()
     {
         Card card;
         const OperationLog log = backgroundLog("a.pdf", true);
         card.fixture.store->setLogs({log});
-        card.presentation.setRows(1);
+        card.ui.setActivity(SidebarActivityFeed{1, 1});
         card.presentation.undo(card.presentation.items().first().toMap().value(QStringLiteral("id")).toString());
         card.presentation.undo(QString());
         card.presentation.openLogs();

@@ -110,26 +110,22 @@ private Q_SLOTS:
         QTEST(shown(body), "lines");
     }
 
-    void meter_data()
+    void meterKeepsASliver_data()
     {
         QTest::addColumn<double>("fraction");
         QTest::addColumn<double>("width");
-        QTest::addColumn<QString>("color");
 
-        QTest::newRow("empty keeps a sliver") << 0.0 << 3.0 << "ringAdequate";
-        QTest::newRow("a quarter") << 0.25 << 49.5 << "ringAdequate";
-        QTest::newRow("just under a half") << 0.4999 << 98.9802 << "ringAdequate";
-        QTest::newRow("half") << 0.5 << 99.0 << "ringWatch";
-        QTest::newRow("0.8") << 0.8 << 158.4 << "ringCritical";
-        QTest::newRow("full") << 1.0 << 198.0 << "ringCritical";
+        QTest::newRow("empty keeps a sliver") << 0.0 << 3.0;
+        QTest::newRow("a quarter") << 0.25 << 49.5;
+        QTest::newRow("under the sliver") << 0.01 << 3.0;
+        QTest::newRow("full") << 1.0 << 198.0;
     }
 
-    void meter()
+    void meterKeepsASliver()
     {
         QFETCH(double, fraction);
         QFETCH(double, width);
         QCOMPARE(meterFillWidth(fraction, 198), width);
-        QTEST(meterFillColorName(fraction), "color");
     }
 };
 
