@@ -14,6 +14,7 @@ Q_LOGGING_CATEGORY(lcApplicationWindows, "cc.vessam.zavik.Windows")
 
 namespace {
 const char panelProperty[] = "zavikPanel";
+const char residentProperty[] = "zavikResident";
 const QString contentName = QStringLiteral("zavikWindowContent");
 } // namespace
 
@@ -46,10 +47,18 @@ bool isNormalLevel(const QWindow &window)
     return !(window.flags() & (Qt::WindowStaysOnTopHint | Qt::WindowStaysOnBottomHint));
 }
 
+void markAsResident(QWindow &window)
+{
+    markAsPanel(window);
+    window.setProperty(residentProperty, true);
+}
+
 bool hasVisibleWindows()
 {
     const QWindowList windows = QGuiApplication::topLevelWindows();
-    return std::ranges::any_of(windows, [](const QWindow *window) { return window->isVisible(); });
+    return std::ranges::any_of(windows, [](const QWindow *window) {
+        return window->isVisible() && !window->property(residentProperty).toBool();
+    });
 }
 
 void activate(QWindow &window)

@@ -20,6 +20,10 @@ void markAsPanel(QWindow &window);
 bool isPanel(const QWindow &window);
 // Neither kept above nor below the others.
 bool isNormalLevel(const QWindow &window);
+// Marks a panel that is on screen all the time (the docked sidebar): it does not count as a window the
+// user has open, so starting `zavik` again still brings the main window.
+void markAsResident(QWindow &window);
+// Whether a window of ours other than a resident one is on screen.
 bool hasVisibleWindows();
 
 // Brings a window forward and asks for the focus; a compositor that refuses focus still leaves it shown.

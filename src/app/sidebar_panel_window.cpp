@@ -17,6 +17,7 @@ SidebarPanelWindow::SidebarPanelWindow(QQmlEngine &engine, ZavikSidebarControlle
 {
     const QSize size = ZavikSidebarController::panelSize.toSize();
     m_window = ApplicationWindows::makeWindow({QStringLiteral("Zavik"), size, {}, true});
+    ApplicationWindows::markAsResident(*m_window);
     // Transparent where the views draw nothing: an alpha channel before the window exists.
     QSurfaceFormat format = m_window->format();
     format.setAlphaBufferSize(8);
@@ -50,6 +51,7 @@ void SidebarPanelWindow::show()
     applyMode();
     m_window->show();
     X11WindowProperties::setInputShape(*m_window, m_inputRegion);
+    applyBoundingShape();
     if (m_overFullscreen) m_window->raise();
 }
 
@@ -72,6 +74,7 @@ void SidebarPanelWindow::setOverFullscreen(bool overFullscreen)
         applyMode();
         m_window->show();
         X11WindowProperties::setInputShape(*m_window, m_inputRegion);
+        applyBoundingShape();
     }
 }
 
@@ -97,7 +100,16 @@ void SidebarPanelWindow::applyMode()
 void SidebarPanelWindow::setInputRegion(const QRegion &region)
 {
     m_inputRegion = region;
-    if (m_window && m_window->handle()) X11WindowProperties::setInputShape(*m_window, region);
+    if (!m_window || !m_window->handle()) return;
+    X11WindowProperties::setInputShape(*m_window, region);
+    applyBoundingShape();
+}
+
+// Without a compositing manager the transparent part of the window would show as a black box: the window
+// is then cut to its regions (its shadows go with it). With one, it keeps its full bounds.
+void SidebarPanelWindow::applyBoundingShape()
+{
+    m_window->setMask(X11WindowProperties::hasCompositingManager() ? QRegion() : m_inputRegion);
 }
 
 void SidebarPanelWindow::raise()

@@ -31,6 +31,7 @@ public:
 
 private:
     void applyMode();
+    void applyBoundingShape();
 
     QPointer<QQuickWindow> m_window;
     std::optional<bool> m_appliedOverFullscreen;

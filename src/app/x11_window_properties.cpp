@@ -79,4 +79,16 @@ void setInputShape(QWindow &window, const QRegion &region)
     xcb_flush(x);
 }
 
+// Screen 0's manager: Qt puts all its screens on one X screen (Xinerama/RandR), not on separate ones.
+bool hasCompositingManager()
+{
+    xcb_connection_t *x = connection();
+    if (!x) return false;
+    const xcb_atom_t selection = atom(x, "_NET_WM_CM_S0");
+    if (selection == XCB_ATOM_NONE) return false;
+    const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&free)> reply(
+        xcb_get_selection_owner_reply(x, xcb_get_selection_owner(x, selection), nullptr), &free);
+    return reply && reply->owner != XCB_WINDOW_NONE;
+}
+
 } // namespace X11WindowProperties

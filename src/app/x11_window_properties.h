@@ -16,5 +16,7 @@ void setOnAllDesktops(QWindow &window);
 void addNetWmStates(QWindow &window, const QByteArrayList &states);
 // Where the pointer reaches the window (in device-independent pixels); elsewhere it passes through.
 void setInputShape(QWindow &window, const QRegion &region);
+// Whether a compositing manager runs on the window's screen: without one, transparent pixels show black.
+bool hasCompositingManager();
 
 } // namespace X11WindowProperties

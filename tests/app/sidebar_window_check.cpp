@@ -1,6 +1,7 @@
 // The sidebar's real window on an X server (run under xvfb-run with the xcb platform): the input shape the
 // server holds is the controller's regions, the window bypasses the window manager while it is to show over
-// full-screen windows, and as a managed window it asks to be sticky and kept off taskbars and pagers.
+// full-screen windows, and as a managed window it asks to be sticky and kept off taskbars and pagers. The
+// screen as the X server shows it, collapsed and opened by the pointer, is saved to the screenshots folder.
 
 #include "app/sidebar_panel_window.h"
 #include "app/sidebar_window_system.h"
@@ -10,10 +11,14 @@
 #include "ui/shell/update_service_singleton.h"
 #include "ui/support_update_service_fixture.h"
 
+#include <QCursor>
+#include <QDir>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickWindow>
+#include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 #include <QtGui/qguiapplication_platform.h>
 
@@ -79,6 +84,19 @@ QByteArrayList netWmStates(const QWindow &window)
     return names;
 }
 
+// The screen's pixels as the server holds them, once the window drew its latest frame.
+void saveScreen(QQuickWindow &window, const QString &state)
+{
+    QSignalSpy drawn(&window, &QQuickWindow::frameSwapped);
+    window.requestUpdate();
+    QVERIFY(drawn.wait());
+    const QString folder = qEnvironmentVariable("ZAVIK_SCREENSHOTS");
+    if (folder.isEmpty()) return;
+    QDir().mkpath(folder);
+    const QImage image = window.screen()->grabWindow(0).toImage();
+    QVERIFY(image.save(QDir(folder).filePath(QStringLiteral("sidebar-x11-%1.png").arg(state))));
+}
+
 } // namespace
 
 class SidebarWindowCheck : public QObject {
@@ -100,8 +118,9 @@ private Q_SLOTS:
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         SidebarPanelWindow *window = nullptr;
-        ZavikSidebarController controller({&store, fixture.time.timers(), fixture.time.clock(), [] { return QPointF(); },
-                                           &SidebarScreenList::current, &SidebarWindowSystem::isSupported,
+        ZavikSidebarController controller({&store, fixture.time.timers(), fixture.time.clock(),
+                                           [] { return QPointF(QCursor::pos()); }, &SidebarScreenList::current,
+                                           &SidebarWindowSystem::isSupported,
                                            [&engine, &window](ZavikSidebarController &owner) {
                                                auto made = std::make_unique<SidebarPanelWindow>(engine, owner);
                                                window = made.get();
@@ -113,6 +132,17 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&shown));
         QVERIFY(overrideRedirect(shown));
         QCOMPARE(inputShape(shown), controller.inputRegion());
+        saveScreen(shown, QStringLiteral("collapsed"));
+
+        // The pointer on the notch opens it at the next tick.
+        QCursor::setPos(shown.geometry().topRight() + QPoint(-20, 60));
+        fixture.time.advance(200);
+        QVERIFY(controller.ui()->isOpen());
+        QCOMPARE(inputShape(shown), controller.inputRegion());
+        saveScreen(shown, QStringLiteral("open"));
+        QCursor::setPos(QPoint(10, 10));
+        fixture.time.advance(500);
+        QVERIFY(!controller.ui()->isOpen());
 
         controller.handleDragStateChange(true);
         controller.ui()->setDetailCell(ZavikSidebarDetailCell::overview);

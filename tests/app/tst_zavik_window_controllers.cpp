@@ -206,6 +206,19 @@ private Q_SLOTS:
         QVERIFY(ApplicationWindows::hasVisibleWindows());
     }
 
+    // The docked sidebar is always up: with only it on screen, a reopen still shows the main window.
+    void aResidentPanelIsNoOpenWindow()
+    {
+        QWindow sidebar;
+        ApplicationWindows::markAsResident(sidebar);
+        sidebar.show();
+        QVERIFY(ApplicationWindows::isPanel(sidebar));
+        QVERIFY(!ApplicationWindows::hasVisibleWindows());
+        QWindow other;
+        other.show();
+        QVERIFY(ApplicationWindows::hasVisibleWindows());
+    }
+
     void historyPanelShowsTheFilterWithNothingFocused()
     {
         Windows w;
