@@ -24,11 +24,21 @@ bool showsMainWindowAtLaunch(const QStringList &arguments, bool hasSystemTray)
     return !hasSystemTray && !containsLoginLaunch(arguments) && !containsBackgroundAgent(arguments);
 }
 
+bool containsSidebarActivityPreview(const QStringList &arguments)
+{
+    return arguments.contains(QStringLiteral("--preview-sidebar-activity"), Qt::CaseSensitive);
+}
+
+bool isSidebarActivityPreviewLaunch()
+{
+    return containsSidebarActivityPreview(QCoreApplication::arguments());
+}
+
 bool hasGraphicalSession()
 {
     // An empty variable names nothing, as the platform plugins read it.
-    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
-        || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
 } // namespace LaunchArguments

@@ -18,6 +18,10 @@ bool containsLoginLaunch(const QStringList &arguments);
 // start by the user, so that a login stays quiet.
 bool showsMainWindowAtLaunch(const QStringList &arguments, bool hasSystemTray);
 
+// Asked for a sample activity card on the sidebar shortly after launch, one that stays until dismissed.
+bool containsSidebarActivityPreview(const QStringList &arguments);
+bool isSidebarActivityPreviewLaunch();
+
 // Whether a windowing system can be reached: a platform chosen outright, an X display or a Wayland one.
 bool hasGraphicalSession();
 

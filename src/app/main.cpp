@@ -25,6 +25,7 @@
 #include "ui/shell/store_singleton.h"
 #include "ui/shell/system_dialogs_singleton.h"
 #include "ui/shell/update_service_singleton.h"
+#include "ui/sidebar/sidebar_calls.h"
 #include "ui/tray/quick_panel_window_calls.h"
 #include "updates/update_panel_model.h"
 #include "updates/zavik_update_service.h"
@@ -159,6 +160,8 @@ int main(int argc, char *argv[])
         },
         &refreshTrashRecordsOnly,
         [&showMainWindowAt](AppSection section) { showMainWindowAt(section); },
+        LaunchArguments::isSidebarActivityPreviewLaunch(),
+        [] { return std::make_unique<OutsideClickMonitor>(); },
     });
     ZavikSidebarController::setShared(&sidebar);
     ZavikPermissionWindowController permissionWindow(store, engine, sidebar);
@@ -192,6 +195,10 @@ int main(int argc, char *argv[])
     quickPanelCalls.showQuickPanelBelow = [&statusItem](QRect anchor) { statusItem.toggleBelow(anchor); };
     quickPanelCalls.isBackgroundAgentLaunch = isBackgroundAgent;
     quickPanelCalls.lacksSystemTray = !QSystemTrayIcon::isSystemTrayAvailable();
+    SidebarCalls &sidebarCalls = SidebarCalls::program();
+    sidebarCalls.showMainWindow = [&mainWindow](AppSection section) { mainWindow.show(section); };
+    sidebarCalls.showHistoryPanel = [&historyPanel](OperationHistoryFilter filter) { historyPanel.show(filter); };
+    sidebarCalls.dismissActivity = [&sidebar] { sidebar.dismissActivity(); };
 
     ZavikApplicationDelegate delegate({
         &store,

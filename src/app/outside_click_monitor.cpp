@@ -92,7 +92,7 @@ std::optional<quint32> OutsideClickMonitor::rawButtonPress(const QByteArray &eve
 void OutsideClickMonitor::press(quint32 button)
 {
     if (!m_isInside || isWheelStep(button)) return;
-    if (!m_isInside(m_pointer())) Q_EMIT pressedOutside();
+    if (!m_isInside(m_pointer())) Q_EMIT pressedOutside(button);
 }
 
 bool OutsideClickMonitor::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)

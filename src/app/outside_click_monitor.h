@@ -43,7 +43,8 @@ public:
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
 
 Q_SIGNALS:
-    void pressedOutside();
+    // `button` as the X server numbers them: 1 left, 2 middle, 3 right.
+    void pressedOutside(quint32 button);
 
 private:
     bool selectRawButtonPresses(bool on);

@@ -3,6 +3,8 @@
 #include <QRectF>
 #include <QRegion>
 
+class QWindow;
+
 // The sidebar's window as its controller moves, shows and shapes it; the program's is an X11 window,
 // tests use a stand-in.
 class SidebarPanel {
@@ -22,4 +24,6 @@ public:
     virtual void setInputRegion(const QRegion &region) = 0;
     // Back above windows that were stacked over it.
     virtual void raise() = 0;
+    // The window the views live in, so that its own presses can be told from those of the other windows.
+    virtual QWindow *window() const = 0;
 };

@@ -3,11 +3,11 @@
 #include "app/sidebar_panel.h"
 
 #include <QPointer>
+#include <QQuickWindow>
 
 #include <optional>
 
 class QQmlEngine;
-class QQuickWindow;
 class ZavikSidebarController;
 
 // The sidebar's X11 window: transparent, frameless, always dark, holding ZavikSidebarView. Over full-screen
@@ -27,7 +27,7 @@ public:
     void setInputRegion(const QRegion &region) override;
     void raise() override;
 
-    QQuickWindow *window() const { return m_window; }
+    QQuickWindow *window() const override { return m_window; }
 
 private:
     void applyMode();

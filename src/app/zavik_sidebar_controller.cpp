@@ -27,6 +27,7 @@ ZavikSidebarController::ZavikSidebarController(ZavikSidebarDependencies dependen
     m_collapseTimer = m_dependencies.makeTimer();
     m_feedbackTimer = m_dependencies.makeTimer();
     m_placementTimer = m_dependencies.makeTimer();
+    setUpActivity();
     // The regions follow what the views draw.
     for (const auto signal : {&ZavikSidebarUIState::isOpenChanged, &ZavikSidebarUIState::detailCellChanged,
                               &ZavikSidebarUIState::activityChanged})
@@ -177,6 +178,7 @@ void ZavikSidebarController::evaluateHover()
     const std::optional<QRectF> card =
         isOpen && cell ? EdgeGeometry::cardRect(edge, int(*cell), EdgeGeometry::detailCardHeight(*cell)) : std::nullopt;
     const std::optional<QRectF> activity = activityRect();
+    bool isOnActivity = false;
     if (std::hypot(p.x() - orb.x(), p.y() - orb.y()) < EdgeGeometry::orbHitRadius) {
         // The orb holds the sidebar as it is: it neither opens nor folds it.
         m_collapseTimer->stop();
@@ -189,9 +191,11 @@ void ZavikSidebarController::evaluateHover()
         }
     } else if (activity && activity->contains(p)) {
         m_collapseTimer->stop();
+        isOnActivity = true;
     } else if (isOpen && !isCollapsePending()) {
         scheduleCollapse();
     }
+    trackActivityHover(isOnActivity);
     adjustHoverPollRate(pointer, frame);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/outside_click_monitor.h"
 #include "app/program_shared.h"
 #include "app/sidebar_panel.h"
 #include "app/sidebar_screens.h"
@@ -48,6 +49,10 @@ struct ZavikSidebarDependencies {
     std::function<void(ZavikStore &)> refreshTrashRecords = &refreshTrashRecordsOnly;
     // The main window at a page, for the settings the orb opens.
     std::function<void(AppSection)> showMainWindow;
+    // Launched with "--preview-sidebar-activity": a sample activity card that never goes away by itself.
+    bool previewsActivity = false;
+    // Presses in other programs, which dismiss the activity card.
+    std::function<std::unique_ptr<OutsideClickMonitor>()> makeOutsideClickMonitor;
 };
 
 // The edge sidebar: its panel window, the UI state its views read, the hover poll that opens and folds it,
@@ -65,6 +70,9 @@ public:
     static constexpr std::chrono::milliseconds collapseDelay{250};
     static constexpr std::chrono::milliseconds feedbackLifetime{2400};
     static constexpr qint64 trashRefreshSpacingSeconds = 15;
+    static constexpr std::chrono::milliseconds activityLifetime{6500};
+    static constexpr std::chrono::milliseconds activityLingerAfterHover{3000};
+    static constexpr std::chrono::milliseconds activityPreviewDelay{650};
 
     ZavikSidebarController();
     explicit ZavikSidebarController(ZavikSidebarDependencies dependencies, QObject *parent = nullptr);
@@ -76,9 +84,9 @@ public:
     // the hover poll.
     virtual void syncFromStore();
     // Under "--preview-sidebar-activity", shows a sample activity feed.
-    virtual void presentActivityPreviewIfRequested() {}
+    virtual void presentActivityPreviewIfRequested();
     // Folds completed background logs into the activity feed and shows it.
-    virtual void present(const QList<OperationLog> &newLogs) { Q_UNUSED(newLogs) }
+    virtual void present(const QList<OperationLog> &newLogs);
     // The termination path: observers, polling and pending work end, the panel goes.
     virtual void stop();
 
@@ -110,10 +118,24 @@ public:
     Q_INVOKABLE void handleDragStateChange(bool isTargeted);
     Q_INVOKABLE bool handleDrop(const QList<QUrl> &urls);
     Q_INVOKABLE void openSettings();
-    // The activity card's footer; the feed itself comes with the activity card.
-    Q_INVOKABLE void dismissActivity() {}
+    // The activity card goes: its footer, a press elsewhere, the notch under the pointer, its countdown.
+    Q_INVOKABLE void dismissActivity();
+
+    // The activity card's countdown and click monitors, kept in step with the feed and the panel: with a feed
+    // shown on the collapsed sidebar they run, otherwise they stop. `restartCountdown` restarts a pending one.
+    void syncActivityPresence(bool restartCountdown);
+    // The card goes `after` from now, unless it is hovered, the sidebar is open or the preview holds it.
+    void scheduleActivityDismiss(std::chrono::milliseconds after);
+    bool isHoveringActivity() const { return m_isHoveringActivity; }
+    bool isActivityDismissPending() const { return m_activityDismissTimer && m_activityDismissTimer->isActive(); }
+    bool areClickMonitorsInstalled() const { return m_localClickMonitor || m_globalClickMonitor; }
 
 private:
+    // Deleted on the next turn: a monitor may be removed from inside its own handler.
+    struct LaterDeleter {
+        void operator()(QObject *object) const;
+    };
+
     bool canShow() const;
     void ensurePanel();
     void stopHoverPolling();
@@ -128,6 +150,11 @@ private:
     SidebarDockSide dockSide() const;
     bool isGripDragging() const { return m_dragStartMouse.has_value(); }
     void setPanelFrame(double x, double top);
+    // Activity card members, kept apart in zavik_sidebar_activity.cpp.
+    void setUpActivity();
+    void trackActivityHover(bool isOnActivity);
+    void installClickMonitors();
+    void removeClickMonitors();
 
     ZavikSidebarDependencies m_dependencies;
     ZavikSidebarUIState m_ui;
@@ -143,4 +170,9 @@ private:
     std::unique_ptr<StoreTimer> m_placementTimer;
     std::optional<QPointF> m_dragStartMouse;
     std::optional<QRectF> m_dragStartFrame;
+    std::unique_ptr<StoreTimer> m_activityDismissTimer;
+    std::unique_ptr<StoreTimer> m_activityPreviewTimer;
+    bool m_isHoveringActivity = false;
+    std::unique_ptr<QObject, LaterDeleter> m_localClickMonitor;
+    std::unique_ptr<OutsideClickMonitor, LaterDeleter> m_globalClickMonitor;
 };

@@ -2,97 +2,13 @@
 // opening and folding on hover, the poll rate, drops, readouts, placement and the grip drag.
 
 #include "app/edge_geometry.h"
-#include "app/zavik_sidebar_controller.h"
-#include "store/support_store_fixture.h"
+#include "app/support_sidebar_fixture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTest>
 
 #include <cmath>
-
-namespace {
-
-class FakePanel : public SidebarPanel {
-public:
-    QRectF frame() const override { return m_frame; }
-    void setFrame(const QRectF &frame) override { m_frame = frame; }
-    void show() override { visible = true; }
-    void hide() override { visible = false; }
-    bool isVisible() const override { return visible; }
-    void setOverFullscreen(bool value) override { overFullscreen = value; }
-    void setInputRegion(const QRegion &value) override { region = value; }
-    void raise() override { ++raises; }
-
-    QRectF m_frame;
-    bool visible = false;
-    bool overFullscreen = false;
-    QRegion region;
-    int raises = 0;
-};
-
-const SidebarScreen laptop{QStringLiteral("eDP-1"), QRectF(0, 0, 1440, 900), QRectF(0, 0, 1440, 875)};
-const SidebarScreen monitor{QStringLiteral("HDMI-1"), QRectF(1440, 0, 1920, 1080), QRectF(1440, 0, 1920, 1080)};
-
-const QPointF onCollapsedNotch{350, 70};
-const QPointF empty{20, 300};
-
-// A started store whose onboarding is done and sidebar switched on, docked right at mid-height.
-struct SidebarFixture {
-    StoreFixture fixture;
-    ZavikStore &store = *fixture.store;
-    QPointF pointer{10, 10};
-    SidebarScreenList screens{{laptop}, std::nullopt, 0};
-    bool windowSystem = true;
-    FakePanel *panel = nullptr;
-    int trashRefreshes = 0;
-    int volumeReads = 0;
-    QList<AppSection> shownSections;
-    ZavikSidebarController controller{ZavikSidebarDependencies{
-        &store,
-        fixture.time.timers(),
-        fixture.time.clock(),
-        [this] { return pointer; },
-        [this] { return screens; },
-        [this] { return windowSystem; },
-        [this](ZavikSidebarController &) {
-            auto made = std::make_unique<FakePanel>();
-            panel = made.get();
-            return std::unique_ptr<SidebarPanel>(std::move(made));
-        },
-        [this] {
-            ++volumeReads;
-            return std::optional(SidebarVolumeUsage{1000, 250});
-        },
-        [this](ZavikStore &) { ++trashRefreshes; },
-        [this](AppSection section) { shownSections.append(section); },
-    }};
-
-    explicit SidebarFixture(bool onboarded = true)
-    {
-        store.startUp();
-        store.setAppLanguage(ZavikLanguage::english);
-        store.setHasCompletedPermissionOnboarding(onboarded);
-        store.setSidebarEnabled(true);
-    }
-    // A point given in the panel's own coordinates, on the screen.
-    void pointAt(QPointF local) { pointer = panel->frame().topLeft() + local; }
-    void advance(qint64 milliseconds) { fixture.time.advance(milliseconds); }
-    // Shown with the pointer far away, then brought over the panel: one slow tick later the poll is fast.
-    void showAndApproach()
-    {
-        controller.syncFromStore();
-        pointAt(empty);
-        advance(200);
-    }
-    QString folder(const QString &name)
-    {
-        QDir(fixture.root.path()).mkpath(name);
-        return QDir(fixture.root.path()).filePath(name);
-    }
-};
-
-} // namespace
 
 class TestZavikSidebarController : public QObject {
     Q_OBJECT

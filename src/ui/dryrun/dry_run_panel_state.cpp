@@ -1,6 +1,6 @@
 #include "ui/dryrun/dry_run_panel_state.h"
 
-#include "model/zavik_localizer.h"
+#include "model/rule_display_name.h"
 #include "store/blocked_plans.h"
 #include "store/when_finished.h"
 
@@ -49,8 +49,7 @@ qsizetype filterIndex(DryRunPlanFilter filter)
 
 QString RuleDryRunPresentation::displayName(const QString &ruleName, ZavikLanguage language)
 {
-    const QString trimmed = ruleName.trimmed();
-    return trimmed.isEmpty() ? ZavikLocalizer::phrase(u"未命名规则"_s, language) : trimmed;
+    return ::ruleDisplayName(ruleName, language);
 }
 
 DryRunPanelState::DryRunPanelState(ConflictCheck check, const StoreTimerFactory &makeTimer, QObject *parent)

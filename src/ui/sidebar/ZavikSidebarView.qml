@@ -55,6 +55,7 @@ Item {
         z: 1
         visible: root.isOpen && root.ui.detailCell !== null
         cell: root.ui.detailCell === null ? -1 : root.ui.detailCell
+        presentation: p
         x: p.cardRect.x
         y: p.cardRect.y
         width: p.cardRect.width
@@ -64,8 +65,8 @@ Item {
     SidebarActivityCard {
         objectName: "sidebarActivityCard"
         z: 1
-        visible: p.isActivityShowing
-        feed: root.ui.activity
+        shown: p.isActivityShowing
+        ui: root.ui
     }
 
     // The notch: its body with shadow and outline, and what it holds.

@@ -1,0 +1,7 @@
+#include "ui/sidebar/sidebar_calls.h"
+
+SidebarCalls &SidebarCalls::program()
+{
+    static SidebarCalls calls;
+    return calls;
+}

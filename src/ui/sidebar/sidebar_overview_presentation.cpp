@@ -1,0 +1,165 @@
+#include "ui/sidebar/sidebar_overview_presentation.h"
+
+#include "model/rule_display_name.h"
+#include "model/zavik_localizer.h"
+#include "ui/shell/app_version_text.h"
+#include "ui/tray/quick_history_presentation.h"
+
+#include <algorithm>
+
+SidebarOverviewPresentation::SidebarOverviewPresentation(QObject *parent) : QObject(parent) {}
+
+void SidebarOverviewPresentation::setStore(ZavikStore *store)
+{
+    if (m_store == store) return;
+    if (m_store) disconnect(m_store, nullptr, this, nullptr);
+    m_store = store;
+    if (m_store) {
+        connect(m_store, &ZavikStore::historicalOrganizationMetricsChanged, this,
+                &SidebarOverviewPresentation::metricsChanged);
+        connect(m_store, &ZavikStore::appLanguageChanged, this, [this] {
+            Q_EMIT textsChanged();
+            Q_EMIT metricsChanged();
+            Q_EMIT rulesChanged();
+        });
+        connect(m_store, &ZavikStore::logsChanged, this, &SidebarOverviewPresentation::refreshHasUndoable);
+        connect(m_store, &ZavikStore::rulesChanged, this, &SidebarOverviewPresentation::rulesChanged);
+    }
+    refreshHasUndoable();
+    Q_EMIT storeChanged();
+    Q_EMIT metricsChanged();
+    Q_EMIT textsChanged();
+    Q_EMIT rulesChanged();
+}
+
+void SidebarOverviewPresentation::setUpdateService(ZavikUpdateService *service)
+{
+    if (m_updateService == service) return;
+    if (m_updateService) disconnect(m_updateService, nullptr, this, nullptr);
+    m_updateService = service;
+    if (m_updateService) {
+        connect(m_updateService, &ZavikUpdateService::isDownloadingUpdateChanged, this,
+                &SidebarOverviewPresentation::updateStateChanged);
+        connect(m_updateService, &ZavikUpdateService::isUpdateReadyToInstallChanged, this,
+                &SidebarOverviewPresentation::updateStateChanged);
+    }
+    Q_EMIT storeChanged();
+    Q_EMIT updateStateChanged();
+}
+
+qint64 SidebarOverviewPresentation::chartDivisor(const QList<HistoricalDailyStat> &stats)
+{
+    qint64 largest = 0;
+    for (const HistoricalDailyStat &stat : stats)
+        largest = std::max(largest, stat.itemCount);
+    return largest < 2 ? 1 : largest;
+}
+
+double SidebarOverviewPresentation::barHeight(qint64 count, qint64 divisor)
+{
+    return std::max(double(count) * chartBarMaximum / double(divisor), chartBarMinimum);
+}
+
+ZavikLanguage SidebarOverviewPresentation::language() const
+{
+    return m_store ? m_store->appLanguage() : ZavikLanguage::system;
+}
+
+QVariantList SidebarOverviewPresentation::dailyBars() const
+{
+    if (!m_store) return {};
+    const QList<HistoricalDailyStat> stats = m_store->historicalOrganizationMetrics().recentDailyStats;
+    const qint64 divisor = chartDivisor(stats);
+    QVariantList bars;
+    for (const HistoricalDailyStat &stat : stats)
+        bars.append(QVariantMap{
+            {QStringLiteral("barHeight"), barHeight(stat.itemCount, divisor)},
+            {QStringLiteral("fill"), stat.itemCount >= 1 ? QStringLiteral("accent") : QStringLiteral("ringTrack")},
+            {QStringLiteral("dayLabel"), QuickHistoryPresentation::dayLabel(stat.date, language())}});
+    return bars;
+}
+
+QVariantList SidebarOverviewPresentation::typeCells() const
+{
+    if (!m_store) return {};
+    const QList<HistoricalFileTypeStat> stats = m_store->historicalOrganizationMetrics().fileTypeStats;
+    QVariantList cells;
+    for (const HistoricalFileTypeStat &stat : stats.first(std::min(stats.size(), shownTypes)))
+        cells.append(QVariantMap{{QStringLiteral("symbol"), stat.systemImage},
+                                 {QStringLiteral("title"), stat.title},
+                                 {QStringLiteral("countText"), QString::number(stat.fileCount)}});
+    return cells;
+}
+
+QVariantMap SidebarOverviewPresentation::texts() const
+{
+    const ZavikLanguage shown = language();
+    return {{QStringLiteral("viewLogs"), ZavikLocalizer::text(ZavikLocalizationKey::viewLogs, shown)},
+            {QStringLiteral("undoLast"), ZavikLocalizer::text(ZavikLocalizationKey::undoLast, shown)},
+            {QStringLiteral("settings"), ZavikLocalizer::text(ZavikLocalizationKey::settings, shown)},
+            {QStringLiteral("pinnedHeading"), ZavikLocalizer::phrase(QStringLiteral("常用规则"), shown)},
+            {QStringLiteral("update"), ZavikLocalizer::phrase(QStringLiteral("检查更新..."), shown)}};
+}
+
+QString SidebarOverviewPresentation::appVersionText() const
+{
+    return currentAppVersionText(language());
+}
+
+void SidebarOverviewPresentation::refreshHasUndoable()
+{
+    const bool has = m_store && std::ranges::any_of(m_store->logs(), &OperationLog::canUndo);
+    if (has == m_hasUndoable) return;
+    m_hasUndoable = has;
+    Q_EMIT hasUndoableChanged();
+}
+
+QVariantList SidebarOverviewPresentation::pinnedRules() const
+{
+    if (!m_store) return {};
+    QVariantList rows;
+    for (const OrganizationRule &rule : m_store->rules()) {
+        if (!rule.isPinnedToMenuBar) continue;
+        rows.append(QVariantMap{{QStringLiteral("id"), rule.id.toString(QUuid::WithoutBraces)},
+                                {QStringLiteral("name"), ruleDisplayName(rule.name, language())},
+                                {QStringLiteral("isEnabled"), rule.isEnabled}});
+    }
+    return rows;
+}
+
+bool SidebarOverviewPresentation::isUpdateEnabled() const
+{
+    return !m_updateService || !m_updateService->isDownloadingUpdate() || m_updateService->isUpdateReadyToInstall();
+}
+
+void SidebarOverviewPresentation::showLogs()
+{
+    if (calls().showHistoryPanel) calls().showHistoryPanel(OperationHistoryFilter::background);
+}
+
+void SidebarOverviewPresentation::undoLast()
+{
+    if (m_store && m_hasUndoable) calls().undoLast(*m_store);
+}
+
+void SidebarOverviewPresentation::openSettings()
+{
+    if (!m_store) return;
+    if (!m_store->isSettingsWindowPresented()) m_store->setIsSettingsWindowPresented(true);
+    if (calls().showMainWindow) calls().showMainWindow(AppSection::dashboard);
+}
+
+void SidebarOverviewPresentation::setRuleEnabled(const QString &ruleID, bool isEnabled)
+{
+    const QUuid id(ruleID);
+    if (m_store && !id.isNull()) calls().setRulesEnabled(*m_store, {id}, isEnabled);
+}
+
+void SidebarOverviewPresentation::checkForUpdates()
+{
+    if (!m_updateService || !isUpdateEnabled()) return;
+    if (m_updateService->isUpdateReadyToInstall())
+        m_updateService->installDownloadedUpdateAndRelaunch();
+    else
+        m_updateService->checkForUpdatesWithPanel();
+}
