@@ -34,6 +34,7 @@ public:
     void setOverFullscreen(bool) override {}
     void setInputRegion(const QRegion &) override {}
     void raise() override {}
+    QWindow *window() const override { return nullptr; }
 };
 
 // Processor time of this thread over 10 s of the event loop, with the poll at `rate` or without one.

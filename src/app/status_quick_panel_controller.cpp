@@ -3,7 +3,7 @@
 #include "app/application_windows.h"
 #include "model/zavik_localizer.h"
 #include "store/zavik_store.h"
-#include "ui/tray/status_quick_panel_view_model.h"
+#include "app/status_quick_panel_view_model.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

@@ -4,7 +4,7 @@
 #include "app/program_shared.h"
 #include "app/status_item_lifecycle.h"
 #include "store/store_timer.h"
-#include "ui/tray/status_quick_panel_view_model.h"
+#include "app/status_quick_panel_view_model.h"
 
 #include <QCursor>
 #include <QDateTime>

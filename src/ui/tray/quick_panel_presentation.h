@@ -3,7 +3,7 @@
 #include "store/store_timer.h"
 #include "store/zavik_store.h"
 #include "ui/tray/quick_panel_window_calls.h"
-#include "ui/tray/status_quick_panel_view_model.h"
+#include "app/status_quick_panel_view_model.h"
 #include "updates/zavik_update_service.h"
 
 #include <QObject>

@@ -6,6 +6,7 @@
 #include "ui/support_item_lookup.h"
 #include "ui/support_update_service_fixture.h"
 #include "ui/support_view_harness.h"
+#include "ui/tray/quick_history_presentation.h"
 
 #include <QQuickItem>
 #include <QTest>
@@ -137,7 +138,12 @@ private Q_SLOTS:
             QCOMPARE(action && action->isVisible(), state.startsWith(u"review") || state.startsWith(u"trash"));
             QCOMPARE(find(card, "cardMeter")->isVisible(), state == u"trash-limited" || state == u"disk");
         }
-        view.allowTexts(ruleNames + fileNames + QStringList{"Zavik"});
+        // The chart's weekday abbreviations are the locale's own words, not phrase-table rows.
+        QStringList weekdays;
+        for (int day = 0; day < 7; ++day)
+            weekdays << QuickHistoryPresentation::dayLabel(QDateTime(QDate(2026, 1, 5).addDays(day), QTime(12, 0)),
+                                                           look.language);
+        view.allowTexts(ruleNames + fileNames + weekdays + QStringList{"Zavik"});
         view.screenshot(QStringLiteral("sidebar-card"), state);
         // An activity row's "action · file" line is cut in the middle by design, to keep the file's extension.
         QStringList faults;

@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QUuid>
-#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 
@@ -10,8 +9,6 @@
 // fade or at once) to the handler, and `sessionID` names one opening of the panel.
 class StatusQuickPanelViewModel : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Made by the panel's controller")
     Q_PROPERTY(QString sessionID READ sessionIDText NOTIFY sessionIDChanged)
 
 public:

@@ -1,4 +1,4 @@
-#include "ui/tray/status_quick_panel_view_model.h"
+#include "app/status_quick_panel_view_model.h"
 
 StatusQuickPanelViewModel::StatusQuickPanelViewModel(CloseHandler closeHandler, QObject *parent)
     : QObject(parent), m_closeHandler(std::move(closeHandler))
