@@ -181,6 +181,5 @@ QVariantList QuickHistoryPresentation::counters() const
     };
     return {counter(shown.totalItems, ZavikLocalizer::phrase(QStringLiteral("已整理"), language())),
             counter(shown.todayItems, ZavikLocalizer::phrase(QStringLiteral("今日"), language())),
-            // Shown as written in every language.
-            counter(shown.last30DaysItems, QStringLiteral("近30日"))};
+            counter(shown.last30DaysItems, ZavikLocalizer::phrase(QStringLiteral("近30日"), language()))};
 }

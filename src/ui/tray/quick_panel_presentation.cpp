@@ -162,9 +162,8 @@ QVariantMap QuickPanelPresentation::rows() const
     const bool running = m_store && m_store->isBackgroundAutomationRunning();
     const auto key = [lang](ZavikLocalizationKey k) { return ZavikLocalizer::text(k, lang); };
     RowLook automation{key(running ? ZavikLocalizationKey::stopZavik : ZavikLocalizationKey::startZavik),
-                       // Shown as written in every language.
-                       running ? QStringLiteral("暂停实时监听和后台自动整理")
-                               : QStringLiteral("恢复实时监听和后台自动整理"),
+                       phrase(running ? QStringLiteral("暂停实时监听和后台自动整理")
+                                      : QStringLiteral("恢复实时监听和后台自动整理")),
                        running ? QStringLiteral("pause.fill") : QStringLiteral("play.fill"), true, false};
     RowLook undo{key(ZavikLocalizationKey::undoLast), {}, QStringLiteral("arrow.uturn.backward")};
     undo.isDisabled = !m_hasUndoableTransaction;

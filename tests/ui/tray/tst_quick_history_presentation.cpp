@@ -131,7 +131,7 @@ private Q_SLOTS:
                      QStringLiteral("Documents %1").arg(counts.first()));
     }
 
-    // Counted in full; "近30日" has no table entry and shows as written.
+    // Counted in full, each label in the reader's language.
     void counters()
     {
         HistoricalOrganizationMetrics metrics = week({0, 0, 0, 0, 0, 0, 3});
@@ -141,7 +141,7 @@ private Q_SLOTS:
         Readout r(metrics);
         const QVariantList counters = r.presentation.counters();
         QCOMPARE(column<QString>(counters, "value"), (QStringList{"1204", "3", "88"}));
-        QCOMPARE(column<QString>(counters, "label"), (QStringList{"Organized", "Today", "近30日"}));
+        QCOMPARE(column<QString>(counters, "label"), (QStringList{"Organized", "Today", "Last 30 days"}));
     }
 
     // Weekday abbreviations follow the language, from a locale made once for each identifier.

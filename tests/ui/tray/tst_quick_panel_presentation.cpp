@@ -104,8 +104,8 @@ private Q_SLOTS:
         QCOMPARE(p.presentation->header().value(QStringLiteral("text")).toString(), QStringLiteral("Running"));
         const QVariantMap automation = p.row(QStringLiteral("automation"));
         QCOMPARE(automation.value(QStringLiteral("title")).toString(), QStringLiteral("Stop Zavik"));
-        // The subtitles have no table entry: as written in every language.
-        QCOMPARE(automation.value(QStringLiteral("subtitle")).toString(), QStringLiteral("暂停实时监听和后台自动整理"));
+        QCOMPARE(automation.value(QStringLiteral("subtitle")).toString(),
+                 QStringLiteral("Pause live watching and auto-organizing"));
         QVERIFY(automation.value(QStringLiteral("isEmphasized")).toBool());
         QVERIFY(!automation.value(QStringLiteral("showsDisclosureIndicator")).toBool());
         QVERIFY(p.row(QStringLiteral("settings")).value(QStringLiteral("showsDisclosureIndicator")).toBool());

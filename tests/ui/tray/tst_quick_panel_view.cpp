@@ -14,9 +14,6 @@
 namespace {
 
 // Shown as written in every language: the automation's subtitles, the 30-day counter, the rule names.
-const QStringList untranslatedByDesign{QStringLiteral("暂停实时监听和后台自动整理"),
-                                       QStringLiteral("恢复实时监听和后台自动整理"), QStringLiteral("近30日")};
-
 OrganizationRule pinned(const QString &name, bool enabled = true)
 {
     OrganizationRule made;
@@ -67,7 +64,6 @@ struct PanelView {
         UpdateServiceSingleton::setInstance(updates.service.get());
         QuickPanelWindowCalls &calls = QuickPanelWindowCalls::program();
         calls.showMainWindow = [this](std::optional<AppSection>) { windows << QStringLiteral("main"); };
-        view.allowTexts(untranslatedByDesign);
     }
     ~PanelView()
     {
@@ -137,7 +133,9 @@ private Q_SLOTS:
         p.shoot(QStringLiteral("running"));
         p.shoot(QStringLiteral("pinned-0"));
 
+        // The automation row closes the panel; the next opening builds it anew with the other subtitle.
         store.setIsBackgroundAutomationRunning(false);
+        QVERIFY(p.load());
         p.shoot(QStringLiteral("stopped"));
 
         const QStringList names{QStringLiteral("Invoices to Documents"), QStringLiteral("Screenshots"),
@@ -222,7 +220,6 @@ private Q_SLOTS:
     {
         QFETCH(ViewLook, look);
         ViewHarness view(look);
-        view.allowTexts(untranslatedByDesign);
         QQuickItem *root = view.loadModuleFile(QStringLiteral("ZavikQuickHistorySummary.qml"), QSize(280, 160));
         QVERIFY(root);
         auto *presentation = root->property("presentation").value<QuickHistoryPresentation *>();
