@@ -95,20 +95,24 @@ QFuture<bool> ZavikStore::cleanAppSweepItems(const QList<AppResidualRecord> &rec
                      whenFinished(
                          this, createSnapshotInBackground(prepared.executable),
                          [this, batchID, reviewID, prepared, done](const Persisted<OperationSnapshot> &snapshot) {
-                             runAppSweepCleanup(batchID, reviewID, prepared, snapshot, done);
+                             runCleanupBatch(batchID, prepared, snapshot, failedPhrase, done,
+                                             [this, batchID, reviewID, done](const QUuid &snapshotID,
+                                                                             const ExecutionResult &result) {
+                                                 finishAppSweepCleanup(batchID, snapshotID, reviewID, result, done);
+                                             });
                          });
                  });
     return done->future();
 }
 
-void ZavikStore::runAppSweepCleanup(const QUuid &batchID, const std::optional<QUuid> &reviewID,
-                                    const PreparedExecutionPlans &prepared,
-                                    const Persisted<OperationSnapshot> &snapshot,
-                                    const std::shared_ptr<QPromise<bool>> &done)
+void ZavikStore::runCleanupBatch(const QUuid &batchID, const PreparedExecutionPlans &prepared,
+                                 const Persisted<OperationSnapshot> &snapshot, const QString &failurePhrase,
+                                 const std::shared_ptr<QPromise<bool>> &done,
+                                 std::function<void(const QUuid &snapshotID, const ExecutionResult &result)> finish)
 {
     if (!snapshot) {
         setIsApplyingPlans(false);
-        setLastError(ZavikLocalizer::phrase(failedPhrase, m_appLanguage, {snapshot.error().description()}));
+        setLastError(ZavikLocalizer::phrase(failurePhrase, m_appLanguage, {snapshot.error().description()}));
         done->addResult(false);
         return done->finish();
     }
@@ -116,11 +120,9 @@ void ZavikStore::runAppSweepCleanup(const QUuid &batchID, const std::optional<QU
     beginOperationBatch(batchID, snapshotID, OperationExecutionOrigin::manual, prepared.executable.size(),
                         prepared.skipped);
     invalidateRedoHistory();
-    whenFinished(this,
-                 applyPlansByExecutionRoute(prepared.executable, snapshotID, batchID, OperationExecutionOrigin::manual),
-                 [this, batchID, snapshotID, reviewID, done](const ExecutionResult &result) {
-                     finishAppSweepCleanup(batchID, snapshotID, reviewID, result, done);
-                 });
+    whenFinished(
+        this, applyPlansByExecutionRoute(prepared.executable, snapshotID, batchID, OperationExecutionOrigin::manual),
+        [snapshotID, finish = std::move(finish)](const ExecutionResult &result) { finish(snapshotID, result); });
 }
 
 void ZavikStore::finishAppSweepCleanup(const QUuid &batchID, const QUuid &snapshotID,

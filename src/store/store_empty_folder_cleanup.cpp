@@ -97,32 +97,16 @@ QFuture<bool> ZavikStore::cleanEmptyFolders(const QList<EmptyFolderRecord> &reco
                          }
                          whenFinished(this, createSnapshotInBackground(prepared.executable),
                                       [this, batchID, prepared, done](const Persisted<OperationSnapshot> &snapshot) {
-                                          runEmptyFolderCleanup(batchID, prepared, snapshot, done);
+                                          runCleanupBatch(batchID, prepared, snapshot, failedPhrase, done,
+                                                          [this, batchID, done](const QUuid &snapshotID,
+                                                                                const ExecutionResult &result) {
+                                                              finishEmptyFolderCleanup(batchID, snapshotID, result,
+                                                                                       done);
+                                                          });
                                       });
                      });
                  });
     return done->future();
-}
-
-void ZavikStore::runEmptyFolderCleanup(const QUuid &batchID, const PreparedExecutionPlans &prepared,
-                                       const Persisted<OperationSnapshot> &snapshot,
-                                       const std::shared_ptr<QPromise<bool>> &done)
-{
-    if (!snapshot) {
-        setIsApplyingPlans(false);
-        setLastError(ZavikLocalizer::phrase(failedPhrase, m_appLanguage, {snapshot.error().description()}));
-        done->addResult(false);
-        return done->finish();
-    }
-    const QUuid snapshotID = snapshot->id;
-    beginOperationBatch(batchID, snapshotID, OperationExecutionOrigin::manual, prepared.executable.size(),
-                        prepared.skipped);
-    invalidateRedoHistory();
-    whenFinished(this,
-                 applyPlansByExecutionRoute(prepared.executable, snapshotID, batchID, OperationExecutionOrigin::manual),
-                 [this, batchID, snapshotID, done](ExecutionResult result) {
-                     finishEmptyFolderCleanup(batchID, snapshotID, result, done);
-                 });
 }
 
 void ZavikStore::finishEmptyFolderCleanup(const QUuid &batchID, const QUuid &snapshotID, const ExecutionResult &result,

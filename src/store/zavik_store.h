@@ -622,9 +622,12 @@ private:
     // The candidate map of trashed applications whose identifier can be read; a later one replaces an
     // earlier one of the same identifier.
     AppSweepCandidateMap appSweepCandidates(const QList<TrashRecord> &records) const;
-    void runAppSweepCleanup(const QUuid &batchID, const std::optional<QUuid> &reviewID,
-                            const PreparedExecutionPlans &prepared, const zavik::Persisted<OperationSnapshot> &snapshot,
-                            const std::shared_ptr<QPromise<bool>> &done);
+    // A clean-up's batch once its snapshot is taken: opened, applied along the execution route, then handed
+    // to `finish` with the snapshot's id. Without a snapshot nothing moves and `failurePhrase` says why.
+    void runCleanupBatch(const QUuid &batchID, const PreparedExecutionPlans &prepared,
+                         const zavik::Persisted<OperationSnapshot> &snapshot, const QString &failurePhrase,
+                         const std::shared_ptr<QPromise<bool>> &done,
+                         std::function<void(const QUuid &snapshotID, const ExecutionResult &result)> finish);
     void finishAppSweepCleanup(const QUuid &batchID, const QUuid &snapshotID, const std::optional<QUuid> &reviewID,
                                const ExecutionResult &result, const std::shared_ptr<QPromise<bool>> &done);
     // How a manual batch closes once its road returned: by its logs, with the first failure recorded.
@@ -653,9 +656,6 @@ public:
                                                   OperationExecutionOrigin origin);
 
 private:
-    void runEmptyFolderCleanup(const QUuid &batchID, const PreparedExecutionPlans &prepared,
-                               const zavik::Persisted<OperationSnapshot> &snapshot,
-                               const std::shared_ptr<QPromise<bool>> &done);
     void finishEmptyFolderCleanup(const QUuid &batchID, const QUuid &snapshotID, const ExecutionResult &result,
                                   const std::shared_ptr<QPromise<bool>> &done);
 
