@@ -5,6 +5,7 @@
 #include "app/zavik_sidebar_controller.h"
 #include "app/zavik_sidebar_ui_state.h"
 #include "bench_report.h"
+#include "still_sidebar_panel.h"
 #include "ui/support_view_harness.h"
 
 #include <QCursor>
@@ -23,20 +24,6 @@ constexpr int planCount = 10'000;
 constexpr int trashCount = 50'000;
 constexpr int changes = 60;
 
-// Never shown: the poll only reads its frame.
-class StillPanel : public SidebarPanel {
-public:
-    QRectF frame() const override { return {1058, 188, 382, 498}; }
-    void setFrame(const QRectF &) override {}
-    void show() override {}
-    void hide() override {}
-    bool isVisible() const override { return true; }
-    void setOverFullscreen(bool) override {}
-    void setInputRegion(const QRegion &) override {}
-    void raise() override {}
-    QWindow *window() const override { return nullptr; }
-};
-
 // Processor time of this thread over 10 s of the event loop, with the poll at `rate` or without one.
 double pollMilliseconds10s(ZavikStore &store, std::optional<QPointF> pointer)
 {
@@ -48,12 +35,8 @@ double pollMilliseconds10s(ZavikStore &store, std::optional<QPointF> pointer)
                 (void)QCursor::pos(); // the query the program makes on every tick
                 return *pointer;
             },
-            [] {
-                return SidebarScreenList{
-                    {{QStringLiteral("bench"), QRectF(0, 0, 1440, 900), QRectF(0, 0, 1440, 875)}}, std::nullopt, 0};
-            },
-            [] { return true; },
-            [](ZavikSidebarController &) { return std::unique_ptr<SidebarPanel>(new StillPanel); }});
+            &benchScreens, [] { return true; },
+            [](ZavikSidebarController &) { return std::unique_ptr<SidebarPanel>(new StillSidebarPanel); }});
         controller->syncFromStore();
     }
     const double start = bench::threadMilliseconds();

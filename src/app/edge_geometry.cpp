@@ -1,5 +1,9 @@
 #include "app/edge_geometry.h"
 
+#include "app/edge_shapes.h"
+
+#include <QPainterPathStroker>
+
 #include <algorithm>
 
 namespace EdgeGeometry {
@@ -10,6 +14,25 @@ constexpr double cardInset = 6;
 constexpr double activitySlotHeight = 34;
 constexpr double activityChromeHeight = 91;
 constexpr double activityMinimumCentre = 74;
+// The ring cells sit 90 points apart in the open notch, the first one's middle 95 points from its top.
+constexpr double firstCellMiddle = 95;
+constexpr double cellPitch = 90;
+// A tail keeps this far from its card's top and bottom, clear of the rounded corners.
+constexpr double tailInset = 30;
+
+double tailOffsetToward(double target, const QRectF &card)
+{
+    const double reach = card.height() / 2 - tailInset;
+    return std::clamp(target - card.center().y(), -reach, reach);
+}
+
+// The shape with the outer half of its outline.
+QPainterPath withOutline(const QPainterPath &shape)
+{
+    QPainterPathStroker stroker;
+    stroker.setWidth(outlineWidth);
+    return shape.united(stroker.createStroke(shape));
+}
 } // namespace
 
 QRectF notchRect(SidebarDockSide edge, bool isOpen)
@@ -56,6 +79,35 @@ QRectF activityRect(SidebarDockSide edge, int rows)
     const double centre =
         std::min(std::max(half + cardInset, activityMinimumCentre), openNotch.height() - half - cardInset);
     return {activityContainerX(edge), centre - half, cardWidth, height};
+}
+
+double detailCardTailOffset(ZavikSidebarDetailCell cell)
+{
+    const double height = detailCardHeight(cell);
+    return tailOffsetToward(firstCellMiddle + int(cell) * cellPitch,
+                            *cardRect(SidebarDockSide::right, int(cell), height));
+}
+
+double activityTailOffset(SidebarDockSide edge, int rows)
+{
+    return tailOffsetToward(collapsedNotch.height() / 2, activityRect(edge, rows));
+}
+
+QPainterPath notchOutline(SidebarDockSide edge, bool isOpen)
+{
+    return withOutline(EdgeNotchShape{edge, notchCurlRadius, notchCornerRadius}.path(notchRect(edge, isOpen)));
+}
+
+QPainterPath cardOutline(SidebarDockSide edge, const QRectF &frame, double tailOffset)
+{
+    const bool rightEdge = edge == SidebarDockSide::right;
+    const double bodyX = rightEdge ? frame.left() : frame.right() - cardBodyWidth;
+    const double tailX = rightEdge ? bodyX + cardBodyWidth : frame.left();
+    QPainterPath body;
+    body.addRoundedRect(QRectF(bodyX, frame.top(), cardBodyWidth, frame.height()), cardCornerRadius,
+                        cardCornerRadius);
+    const QRectF tail(QPointF(tailX, frame.center().y() - cardTail.height() / 2 + tailOffset), cardTail);
+    return withOutline(body.united(EdgeCardTail{rightEdge, 0}.path(tail)));
 }
 
 } // namespace EdgeGeometry

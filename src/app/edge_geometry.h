@@ -3,6 +3,7 @@
 #include "model/observable_cases.h"
 #include "model/sidebar_detail_cell.h"
 
+#include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
@@ -18,6 +19,14 @@ inline constexpr QSizeF collapsedNotch{56, 148};
 inline constexpr QSizeF openNotch{132, 480};
 inline constexpr double cardWidth = 250;
 inline constexpr double orbHitRadius = 18;
+inline constexpr double notchCurlRadius = 15;
+inline constexpr double notchCornerRadius = 18;
+// A card is its body and, towards the notch, a tail at the body's middle (shifted by the tail offset).
+inline constexpr double cardBodyWidth = 226;
+inline constexpr QSizeF cardTail{24, 28};
+inline constexpr double cardCornerRadius = 16;
+// The outlines are stroked 2 points wide, half of it outside the shape.
+inline constexpr double outlineWidth = 2;
 
 // The notch: against the docked edge, at the panel's top.
 QRectF notchRect(SidebarDockSide edge, bool isOpen);
@@ -31,5 +40,14 @@ double activityContainerX(SidebarDockSide edge);
 double detailCardHeight(ZavikSidebarDetailCell cell);
 // The activity card's frame for a feed of `rows` rows (reserving one to three slots).
 QRectF activityRect(SidebarDockSide edge, int rows);
+// How far a detail card's tail sits below its middle: level with its ring cell, clear of the rounded corners.
+double detailCardTailOffset(ZavikSidebarDetailCell cell);
+// How far the activity card's tail sits below its middle: level with the collapsed notch's middle.
+double activityTailOffset(SidebarDockSide edge, int rows);
+
+// What the window draws, outlines included, for the parts a window without a compositor is cut to: the
+// notch, and a card (body and tail) in its frame.
+QPainterPath notchOutline(SidebarDockSide edge, bool isOpen);
+QPainterPath cardOutline(SidebarDockSide edge, const QRectF &frame, double tailOffset);
 
 } // namespace EdgeGeometry

@@ -22,6 +22,9 @@ public:
     virtual void setOverFullscreen(bool overFullscreen) = 0;
     // Only here does the pointer reach the window; elsewhere it passes to what lies below.
     virtual void setInputRegion(const QRegion &region) = 0;
+    // What the window draws, outlines included. Without a compositor the window is cut to it, so that its
+    // see-through parts do not show black.
+    virtual void setPaintedRegion(const QRegion &region) = 0;
     // Back above windows that were stacked over it.
     virtual void raise() = 0;
     // The window the views live in, so that its own presses can be told from those of the other windows.

@@ -102,14 +102,19 @@ void SidebarPanelWindow::setInputRegion(const QRegion &region)
     m_inputRegion = region;
     if (!m_window || !m_window->handle()) return;
     X11WindowProperties::setInputShape(*m_window, region);
-    applyBoundingShape();
+}
+
+void SidebarPanelWindow::setPaintedRegion(const QRegion &region)
+{
+    m_paintedRegion = region;
+    if (m_window && m_window->handle()) applyBoundingShape();
 }
 
 // Without a compositing manager the transparent part of the window would show as a black box: the window
-// is then cut to its regions (its shadows go with it). With one, it keeps its full bounds.
+// is then cut to what it draws (its shadows go with it). With one, it keeps its full bounds.
 void SidebarPanelWindow::applyBoundingShape()
 {
-    m_window->setMask(X11WindowProperties::hasCompositingManager() ? QRegion() : m_inputRegion);
+    m_window->setMask(X11WindowProperties::hasCompositingManager() ? QRegion() : m_paintedRegion);
 }
 
 void SidebarPanelWindow::raise()

@@ -25,6 +25,7 @@ public:
     bool isVisible() const override;
     void setOverFullscreen(bool overFullscreen) override;
     void setInputRegion(const QRegion &region) override;
+    void setPaintedRegion(const QRegion &region) override;
     void raise() override;
 
     QQuickWindow *window() const override { return m_window; }
@@ -37,4 +38,5 @@ private:
     std::optional<bool> m_appliedOverFullscreen;
     bool m_overFullscreen = true;
     QRegion m_inputRegion;
+    QRegion m_paintedRegion;
 };

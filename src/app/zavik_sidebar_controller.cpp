@@ -139,6 +139,25 @@ std::optional<QRectF> ZavikSidebarController::activityRect() const
     return EdgeGeometry::activityRect(dockSide(), feed->rows);
 }
 
+namespace {
+
+QRegion orbRegion(SidebarDockSide edge, bool isOpen)
+{
+    const QPointF orb = EdgeGeometry::orbCenter(edge, isOpen);
+    const double r = EdgeGeometry::orbHitRadius;
+    return {QRectF(orb.x() - r, orb.y() - r, 2 * r, 2 * r).toAlignedRect(), QRegion::Ellipse};
+}
+
+QRegion regionOf(const QPainterPath &shape)
+{
+    QRegion region;
+    for (const QPolygonF &polygon : shape.toFillPolygons())
+        region += QRegion(polygon.toPolygon(), Qt::WindingFill);
+    return region;
+}
+
+} // namespace
+
 QRegion ZavikSidebarController::inputRegion() const
 {
     const SidebarDockSide edge = dockSide();
@@ -147,16 +166,33 @@ QRegion ZavikSidebarController::inputRegion() const
     const std::optional<ZavikSidebarDetailCell> cell = m_ui.detailCell();
     if (isOpen && cell)
         region += EdgeGeometry::cardRect(edge, int(*cell), EdgeGeometry::detailCardHeight(*cell))->toAlignedRect();
-    const QPointF orb = EdgeGeometry::orbCenter(edge, isOpen);
-    const double r = EdgeGeometry::orbHitRadius;
-    region += QRegion(QRectF(orb.x() - r, orb.y() - r, 2 * r, 2 * r).toAlignedRect(), QRegion::Ellipse);
+    region += orbRegion(edge, isOpen);
     if (const std::optional<QRectF> activity = activityRect()) region += activity->toAlignedRect();
     return region;
 }
 
+QRegion ZavikSidebarController::paintedRegion() const
+{
+    const SidebarDockSide edge = dockSide();
+    const bool isOpen = m_ui.isOpen();
+    QRegion region = regionOf(EdgeGeometry::notchOutline(edge, isOpen));
+    const std::optional<ZavikSidebarDetailCell> cell = m_ui.detailCell();
+    if (isOpen && cell) {
+        const QRectF card = *EdgeGeometry::cardRect(edge, int(*cell), EdgeGeometry::detailCardHeight(*cell));
+        region += regionOf(EdgeGeometry::cardOutline(edge, card, EdgeGeometry::detailCardTailOffset(*cell)));
+    }
+    region += orbRegion(edge, isOpen);
+    if (const std::optional<QRectF> activity = activityRect())
+        region += regionOf(EdgeGeometry::cardOutline(edge, *activity,
+                                                     EdgeGeometry::activityTailOffset(edge, m_ui.activity()->rows)));
+    return region & inputRegion();
+}
+
 void ZavikSidebarController::updateInputRegion()
 {
-    if (m_panel) m_panel->setInputRegion(inputRegion());
+    if (!m_panel) return;
+    m_panel->setInputRegion(inputRegion());
+    m_panel->setPaintedRegion(paintedRegion());
 }
 
 void ZavikSidebarController::evaluateHover()

@@ -98,6 +98,8 @@ public:
 
     // The interactive regions in the panel's own coordinates: notch, detail card, orb and activity card.
     QRegion inputRegion() const;
+    // What the window draws inside the input region: the notch's and the cards' shapes, the orb.
+    QRegion paintedRegion() const;
     std::optional<QRectF> activityRect() const;
 
     // One poll tick: opens on the notch, folds a quarter second after the pointer left every region.

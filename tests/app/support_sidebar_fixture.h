@@ -17,6 +17,7 @@ public:
     bool isVisible() const override { return visible; }
     void setOverFullscreen(bool value) override { overFullscreen = value; }
     void setInputRegion(const QRegion &value) override { region = value; }
+    void setPaintedRegion(const QRegion &value) override { painted = value; }
     void raise() override { ++raises; }
     QWindow *window() const override { return ownWindow; }
 
@@ -24,6 +25,7 @@ public:
     bool visible = false;
     bool overFullscreen = false;
     QRegion region;
+    QRegion painted;
     int raises = 0;
     QWindow *ownWindow = nullptr;
 };

@@ -111,6 +111,47 @@ private Q_SLOTS:
         QVERIFY(f.panel->region.contains(f.controller.activityRect()->center().toPoint()));
     }
 
+    // Without a compositor the window shows only this region: the cards' rounded corners and the room beside
+    // their tails would otherwise show black.
+    void thePaintedRegionFollowsTheShapes_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QPoint>("point");
+        QTest::addColumn<bool>("painted");
+        // The activity card on the right: a body over 76…302 × 11.5…136.5 with corners of 16, its tail's tip at
+        // (326, 74) against the notch.
+        QTest::newRow("activity body") << "activity" << QPoint(189, 74) << true;
+        QTest::newRow("activity corner") << "activity" << QPoint(77, 13) << false;
+        QTest::newRow("activity tail") << "activity" << QPoint(318, 74) << true;
+        QTest::newRow("beside the tail") << "activity" << QPoint(318, 62) << false;
+        QTest::newRow("notch") << "activity" << QPoint(360, 74) << true;
+        QTest::newRow("above the notch's curl") << "activity" << QPoint(328, 2) << false;
+        QTest::newRow("left activity corner") << "activity-left" << QPoint(304, 13) << false;
+        QTest::newRow("left activity tail") << "activity-left" << QPoint(64, 74) << true;
+        // The review card: a body over 0…226 × 105…265, its tail's tip at (250, 185).
+        QTest::newRow("review body") << "review" << QPoint(113, 185) << true;
+        QTest::newRow("review corner") << "review" << QPoint(1, 106) << false;
+        QTest::newRow("review tail") << "review" << QPoint(244, 185) << true;
+    }
+
+    void thePaintedRegionFollowsTheShapes()
+    {
+        QFETCH(QString, state);
+        QFETCH(QPoint, point);
+        SidebarFixture f;
+        if (state.endsWith(u"left")) f.store.setSidebarDockSide(SidebarDockSide::left);
+        f.controller.syncFromStore();
+        if (state.startsWith(u"activity")) {
+            f.controller.ui()->setActivity(SidebarActivityFeed{1, 1});
+        } else {
+            f.controller.ui()->setIsOpen(true);
+            f.controller.ui()->setDetailCell(ZavikSidebarDetailCell::review);
+        }
+        QTEST(f.panel->painted.contains(point), "painted");
+        QVERIFY(f.panel->region.contains(point));
+        QVERIFY(f.panel->painted.subtracted(f.panel->region).isEmpty());
+    }
+
     void nothingBeforeThePanelOrForOtherBatches()
     {
         SidebarFixture f;

@@ -2,7 +2,7 @@ import QtQuick
 import Qt5Compat.GraphicalEffects
 import Zavik.Ui
 
-// A sidebar card's outline: a 226-point body with rounded corners and the tail towards the notch, outlined as
+// A sidebar card's outline: a body with rounded corners and the tail towards the notch, outlined as
 // one shape (the strokes lie under the fills, so one line runs round both without a seam) and shadowed. It
 // takes no pointer events.
 Item {
@@ -12,8 +12,8 @@ Item {
     // The tail's shift from the card's middle, positive downwards.
     property real tailOffset: 0
 
-    readonly property real bodyWidth: 226
-    readonly property real tailWidth: 24
+    readonly property real bodyWidth: Edge.cardBodyWidth
+    readonly property real tailWidth: Edge.cardTailWidth
     readonly property real bodyX: leftEdge ? tailWidth : 0
 
     Loader {
@@ -34,13 +34,14 @@ Item {
         id: layers
         anchors.fill: parent
 
-        // The stroke layer: a line of 2 points centred on the outline, whose inner half the fill covers.
+        // The stroke layer: a line centred on the outline, whose inner half the fill covers.
         Rectangle {
-            x: root.bodyX - 1
-            y: -1
-            width: root.bodyWidth + 2
-            height: root.height + 2
-            radius: 17
+            readonly property real half: Edge.outlineWidth / 2
+            x: root.bodyX - half
+            y: -half
+            width: root.bodyWidth + Edge.outlineWidth
+            height: root.height + Edge.outlineWidth
+            radius: Edge.cardCornerRadius + half
             color: Edge.edgeStroke
         }
         EdgeShape {
@@ -48,18 +49,18 @@ Item {
             x: root.leftEdge ? 0 : root.bodyWidth
             y: (root.height - height) / 2 + root.tailOffset
             width: root.tailWidth
-            height: 28
+            height: Edge.cardTailHeight
             isTail: true
             leftEdge: root.leftEdge
             strokeColor: Edge.edgeStroke
-            strokeWidth: 2
+            strokeWidth: Edge.outlineWidth
         }
         // The fill layer.
         Rectangle {
             x: root.bodyX
             width: root.bodyWidth
             height: root.height
-            radius: 16
+            radius: Edge.cardCornerRadius
             color: Edge.card
         }
         EdgeShape {

@@ -97,11 +97,11 @@ Item {
             id: body
             anchors.fill: parent
             leftEdge: p.leftEdge
-            curlRadius: 15
-            cornerRadius: 18
+            curlRadius: Edge.notchCurlRadius
+            cornerRadius: Edge.notchCornerRadius
             fillColor: Edge.bezel
             strokeColor: p.isActivityShowing ? Edge.activityStroke : Edge.edgeStroke
-            strokeWidth: 2
+            strokeWidth: Edge.outlineWidth
         }
 
         SidebarRestPill {

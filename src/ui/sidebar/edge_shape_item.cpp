@@ -1,6 +1,6 @@
 #include "ui/sidebar/edge_shape_item.h"
 
-#include "ui/sidebar/edge_shapes.h"
+#include "app/edge_shapes.h"
 
 #include <QPainter>
 

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "app/edge_geometry.h"
+
 #include <QColor>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
 // The sidebar's tokens for QML (`Edge`): its palette, five fonts (size and weight) and the animations'
-// names and the cross-fade duration. The springs themselves are the kit's (`Springs.duration("unfold")`).
+// names and the cross-fade duration, and the shapes' measures, which also cut the window where no compositor runs. The springs themselves are the kit's (`Springs.duration("unfold")`).
 class EdgeTokens : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(Edge)
@@ -34,6 +36,13 @@ class EdgeTokens : public QObject {
     Q_PROPERTY(double cardValueSize MEMBER m_cardValueSize CONSTANT)
     Q_PROPERTY(double restReadoutSize MEMBER m_restReadoutSize CONSTANT)
     Q_PROPERTY(int crossfade MEMBER m_crossfade CONSTANT)
+    Q_PROPERTY(double notchCurlRadius MEMBER m_notchCurlRadius CONSTANT)
+    Q_PROPERTY(double notchCornerRadius MEMBER m_notchCornerRadius CONSTANT)
+    Q_PROPERTY(double cardBodyWidth MEMBER m_cardBodyWidth CONSTANT)
+    Q_PROPERTY(double cardTailWidth MEMBER m_cardTailWidth CONSTANT)
+    Q_PROPERTY(double cardTailHeight MEMBER m_cardTailHeight CONSTANT)
+    Q_PROPERTY(double cardCornerRadius MEMBER m_cardCornerRadius CONSTANT)
+    Q_PROPERTY(double outlineWidth MEMBER m_outlineWidth CONSTANT)
 
 public:
     using QObject::QObject;
@@ -61,4 +70,11 @@ private:
     double m_cardValueSize = 11;
     double m_restReadoutSize = 17;
     int m_crossfade = 160; // milliseconds, ease in and out
+    double m_notchCurlRadius = EdgeGeometry::notchCurlRadius;
+    double m_notchCornerRadius = EdgeGeometry::notchCornerRadius;
+    double m_cardBodyWidth = EdgeGeometry::cardBodyWidth;
+    double m_cardTailWidth = EdgeGeometry::cardTail.width();
+    double m_cardTailHeight = EdgeGeometry::cardTail.height();
+    double m_cardCornerRadius = EdgeGeometry::cardCornerRadius;
+    double m_outlineWidth = EdgeGeometry::outlineWidth;
 };

@@ -69,10 +69,7 @@ QRectF SidebarActivityPresentation::cardRect() const
 
 double SidebarActivityPresentation::tailOffset() const
 {
-    // The tail points at the collapsed notch's middle, clear of the card's rounded corners.
-    const QRectF card = cardRect();
-    const double reach = card.height() / 2 - 30;
-    return std::clamp(EdgeGeometry::collapsedNotch.height() / 2 - card.center().y(), -reach, reach);
+    return EdgeGeometry::activityTailOffset(dockSide(), m_rows);
 }
 
 QPointF SidebarActivityPresentation::tailAnchor() const

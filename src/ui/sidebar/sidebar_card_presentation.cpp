@@ -7,16 +7,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// The ring cells sit 90 points apart in the open notch, the first one's middle 95 points from its top.
-constexpr double firstCellMiddle = 95;
-constexpr double cellPitch = 90;
-// The tail keeps clear of the card's rounded corners.
-constexpr double tailInset = 30;
-
-} // namespace
-
 SidebarCardPresentation::SidebarCardPresentation(QObject *parent) : QObject(parent) {}
 
 void SidebarCardPresentation::setSidebar(SidebarPresentation *sidebar)
@@ -95,10 +85,7 @@ double SidebarCardPresentation::cardHeight(ZavikSidebarDetailCell cell)
 
 double SidebarCardPresentation::tailOffset(ZavikSidebarDetailCell cell)
 {
-    const double height = cardHeight(cell);
-    const QRectF card = *EdgeGeometry::cardRect(SidebarDockSide::right, int(cell), height);
-    const double reach = height / 2 - tailInset;
-    return std::clamp(firstCellMiddle + int(cell) * cellPitch - card.center().y(), -reach, reach);
+    return EdgeGeometry::detailCardTailOffset(cell);
 }
 
 ZavikLanguage SidebarCardPresentation::language() const

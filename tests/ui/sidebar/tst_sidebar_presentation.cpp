@@ -4,7 +4,7 @@
 #include "app/zavik_sidebar_ui_state.h"
 #include "store/support_store_fixture.h"
 #include "ui/sidebar/edge_palette.h"
-#include "ui/sidebar/edge_shapes.h"
+#include "app/edge_shapes.h"
 #include "ui/sidebar/sidebar_presentation.h"
 
 #include <QTest>

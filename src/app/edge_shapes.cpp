@@ -1,4 +1,4 @@
-#include "ui/sidebar/edge_shapes.h"
+#include "app/edge_shapes.h"
 
 #include <QTransform>
 
