@@ -20,6 +20,7 @@ Item {
         id: card
         sidebar: root.presentation
         cell: root.cell
+        meterTrackWidth: meter.width
     }
 
     Behavior on y {
@@ -155,6 +156,7 @@ Item {
                 }
                 // The meter: a full-width track with a fill that never shrinks below a sliver.
                 Item {
+                    id: meter
                     objectName: "cardMeter"
                     width: parent.width
                     height: 8
@@ -167,8 +169,9 @@ Item {
                         color: Edge.ringTrack
                     }
                     Rectangle {
+                        objectName: "cardMeterFill"
                         y: 2
-                        width: card.meterFillWidth(parent.width)
+                        width: card.meterFillWidth
                         height: 4
                         radius: 2
                         color: card.meterColor

@@ -151,9 +151,16 @@ QColor SidebarCardPresentation::meterColor() const
     return SidebarReadouts::ringColor(meterFraction());
 }
 
-double SidebarCardPresentation::meterFillWidth(double trackWidth) const
+void SidebarCardPresentation::setMeterTrackWidth(double width)
 {
-    return ::meterFillWidth(meterFraction(), trackWidth);
+    if (qFuzzyCompare(m_meterTrackWidth, width)) return;
+    m_meterTrackWidth = width;
+    Q_EMIT changed();
+}
+
+double SidebarCardPresentation::meterFillWidth() const
+{
+    return ::meterFillWidth(meterFraction(), m_meterTrackWidth);
 }
 
 void SidebarCardPresentation::perform()

@@ -37,6 +37,9 @@ class SidebarCardPresentation : public QObject {
     Q_PROPERTY(bool hasMeter READ hasMeter NOTIFY changed)
     Q_PROPERTY(double meterFraction READ meterFraction NOTIFY changed)
     Q_PROPERTY(QColor meterColor READ meterColor NOTIFY changed)
+    // The meter's fill in a track the view lays out: a property, so that it follows the cell and the values.
+    Q_PROPERTY(double meterTrackWidth READ meterTrackWidth WRITE setMeterTrackWidth NOTIFY changed)
+    Q_PROPERTY(double meterFillWidth READ meterFillWidth NOTIFY changed)
 
 public:
     explicit SidebarCardPresentation(QObject *parent = nullptr);
@@ -71,7 +74,9 @@ public:
     QColor meterColor() const;
     const QList<PendingRuleGroup> &pendingGroups() const { return m_pendingGroups; }
 
-    Q_INVOKABLE double meterFillWidth(double trackWidth) const;
+    double meterTrackWidth() const { return m_meterTrackWidth; }
+    void setMeterTrackWidth(double width);
+    double meterFillWidth() const;
     // The card's tap and its action row.
     Q_INVOKABLE void perform();
     // The overview's "Open Zavik".
@@ -92,4 +97,5 @@ private:
     std::optional<ZavikSidebarDetailCell> m_cell;
     std::optional<SidebarCalls> m_calls;
     QList<PendingRuleGroup> m_pendingGroups;
+    double m_meterTrackWidth = 0;
 };

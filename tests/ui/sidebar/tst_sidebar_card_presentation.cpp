@@ -168,7 +168,8 @@ private Q_SLOTS:
         f.ui.setVolumeAvailableBytes(125'000'000'000);
         QCOMPARE(field(f.card.valueRows(), QStringLiteral("value")), (QStringList{"375.00 GB", "125.00 GB"}));
         QCOMPARE(f.card.meterFraction(), 0.75);
-        QCOMPARE(f.card.meterFillWidth(4), 3.0);
+        f.card.setMeterTrackWidth(4);
+        QCOMPARE(f.card.meterFillWidth(), 3.0);
     }
 };
 

@@ -5,6 +5,7 @@
 #include "ui/shell/update_service_singleton.h"
 #include "ui/support_item_lookup.h"
 #include "ui/support_update_service_fixture.h"
+#include "ui/sidebar/support_sidebar_view.h"
 #include "ui/support_view_harness.h"
 #include "ui/tray/quick_history_presentation.h"
 
@@ -15,7 +16,6 @@
 
 namespace {
 
-const QSize panel(382, 498);
 constexpr qint64 gibibyte = 1'073'741'824;
 
 OperationLog backgroundLog(const QString &rule, const QString &file, bool canUndo)
@@ -118,10 +118,8 @@ private Q_SLOTS:
         ZavikSidebarUIState ui; // outlives the view that reads it
         ViewHarness view(look);
         arrange(state, view.store(), ui);
-        QQuickItem *root = view.loadModuleFile(QStringLiteral("ZavikSidebarView.qml"), panel,
-                                               {{QStringLiteral("ui"), QVariant::fromValue(&ui)}});
+        QQuickItem *root = loadSidebarView(view, ui);
         QVERIFY(root);
-        view.settleAnimations();
 
         const bool left = state.contains(u"left");
         if (state.startsWith(u"activity")) {
@@ -155,6 +153,30 @@ private Q_SLOTS:
             if (!cutFileLine) faults.append(fault);
         }
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
+    }
+
+    // One card follows the hovered cell: from the Trash to the disk, the meter fills to the disk's share
+    // instead of keeping what the Trash card left.
+    void theMeterFollowsTheHoveredCell()
+    {
+        UpdateServiceFixture updates;
+        UpdateServiceSingleton::setInstance(updates.service.get());
+        ZavikSidebarUIState ui;
+        ViewHarness view;
+        ui.setIsOpen(true);
+        ui.setDetailCell(ZavikSidebarDetailCell::trash);
+        QQuickItem *root = loadSidebarView(view, ui);
+        QVERIFY(root);
+        ui.setVolumeTotalBytes(500'000'000'000);
+        ui.setVolumeAvailableBytes(125'000'000'000);
+        ui.setDetailCell(ZavikSidebarDetailCell::disk);
+        view.settleAnimations();
+        auto *card = root->findChild<QQuickItem *>(QStringLiteral("sidebarDetailCard"));
+        QVERIFY(card);
+        const QQuickItem *track = find(card, "cardMeter");
+        const QQuickItem *fill = find(card, "cardMeterFill");
+        QVERIFY(track && fill && track->width() > 100);
+        QCOMPARE(fill->width(), track->width() * 0.75);
     }
 };
 

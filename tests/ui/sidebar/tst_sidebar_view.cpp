@@ -3,6 +3,7 @@
 
 #include "app/zavik_sidebar_ui_state.h"
 #include "ui/support_item_lookup.h"
+#include "ui/sidebar/support_sidebar_view.h"
 #include "ui/support_view_harness.h"
 
 #include <QQuickItem>
@@ -10,7 +11,6 @@
 
 namespace {
 
-const QSize panel(382, 498);
 
 OrganizationPlan plan()
 {
@@ -75,10 +75,8 @@ private Q_SLOTS:
         ZavikSidebarUIState ui; // outlives the view that reads it
         ViewHarness view(look);
         arrange(state, view.store(), ui);
-        QQuickItem *root = view.loadModuleFile(QStringLiteral("ZavikSidebarView.qml"), panel,
-                                               {{QStringLiteral("ui"), QVariant::fromValue(&ui)}});
+        QQuickItem *root = loadSidebarView(view, ui);
         QVERIFY(root);
-        view.settleAnimations();
         auto *notch = root->findChild<QQuickItem *>(QStringLiteral("sidebarNotch"));
         QVERIFY(notch);
         const bool open = state.startsWith(u"open");
@@ -102,10 +100,8 @@ private Q_SLOTS:
         ZavikSidebarUIState ui;
         ViewHarness view;
         ui.setIsOpen(true);
-        QQuickItem *root = view.loadModuleFile(QStringLiteral("ZavikSidebarView.qml"), panel,
-                                               {{QStringLiteral("ui"), QVariant::fromValue(&ui)}});
+        QQuickItem *root = loadSidebarView(view, ui);
         QVERIFY(root);
-        view.settleAnimations();
         auto *cell = find(root, "ringCell1");
         QVERIFY(cell);
         const QPointF centre = cell->mapToScene(QPointF(cell->width() / 2, cell->height() / 2));
