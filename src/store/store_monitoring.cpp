@@ -2,6 +2,7 @@
 
 #include "model/hashed_path.h"
 #include "model/standardized_path.h"
+#include "model/zavik_localizer.h"
 #include "scanning/content_search_budget.h"
 
 #include <QFile>
@@ -39,6 +40,26 @@ MonitorEvent monitorEventFor(const QString &filePath, const QString &folderPath,
     entry.folderPath = folderPath;
     entry.kind = kind;
     return entry;
+}
+
+// The status line for the last event of a batch: its kind and the file's name.
+QString statusPhrase(MonitorEventKind kind)
+{
+    switch (kind) {
+    case MonitorEventKind::created:
+        return QStringLiteral("新增：%@");
+    case MonitorEventKind::changed:
+        return QStringLiteral("修改：%@");
+    case MonitorEventKind::renamed:
+        return QStringLiteral("重命名：%@");
+    case MonitorEventKind::removed:
+        return QStringLiteral("删除：%@");
+    case MonitorEventKind::metadataChanged:
+        return QStringLiteral("属性更新：%@");
+    case MonitorEventKind::rescanRequired:
+        return QStringLiteral("需要全量复查：%@");
+    }
+    return {};
 }
 
 // Whether anything, even a dangling link, is at the location now.
@@ -88,7 +109,8 @@ void ZavikStore::recordMonitoredFileEvents(const QList<MonitorFileEvent> &events
     if (listed.size() > monitorEventLimit) listed.resize(monitorEventLimit);
     setMonitorEvents(std::move(listed));
     const MonitorFileEvent &last = events.last();
-    setStatusMessage(rawValue(last.kind) + QStringLiteral("：") + lastPathComponent(urlPath(last.fileURL)));
+    setStatusMessage(ZavikLocalizer::phrase(statusPhrase(last.kind), m_appLanguage,
+                                            {lastPathComponent(urlPath(last.fileURL))}));
     if (needsRescan) scheduleFolderMonitorRescan();
 }
 

@@ -219,12 +219,15 @@ private Q_SLOTS:
         QCOMPARE(first.kind, MonitorEventKind::rescanRequired);
         QCOMPARE(first.relativePath, first.folderPath); // the folder itself is not inside itself
         QCOMPARE(f.store.monitorEvents().at(1).relativePath, QStringLiteral("f50.txt"));
-        QCOMPARE(f.store.statusMessage(), QStringLiteral("需要全量复查：w"));
+        QCOMPARE(f.store.statusMessage(), QStringLiteral("Full rescan needed: w"));
         const QString folderPath = urlPath(standardizedFileURL(f.watched.url));
         QCOMPARE(f.store.folderMonitorEventIDs().value(folderPath), quint64(50));
 
-        // A lower identifier changes nothing; the latest event of a path wins.
+        // A lower identifier changes nothing; the latest event of a path wins. The status line reads in the
+        // user's language.
+        f.store.setAppLanguage(ZavikLanguage::german);
         f.store.recordMonitoredFileEvents({f.event(QStringLiteral("f3.txt"), MonitorEventKind::renamed, 4)});
+        QCOMPARE(f.store.statusMessage(), QStringLiteral("Umbenannt: f3.txt"));
         QCOMPARE(f.store.folderMonitorEventIDs().value(folderPath), quint64(50));
         QCOMPARE(f.store.pendingBackgroundCandidates().size(), 50);
         QCOMPARE(f.store.pendingBackgroundCandidates().value(urlPath(standardizedFileURL(f.url(QStringLiteral("f3.txt"))))).kind,
