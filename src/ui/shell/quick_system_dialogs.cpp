@@ -1,5 +1,6 @@
 #include "ui/shell/quick_system_dialogs.h"
 
+#include "model/standardized_path.h"
 #include "ui/shell/portal_folder_chooser.h"
 
 #include <QDir>
@@ -61,7 +62,8 @@ public Q_SLOTS:
     void accept()
     {
         const QUrl chosen = m_dialog->property(m_chosenProperty).toUrl();
-        finish(chosen.isLocalFile() ? std::optional(chosen.toLocalFile()) : std::nullopt);
+        // Standardized: the dialog names a folder right under the root as "//name".
+        finish(chosen.isLocalFile() ? std::optional(zavik::standardizedPath(chosen.toLocalFile())) : std::nullopt);
         m_dialog->deleteLater();
     }
     void reject()

@@ -87,8 +87,12 @@ void TestSystemDialogs::qmlCallbackRunsOnlyOnAccept()
 void TestSystemDialogs::quickDialogAnswers_data()
 {
     QTest::addColumn<bool>("accept");
-    QTest::newRow("accepted") << true;
-    QTest::newRow("rejected") << false;
+    QTest::addColumn<QUrl>("chosen");
+    QTest::addColumn<QString>("answered");
+    QTest::newRow("accepted") << true << QUrl::fromLocalFile(QDir::tempPath()) << QDir::tempPath();
+    // The dialog names a folder right under the root with a doubled slash.
+    QTest::newRow("under the root") << true << QUrl(QStringLiteral("file:////srv")) << QStringLiteral("/srv");
+    QTest::newRow("rejected") << false << QUrl() << QString();
 }
 
 // The real dialogs: whatever QtQuick.Dialogs shows here, accepting reads the chosen folder and rejecting
@@ -96,6 +100,8 @@ void TestSystemDialogs::quickDialogAnswers_data()
 void TestSystemDialogs::quickDialogAnswers()
 {
     QFETCH(bool, accept);
+    QFETCH(QUrl, chosen);
+    QFETCH(QString, answered);
     QQmlEngine engine;
     QQuickWindow window;
     window.resize(640, 480);
@@ -108,13 +114,13 @@ void TestSystemDialogs::quickDialogAnswers()
     QPointer<QObject> dialog = made.first();
     QCOMPARE(dialog->property("title").toString(), "Pick");
     if (accept) {
-        dialog->setProperty("selectedFolder", QUrl::fromLocalFile(QDir::tempPath()));
+        dialog->setProperty("selectedFolder", chosen);
         QMetaObject::invokeMethod(dialog, "accept");
     } else {
         QMetaObject::invokeMethod(dialog, "reject");
     }
     QTRY_VERIFY(answer.isFinished());
-    QCOMPARE(answer.result(), accept ? std::optional(QDir::tempPath()) : std::nullopt);
+    QCOMPARE(answer.result(), accept ? std::optional(answered) : std::nullopt);
     QTRY_VERIFY(dialog.isNull());
 }
 
