@@ -1,6 +1,5 @@
 #include "ui/dryrun/dry_run_panel_state.h"
 
-#include "model/rule_display_name.h"
 #include "store/blocked_plans.h"
 #include "store/when_finished.h"
 
@@ -46,11 +45,6 @@ qsizetype filterIndex(DryRunPlanFilter filter)
 }
 
 } // namespace
-
-QString RuleDryRunPresentation::displayName(const QString &ruleName, ZavikLanguage language)
-{
-    return ::ruleDisplayName(ruleName, language);
-}
 
 DryRunPanelState::DryRunPanelState(ConflictCheck check, const StoreTimerFactory &makeTimer, QObject *parent)
     : QObject(parent), m_check(std::move(check)), m_timer(makeTimer())

@@ -18,9 +18,6 @@ struct RuleDryRunPresentation {
     QDateTime generatedAt;
     std::optional<QList<OrganizationPlan>> plans; // absent while the first result is computed
     bool isRefreshing = false;
-
-    // The rule's name trimmed of white space and line breaks, or "未命名规则" when that leaves nothing.
-    static QString displayName(const QString &ruleName, ZavikLanguage language);
 };
 
 enum class DryRunPlanFilter { all, executable, skipped, conflict };

@@ -1,5 +1,6 @@
 #include "ui/editor/rule_card_controller.h"
 
+#include "model/rule_display_name.h"
 #include "model/zavik_localizer.h"
 #include "ui/editor/rule_summary.h"
 
@@ -101,9 +102,7 @@ void RuleCardController::setName(const QString &name)
 
 QString RuleCardController::displayName() const
 {
-    const QString trimmed = name().trimmed();
-    if (!trimmed.isEmpty()) return trimmed;
-    return ZavikLocalizer::phrase(QStringLiteral("未命名规则"), m_store ? m_store->appLanguage() : ZavikLanguage::system);
+    return ruleDisplayName(name(), m_store ? m_store->appLanguage() : ZavikLanguage::system);
 }
 
 QString RuleCardController::summaryText() const

@@ -1,5 +1,6 @@
 #include "ui/history/operation_log_row_values.h"
 
+#include "model/rule_display_name.h"
 #include "model/zavik_localizer.h"
 
 #include <QLocale>
@@ -51,8 +52,7 @@ std::optional<QString> executionRuleName(const OperationLog &log, const QList<Or
     if (!log.ruleID) return std::nullopt;
     for (const OrganizationRule &rule : rules) {
         if (rule.id != *log.ruleID) continue;
-        const QString name = rule.name.trimmed();
-        return name.isEmpty() ? ZavikLocalizer::phrase(QStringLiteral("未命名规则"), language) : name;
+        return ruleDisplayName(rule.name, language);
     }
     return std::nullopt;
 }

@@ -4,6 +4,7 @@
 #include "ui/rules/rules_page_controller.h"
 
 #include "model/record_coding.h"
+#include "model/rule_display_name.h"
 #include "store/when_finished.h"
 #include "ui/editor/rule_card_controller.h"
 
@@ -19,8 +20,7 @@ void RulesPageController::previewRule(const QString &ruleId)
     const auto rule = std::ranges::find(m_store->rules(), *id, &OrganizationRule::id);
     RuleDryRunPresentation opened;
     opened.ruleID = *id;
-    opened.ruleName = RuleDryRunPresentation::displayName(rule == m_store->rules().cend() ? QString() : rule->name,
-                                                          m_store->appLanguage());
+    opened.ruleName = ruleDisplayName(rule == m_store->rules().cend() ? QString() : rule->name, m_store->appLanguage());
     opened.generatedAt = QDateTime::currentDateTimeUtc();
     opened.isRefreshing = true;
     // Read once now: a stale scan cache makes the first staging rescan.

@@ -1,7 +1,7 @@
 #include "ui/sidebar/sidebar_overview_presentation.h"
 
-#include "model/rule_display_name.h"
 #include "model/zavik_localizer.h"
+#include "ui/kit/pinned_rule_rows.h"
 #include "ui/shell/app_version_text.h"
 #include "ui/tray/quick_history_presentation.h"
 
@@ -116,15 +116,7 @@ void SidebarOverviewPresentation::refreshHasUndoable()
 
 QVariantList SidebarOverviewPresentation::pinnedRules() const
 {
-    if (!m_store) return {};
-    QVariantList rows;
-    for (const OrganizationRule &rule : m_store->rules()) {
-        if (!rule.isPinnedToMenuBar) continue;
-        rows.append(QVariantMap{{QStringLiteral("id"), rule.id.toString(QUuid::WithoutBraces)},
-                                {QStringLiteral("name"), ruleDisplayName(rule.name, language())},
-                                {QStringLiteral("isEnabled"), rule.isEnabled}});
-    }
-    return rows;
+    return m_store ? pinnedRuleRows(m_store->rules(), language()) : QVariantList();
 }
 
 bool SidebarOverviewPresentation::isUpdateEnabled() const

@@ -2,6 +2,7 @@
 
 #include "model/record_coding.h"
 #include "model/zavik_localizer.h"
+#include "ui/kit/pinned_rule_rows.h"
 #include "ui/shell/app_version_text.h"
 #include "ui/shell/update_badge_presentation.h"
 
@@ -195,17 +196,7 @@ QString QuickPanelPresentation::rulesTitle() const
 
 QVariantList QuickPanelPresentation::pinnedRules() const
 {
-    QVariantList shown;
-    if (!m_store) return shown;
-    for (const OrganizationRule &rule : m_store->rules()) {
-        if (!rule.isPinnedToMenuBar) continue;
-        const QString name = rule.name.trimmed();
-        shown.append(QVariantMap{{QStringLiteral("id"), rule.id.toString(QUuid::WithoutBraces)},
-                                 {QStringLiteral("name"), name.isEmpty() ? phrase(QStringLiteral("未命名规则")) : name},
-                                 {QStringLiteral("isEnabled"), rule.isEnabled}});
-        if (shown.size() == maximumPinnedRules) break;
-    }
-    return shown;
+    return m_store ? pinnedRuleRows(m_store->rules(), language(), ZavikStore::maximumPinnedRuleCount) : QVariantList();
 }
 
 void QuickPanelPresentation::close(bool animated)

@@ -64,7 +64,6 @@ class QuickPanelPresentation : public QObject {
     Q_PROPERTY(bool hasUndoableTransaction READ hasUndoableTransaction NOTIFY changed)
 
 public:
-    static constexpr qsizetype maximumPinnedRules = 5;
     // The panel is gone from the screen before the history panel comes, so that one takes the focus.
     static constexpr std::chrono::milliseconds historyPanelDelay{80};
 
