@@ -1,5 +1,6 @@
 #include "app/zavik_shortcut_actions.h"
 
+#include "model/undoable_logs.h"
 #include "model/zavik_localizer.h"
 #include "store/zavik_store.h"
 
@@ -69,8 +70,7 @@ QString carryOut(ZavikStore &store, Action action)
     }
     case Action::undoLatest: {
         const QList<OperationLog> &logs = store.logs();
-        if (std::none_of(logs.cbegin(), logs.cend(), [](const OperationLog &log) { return log.canUndo; }))
-            return QStringLiteral("Zavik 当前没有可撤销的整理。");
+        if (!hasUndoableLog(logs)) return QStringLiteral("Zavik 当前没有可撤销的整理。");
         store.undoLast();
         return QStringLiteral("Zavik 已开始撤销最近整理。");
     }

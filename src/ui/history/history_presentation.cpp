@@ -1,6 +1,7 @@
 #include "ui/history/history_presentation.h"
 
 #include "model/navigation_types.h"
+#include "model/undoable_logs.h"
 #include "model/zavik_localizer.h"
 #include "ui/history/operation_log_row_values.h"
 
@@ -42,7 +43,10 @@ void HistoryPresentation::setStore(ZavikStore *store)
     m_store = store;
     m_search.invalidate();
     if (m_store) {
-        connect(m_store, &ZavikStore::logsChanged, this, [this] { m_search.invalidate(); });
+        connect(m_store, &ZavikStore::logsChanged, this, [this] {
+            m_search.invalidate();
+            refreshUndoRedo();
+        });
         connect(m_store, &ZavikStore::filteredLogsChanged, this, &HistoryPresentation::republish);
         connect(m_store, &ZavikStore::appLanguageChanged, this, [this] {
             republish();
@@ -53,6 +57,7 @@ void HistoryPresentation::setStore(ZavikStore *store)
             m_model->refreshAllRows();
         });
     }
+    refreshUndoRedo();
     republish();
     Q_EMIT storeChanged();
 }
@@ -126,14 +131,14 @@ QString HistoryPresentation::emptySymbol() const
     return content() == Content::emptyHistory ? QStringLiteral("clock") : QStringLiteral("line.3.horizontal.decrease.circle");
 }
 
-bool HistoryPresentation::canUndo() const
+void HistoryPresentation::refreshUndoRedo()
 {
-    return m_store && std::ranges::any_of(m_store->logs(), &OperationLog::canUndo);
-}
-
-bool HistoryPresentation::canRedo() const
-{
-    return m_store && std::ranges::any_of(m_store->logs(), &OperationLog::canRedo);
+    const bool canUndo = m_store && hasUndoableLog(m_store->logs());
+    const bool canRedo = m_store && hasRedoableLog(m_store->logs());
+    if (canUndo == m_canUndo && canRedo == m_canRedo) return;
+    m_canUndo = canUndo;
+    m_canRedo = canRedo;
+    Q_EMIT changed();
 }
 
 int HistoryPresentation::filterIndex() const

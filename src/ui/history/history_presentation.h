@@ -56,8 +56,8 @@ public:
     QString emptyMessage() const;
     QString emptySymbol() const;
     // Over the whole history, whatever the filter and the search show.
-    bool canUndo() const;
-    bool canRedo() const;
+    bool canUndo() const { return m_canUndo; }
+    bool canRedo() const { return m_canRedo; }
 
     int filterIndex() const;
     void setFilterIndex(int index);
@@ -78,6 +78,8 @@ Q_SIGNALS:
 private:
     ZavikLanguage language() const;
     void republish();
+    // Read once per change of the logs: the view asks at every redraw, and the history may be long.
+    void refreshUndoRedo();
     // The values of one row; a delegate reads all of a row's roles in turn, and a row scrolled away and
     // back reads them again, so the values of shown rows are kept until the logs, the language or the
     // rules change.
@@ -90,4 +92,6 @@ private:
     HistorySearch m_search;
     KeyedListModel<OperationLog> *m_model = nullptr;
     mutable QHash<QUuid, OperationLogRowValues> m_rowValues; // emptied whenever a row's values may have changed
+    bool m_canUndo = false;
+    bool m_canRedo = false;
 };

@@ -1,5 +1,6 @@
 #include "ui/sidebar/sidebar_overview_presentation.h"
 
+#include "model/undoable_logs.h"
 #include "model/zavik_localizer.h"
 #include "ui/kit/pinned_rule_rows.h"
 #include "ui/shell/app_version_text.h"
@@ -108,7 +109,7 @@ QString SidebarOverviewPresentation::appVersionText() const
 
 void SidebarOverviewPresentation::refreshHasUndoable()
 {
-    const bool has = m_store && std::ranges::any_of(m_store->logs(), &OperationLog::canUndo);
+    const bool has = m_store && hasUndoableLog(m_store->logs());
     if (has == m_hasUndoable) return;
     m_hasUndoable = has;
     Q_EMIT hasUndoableChanged();

@@ -1,6 +1,7 @@
 #include "ui/tray/quick_panel_presentation.h"
 
 #include "model/record_coding.h"
+#include "model/undoable_logs.h"
 #include "model/zavik_localizer.h"
 #include "ui/kit/pinned_rule_rows.h"
 #include "ui/shell/app_version_text.h"
@@ -132,8 +133,7 @@ const QuickPanelWindowCalls &QuickPanelPresentation::windowCalls() const
 // Only a change of the logs can change the answer, and a panel redraws often.
 void QuickPanelPresentation::refreshUndoable()
 {
-    const bool undoable =
-        m_store && std::ranges::any_of(m_store->logs(), [](const OperationLog &log) { return log.canUndo; });
+    const bool undoable = m_store && hasUndoableLog(m_store->logs());
     const bool differs = undoable != m_hasUndoableTransaction;
     m_hasUndoableTransaction = undoable;
     if (differs) Q_EMIT changed();
