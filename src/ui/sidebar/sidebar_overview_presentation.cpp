@@ -48,14 +48,6 @@ void SidebarOverviewPresentation::setUpdateService(ZavikUpdateService *service)
     Q_EMIT updateStateChanged();
 }
 
-qint64 SidebarOverviewPresentation::chartDivisor(const QList<HistoricalDailyStat> &stats)
-{
-    qint64 largest = 0;
-    for (const HistoricalDailyStat &stat : stats)
-        largest = std::max(largest, stat.itemCount);
-    return largest < 2 ? 1 : largest;
-}
-
 double SidebarOverviewPresentation::barHeight(qint64 count, qint64 divisor)
 {
     return std::max(double(count) * chartBarMaximum / double(divisor), chartBarMinimum);
@@ -69,10 +61,10 @@ ZavikLanguage SidebarOverviewPresentation::language() const
 QVariantList SidebarOverviewPresentation::dailyBars() const
 {
     if (!m_store) return {};
-    const QList<HistoricalDailyStat> stats = m_store->historicalOrganizationMetrics().recentDailyStats;
-    const qint64 divisor = chartDivisor(stats);
+    const HistoricalOrganizationMetrics metrics = m_store->historicalOrganizationMetrics();
+    const qint64 divisor = QuickHistoryPresentation::maxDailyItems(metrics);
     QVariantList bars;
-    for (const HistoricalDailyStat &stat : stats)
+    for (const HistoricalDailyStat &stat : metrics.recentDailyStats)
         bars.append(QVariantMap{
             {QStringLiteral("barHeight"), barHeight(stat.itemCount, divisor)},
             {QStringLiteral("fill"), stat.itemCount >= 1 ? QStringLiteral("accent") : QStringLiteral("ringTrack")},
@@ -83,9 +75,9 @@ QVariantList SidebarOverviewPresentation::dailyBars() const
 QVariantList SidebarOverviewPresentation::typeCells() const
 {
     if (!m_store) return {};
-    const QList<HistoricalFileTypeStat> stats = m_store->historicalOrganizationMetrics().fileTypeStats;
     QVariantList cells;
-    for (const HistoricalFileTypeStat &stat : stats.first(std::min(stats.size(), shownTypes)))
+    for (const HistoricalFileTypeStat &stat :
+         QuickHistoryPresentation::leadingTypes(m_store->historicalOrganizationMetrics()))
         cells.append(QVariantMap{{QStringLiteral("symbol"), stat.systemImage},
                                  {QStringLiteral("title"), stat.title},
                                  {QStringLiteral("countText"), QString::number(stat.fileCount)}});

@@ -20,7 +20,7 @@ class SidebarOverviewPresentation : public QObject {
     Q_PROPERTY(ZavikUpdateService *updateService READ updateService WRITE setUpdateService NOTIFY storeChanged)
     // [{barHeight, fill ("accent" or "ringTrack"), dayLabel}], oldest day first.
     Q_PROPERTY(QVariantList dailyBars READ dailyBars NOTIFY metricsChanged)
-    // [{symbol, title, countText}]: the first three file types.
+    // [{symbol, title, countText}]: the leading file types, as the quick panel's strip shows them.
     Q_PROPERTY(QVariantList typeCells READ typeCells NOTIFY metricsChanged)
     // viewLogs, undoLast, settings, pinnedHeading, update.
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY textsChanged)
@@ -33,7 +33,6 @@ class SidebarOverviewPresentation : public QObject {
 public:
     static constexpr double chartBarMaximum = 44;
     static constexpr double chartBarMinimum = 3;
-    static constexpr qsizetype shownTypes = 3;
 
     explicit SidebarOverviewPresentation(QObject *parent = nullptr);
 
@@ -44,9 +43,7 @@ public:
     // Replaces the program's calls (tests).
     void setCalls(SidebarCalls calls) { m_calls = std::move(calls); }
 
-    // The busiest day's count, 1 when that is below 2 or there are no days.
-    static qint64 chartDivisor(const QList<HistoricalDailyStat> &stats);
-    // The busiest day is full height; an empty day keeps a stub.
+    // The busiest day (`QuickHistoryPresentation::maxDailyItems`) is full height; an empty day keeps a stub.
     static double barHeight(qint64 count, qint64 divisor);
 
     QVariantList dailyBars() const;

@@ -21,11 +21,6 @@ const Paint typePalette[] = {{QStringLiteral("zavikAccent"), 0.86},
                              {QStringLiteral("zavikSecondaryText"), 0.42}};
 const Paint unknownType{QStringLiteral("zavikPanelStroke"), 0.45};
 
-QList<HistoricalFileTypeStat> leadingTypes(const HistoricalOrganizationMetrics &metrics)
-{
-    return metrics.fileTypeStats.first(std::min(metrics.fileTypeStats.size(), QuickHistoryPresentation::shownTypes));
-}
-
 Paint typeColor(const QList<HistoricalFileTypeStat> &types, const HistoricalFileTypeStat &type)
 {
     const auto found = std::ranges::find(types, type.title, &HistoricalFileTypeStat::title);
@@ -85,6 +80,11 @@ qint64 QuickHistoryPresentation::maxDailyItems(const HistoricalOrganizationMetri
     for (const HistoricalDailyStat &day : metrics.recentDailyStats)
         most = std::max(most, day.itemCount);
     return most;
+}
+
+QList<HistoricalFileTypeStat> QuickHistoryPresentation::leadingTypes(const HistoricalOrganizationMetrics &metrics)
+{
+    return metrics.fileTypeStats.first(std::min(metrics.fileTypeStats.size(), shownTypes));
 }
 
 qint64 QuickHistoryPresentation::typeTotalCount(const HistoricalOrganizationMetrics &metrics)

@@ -45,6 +45,8 @@ public:
 
     // The busiest of the seven days, at least 1.
     static qint64 maxDailyItems(const HistoricalOrganizationMetrics &metrics);
+    // The first `shownTypes` file types, the ones the strip and the legend show.
+    static QList<HistoricalFileTypeStat> leadingTypes(const HistoricalOrganizationMetrics &metrics);
     // The file count of the shown types, at least 1.
     static qint64 typeTotalCount(const HistoricalOrganizationMetrics &metrics);
     static qreal barHeight(qint64 count, qint64 maxDailyItems);

@@ -68,10 +68,10 @@ private Q_SLOTS:
         QFETCH(QList<qint64>, counts);
         QFETCH(QList<double>, heights);
 
-        QList<HistoricalDailyStat> stats;
+        HistoricalOrganizationMetrics metrics;
         for (qint64 count : counts)
-            stats.append({QDateTime(), count, 0});
-        const qint64 divisor = SidebarOverviewPresentation::chartDivisor(stats);
+            metrics.recentDailyStats.append({QDateTime(), count, 0});
+        const qint64 divisor = QuickHistoryPresentation::maxDailyItems(metrics);
         QList<double> shown;
         for (qint64 count : counts)
             shown.append(SidebarOverviewPresentation::barHeight(count, divisor));
