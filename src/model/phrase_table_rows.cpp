@@ -7543,6 +7543,15 @@ constexpr PhraseRow rows[] = {
      u"Letzte 30 Tage",
      u"Ultimi 30 giorni",
      u"Últimos 30 días"},
+    {u"更新到 %@",
+     u"Update to %@",
+     u"更新到 %@",
+     u"%@ にアップデート",
+     u"%@(으)로 업데이트",
+     u"Mettre à jour vers %@",
+     u"Auf %@ aktualisieren",
+     u"Aggiorna a %@",
+     u"Actualizar a %@"},
 };
 // clang-format on
 } // namespace

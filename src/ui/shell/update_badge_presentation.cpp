@@ -4,6 +4,12 @@
 
 #include <cmath>
 
+QString downloadProgressText(double progress, ZavikLanguage language)
+{
+    // std::round rounds halves away from zero, as the percentage must.
+    return ZavikLocalizer::phrase(QStringLiteral("下载 %d%%"), language, {qint64(std::round(progress * 100))});
+}
+
 UpdateBadgeLook updateBadgeLook(const QString &version, bool isDownloading, std::optional<double> progress,
                                 bool isReadyToInstall, ZavikLanguage language)
 {
@@ -17,10 +23,7 @@ UpdateBadgeLook updateBadgeLook(const QString &version, bool isDownloading, std:
     if (!isDownloading)
         return {QStringLiteral("sparkles"), QLatin1Char('v') + version,
                 ZavikLocalizer::phrase(QStringLiteral("下载更新 %@"), language, {version})};
-    // std::round rounds halves away from zero, as the badge's percentage must.
-    const QString label =
-        progress ? ZavikLocalizer::phrase(QStringLiteral("下载 %d%%"), language, {qint64(std::round(*progress * 100))})
-                 : downloading;
+    const QString label = progress ? downloadProgressText(*progress, language) : downloading;
     return {QStringLiteral("arrow.down.circle.fill"), label, downloading};
 }
 

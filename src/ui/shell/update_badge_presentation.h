@@ -19,6 +19,10 @@ struct UpdateBadgeLook {
     bool operator==(const UpdateBadgeLook &) const = default;
 };
 
+// "Download 42%": a download's progress (0…1) as a whole percentage, rounded half away from zero, in one
+// phrase of `language`.
+QString downloadProgressText(double progress, ZavikLanguage language);
+
 // The badge's look: ready beats downloading, a known progress beats the plain download text, and the
 // tooltip never shows a percentage. `progress` counts only while downloading.
 UpdateBadgeLook updateBadgeLook(const QString &version, bool isDownloading, std::optional<double> progress,

@@ -54,12 +54,11 @@ QuickPanelUpdateAction quickPanelUpdateAction(bool isReadyToInstall, bool isDown
     if (isReadyToInstall)
         action.title = phrase(u"重启完成更新");
     else if (isDownloading && progress)
-        // std::round rounds halves away from zero, as the percentage must.
-        action.title = QStringLiteral("%1 %2%").arg(phrase(u"下载")).arg(qint64(std::round(*progress * 100)));
+        action.title = downloadProgressText(*progress, language);
     else if (!availableVersion)
         action.title = phrase(u"检查更新...");
     else
-        action.title = phrase(u"更新到") + QLatin1Char(' ') + *availableVersion;
+        action.title = ZavikLocalizer::phrase(QStringLiteral("更新到 %@"), language, {*availableVersion});
 
     action.systemImage = isReadyToInstall                    ? QStringLiteral("arrow.triangle.2.circlepath.circle.fill")
                          : isDownloading || availableVersion ? QStringLiteral("arrow.down.circle.fill")

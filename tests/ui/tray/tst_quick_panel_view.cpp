@@ -90,8 +90,6 @@ struct PanelView {
     {
         fit();
         allowBuiltTexts(view, find(root, "historySummary"));
-        // The percentage joins the translated "Download" as a number.
-        view.allowTexts({find(root, "updateRow")->property("title").toString()});
         view.screenshot(QStringLiteral("quick-panel"), state);
         const QStringList faults = view.userFacingFaults();
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
