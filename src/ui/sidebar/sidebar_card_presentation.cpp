@@ -15,7 +15,7 @@ void SidebarCardPresentation::setSidebar(SidebarPresentation *sidebar)
     if (m_sidebar) disconnect(m_sidebar, nullptr, this, nullptr);
     m_sidebar = sidebar;
     if (m_sidebar) {
-        connect(m_sidebar, &SidebarPresentation::changed, this, &SidebarCardPresentation::changed);
+        connect(m_sidebar, &SidebarPresentation::changed, this, &SidebarCardPresentation::refresh);
         connect(m_sidebar, &SidebarPresentation::storeChanged, this, &SidebarCardPresentation::regroup);
     }
     regroup();
@@ -35,7 +35,22 @@ void SidebarCardPresentation::regroup()
     }
     m_pendingGroups =
         m_observedStore ? pendingRuleGroups(m_observedStore->plans(), language()) : QList<PendingRuleGroup>();
+    refresh();
+}
+
+// The sidebar tells of every change of the store and its state, most of which leave this card as it was; the
+// body formats sizes and counts, so it is built here once and not by each getter.
+void SidebarCardPresentation::refresh()
+{
+    SidebarCardBody body = makeBody();
+    const ZavikLanguage shownLanguage = language();
+    if (m_cell == m_shownCell && shownLanguage == m_shownLanguage && body == m_body) return;
+    const bool meterMoved = body.meterFraction != m_body.meterFraction;
+    m_shownCell = m_cell;
+    m_shownLanguage = shownLanguage;
+    m_body = std::move(body);
     Q_EMIT changed();
+    if (meterMoved) Q_EMIT meterChanged();
 }
 
 void SidebarCardPresentation::setCellNumber(int number)
@@ -45,7 +60,7 @@ void SidebarCardPresentation::setCellNumber(int number)
                                                            : std::nullopt;
     if (cell == m_cell) return;
     m_cell = cell;
-    Q_EMIT changed();
+    refresh();
 }
 
 QString SidebarCardPresentation::symbol(ZavikSidebarDetailCell cell)
@@ -76,11 +91,6 @@ QString SidebarCardPresentation::titleSource(ZavikSidebarDetailCell cell)
         return QStringLiteral("磁盘");
     }
     return {};
-}
-
-double SidebarCardPresentation::cardHeight(ZavikSidebarDetailCell cell)
-{
-    return EdgeGeometry::detailCardHeight(cell);
 }
 
 double SidebarCardPresentation::tailOffset(ZavikSidebarDetailCell cell)
@@ -115,7 +125,7 @@ QString SidebarCardPresentation::actionTitle() const
     return openText();
 }
 
-SidebarCardBody SidebarCardPresentation::body() const
+SidebarCardBody SidebarCardPresentation::makeBody() const
 {
     ZavikStore *s = store();
     if (!m_cell || !s || *m_cell == ZavikSidebarDetailCell::overview) return {};
@@ -141,7 +151,7 @@ SidebarCardBody SidebarCardPresentation::body() const
 QVariantList SidebarCardPresentation::valueRows() const
 {
     QVariantList rows;
-    for (const SidebarCardValueRow &row : body().rows)
+    for (const SidebarCardValueRow &row : m_body.rows)
         rows.append(QVariantMap{{QStringLiteral("name"), row.name}, {QStringLiteral("value"), row.value}});
     return rows;
 }
@@ -155,7 +165,7 @@ void SidebarCardPresentation::setMeterTrackWidth(double width)
 {
     if (qFuzzyCompare(m_meterTrackWidth, width)) return;
     m_meterTrackWidth = width;
-    Q_EMIT changed();
+    Q_EMIT meterChanged();
 }
 
 double SidebarCardPresentation::meterFillWidth() const

@@ -38,8 +38,9 @@ class SidebarCardPresentation : public QObject {
     Q_PROPERTY(double meterFraction READ meterFraction NOTIFY changed)
     Q_PROPERTY(QColor meterColor READ meterColor NOTIFY changed)
     // The meter's fill in a track the view lays out: a property, so that it follows the cell and the values.
-    Q_PROPERTY(double meterTrackWidth READ meterTrackWidth WRITE setMeterTrackWidth NOTIFY changed)
-    Q_PROPERTY(double meterFillWidth READ meterFillWidth NOTIFY changed)
+    // The track's width has a signal of its own, so that laying it out redraws the fill and nothing else.
+    Q_PROPERTY(double meterTrackWidth READ meterTrackWidth WRITE setMeterTrackWidth NOTIFY meterChanged)
+    Q_PROPERTY(double meterFillWidth READ meterFillWidth NOTIFY meterChanged)
 
 public:
     explicit SidebarCardPresentation(QObject *parent = nullptr);
@@ -54,7 +55,6 @@ public:
 
     static QString symbol(ZavikSidebarDetailCell cell);
     static QString titleSource(ZavikSidebarDetailCell cell);
-    static double cardHeight(ZavikSidebarDetailCell cell);
     // The tail's offset from the card's middle, so that it points at the cell's ring wherever the card sits.
     static double tailOffset(ZavikSidebarDetailCell cell);
 
@@ -66,13 +66,12 @@ public:
     QString actionTitle() const;
     bool isTappable() const { return m_cell && *m_cell != ZavikSidebarDetailCell::disk; }
     double tailOffset() const { return m_cell ? tailOffset(*m_cell) : 0; }
-    SidebarCardBody body() const;
-    QString emptyLine() const { return body().emptyLine; }
+    const SidebarCardBody &body() const { return m_body; }
+    QString emptyLine() const { return m_body.emptyLine; }
     QVariantList valueRows() const;
-    bool hasMeter() const { return body().meterFraction.has_value(); }
-    double meterFraction() const { return body().meterFraction.value_or(0); }
+    bool hasMeter() const { return m_body.meterFraction.has_value(); }
+    double meterFraction() const { return m_body.meterFraction.value_or(0); }
     QColor meterColor() const;
-    const QList<PendingRuleGroup> &pendingGroups() const { return m_pendingGroups; }
 
     double meterTrackWidth() const { return m_meterTrackWidth; }
     void setMeterTrackWidth(double width);
@@ -85,11 +84,15 @@ public:
 Q_SIGNALS:
     void sidebarChanged();
     void changed();
+    void meterChanged();
 
 private:
     ZavikStore *store() const { return m_sidebar ? m_sidebar->store() : nullptr; }
     ZavikLanguage language() const;
     void regroup();
+    // Builds the body once for what the sidebar shows now, and tells the view only when the card changed.
+    void refresh();
+    SidebarCardBody makeBody() const;
     const SidebarCalls &calls() const { return m_calls ? *m_calls : SidebarCalls::program(); }
 
     QPointer<SidebarPresentation> m_sidebar;
@@ -97,5 +100,9 @@ private:
     std::optional<ZavikSidebarDetailCell> m_cell;
     std::optional<SidebarCalls> m_calls;
     QList<PendingRuleGroup> m_pendingGroups;
+    // What the getters read: the cell, the language and the body the card last showed.
+    std::optional<ZavikSidebarDetailCell> m_shownCell;
+    ZavikLanguage m_shownLanguage = ZavikLanguage::system;
+    SidebarCardBody m_body;
     double m_meterTrackWidth = 0;
 };

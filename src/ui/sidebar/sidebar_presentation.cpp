@@ -45,10 +45,12 @@ void SidebarPresentation::observe()
     m_connections.clear();
     if (m_store) {
         ZavikStore *s = m_store;
+        // Nothing here reads the logs themselves: the organised counts come from the historical metrics, which
+        // the store announces with every change of the logs.
         for (const auto signal :
              {&ZavikStore::plansChanged, &ZavikStore::cleanupPolicyChanged, &ZavikStore::appLanguageChanged,
               &ZavikStore::isBackgroundAutomationRunningChanged, &ZavikStore::historicalOrganizationMetricsChanged,
-              &ZavikStore::sidebarDockSideChanged, &ZavikStore::logsChanged})
+              &ZavikStore::sidebarDockSideChanged})
             m_connections.append(connect(s, signal, this, &SidebarPresentation::changed));
         // Summed once per change of the list, not per evaluation: the Trash may hold many thousands of items.
         m_connections.append(connect(s, &ZavikStore::trashRecordsChanged, this, [this] {

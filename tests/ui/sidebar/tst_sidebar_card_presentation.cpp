@@ -171,6 +171,36 @@ private Q_SLOTS:
         f.card.setMeterTrackWidth(4);
         QCOMPARE(f.card.meterFillWidth(), 3.0);
     }
+
+    // The sidebar announces every change of the store and its state; the card tells the view only of those
+    // that change what it shows, and the meter's track only redraws the meter.
+    void tellsOnlyOfItsOwnChanges()
+    {
+        Card f(ZavikSidebarDetailCell::disk);
+        f.ui.setVolumeTotalBytes(500'000'000'000);
+        f.ui.setVolumeAvailableBytes(125'000'000'000);
+        QSignalSpy changed(&f.card, &SidebarCardPresentation::changed);
+        QSignalSpy meter(&f.card, &SidebarCardPresentation::meterChanged);
+
+        f.store.setIsBackgroundAutomationRunning(!f.store.isBackgroundAutomationRunning());
+        f.ui.setIsOpen(true);
+        QCOMPARE(changed.size(), 0);
+        QCOMPARE(meter.size(), 0);
+
+        f.card.setMeterTrackWidth(100);
+        QCOMPARE(changed.size(), 0);
+        QCOMPARE(meter.size(), 1);
+        QCOMPARE(f.card.meterFillWidth(), 75.0);
+
+        f.ui.setVolumeAvailableBytes(250'000'000'000);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(meter.size(), 2);
+        QCOMPARE(f.card.meterFillWidth(), 50.0);
+
+        f.card.setCellNumber(int(ZavikSidebarDetailCell::review));
+        QCOMPARE(changed.size(), 2);
+        QVERIFY(!f.card.hasMeter());
+    }
 };
 
 QTEST_MAIN(TestSidebarCardPresentation)
