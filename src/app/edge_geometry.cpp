@@ -11,7 +11,6 @@ namespace EdgeGeometry {
 namespace {
 constexpr double orbInset = 15;
 constexpr double cardInset = 6;
-constexpr double activitySlotHeight = 34;
 constexpr double activityChromeHeight = 91;
 constexpr double activityMinimumCentre = 74;
 // The ring cells sit 90 points apart in the open notch, the first one's middle 95 points from its top.
@@ -72,9 +71,14 @@ double detailCardHeight(ZavikSidebarDetailCell cell)
     return cell == ZavikSidebarDetailCell::overview ? 420 : 160;
 }
 
+int activitySlots(int rows)
+{
+    return std::clamp(rows, 1, 3);
+}
+
 QRectF activityRect(SidebarDockSide edge, int rows)
 {
-    const double height = std::clamp(rows, 1, 3) * activitySlotHeight + activityChromeHeight;
+    const double height = activitySlots(rows) * activitySlotHeight + activityChromeHeight;
     const double half = height / 2;
     const double centre =
         std::min(std::max(half + cardInset, activityMinimumCentre), openNotch.height() - half - cardInset);

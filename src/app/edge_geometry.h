@@ -27,6 +27,8 @@ inline constexpr QSizeF cardTail{24, 28};
 inline constexpr double cardCornerRadius = 16;
 // The outlines are stroked 2 points wide, half of it outside the shape.
 inline constexpr double outlineWidth = 2;
+// One row of the activity card.
+inline constexpr double activitySlotHeight = 34;
 
 // The notch: against the docked edge, at the panel's top.
 QRectF notchRect(SidebarDockSide edge, bool isOpen);
@@ -38,7 +40,9 @@ QPointF orbCenter(SidebarDockSide edge, bool isOpen);
 double activityContainerX(SidebarDockSide edge);
 // The height a detail card's hit region reserves: the overview card is the tall one.
 double detailCardHeight(ZavikSidebarDetailCell cell);
-// The activity card's frame for a feed of `rows` rows (reserving one to three slots).
+// The rows the activity card reserves room for, whatever the feed holds: one to three.
+int activitySlots(int rows);
+// The activity card's frame for a feed of `rows` rows.
 QRectF activityRect(SidebarDockSide edge, int rows);
 // How far a detail card's tail sits below its middle: level with its ring cell, clear of the rounded corners.
 double detailCardTailOffset(ZavikSidebarDetailCell cell);

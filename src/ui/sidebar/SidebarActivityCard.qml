@@ -20,8 +20,6 @@ Item {
         onCountChanged: if (!root.reduceMotion) headerFade.restart()
     }
 
-    readonly property real slots: Math.max(1, Math.min(3, activity.rows))
-
     x: activity.cardRect.x
     y: activity.cardRect.y
     width: activity.cardRect.width
@@ -54,9 +52,9 @@ Item {
     }
 
     Column {
-        x: (activity.leftEdge ? 24 : 0) + 14
+        x: (activity.leftEdge ? Edge.cardTailWidth : 0) + 14
         y: 12
-        width: 226 - 28
+        width: Edge.cardBodyWidth - 28
 
         Row {
             id: header
@@ -97,7 +95,7 @@ Item {
         Column {
             id: rows
             width: parent.width
-            height: root.slots * 34
+            height: activity.slotCount * Edge.activitySlotHeight
             NumberAnimation on opacity {
                 id: rowsFade
                 running: false
@@ -111,7 +109,7 @@ Item {
                 delegate: Item {
                     required property var modelData
                     width: rows.width
-                    height: 34
+                    height: Edge.activitySlotHeight
                     Accessible.role: Accessible.StaticText
                     Accessible.name: modelData.ruleName + ", " + modelData.detail + ", " + modelData.timeText
 

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Zavik.Ui
 
 // A sidebar card's outline: a body with rounded corners and the tail towards the notch, outlined as
@@ -16,18 +15,9 @@ Item {
     readonly property real tailWidth: Edge.cardTailWidth
     readonly property real bodyX: leftEdge ? tailWidth : 0
 
-    Loader {
-        anchors.fill: layers
-        active: GraphicsInfo.api !== GraphicsInfo.Software
-        sourceComponent: DropShadow {
-            source: layers
-            transparentBorder: true
-            color: Edge.edgeShadow
-            radius: 9
-            samples: 19
-            horizontalOffset: root.leftEdge ? 2 : -2
-            verticalOffset: 2
-        }
+    SidebarShadow {
+        source: layers
+        leftEdge: root.leftEdge
     }
 
     Item {

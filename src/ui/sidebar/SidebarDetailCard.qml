@@ -39,8 +39,8 @@ Item {
     // Under the contents: their controls take their own presses first.
     MouseArea {
         objectName: "detailCardTap"
-        x: root.leftEdge ? 24 : 0
-        width: 226
+        x: root.leftEdge ? Edge.cardTailWidth : 0
+        width: Edge.cardBodyWidth
         height: parent.height
         enabled: card.isTappable
         cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
@@ -49,9 +49,9 @@ Item {
 
     Item {
         id: content
-        x: (root.leftEdge ? 24 : 0) + 14
+        x: (root.leftEdge ? Edge.cardTailWidth : 0) + 14
         y: 12
-        width: 226 - 28
+        width: Edge.cardBodyWidth - 28
         height: root.height - 20
         clip: true
 

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Qt5Compat.GraphicalEffects
 import Zavik.Ui
 
 // The edge sidebar's whole 382 × 498 canvas: the notch (the collapsed readout or the open column of ring
@@ -80,18 +79,9 @@ Item {
         Behavior on width { enabled: !root.reduceMotion; NumberAnimation { duration: Springs.duration("unfold"); easing: Springs.easing("unfold") } }
         Behavior on height { enabled: !root.reduceMotion; NumberAnimation { duration: Springs.duration("unfold"); easing: Springs.easing("unfold") } }
 
-        Loader {
-            anchors.fill: body
-            active: GraphicsInfo.api !== GraphicsInfo.Software
-            sourceComponent: DropShadow {
-                source: body
-                transparentBorder: true
-                color: Edge.edgeShadow
-                radius: 9
-                samples: 19
-                horizontalOffset: p.leftEdge ? 2 : -2
-                verticalOffset: 2
-            }
+        SidebarShadow {
+            source: body
+            leftEdge: p.leftEdge
         }
         EdgeShape {
             id: body

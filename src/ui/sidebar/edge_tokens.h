@@ -43,6 +43,7 @@ class EdgeTokens : public QObject {
     Q_PROPERTY(double cardTailHeight MEMBER m_cardTailHeight CONSTANT)
     Q_PROPERTY(double cardCornerRadius MEMBER m_cardCornerRadius CONSTANT)
     Q_PROPERTY(double outlineWidth MEMBER m_outlineWidth CONSTANT)
+    Q_PROPERTY(double activitySlotHeight MEMBER m_activitySlotHeight CONSTANT)
 
 public:
     using QObject::QObject;
@@ -77,4 +78,5 @@ private:
     double m_cardTailHeight = EdgeGeometry::cardTail.height();
     double m_cardCornerRadius = EdgeGeometry::cardCornerRadius;
     double m_outlineWidth = EdgeGeometry::outlineWidth;
+    double m_activitySlotHeight = EdgeGeometry::activitySlotHeight;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/edge_geometry.h"
 #include "app/zavik_sidebar_ui_state.h"
 #include "model/sidebar_activity_item.h"
 #include "store/zavik_store.h"
@@ -21,6 +22,8 @@ class SidebarActivityPresentation : public QObject {
     Q_PROPERTY(ZavikSidebarUIState *ui READ ui WRITE setUi NOTIFY storeChanged)
     Q_PROPERTY(int count READ count NOTIFY countChanged)
     Q_PROPERTY(int rows READ rows NOTIFY rowsChanged)
+    // The rows the card makes room for, one to three, as its frame does.
+    Q_PROPERTY(int slotCount READ slotCount NOTIFY rowsChanged)
     // Where the card lies in the panel, how far its tail moves from the card's middle to point at the
     // collapsed notch, and the point it grows from (fractions of the panel's size).
     Q_PROPERTY(QRectF cardRect READ cardRect NOTIFY rowsChanged)
@@ -44,6 +47,7 @@ public:
     void setUi(ZavikSidebarUIState *ui);
     int count() const { return m_count; }
     int rows() const { return m_rows; }
+    int slotCount() const { return EdgeGeometry::activitySlots(m_rows); }
     QRectF cardRect() const;
     double tailOffset() const;
     bool leftEdge() const;
