@@ -21,6 +21,21 @@ Item {
         updateService: UpdateService
         viewModel: panel.viewModel
     }
+    // Read once per change: the presentation builds the whole map on each read.
+    readonly property var header: quick.header
+    readonly property var rows: quick.rows
+
+    // A row as the presentation describes it: {title, subtitle, systemImage, isEmphasized,
+    // showsDisclosureIndicator, isDisabled}.
+    component PanelRow: ZavikMenuBarActionRow {
+        required property var look
+        title: look.title
+        subtitle: look.subtitle
+        systemImage: look.systemImage
+        isEmphasized: look.isEmphasized
+        showsDisclosureIndicator: look.showsDisclosureIndicator
+        isDisabled: look.isDisabled
+    }
 
     // Stands for the translucent popover: Linux draws no blur behind it, and no shadow around a frameless
     // window, so a hairline keeps its edge apart from what lies behind.
@@ -51,13 +66,13 @@ Item {
                 objectName: "headerIcon"
                 Layout.preferredWidth: 22
                 Layout.preferredHeight: 22
-                name: quick.header.systemImage
-                color: Colors.fade(Colors.primaryText, quick.header.iconOpacity)
+                name: panel.header.systemImage
+                color: Colors.fade(Colors.primaryText, panel.header.iconOpacity)
             }
             ZText {
                 objectName: "headerText"
                 Layout.fillWidth: true
-                text: quick.header.text
+                text: panel.header.text
                 font.pixelSize: Type.caption
                 font.weight: Type.semibold
                 color: Colors.zavikSecondaryText
@@ -68,56 +83,42 @@ Item {
 
         ZavikMenuBarSection {
             objectName: "automationSection"
-            ZavikMenuBarActionRow {
+            PanelRow {
                 objectName: "automationRow"
-                title: quick.rows.automation.title
-                subtitle: quick.rows.automation.subtitle
-                systemImage: quick.rows.automation.systemImage
-                isEmphasized: true
+                look: panel.rows.automation
                 onClicked: quick.toggleBackgroundAutomation()
             }
         }
 
         ZavikMenuBarSection {
             objectName: "historySection"
-            ZavikMenuBarActionRow {
+            PanelRow {
                 objectName: "viewLogsRow"
-                title: quick.rows.viewLogs.title
-                systemImage: quick.rows.viewLogs.systemImage
-                showsDisclosureIndicator: true
+                look: panel.rows.viewLogs
                 onClicked: quick.showHistoryPanel()
             }
-            ZavikMenuBarActionRow {
+            PanelRow {
                 objectName: "undoRow"
-                title: quick.rows.undo.title
-                systemImage: quick.rows.undo.systemImage
-                showsDisclosureIndicator: true
-                isDisabled: quick.rows.undo.isDisabled
+                look: panel.rows.undo
                 onClicked: quick.undoLast()
             }
-            ZavikMenuBarActionRow {
+            PanelRow {
                 objectName: "trashRow"
-                title: quick.rows.trash.title
-                systemImage: quick.rows.trash.systemImage
-                showsDisclosureIndicator: true
+                look: panel.rows.trash
                 onClicked: quick.showTrashCleanup()
             }
         }
 
         ZavikMenuBarSection {
             objectName: "windowSection"
-            ZavikMenuBarActionRow {
+            PanelRow {
                 objectName: "openRow"
-                title: quick.rows.open.title
-                systemImage: quick.rows.open.systemImage
-                showsDisclosureIndicator: true
+                look: panel.rows.open
                 onClicked: quick.openZavik()
             }
-            ZavikMenuBarActionRow {
+            PanelRow {
                 objectName: "settingsRow"
-                title: quick.rows.settings.title
-                systemImage: quick.rows.settings.systemImage
-                showsDisclosureIndicator: true
+                look: panel.rows.settings
                 onClicked: quick.showSettings()
             }
         }
@@ -145,11 +146,9 @@ Item {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 8
-                ZavikMenuBarActionRow {
+                PanelRow {
                     objectName: "updateRow"
-                    title: quick.rows.update.title
-                    systemImage: quick.rows.update.systemImage
-                    isDisabled: quick.rows.update.isDisabled
+                    look: panel.rows.update
                     onClicked: quick.runUpdateAction()
                 }
                 ZText {

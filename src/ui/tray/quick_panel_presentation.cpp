@@ -9,9 +9,6 @@
 
 #include <QTimer>
 
-#include <algorithm>
-#include <cmath>
-
 namespace {
 
 struct RowLook {
@@ -77,12 +74,14 @@ void QuickPanelPresentation::setStore(ZavikStore *store)
     if (m_store) disconnect(m_store, nullptr, this, nullptr);
     m_store = store;
     if (m_store) {
-        for (const auto signal : {&ZavikStore::isBackgroundAutomationRunningChanged, &ZavikStore::appLanguageChanged,
-                                  &ZavikStore::rulesChanged})
+        for (const auto signal : {&ZavikStore::isBackgroundAutomationRunningChanged, &ZavikStore::appLanguageChanged})
             connect(m_store, signal, this, &QuickPanelPresentation::changed);
+        for (const auto signal : {&ZavikStore::rulesChanged, &ZavikStore::appLanguageChanged})
+            connect(m_store, signal, this, &QuickPanelPresentation::refreshPinnedRules);
         connect(m_store, &ZavikStore::logsChanged, this, &QuickPanelPresentation::refreshUndoable);
     }
     refreshUndoable();
+    refreshPinnedRules();
     Q_EMIT storeChanged();
     Q_EMIT changed();
 }
@@ -193,9 +192,13 @@ QString QuickPanelPresentation::rulesTitle() const
     return phrase(QStringLiteral("常用规则"));
 }
 
-QVariantList QuickPanelPresentation::pinnedRules() const
+void QuickPanelPresentation::refreshPinnedRules()
 {
-    return m_store ? pinnedRuleRows(m_store->rules(), language(), ZavikStore::maximumPinnedRuleCount) : QVariantList();
+    QVariantList rows =
+        m_store ? pinnedRuleRows(m_store->rules(), language(), ZavikStore::maximumPinnedRuleCount) : QVariantList();
+    if (rows == m_pinnedRules) return;
+    m_pinnedRules = std::move(rows);
+    Q_EMIT pinnedRulesChanged();
 }
 
 void QuickPanelPresentation::close(bool animated)

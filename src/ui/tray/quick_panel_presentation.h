@@ -59,8 +59,9 @@ class QuickPanelPresentation : public QObject {
     Q_PROPERTY(QVariantMap rows READ rows NOTIFY changed)
     Q_PROPERTY(QString versionText READ versionText NOTIFY changed)
     Q_PROPERTY(QString rulesTitle READ rulesTitle NOTIFY changed)
-    // The first five pinned rules in list order: [{id, name, isEnabled}].
-    Q_PROPERTY(QVariantList pinnedRules READ pinnedRules NOTIFY changed)
+    // The first five pinned rules in list order: [{id, name, isEnabled}]. Announced on their own, and only
+    // when they differ, so that a change of the rules leaves the other rows be.
+    Q_PROPERTY(QVariantList pinnedRules READ pinnedRules NOTIFY pinnedRulesChanged)
     Q_PROPERTY(bool hasUndoableTransaction READ hasUndoableTransaction NOTIFY changed)
 
 public:
@@ -99,7 +100,7 @@ public:
     QuickPanelUpdateAction updateAction() const;
     QString versionText() const;
     QString rulesTitle() const;
-    QVariantList pinnedRules() const;
+    QVariantList pinnedRules() const { return m_pinnedRules; }
     bool hasUndoableTransaction() const { return m_hasUndoableTransaction; }
     bool isHistoryPanelPending() const { return m_historyTimer->isActive(); }
 
@@ -116,12 +117,14 @@ public:
 Q_SIGNALS:
     void storeChanged();
     void changed();
+    void pinnedRulesChanged();
 
 private:
     ZavikLanguage language() const;
     QString phrase(const QString &source) const;
     void close(bool animated);
     void refreshUndoable();
+    void refreshPinnedRules();
     const QuickPanelWindowCalls &windowCalls() const;
 
     QPointer<ZavikStore> m_store;
@@ -132,4 +135,5 @@ private:
     // Shared with its own pending action: the panel, and this presentation with it, is gone before it fires.
     std::shared_ptr<StoreTimer> m_historyTimer;
     bool m_hasUndoableTransaction = false;
+    QVariantList m_pinnedRules;
 };

@@ -160,6 +160,26 @@ private Q_SLOTS:
         QVERIFY(p.store.rules().at(1).isEnabled);
     }
 
+    // The pinned rules change on their own: a rule the panel does not list redraws nothing, and a switch
+    // redraws the rules but not the other rows.
+    void pinnedRulesTellOnlyOfThemselves()
+    {
+        Panel p(false);
+        p.store.setRules({rule(QStringLiteral("A"), true), rule(QStringLiteral("B"), false)});
+        QSignalSpy changed(p.presentation.get(), &QuickPanelPresentation::changed);
+        QSignalSpy pinned(p.presentation.get(), &QuickPanelPresentation::pinnedRulesChanged);
+
+        QList<OrganizationRule> rules = p.store.rules();
+        rules[1].name = QStringLiteral("C");
+        p.store.setRules(rules);
+        QCOMPARE(pinned.size(), 0);
+
+        p.presentation->setRuleEnabled(rules[0].id.toString(QUuid::WithoutBraces), false);
+        QCOMPARE(pinned.size(), 1);
+        QCOMPARE(changed.size(), 0);
+        QVERIFY(!p.presentation->pinnedRules().at(0).toMap().value(QStringLiteral("isEnabled")).toBool());
+    }
+
     // Undo is off without an undoable log and acts on nothing; a log that can be undone turns it on.
     void undoFollowsTheLogs()
     {

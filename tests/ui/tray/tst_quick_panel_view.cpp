@@ -81,6 +81,9 @@ struct PanelView {
     void fit()
     {
         view.settleAnimations();
+        // The layouts take their sizes when the window is polished, before a frame: a section shown since
+        // the last frame counts only then.
+        (void)view.window().grabWindow();
         const QSize size(std::max(306, int(std::ceil(root->implicitWidth()))), int(std::ceil(root->implicitHeight())));
         view.window().resize(size);
         root->setSize(QSizeF(size));
