@@ -38,6 +38,8 @@ QPointF orbCenter(SidebarDockSide edge, bool isOpen);
 double activityContainerX(SidebarDockSide edge);
 // The height a detail card's hit region reserves: the overview card is the tall one.
 double detailCardHeight(ZavikSidebarDetailCell cell);
+// The detail card of `cell` beside the open notch, at its height.
+QRectF detailCardRect(SidebarDockSide edge, ZavikSidebarDetailCell cell);
 // The activity card's frame for a feed of `rows` rows (reserving one to three slots).
 QRectF activityRect(SidebarDockSide edge, int rows);
 // How far a detail card's tail sits below its middle: level with its ring cell, clear of the rounded corners.
