@@ -85,7 +85,6 @@ Round run()
     store.operationLedgerStore().appendAsynchronously(bench::historyLogs(completedLogCount + otherLogCount, otherLogCount, true));
     store.operationLedgerStore().waitForPendingAppends();
     store.startUp();
-    store.reconcileLedgerAfterLaunch(); // a first launch has no state that would load the history
     store.setFolders(folders);
     while (store.logs().size() < completedLogCount + otherLogCount)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

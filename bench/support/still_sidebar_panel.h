@@ -14,6 +14,7 @@ public:
     bool isVisible() const override { return true; }
     void setOverFullscreen(bool) override {}
     void setInputRegion(const QRegion &) override {}
+    bool cutsToPaintedRegion() const override { return false; } // as on a desktop with a compositor
     void setPaintedRegion(const QRegion &) override {}
     void raise() override {}
     QWindow *window() const override { return nullptr; }

@@ -151,7 +151,6 @@ int main(int argc, char **argv)
     };
     ZavikStore store(std::move(dependencies));
     store.startUp();
-    store.reconcileLedgerAfterLaunch();
 
     // A burst of refreshes: each cancels the scan before it, so together they should cost about one scan.
     const QFuture<void> first = store.refreshTrashRecordsNow(false);

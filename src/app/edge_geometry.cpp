@@ -45,7 +45,7 @@ std::optional<QRectF> cardRect(SidebarDockSide edge, std::optional<int> cellInde
 {
     if (!cellIndex) return std::nullopt;
     const double half = height / 2;
-    double centre = *cellIndex * 90 + 59 + 36;
+    double centre = firstCellMiddle + *cellIndex * cellPitch;
     centre = std::max(centre, half + cardInset);
     // A card taller than the notch leaves no room between the bounds: the upper one wins.
     centre = std::min(centre, openNotch.height() - half - cardInset);
@@ -71,6 +71,11 @@ double detailCardHeight(ZavikSidebarDetailCell cell)
     return cell == ZavikSidebarDetailCell::overview ? 420 : 160;
 }
 
+QRectF detailCardRect(SidebarDockSide edge, ZavikSidebarDetailCell cell)
+{
+    return *cardRect(edge, int(cell), detailCardHeight(cell));
+}
+
 int activitySlots(int rows)
 {
     return std::clamp(rows, 1, 3);
@@ -87,9 +92,7 @@ QRectF activityRect(SidebarDockSide edge, int rows)
 
 double detailCardTailOffset(ZavikSidebarDetailCell cell)
 {
-    const double height = detailCardHeight(cell);
-    return tailOffsetToward(firstCellMiddle + int(cell) * cellPitch,
-                            *cardRect(SidebarDockSide::right, int(cell), height));
+    return tailOffsetToward(firstCellMiddle + int(cell) * cellPitch, detailCardRect(SidebarDockSide::right, cell));
 }
 
 double activityTailOffset(SidebarDockSide edge, int rows)

@@ -40,6 +40,8 @@ QPointF orbCenter(SidebarDockSide edge, bool isOpen);
 double activityContainerX(SidebarDockSide edge);
 // The height a detail card's hit region reserves: the overview card is the tall one.
 double detailCardHeight(ZavikSidebarDetailCell cell);
+// The detail card of `cell` beside the open notch, at its height.
+QRectF detailCardRect(SidebarDockSide edge, ZavikSidebarDetailCell cell);
 // The rows the activity card reserves room for, whatever the feed holds: one to three.
 int activitySlots(int rows);
 // The activity card's frame for a feed of `rows` rows.

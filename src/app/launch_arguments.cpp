@@ -1,5 +1,7 @@
 #include "app/launch_arguments.h"
 
+#include "platform/autostart_entry.h"
+
 #include <QCoreApplication>
 
 namespace LaunchArguments {
@@ -16,7 +18,8 @@ bool isBackgroundAgentLaunch()
 
 bool containsLoginLaunch(const QStringList &arguments)
 {
-    return arguments.contains(QStringLiteral("--login"), Qt::CaseSensitive);
+    // The argument the autostart entry starts the program with.
+    return arguments.contains(QString::fromUtf16(zavik::AutostartEntry::loginArgument), Qt::CaseSensitive);
 }
 
 bool showsMainWindowAtLaunch(const QStringList &arguments, bool hasSystemTray)

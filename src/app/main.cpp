@@ -161,7 +161,6 @@ int main(int argc, char *argv[])
         &refreshTrashRecordsOnly,
         [&showMainWindowAt](AppSection section) { showMainWindowAt(section); },
         LaunchArguments::isSidebarActivityPreviewLaunch(),
-        [] { return std::make_unique<OutsideClickMonitor>(); },
     });
     ZavikSidebarController::setShared(&sidebar);
     ZavikPermissionWindowController permissionWindow(store, engine, sidebar);

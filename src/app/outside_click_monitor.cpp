@@ -1,5 +1,7 @@
 #include "app/outside_click_monitor.h"
 
+#include "app/x11_window_properties.h"
+
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
@@ -15,11 +17,9 @@ bool isWheelStep(quint32 button)
     return button >= 4 && button <= 7;
 }
 
-xcb_connection_t *x11Connection()
-{
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
+// The X server keeps one selection per client, window and device: every monitor of this program shares
+// it, so the sidebar's and the quick panel's can watch at once, and only the last one to stop clears it.
+int watchingMonitors = 0;
 
 } // namespace
 
@@ -61,13 +61,14 @@ void OutsideClickMonitor::stop()
 
 bool OutsideClickMonitor::selectRawButtonPresses(bool on)
 {
-    xcb_connection_t *connection = x11Connection();
+    xcb_connection_t *connection = X11WindowProperties::connection();
     if (!connection) return false;
     const xcb_query_extension_reply_t *extension = xcb_get_extension_data(connection, &xcb_input_id);
     if (!extension || !extension->present) return false;
     m_xinputOpcode = extension->major_opcode;
     const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
     if (!screen) return false;
+    if (on ? watchingMonitors++ > 0 : --watchingMonitors > 0) return true;
     // The master devices' pair on the root window; Qt's own selections use other pairs, which this leaves be.
     struct {
         xcb_input_event_mask_t head;

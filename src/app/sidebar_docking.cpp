@@ -18,10 +18,15 @@ constexpr double anchorInset = 16;
 constexpr double snapDistance = 28;
 } // namespace
 
-double anchoredY(double y, double height, const UpRect &screenVisible)
+std::pair<double, double> bottomEdgeRange(const UpRect &screenVisible, double height)
 {
     const double lo = screenVisible.minY + margin;
-    const double hi = std::max(screenVisible.maxY() - height - margin, lo);
+    return {lo, std::max(screenVisible.maxY() - height - margin, lo)};
+}
+
+double anchoredY(double y, double height, const UpRect &screenVisible)
+{
+    const auto [lo, hi] = bottomEdgeRange(screenVisible, height);
     const double c = std::min(std::max(y, lo), hi);
     const double anchors[] = {screenVisible.maxY() - height - anchorInset, screenVisible.midY() - height / 2,
                               screenVisible.minY + anchorInset};

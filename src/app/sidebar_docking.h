@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include <optional>
+#include <utility>
 
 // Where a let-go sidebar comes to rest. Works in y-up numbers (a rectangle's minY is its bottom edge), the
 // way the docking rule is stated; the controller converts Qt's y-down frames around it.
@@ -21,6 +22,8 @@ struct UpRect {
 // The bottom edge at which a panel of `height` whose bottom edge was let go at `y` rests in `screenVisible`:
 // kept 8 points inside it and snapped to the top, middle or bottom anchor within 28 points.
 double anchoredY(double y, double height, const UpRect &screenVisible);
+// The lowest and highest bottom edges (y-up) a panel of `height` may take, a margin inside the screen.
+std::pair<double, double> bottomEdgeRange(const UpRect &screenVisible, double height);
 
 // A y-down Qt rectangle (global coordinates) in y-up terms, and a y-up bottom edge back to a y-down top.
 UpRect upRect(const QRectF &rect);

@@ -22,8 +22,10 @@ public:
     virtual void setOverFullscreen(bool overFullscreen) = 0;
     // Only here does the pointer reach the window; elsewhere it passes to what lies below.
     virtual void setInputRegion(const QRegion &region) = 0;
-    // What the window draws, outlines included. Without a compositor the window is cut to it, so that its
-    // see-through parts do not show black.
+    // Whether the window is cut to what it draws, as it is where no compositor runs: its see-through parts
+    // would show black. Only then does it need `setPaintedRegion`.
+    virtual bool cutsToPaintedRegion() const = 0;
+    // What the window draws, outlines included.
     virtual void setPaintedRegion(const QRegion &region) = 0;
     // Back above windows that were stacked over it.
     virtual void raise() = 0;

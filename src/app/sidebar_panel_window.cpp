@@ -48,11 +48,19 @@ void SidebarPanelWindow::setFrame(const QRectF &frame)
 void SidebarPanelWindow::show()
 {
     if (!m_window) return;
+    mapWithShapes();
+    if (m_overFullscreen) m_window->raise();
+}
+
+// The window manager reads the mode only as the window is mapped; the shapes go on once it is.
+void SidebarPanelWindow::mapWithShapes()
+{
     applyMode();
     m_window->show();
+    // Asked at each showing, not at each shape: a compositing manager may have started or stopped meanwhile.
+    m_cutsToPaintedRegion = !X11WindowProperties::hasCompositingManager();
     X11WindowProperties::setInputShape(*m_window, m_inputRegion);
     applyBoundingShape();
-    if (m_overFullscreen) m_window->raise();
 }
 
 void SidebarPanelWindow::hide()
@@ -69,12 +77,8 @@ void SidebarPanelWindow::setOverFullscreen(bool overFullscreen)
 {
     m_overFullscreen = overFullscreen;
     if (m_appliedOverFullscreen != overFullscreen && isVisible()) {
-        // The window manager reads these only when the window is mapped.
         m_window->hide();
-        applyMode();
-        m_window->show();
-        X11WindowProperties::setInputShape(*m_window, m_inputRegion);
-        applyBoundingShape();
+        mapWithShapes();
     }
 }
 
@@ -114,7 +118,7 @@ void SidebarPanelWindow::setPaintedRegion(const QRegion &region)
 // is then cut to what it draws (its shadows go with it). With one, it keeps its full bounds.
 void SidebarPanelWindow::applyBoundingShape()
 {
-    m_window->setMask(X11WindowProperties::hasCompositingManager() ? QRegion() : m_paintedRegion);
+    m_window->setMask(m_cutsToPaintedRegion ? m_paintedRegion : QRegion());
 }
 
 void SidebarPanelWindow::raise()

@@ -26,12 +26,14 @@ public:
     void setOverFullscreen(bool overFullscreen) override;
     void setInputRegion(const QRegion &region) override;
     void setPaintedRegion(const QRegion &region) override;
+    bool cutsToPaintedRegion() const override { return m_cutsToPaintedRegion; }
     void raise() override;
 
     QQuickWindow *window() const override { return m_window; }
 
 private:
     void applyMode();
+    void mapWithShapes();
     void applyBoundingShape();
 
     QPointer<QQuickWindow> m_window;
@@ -39,4 +41,5 @@ private:
     bool m_overFullscreen = true;
     QRegion m_inputRegion;
     QRegion m_paintedRegion;
+    bool m_cutsToPaintedRegion = false;
 };

@@ -12,12 +12,6 @@
 
 namespace {
 
-xcb_connection_t *connection()
-{
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
 xcb_atom_t atom(xcb_connection_t *connection, const QByteArray &name)
 {
     const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> reply(
@@ -31,9 +25,10 @@ xcb_atom_t atom(xcb_connection_t *connection, const QByteArray &name)
 
 namespace X11WindowProperties {
 
-bool isAvailable()
+xcb_connection_t *connection()
 {
-    return connection() != nullptr;
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
 }
 
 void setOnAllDesktops(QWindow &window)

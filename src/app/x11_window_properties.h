@@ -4,12 +4,14 @@
 #include <QRegion>
 
 class QWindow;
+struct xcb_connection_t;
 
 // Window properties and shapes that Qt does not set itself, written through the X11 connection; on other
 // window systems these do nothing.
 namespace X11WindowProperties {
 
-bool isAvailable();
+// Qt's own connection to the X server; none on other window systems.
+xcb_connection_t *connection();
 // On every desktop (_NET_WM_DESKTOP 0xFFFFFFFF).
 void setOnAllDesktops(QWindow &window);
 // Adds states to _NET_WM_STATE before the window is first mapped (window managers read it then).

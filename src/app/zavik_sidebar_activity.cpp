@@ -8,7 +8,6 @@
 
 #include <QGuiApplication>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QWindow>
 
 namespace {
@@ -44,15 +43,16 @@ private:
 
 } // namespace
 
-void ZavikSidebarController::LaterDeleter::operator()(QObject *object) const
-{
-    object->deleteLater();
-}
-
 void ZavikSidebarController::setUpActivity()
 {
     m_activityDismissTimer = m_dependencies.makeTimer();
     m_activityPreviewTimer = m_dependencies.makeTimer();
+    m_localClicks = std::make_unique<LocalClickFilter>(
+        [this]() -> QWindow * { return m_panel ? m_panel->window() : nullptr; }, [this] { dismissActivity(); });
+    // The monitor and the filter stay where they are when a press removes them: neither is deleted here.
+    connect(&m_outsideClicks, &OutsideClickMonitor::pressedOutside, this, [this](quint32 button) {
+        if (button == leftButton || button == rightButton) dismissActivity();
+    });
     // Opening the sidebar holds the feed hidden; folding it shows the card again for a full countdown. Hiding
     // and tearing down clear the feed, which stops the countdown and the monitors.
     connect(&m_ui, &ZavikSidebarUIState::isOpenChanged, this, [this] { syncActivityPresence(!m_ui.isOpen()); });
@@ -125,40 +125,20 @@ void ZavikSidebarController::trackActivityHover(bool isOnActivity)
 
 void ZavikSidebarController::installClickMonitors()
 {
-    if (m_localClickMonitor || m_globalClickMonitor) return;
-    const QPointer<ZavikSidebarController> self(this);
-    if (QCoreApplication *app = QCoreApplication::instance()) {
-        m_localClickMonitor.reset(new LocalClickFilter(
-            [self]() -> QWindow * { return self && self->m_panel ? self->m_panel->window() : nullptr; },
-            [self] {
-                if (self) self->dismissActivity();
-            }));
-        app->installEventFilter(m_localClickMonitor.get());
-    }
-    if (!m_dependencies.makeOutsideClickMonitor) return;
-    m_globalClickMonitor.reset(m_dependencies.makeOutsideClickMonitor().release());
+    if (m_areClickMonitorsInstalled) return;
+    m_areClickMonitorsInstalled = true;
+    if (QCoreApplication *app = QCoreApplication::instance()) app->installEventFilter(m_localClicks.get());
     // The raw presses of X11 include this program's own: those on the sidebar are its own business.
-    m_globalClickMonitor->watch([self](QPoint global) {
-        if (!self || !self->m_panel || !self->m_panel->isVisible()) return false;
-        return self->inputRegion().contains((QPointF(global) - self->m_panel->frame().topLeft()).toPoint());
+    m_outsideClicks.watch([this](QPoint global) {
+        if (!m_panel || !m_panel->isVisible()) return false;
+        return inputRegion().contains((QPointF(global) - m_panel->frame().topLeft()).toPoint());
     });
-    // Queued: the monitor is removed by the dismissal, which must not happen inside its own signal.
-    connect(
-        m_globalClickMonitor.get(), &OutsideClickMonitor::pressedOutside, this,
-        [this](quint32 button) {
-            if (button == leftButton || button == rightButton) dismissActivity();
-        },
-        Qt::QueuedConnection);
 }
 
 void ZavikSidebarController::removeClickMonitors()
 {
-    if (m_localClickMonitor) {
-        if (QCoreApplication *app = QCoreApplication::instance()) app->removeEventFilter(m_localClickMonitor.get());
-        m_localClickMonitor.reset();
-    }
-    if (m_globalClickMonitor) {
-        m_globalClickMonitor->stop();
-        m_globalClickMonitor.reset();
-    }
+    if (!m_areClickMonitorsInstalled) return;
+    m_areClickMonitorsInstalled = false;
+    if (QCoreApplication *app = QCoreApplication::instance()) app->removeEventFilter(m_localClicks.get());
+    m_outsideClicks.stop();
 }

@@ -20,7 +20,8 @@ void refreshTrashRecordsOnly(ZavikStore &store)
 ZavikSidebarController::ZavikSidebarController() : ZavikSidebarController(ZavikSidebarDependencies{}) {}
 
 ZavikSidebarController::ZavikSidebarController(ZavikSidebarDependencies dependencies, QObject *parent)
-    : QObject(parent), m_dependencies(std::move(dependencies))
+    : QObject(parent), m_dependencies(std::move(dependencies)),
+      m_outsideClicks([this] { return m_dependencies.pointer().toPoint(); })
 {
     if (!m_dependencies.store) return;
     m_hoverTimer = m_dependencies.makeTimer();
@@ -158,14 +159,19 @@ QRegion regionOf(const QPainterPath &shape)
 
 } // namespace
 
+std::optional<QRectF> ZavikSidebarController::detailCardRect() const
+{
+    const std::optional<ZavikSidebarDetailCell> cell = m_ui.detailCell();
+    if (!cell || !m_ui.isOpen()) return std::nullopt;
+    return EdgeGeometry::detailCardRect(dockSide(), *cell);
+}
+
 QRegion ZavikSidebarController::inputRegion() const
 {
     const SidebarDockSide edge = dockSide();
     const bool isOpen = m_ui.isOpen();
     QRegion region(EdgeGeometry::notchRect(edge, isOpen).toAlignedRect());
-    const std::optional<ZavikSidebarDetailCell> cell = m_ui.detailCell();
-    if (isOpen && cell)
-        region += EdgeGeometry::cardRect(edge, int(*cell), EdgeGeometry::detailCardHeight(*cell))->toAlignedRect();
+    if (const std::optional<QRectF> card = detailCardRect()) region += card->toAlignedRect();
     region += orbRegion(edge, isOpen);
     if (const std::optional<QRectF> activity = activityRect()) region += activity->toAlignedRect();
     return region;
@@ -176,23 +182,22 @@ QRegion ZavikSidebarController::paintedRegion() const
     const SidebarDockSide edge = dockSide();
     const bool isOpen = m_ui.isOpen();
     QRegion region = regionOf(EdgeGeometry::notchOutline(edge, isOpen));
-    const std::optional<ZavikSidebarDetailCell> cell = m_ui.detailCell();
-    if (isOpen && cell) {
-        const QRectF card = *EdgeGeometry::cardRect(edge, int(*cell), EdgeGeometry::detailCardHeight(*cell));
-        region += regionOf(EdgeGeometry::cardOutline(edge, card, EdgeGeometry::detailCardTailOffset(*cell)));
-    }
+    if (const std::optional<QRectF> card = detailCardRect())
+        region += regionOf(EdgeGeometry::cardOutline(edge, *card, EdgeGeometry::detailCardTailOffset(*m_ui.detailCell())));
     region += orbRegion(edge, isOpen);
     if (const std::optional<QRectF> activity = activityRect())
         region += regionOf(EdgeGeometry::cardOutline(edge, *activity,
                                                      EdgeGeometry::activityTailOffset(edge, m_ui.activity()->rows)));
-    return region & inputRegion();
+    return region;
 }
 
 void ZavikSidebarController::updateInputRegion()
 {
     if (!m_panel) return;
-    m_panel->setInputRegion(inputRegion());
-    m_panel->setPaintedRegion(paintedRegion());
+    const QRegion input = inputRegion();
+    m_panel->setInputRegion(input);
+    // Kept within the input region: what shows and what takes the pointer stay one outline.
+    if (m_panel->cutsToPaintedRegion()) m_panel->setPaintedRegion(paintedRegion() & input);
 }
 
 void ZavikSidebarController::evaluateHover()
@@ -210,9 +215,7 @@ void ZavikSidebarController::evaluateHover()
     const SidebarDockSide edge = dockSide();
     const bool isOpen = m_ui.isOpen();
     const QPointF orb = EdgeGeometry::orbCenter(edge, isOpen);
-    const std::optional<ZavikSidebarDetailCell> cell = m_ui.detailCell();
-    const std::optional<QRectF> card =
-        isOpen && cell ? EdgeGeometry::cardRect(edge, int(*cell), EdgeGeometry::detailCardHeight(*cell)) : std::nullopt;
+    const std::optional<QRectF> card = detailCardRect();
     const std::optional<QRectF> activity = activityRect();
     bool isOnActivity = false;
     if (std::hypot(p.x() - orb.x(), p.y() - orb.y()) < EdgeGeometry::orbHitRadius) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/edge_geometry.h"
 #include "app/outside_click_monitor.h"
 #include "app/program_shared.h"
 #include "app/sidebar_panel.h"
@@ -51,8 +52,6 @@ struct ZavikSidebarDependencies {
     std::function<void(AppSection)> showMainWindow;
     // Launched with "--preview-sidebar-activity": a sample activity card that never goes away by itself.
     bool previewsActivity = false;
-    // Presses in other programs, which dismiss the activity card.
-    std::function<std::unique_ptr<OutsideClickMonitor>()> makeOutsideClickMonitor;
 };
 
 // The edge sidebar: its panel window, the UI state its views read, the hover poll that opens and folds it,
@@ -63,7 +62,7 @@ class ZavikSidebarController : public QObject, public ProgramShared<ZavikSidebar
     Q_PROPERTY(ZavikSidebarUIState *ui READ ui CONSTANT)
 
 public:
-    static constexpr QSizeF panelSize{382, 498};
+    static constexpr QSizeF panelSize = EdgeGeometry::panelSize;
     static constexpr std::chrono::milliseconds fastHoverPoll{30};
     static constexpr std::chrono::milliseconds slowHoverPoll{200};
     static constexpr double nearZone = 80;
@@ -98,9 +97,11 @@ public:
 
     // The interactive regions in the panel's own coordinates: notch, detail card, orb and activity card.
     QRegion inputRegion() const;
-    // What the window draws inside the input region: the notch's and the cards' shapes, the orb.
+    // What the window draws: the notch's and the cards' shapes, the orb.
     QRegion paintedRegion() const;
     std::optional<QRectF> activityRect() const;
+    // The open sidebar's detail card, when a cell is hovered.
+    std::optional<QRectF> detailCardRect() const;
 
     // One poll tick: opens on the notch, folds a quarter second after the pointer left every region.
     void evaluateHover();
@@ -130,14 +131,11 @@ public:
     void scheduleActivityDismiss(std::chrono::milliseconds after);
     bool isHoveringActivity() const { return m_isHoveringActivity; }
     bool isActivityDismissPending() const { return m_activityDismissTimer && m_activityDismissTimer->isActive(); }
-    bool areClickMonitorsInstalled() const { return m_localClickMonitor || m_globalClickMonitor; }
+    bool areClickMonitorsInstalled() const { return m_areClickMonitorsInstalled; }
+    // Presses in other programs, which dismiss the activity card.
+    OutsideClickMonitor &outsideClickMonitor() { return m_outsideClicks; }
 
 private:
-    // Deleted on the next turn: a monitor may be removed from inside its own handler.
-    struct LaterDeleter {
-        void operator()(QObject *object) const;
-    };
-
     bool canShow() const;
     void ensurePanel();
     void stopHoverPolling();
@@ -175,6 +173,8 @@ private:
     std::unique_ptr<StoreTimer> m_activityDismissTimer;
     std::unique_ptr<StoreTimer> m_activityPreviewTimer;
     bool m_isHoveringActivity = false;
-    std::unique_ptr<QObject, LaterDeleter> m_localClickMonitor;
-    std::unique_ptr<OutsideClickMonitor, LaterDeleter> m_globalClickMonitor;
+    // Presses in this program's other windows, which dismiss the activity card too.
+    std::unique_ptr<QObject> m_localClicks;
+    OutsideClickMonitor m_outsideClicks;
+    bool m_areClickMonitorsInstalled = false;
 };

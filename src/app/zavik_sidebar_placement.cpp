@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr double margin = 8;
-
 double edgeX(const QRectF &visible, SidebarDockSide side)
 {
     return side == SidebarDockSide::left ? visible.left() : visible.right() - ZavikSidebarController::panelSize.width();
@@ -22,12 +20,10 @@ SidebarDockSide sideOf(const QPointF &pointer, const SidebarScreen &screen)
     return pointer.x() < screen.geometry.center().x() ? SidebarDockSide::left : SidebarDockSide::right;
 }
 
-// The lowest and highest bottom edges (bottom-up) a panel of `height` may take in `visible`.
+// The lowest and highest bottom edges (bottom-up) a panel of `height` may take in `visible` (y-down).
 std::pair<double, double> bottomEdgeRange(const QRectF &visible, double height)
 {
-    const SidebarDocking::UpRect up = SidebarDocking::upRect(visible);
-    const double lo = up.minY + margin;
-    return {lo, std::max(up.maxY() - height - margin, lo)};
+    return SidebarDocking::bottomEdgeRange(SidebarDocking::upRect(visible), height);
 }
 
 } // namespace
@@ -40,7 +36,8 @@ void ZavikSidebarController::setPanelFrame(double x, double top)
 void ZavikSidebarController::refreshPlacement()
 {
     ZavikStore *store = m_dependencies.store;
-    if (!m_panel || !canShow()) return;
+    // A grip drag places the panel itself, and the side it changes on the way syncs the sidebar.
+    if (!m_panel || !canShow() || isGripDragging()) return;
     const std::optional<SidebarScreen> screen = preferredScreen();
     if (!screen) return;
     const QRectF &visible = screen->availableGeometry;

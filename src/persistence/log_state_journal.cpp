@@ -7,6 +7,11 @@
 #include <QFile>
 #include <QtEndian>
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace zavik {
 
 namespace {
@@ -118,6 +123,15 @@ quint64 LogStateJournal::replay(QMap<QUuid, OperationLogStateOverride> &override
         applied = std::max(applied, record.sequence);
     }
     return applied;
+}
+
+bool LogStateJournal::flush()
+{
+    const std::lock_guard guard(m_lock);
+    const int descriptor = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_CLOEXEC);
+    if (descriptor < 0) return errno == ENOENT;
+    const bool flushed = ::fdatasync(descriptor) == 0;
+    return ::close(descriptor) == 0 && flushed;
 }
 
 void LogStateJournal::discardThrough(quint64 sequence)

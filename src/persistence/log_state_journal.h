@@ -18,8 +18,9 @@ namespace zavik {
 // "log-state-journal.zavik" next to the state file; a state file that holds a record's overrides
 // carries its sequence number, and once the state on disk holds every record the journal goes.
 //
-// Appends are not flushed to the disk: a crash of the process loses none of them, and a power cut can
-// only lose the newest, which leaves the state behind the files, never ahead of them.
+// Appends are not flushed to the disk one by one: a crash of the process loses none of them, and a power
+// cut can only lose the newest, which leaves the state behind the files, never ahead of them. `flush`
+// makes every record so far durable at once.
 class LogStateJournal {
 public:
     LogStateJournal(const QString &directory, ZavikSecureStorage secureStorage);
@@ -36,6 +37,10 @@ public:
     // returns the newest sequence laid over (`savedSequence` when none). A record cut short by a crash,
     // or one that does not open, ends the reading. Later appends are numbered after every record found.
     quint64 replay(QMap<QUuid, OperationLogStateOverride> &overrides, quint64 savedSequence);
+
+    // Waits until every record appended so far is on the disk. A journal that is gone was let go by a state
+    // save holding all of it, and counts as flushed.
+    bool flush();
 
     // A state holding every record up to `sequence` is on disk: the file goes unless a newer record is in it.
     void discardThrough(quint64 sequence);

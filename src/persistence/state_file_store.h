@@ -140,13 +140,6 @@ public:
         });
     }
 
-    // Encodes `state` on the save queue without writing it, so that a save soon after it finds the parts
-    // that will not have changed already encoded (the state documents keep their costliest texts).
-    void encodeAhead(State state)
-    {
-        m_queue->async([state = std::move(state)] { (void)StateDocument<State>::encode(state); });
-    }
-
     // Blocks until every save scheduled before the call is written and its completion has run.
     void flushPendingSaves()
     {

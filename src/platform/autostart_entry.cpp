@@ -109,18 +109,24 @@ std::expected<void, PlatformError> AutostartEntry::unregisterItem() const
 QString AutostartEntry::contents(bool hidden) const
 {
     QString contents = u"[Desktop Entry]\nType=Application\nName=Zavik\n"_s;
-    if (!m_executablePath.isEmpty())
-        contents += u"Exec="_s + execValue(m_executablePath) + QLatin1Char(' ') + QString::fromUtf16(loginArgument) +
-                    QLatin1Char('\n');
+    if (!m_executablePath.isEmpty()) contents += u"Exec="_s + loginExecValue() + QLatin1Char('\n');
     if (hidden) contents += u"Hidden=true\n"_s;
     return contents;
 }
 
+QString AutostartEntry::loginExecValue() const
+{
+    return execValue(m_executablePath) + QLatin1Char(' ') + QString::fromUtf16(loginArgument);
+}
+
+// Only what this program writes is compared: keys a desktop's own settings add to the entry (one that turns
+// it off among them) are the user's, and a rewrite at each start would drop them.
 bool AutostartEntry::isCurrent() const
 {
     QFile file(m_entryPath);
-    if (!file.open(QIODevice::ReadOnly) || !QFileInfo(file).isFile()) return false;
-    return file.readAll() == contents(false).toUtf8();
+    if (m_executablePath.isEmpty() || !file.open(QIODevice::ReadOnly) || !QFileInfo(file).isFile()) return false;
+    const auto entries = keyFileGroup(file.readAll(), desktopEntryGroup);
+    return entries.value(u"Hidden"_s) != u"true"_s && entries.value(u"Exec"_s) == loginExecValue();
 }
 
 std::expected<void, PlatformError> AutostartEntry::write(bool hidden) const

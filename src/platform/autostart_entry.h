@@ -27,8 +27,8 @@ public:
     const QString &executablePath() const { return m_executablePath; }
 
     LoginItemState state() const;
-    // Whether the entry is exactly what registering writes now: an entry of an earlier version (one that
-    // starts the program without `--login`) is enabled yet not current.
+    // Whether the entry starts the program as registering writes it now: an entry of an earlier version (one
+    // that starts the program without `--login`) is enabled yet not current.
     bool isCurrent() const;
     std::expected<void, PlatformError> registerItem() const;
     std::expected<void, PlatformError> unregisterItem() const;
@@ -47,6 +47,7 @@ public:
 
 private:
     QString contents(bool hidden) const;
+    QString loginExecValue() const;
     std::expected<void, PlatformError> write(bool hidden) const;
 
     QString m_entryPath;

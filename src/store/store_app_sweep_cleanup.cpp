@@ -149,17 +149,13 @@ void ZavikStore::finishAppSweepCleanup(const QUuid &batchID, const QUuid &snapsh
 std::optional<ZavikStore::ClosedCleanupBatch>
 ZavikStore::closeCleanupBatch(const QUuid &batchID, const ExecutionResult &result, const QString &failurePhrase)
 {
-    const OperationLogOutcomeCounts counts = operationLogCounts(batchID);
     if (!result) {
-        const QString description = result.error().localizedDescription();
-        setLastError(ZavikLocalizer::phrase(failurePhrase, m_appLanguage, {description}));
-        updateOperationBatch(batchID,
-                             counts.completed > 0 ? OperationBatchStatus::partialFailed : OperationBatchStatus::failed,
-                             counts.completed, std::max<qint64>(counts.failed, 1), std::nullopt, description);
+        setLastError(ZavikLocalizer::phrase(failurePhrase, m_appLanguage, {closeFailedBatch(batchID, result.error(), 1)}));
         return std::nullopt;
     }
     // Stopped for the ledger: its own error stays shown.
     if (closeLedgerStoppedBatch(batchID)) return std::nullopt;
+    const OperationLogOutcomeCounts counts = operationLogCounts(batchID);
 
     // The road may record failures without failing as a whole: they close the batch and are reported.
     const std::optional<QString> firstFailure = firstFailureOfBatch(batchID, counts);

@@ -76,16 +76,6 @@ QString assignmentKey(const QUrl &url)
     return standardizedFileURL(url).toString();
 }
 
-// Waits until every record appended to the journal so far is on the disk: appends are not flushed one by
-// one. A journal that is gone was let go by a state save holding all of it, flushed to the disk.
-bool flushToDisk(const LogStateJournal &journal)
-{
-    const int descriptor = ::open(QFile::encodeName(journal.path()).constData(), O_WRONLY | O_CLOEXEC);
-    if (descriptor < 0) return errno == ENOENT;
-    const bool flushed = ::fdatasync(descriptor) == 0;
-    return ::close(descriptor) == 0 && flushed;
-}
-
 } // namespace
 
 void ZavikStore::undoLast()
@@ -117,6 +107,7 @@ void ZavikStore::performToastUndo()
         return;
     }
     // Refused or not, the toast now stays until a complete undo, the user or a newer toast removes it.
+    m_undoToastKeptForUndoID = m_undoToast->id;
     if (m_isUndoRedoInFlight) return;
     startUndoRedo(std::move(transaction), false);
 }
@@ -207,7 +198,7 @@ void ZavikStore::startUndoRedo(QList<OperationLog> transaction, bool isRedo)
         suppressed->landed = landedSelfGeneratedOperationPaths(suppressed->begun, restored);
         // One wait for the disk at the end, on this thread: the outcome is then as durable as a state
         // file written for it would make it, and the user does not wait for that file.
-        run->isJournaledDurably = isEveryStateJournaled && flushToDisk(*journal);
+        run->isJournaledDurably = isEveryStateJournaled && journal->flush();
         promise->finish();
     });
 }
@@ -331,19 +322,9 @@ void ZavikStore::applyUndoResults(const QList<OperationLog> &transaction, const 
     verifyStoreThread("applyUndoResults");
     const UndoRedoRun run(transaction, false);
     const UndoRedoSlice slice{outcome, run.overrides(outcome, m_dependencies.now()), 0};
+    // A slice without a journal record is saved whole as it is applied.
     const qsizetype completed = applyUndoRedoSlice(run, slice);
-    saveState();
     reportUndoRedoOutcome(false, transaction, completed, outcome.firstError, outcome.changedLogIDs.size());
-}
-
-void ZavikStore::applyRedoResults(const QList<OperationLog> &transaction, const UndoRedoBatchOutcome &outcome)
-{
-    verifyStoreThread("applyRedoResults");
-    const UndoRedoRun run(transaction, true);
-    const UndoRedoSlice slice{outcome, run.overrides(outcome, m_dependencies.now()), 0};
-    const qsizetype completed = applyUndoRedoSlice(run, slice);
-    saveState();
-    reportUndoRedoOutcome(true, transaction, completed, outcome.firstError, outcome.changedLogIDs.size());
 }
 
 void ZavikStore::undoTagState(const OperationLog &log)

@@ -19,5 +19,5 @@ void ZavikStore::holdUndoToast(const QUuid &shownToastID, bool isHeld)
     if (!m_undoToast || m_undoToast->id != shownToastID) return;
     if (m_undoToastTask) m_undoToastTask->cancel();
     m_undoToastTask.reset();
-    if (!isHeld) scheduleUndoToastHide();
+    if (!isHeld && m_undoToastKeptForUndoID != shownToastID) scheduleUndoToastHide();
 }

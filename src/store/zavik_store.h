@@ -1118,6 +1118,9 @@ private:
     std::optional<StoreTask<>> m_currentPlanApplyTask;
     QHash<QUuid, StoreTask<>> m_backgroundPlanApplyTasks;
     std::optional<StoreTask<>> m_undoToastTask;
+    // The toast whose undo was asked for: it stays until a complete undo, the user or a newer toast removes
+    // it, even once the pointer leaves it.
+    std::optional<QUuid> m_undoToastKeptForUndoID;
     std::optional<StoreTask<>> m_monitorEventIDSaveTask;
     std::optional<StoreTask<>> m_folderMonitorRescanTask;
     std::unique_ptr<StoreTimer> m_operationStateSaveTimer; // the debounced save
@@ -1251,7 +1254,6 @@ public:
     bool isUndoRedoInFlight() const { return m_isUndoRedoInFlight; }
     // The whole outcome at once: logs, overrides and tags, then texts, toast, save and rescan.
     void applyUndoResults(const QList<OperationLog> &transaction, const UndoRedoBatchOutcome &outcome);
-    void applyRedoResults(const QList<OperationLog> &transaction, const UndoRedoBatchOutcome &outcome);
     void undoTagState(const OperationLog &log);
     void redoTagState(const OperationLog &log, const QUrl &restoredDestinationURL);
     // Slices of a walk: at most this many logs or this long before what is done is recorded.

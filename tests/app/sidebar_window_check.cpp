@@ -1,8 +1,11 @@
 // The sidebar's real window on an X server (run under xvfb-run with the xcb platform): the input shape the
-// server holds is the controller's regions, the window bypasses the window manager while it is to show over
-// full-screen windows, and as a managed window it asks to be sticky and kept off taskbars and pagers. The
-// screen as the X server shows it, collapsed and opened by the pointer, is saved to the screenshots folder.
+// server holds is the controller's regions, without a compositor the window is cut to what it draws, the
+// window bypasses the window manager while it is to show over full-screen windows, and as a managed window it
+// asks to be sticky and kept off taskbars and pagers. The screen as the X server shows it, collapsed and
+// opened by the pointer, is saved to the screenshots folder. Monitors of presses elsewhere share the
+// server's one selection of them.
 
+#include "app/outside_click_monitor.h"
 #include "app/sidebar_panel_window.h"
 #include "app/sidebar_window_system.h"
 #include "app/zavik_sidebar_controller.h"
@@ -24,6 +27,7 @@
 
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
+#include <xcb/xinput.h>
 
 #include <memory>
 
@@ -36,12 +40,11 @@ xcb_connection_t *connection()
     return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
 }
 
-QRegion inputShape(const QWindow &window)
+QRegion shape(const QWindow &window, xcb_shape_kind_t kind)
 {
     xcb_connection_t *x = connection();
     const std::unique_ptr<xcb_shape_get_rectangles_reply_t, decltype(&free)> reply(
-        xcb_shape_get_rectangles_reply(x, xcb_shape_get_rectangles(x, xcb_window_t(window.winId()), XCB_SHAPE_SK_INPUT),
-                                       nullptr),
+        xcb_shape_get_rectangles_reply(x, xcb_shape_get_rectangles(x, xcb_window_t(window.winId()), kind), nullptr),
         &free);
     QRegion region;
     if (!reply) return region;
@@ -49,6 +52,27 @@ QRegion inputShape(const QWindow &window)
     for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply.get()); ++i)
         region += QRect(rectangles[i].x, rectangles[i].y, rectangles[i].width, rectangles[i].height);
     return region;
+}
+
+QRegion inputShape(const QWindow &window)
+{
+    return shape(window, XCB_SHAPE_SK_INPUT);
+}
+
+// Whether this client has raw button presses of the master devices selected on the root window.
+bool selectsRawButtonPresses()
+{
+    xcb_connection_t *x = connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+    const std::unique_ptr<xcb_input_xi_get_selected_events_reply_t, decltype(&free)> reply(
+        xcb_input_xi_get_selected_events_reply(x, xcb_input_xi_get_selected_events(x, root), nullptr), &free);
+    if (!reply) return false;
+    for (auto masks = xcb_input_xi_get_selected_events_masks_iterator(reply.get()); masks.rem;
+         xcb_input_event_mask_next(&masks))
+        if (masks.data->deviceid == XCB_INPUT_DEVICE_ALL_MASTER && masks.data->mask_len > 0 &&
+            (xcb_input_event_mask_mask(masks.data)[0] & XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS))
+            return true;
+    return false;
 }
 
 bool overrideRedirect(const QWindow &window)
@@ -148,6 +172,11 @@ private Q_SLOTS:
         controller.ui()->setDetailCell(ZavikSidebarDetailCell::overview);
         QCOMPARE(inputShape(shown), controller.inputRegion());
         QVERIFY(inputShape(shown).contains(QPoint(10, 200)));
+        // No compositor runs here: the overview card's rounded corner is cut away, its body kept.
+        const QRect card = controller.detailCardRect()->toAlignedRect();
+        const QRegion bounding = shape(shown, XCB_SHAPE_SK_BOUNDING);
+        QVERIFY(bounding.contains(card.center()));
+        QVERIFY(!bounding.contains(card.topLeft() + QPoint(1, 1)));
 
         store.setSidebarOverFullscreen(false);
         controller.syncFromStore();
@@ -160,6 +189,23 @@ private Q_SLOTS:
 
         controller.stop();
         UpdateServiceSingleton::setInstance(nullptr);
+    }
+
+    // The sidebar's activity card and the quick panel can watch at once: one stopping leaves the other's
+    // presses coming.
+    void clickMonitorsShareOneSelection()
+    {
+        OutsideClickMonitor card;
+        OutsideClickMonitor panel;
+        QVERIFY(card.watch([](QPoint) { return false; }));
+        QVERIFY(panel.watch([](QPoint) { return false; }));
+        card.stop();
+        QVERIFY(selectsRawButtonPresses());
+        QVERIFY(card.watch([](QPoint) { return false; }));
+        panel.stop();
+        QVERIFY(selectsRawButtonPresses());
+        card.stop();
+        QVERIFY(!selectsRawButtonPresses());
     }
 };
 

@@ -17,6 +17,7 @@ public:
     bool isVisible() const override { return visible; }
     void setOverFullscreen(bool value) override { overFullscreen = value; }
     void setInputRegion(const QRegion &value) override { region = value; }
+    bool cutsToPaintedRegion() const override { return true; }
     void setPaintedRegion(const QRegion &value) override { painted = value; }
     void raise() override { ++raises; }
     QWindow *window() const override { return ownWindow; }
@@ -48,8 +49,6 @@ struct SidebarFixture {
     int volumeReads = 0;
     QList<AppSection> shownSections;
     bool previewsActivity = false;
-    // The last monitor of presses in other programs the controller made; it presses at `pointer`.
-    QPointer<OutsideClickMonitor> outsideClicks;
     ZavikSidebarController controller{ZavikSidebarDependencies{
         &store,
         fixture.time.timers(),
@@ -69,11 +68,6 @@ struct SidebarFixture {
         [this](ZavikStore &) { ++trashRefreshes; },
         [this](AppSection section) { shownSections.append(section); },
         previewsActivity,
-        [this] {
-            auto made = std::make_unique<OutsideClickMonitor>([this] { return pointer.toPoint(); });
-            outsideClicks = made.get();
-            return made;
-        },
     }};
 
     explicit SidebarFixture(bool onboarded = true, bool previews = false) : previewsActivity(previews)

@@ -291,10 +291,8 @@ private Q_SLOTS:
         QFETCH(bool, onCard);
         SidebarFixture f;
         showCard(f);
-        QVERIFY(f.outsideClicks);
         f.pointAt(onCard ? f.controller.activityRect()->center() : empty + QPointF(-400, 0));
-        f.outsideClicks->press(button);
-        QCoreApplication::processEvents();
+        f.controller.outsideClickMonitor().press(button);
         QTEST(!f.controller.ui()->activity().has_value(), "dismissed");
     }
 

@@ -275,6 +275,9 @@ private Q_SLOTS:
         QCOMPARE(f.store.sidebarDockSide(), SidebarDockSide::left);
         QCOMPARE(f.panel->frame(), QRectF(0, 16 + belowTopAnchor, 382, 498));
         QCOMPARE(f.store.sidebarVerticalRatio(), 0.5);
+        // The settings follow the side change and sync the sidebar: the drag keeps the panel.
+        f.controller.syncFromStore();
+        QCOMPARE(f.panel->frame(), QRectF(0, 16 + belowTopAnchor, 382, 498));
         f.controller.gripDragEnded();
         QCOMPARE(f.panel->frame(), QRectF(0, top, 382, 498));
         QCOMPARE(f.store.sidebarVerticalRatio(), (369 - top) / 361);

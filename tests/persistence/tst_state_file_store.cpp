@@ -353,20 +353,6 @@ private Q_SLOTS:
     }
 
     // Encoding ahead is for speed only: nothing is written, and the saves around it are as ever.
-    void encodingAheadWritesNothing()
-    {
-        const auto queue = std::make_shared<ManualExecutor>();
-        const auto store = makeStore(queue);
-        store->encodeAhead({QStringLiteral("ahead"), 1});
-        queue->runAll();
-        QVERIFY(!QFileInfo::exists(sealedPath()));
-        store->scheduleSave({QStringLiteral("saved"), 2},
-                            [](std::optional<AppStateStoreError> error) { QVERIFY(!error); });
-        store->encodeAhead({QStringLiteral("ahead"), 3});
-        queue->runAll();
-        QCOMPARE(onDisk(), std::optional(NoteState{QStringLiteral("saved"), 2}));
-    }
-
     void saveEnteringTheSlotDuringADrainReplacesTheWaitingOne()
     {
         const auto store = makeStore(std::make_shared<InlineExecutor>());

@@ -95,6 +95,11 @@ void TestAutostartEntry::registeringAndHiding()
         QVERIFY(written.open(QIODevice::ReadOnly));
         QVERIFY(written.readAll().contains("Exec=" + AutostartEntry::execValue(m_program).toUtf8() + " --login\n"));
     }
+    // Keys the desktop's own autostart settings add are the user's: the entry stays current, so it is not
+    // rewritten without them.
+    writeEntry("[Desktop Entry]\nType=Application\nName=Zavik\nExec=" + AutostartEntry::execValue(m_program).toUtf8()
+               + " --login\nX-GNOME-Autostart-enabled=false\n");
+    QVERIFY(entry.isCurrent());
     // An entry an earlier version wrote starts the program bare: still ours, but no longer current.
     writeEntry("[Desktop Entry]\nType=Application\nName=Zavik\nExec=" + AutostartEntry::execValue(m_program).toUtf8()
                + "\n");

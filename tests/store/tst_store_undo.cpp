@@ -545,6 +545,11 @@ private Q_SLOTS:
         u.store().performToastUndo();
         QCOMPARE(u.scheduling.userInitiated.size(), 1);
         QCOMPARE(u.store().undoToast(), std::optional(toast));
+        // The pointer that clicked it leaving does not start its hide again.
+        u.store().holdUndoToast(toast.id, true);
+        u.store().holdUndoToast(toast.id, false);
+        u.f.time.advance(ZavikStore::undoToastDuration.count() + 1);
+        QCOMPARE(u.store().undoToast(), std::optional(toast));
         u.heldAtFirstStep.reset();
         u.finishFileWork();
         QCOMPARE(u.where({"n.txt"}), QStringList{"Downloads"});

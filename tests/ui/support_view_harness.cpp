@@ -173,10 +173,17 @@ QStringList typedValue(const QString &value)
     return texts;
 }
 
-// What the user typed into a rule: its name, its condition, action and exclusion values.
+// An exclusion's value as typed, and the file or folder it names.
+QStringList typedExclusion(const ExclusionRule &exclusion)
+{
+    return typedValue(exclusion.value) << QFileInfo(exclusion.value).fileName();
+}
+
+// What the user typed into a rule: its name (also as shown, trimmed), its condition, action and exclusion
+// values.
 QStringList typedTexts(const OrganizationRule &rule)
 {
-    QStringList texts{rule.name};
+    QStringList texts{rule.name, rule.name.trimmed()};
     texts += typedValue(rule.conditionValue) + typedValue(rule.actionValue);
     for (const RuleCondition &condition : rule.additionalConditions)
         texts += typedValue(condition.value);
@@ -186,11 +193,11 @@ QStringList typedTexts(const OrganizationRule &rule)
     for (const RuleActionStep &step : rule.actionSteps)
         texts += typedValue(step.value);
     for (const ExclusionRule &exclusion : rule.exclusions)
-        texts += typedValue(exclusion.value);
+        texts += typedExclusion(exclusion);
     return texts;
 }
 
-bool isRendering(const QString &text, const LanguageRenderings &renderings, const QStringList &allowed)
+bool isRendering(const QString &text, const LanguageRenderings &renderings, const QSet<QString> &allowed)
 {
     if (text.trimmed().isEmpty() || renderings.texts.contains(text) || allowed.contains(text) || isLanguageFree(text))
         return true;
@@ -360,19 +367,20 @@ QStringList ViewHarness::untranslatedTexts() const
     collect(m_window->contentItem(), items);
     // Names shown as written in every language: the program's and its maker's, and each language in the
     // language menu by its own name.
-    QStringList allowed{QStringLiteral("Zavik"),    QStringLiteral("Halvenor"), QStringLiteral("English"),
-                        QStringLiteral("中文"),     QStringLiteral("日本語"),   QStringLiteral("한국어"),
-                        QStringLiteral("Français"), QStringLiteral("Deutsch"),  QStringLiteral("Italiano"),
-                        QStringLiteral("Español")};
-    allowed += m_allowedTexts;
+    QSet<QString> allowed{QStringLiteral("Zavik"),    QStringLiteral("Halvenor"), QStringLiteral("English"),
+                          QStringLiteral("中文"),     QStringLiteral("日本語"),   QStringLiteral("한국어"),
+                          QStringLiteral("Français"), QStringLiteral("Deutsch"),  QStringLiteral("Italiano"),
+                          QStringLiteral("Español")};
+    const auto allow = [&allowed](const QStringList &texts) { allowed.unite(QSet<QString>(texts.cbegin(), texts.cend())); };
+    allow(m_allowedTexts);
     for (const OrganizationRule &rule : m_fixture.store->rules())
-        allowed += typedTexts(rule);
+        allow(typedTexts(rule));
     for (const ExclusionRule &exclusion : m_fixture.store->exclusions())
-        allowed += typedValue(exclusion.value) << QFileInfo(exclusion.value).fileName();
+        allow(typedExclusion(exclusion));
     for (const MonitoredFolder &folder : m_fixture.store->folders())
-        allowed.append(QFileInfo(folder.url.toLocalFile()).fileName());
+        allowed.insert(QFileInfo(folder.url.toLocalFile()).fileName());
     for (const OrganizationPlan &plan : m_fixture.store->plans())
-        if (plan.rule) allowed += typedTexts(*plan.rule) << plan.rule->name.trimmed();
+        if (plan.rule) allow(typedTexts(*plan.rule));
     const LanguageRenderings &renderings = renderingsIn(m_look.language);
     QStringList untranslated;
     for (QQuickItem *item : items) {

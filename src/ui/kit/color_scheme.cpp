@@ -101,12 +101,6 @@ bool ZavikColorScheme::reduceTransparency() const
     return m_reduceTransparency;
 }
 
-void ZavikColorScheme::forceReduceMotion(std::optional<bool> reduceMotion)
-{
-    m_forcedReduceMotion = reduceMotion;
-    update();
-}
-
 void ZavikColorScheme::force(std::optional<bool> dark, std::optional<bool> reduceTransparency)
 {
     m_forcedDark = dark;
@@ -191,7 +185,7 @@ void ZavikColorScheme::update()
     Appearance appearance = isDark ? Appearance::dark : Appearance::light;
     if (m_portalHighContrast)
         appearance = isDark ? Appearance::highContrastDark : Appearance::highContrastLight;
-    const bool reduceMotion = m_forcedReduceMotion.value_or(m_environmentReduceMotion.value_or(m_portalAnimationsOff));
+    const bool reduceMotion = m_environmentReduceMotion.value_or(m_portalAnimationsOff);
     if (appearance == m_appearance && reduce == m_reduceTransparency && reduceMotion == m_reduceMotion)
         return;
     m_appearance = appearance;

@@ -43,7 +43,6 @@ public:
 
     // Set by the view tests for each case; nullopt returns to the desktop's answer.
     void force(std::optional<bool> dark, std::optional<bool> reduceTransparency);
-    void forceReduceMotion(std::optional<bool> reduceMotion);
 
     static ZavikColorScheme *create(class QQmlEngine *, class QJSEngine *);
 
@@ -73,6 +72,5 @@ private:
     bool m_reduceTransparency = false;
     bool m_portalAnimationsOff = false;
     std::optional<bool> m_environmentReduceMotion;
-    std::optional<bool> m_forcedReduceMotion;
     bool m_reduceMotion = false;
 };

@@ -113,9 +113,7 @@ QPointF SidebarPresentation::orbCenter() const
 QRectF SidebarPresentation::cardRect() const
 {
     if (!m_ui || !m_ui->isOpen() || !m_ui->detailCell()) return {};
-    const ZavikSidebarDetailCell cell = *m_ui->detailCell();
-    return EdgeGeometry::cardRect(sideOf(leftEdge()), int(cell), EdgeGeometry::detailCardHeight(cell))
-        .value_or(QRectF());
+    return EdgeGeometry::detailCardRect(sideOf(leftEdge()), *m_ui->detailCell());
 }
 
 bool SidebarPresentation::isActivityShowing() const

@@ -141,7 +141,7 @@ private Q_SLOTS:
         for (int day = 0; day < 7; ++day)
             weekdays << QuickHistoryPresentation::dayLabel(QDateTime(QDate(2026, 1, 5).addDays(day), QTime(12, 0)),
                                                            look.language);
-        view.allowTexts(ruleNames + fileNames + weekdays + QStringList{"Zavik"});
+        view.allowTexts(ruleNames + fileNames + weekdays);
         view.screenshot(QStringLiteral("sidebar-card"), state);
         // An activity row's "action · file" line is cut in the middle by design, to keep the file's extension.
         QStringList faults;

@@ -88,7 +88,6 @@ private Q_SLOTS:
         } else {
             QVERIFY(root->findChild<QQuickItem *>(QStringLiteral("restValue"))->isVisible());
         }
-        view.allowTexts({QStringLiteral("Zavik"), QStringLiteral("/home/mira/Desktop")});
         view.screenshot(QStringLiteral("sidebar"), state);
         const QStringList faults = view.userFacingFaults();
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
