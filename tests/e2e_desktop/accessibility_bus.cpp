@@ -16,6 +16,7 @@ const QString registryService = QStringLiteral("org.a11y.atspi.Registry");
 const QString rootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
 
 // The states a test reads, as the accessibility bus numbers them.
+constexpr int enabledState = 8;
 constexpr int showingState = 25;
 constexpr int visibleState = 30;
 
@@ -80,6 +81,11 @@ QString textFrom(const QVariant &value)
 }
 
 } // namespace
+
+bool AccessibleEntry::isEnabled() const
+{
+    return hasState(states, enabledState);
+}
 
 QList<AccessibleEntry> AccessibleSnapshot::named(const QString &name, const QString &role) const
 {

@@ -25,6 +25,8 @@ struct AccessibleEntry {
     QString role; // the bus's role name: "push button", "check box", "list item", "text", "frame" …
     quint64 states = 0;
     int parent = -1; // index of the parent entry in its snapshot, -1 for the root
+
+    bool isEnabled() const; // not greyed out: a press on it reaches the program
 };
 
 // The showing part of a tree below a root, read in one pass; the root comes first.

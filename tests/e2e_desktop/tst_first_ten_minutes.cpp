@@ -118,28 +118,48 @@ class TestFirstTenMinutes : public QObject {
     AccessibleSnapshot seen() const { return m_bus->snapshot(*m_application); }
 
     // The first showing object of that name (and role), once it shows.
-    std::optional<AccessibleEntry> waitFor(const QString &name, const QString &role = {}, int timeoutMs = patienceMs)
+    enum class Greyed { allowed, waitedOut };
+
+    std::optional<AccessibleEntry> waitFor(const QString &name, const QString &role = {}, int timeoutMs = patienceMs,
+                                           Greyed greyed = Greyed::allowed)
     {
         QElapsedTimer waited;
         waited.start();
         do {
-            const QList<AccessibleEntry> found = seen().named(name, role);
+            QList<AccessibleEntry> found = seen().named(name, role);
+            if (greyed == Greyed::waitedOut) found.removeIf([](const AccessibleEntry &entry) { return !entry.isEnabled(); });
             if (!found.isEmpty()) return found.constFirst();
             QTest::qWait(250);
         } while (waited.elapsed() < timeoutMs);
         return std::nullopt;
     }
 
+    // Where the control comes to rest: one that has just appeared may still be moving into place (a page
+    // rising in, a row laying out its new buttons), and a press would land beside it.
+    QRect restingArea(const AccessibleNode &node) const
+    {
+        QRect area = m_bus->extents(node);
+        QElapsedTimer waited;
+        waited.start();
+        for (;;) {
+            QTest::qWait(200);
+            const QRect now = m_bus->extents(node);
+            if (now == area || waited.elapsed() > patienceMs) return now;
+            area = now;
+        }
+    }
+
     bool clickAt(const AccessibleNode &node) const
     {
-        const QRect area = m_bus->extents(node);
+        const QRect area = restingArea(node);
         return !area.isEmpty() && XDisplay::click(area.center());
     }
 
-    // A click where the control shows, as a user's pointer would; false when it is not there to click.
+    // A click where the control shows, as a user's pointer would, once it is no longer greyed out (a run's
+    // undo shows before the run's logs make it usable); false when it is not there to click.
     bool click(const QString &name, const QString &role = {})
     {
-        const std::optional<AccessibleEntry> control = waitFor(name, role);
+        const std::optional<AccessibleEntry> control = waitFor(name, role, patienceMs, Greyed::waitedOut);
         return control && clickAt(control->node);
     }
 
@@ -405,8 +425,10 @@ private Q_SLOTS:
     {
         QVERIFY2(m_moved, "the run moved nothing to undo");
         QVERIFY(click(phrase(QStringLiteral("撤销本次整理")), QStringLiteral("push button")));
-        QTRY_COMPARE_WITH_TIMEOUT(filesBelow(m_home.path()), m_homeBefore, patienceMs);
+        // The screenshot is taken before the verdict, so a failed undo shows what the window said.
+        QTest::qWaitFor([&] { return filesBelow(m_home.path()) == m_homeBefore; }, patienceMs);
         screenshot(*m_mainWindow, QStringLiteral("undo"));
+        QCOMPARE(filesBelow(m_home.path()), m_homeBefore);
         QVERIFY(click(phrase(QStringLiteral("完成")), QStringLiteral("push button")));
         QCOMPARE(userEntriesBelow(m_home.path(), QDir::Dirs), m_foldersBefore);
     }
@@ -417,11 +439,10 @@ private Q_SLOTS:
     {
         QVERIFY2(m_moved, "the run moved nothing to redo");
         QVERIFY(click(ZavikLocalizer::text(ZavikLocalizationKey::statusHistory, m_journey.language)));
-        // The page rises into place as it arrives: its buttons are clicked where they come to rest.
-        QTest::qWait(1500);
         const std::optional<AccessibleEntry> redo =
-            waitFor(phrase(QStringLiteral("重做上次整理")), QStringLiteral("push button"));
+            waitFor(phrase(QStringLiteral("重做上次整理")), QStringLiteral("push button"), patienceMs, Greyed::waitedOut);
         QVERIFY2(redo, qPrintable(seen().dump()));
+        restingArea(redo->node);
         screenshot(*m_mainWindow, QStringLiteral("history"));
         QVERIFY(clickAt(redo->node));
         QTRY_VERIFY_WITH_TIMEOUT(movedAsPlanned(filesBelow(m_home.path())), patienceMs);

@@ -293,7 +293,9 @@ private Q_SLOTS:
         QCOMPARE(log.errorMessage, std::optional(reason));
         QVERIFY(!log.canUndo && !log.canRedo);
         // The reason reaches the ledger, and so the next launch's history.
-        u.store().operationLedgerStore().waitForPendingAppends();
+        // The ledger write is handed to a sealing thread first: wait for the store's own hand-over to
+        // settle, not only for appends the ledger has already been given.
+        u.store().ledgerWritesSettled().waitForFinished();
         QTRY_VERIFY(u.store().pendingLedgerLogs().isEmpty());
         const QList<OperationLog> stored = u.store().operationLedgerStore().loadLogs();
         const auto inLedger = std::ranges::find(stored, log.id, &OperationLog::id);
