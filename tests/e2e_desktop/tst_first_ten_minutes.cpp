@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -448,8 +449,15 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(movedAsPlanned(filesBelow(m_home.path())), patienceMs);
     }
 
-    // The session ends as a logout ends it: the program saves and leaves without an error.
-    void quit() { QCOMPARE(m_program->terminate(), 0); }
+    // The session ends as a logout ends it: the program saves and leaves without an error, and its views said
+    // nothing on the way (a binding loop on a real desktop shows only here).
+    void quit()
+    {
+        QCOMPARE(m_program->terminate(), 0);
+        const QStringList viewWarnings =
+            m_program->errorOutput().split(u'\n').filter(QRegularExpression(QStringLiteral("^qrc:|QML ")));
+        QVERIFY2(viewWarnings.isEmpty(), qPrintable(viewWarnings.join(u'\n')));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestFirstTenMinutes)

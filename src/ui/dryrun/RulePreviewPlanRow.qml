@@ -113,7 +113,8 @@ Item {
                     objectName: "skipToggle"
                     visible: row.hasSkipControl
                     enabled: visible
-                    width: Math.min(parent.width, skipLabel.implicitWidth + 4)
+                    // The label's natural width, not its laid-out one: that one follows this width back.
+                    width: Math.min(parent.width, skipLabel.naturalWidth + 4)
                     implicitHeight: skipLabel.implicitHeight + 4
                     focusPolicy: Qt.TabFocus
                     // The button's own `checked` is what a screen reader hears (it overrides an attached
@@ -317,6 +318,8 @@ Item {
         property string text
         property color ink
         property int lines: 2
+        // Symbol, gap and the text on one unwrapped line.
+        readonly property real naturalWidth: 17 + labelText.implicitWidth
         spacing: 5
         SymbolImage {
             anchors.verticalCenter: parent.verticalCenter
@@ -326,6 +329,7 @@ Item {
             color: label.ink
         }
         ZText {
+            id: labelText
             anchors.verticalCenter: parent.verticalCenter
             width: label.width > 0 ? Math.min(implicitWidth, label.width - 17) : implicitWidth
             text: label.text
