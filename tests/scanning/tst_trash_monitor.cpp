@@ -97,7 +97,10 @@ private Q_SLOTS:
         reported.clear();
 
         QVERIFY(QDir().rename(base + "/Tool.app", base + "/Trash/files/Tool.app"));
-        QTRY_COMPARE_WITH_TIMEOUT(reported, QStringList{base + "/Trash/files/Tool.app"}, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(reported.contains(base + "/Trash/files/Tool.app"), 5000);
+        // A probe's closing may still arrive in a later batch under load; nothing inside the folder may.
+        reported.removeIf([&](const QString &path) { return path.startsWith(base + "/Trash/files/probe"); });
+        QCOMPARE(reported, QStringList{base + "/Trash/files/Tool.app"});
     }
 };
 
