@@ -7552,6 +7552,15 @@ constexpr PhraseRow rows[] = {
      u"Auf %@ aktualisieren",
      u"Aggiorna a %@",
      u"Actualizar a %@"},
+    {u"此版本不检查更新",
+     u"This build does not check for updates",
+     u"此版本不检查更新",
+     u"このビルドはアップデートを確認しません",
+     u"이 빌드는 업데이트를 확인하지 않습니다",
+     u"Cette version ne recherche pas de mises à jour",
+     u"Diese Version sucht nicht nach Updates",
+     u"Questa versione non controlla gli aggiornamenti",
+     u"Esta versión no busca actualizaciones"},
 };
 // clang-format on
 } // namespace

@@ -52,7 +52,7 @@ SignedUpdater::~SignedUpdater() = default;
 
 bool SignedUpdater::canCheckForUpdates() const
 {
-    return m_configuration.canCheck() && !m_inCycle;
+    return isConfigured() && !m_inCycle;
 }
 
 void SignedUpdater::checkForUpdatesWithPanel()

@@ -41,6 +41,7 @@ public:
                   SignedUpdaterEnvironment environment, QObject *parent = nullptr);
     ~SignedUpdater() override;
 
+    bool isConfigured() const override { return m_configuration.canCheck(); }
     bool canCheckForUpdates() const override;
     void checkForUpdatesWithPanel() override;
     void probeForUpdateInformation() override;

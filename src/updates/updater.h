@@ -25,6 +25,8 @@ class Updater : public QObject {
 public:
     using QObject::QObject;
 
+    // Whether this build has what checking needs (a feed and a signing key); false, no check ever starts.
+    virtual bool isConfigured() const = 0;
     virtual bool canCheckForUpdates() const = 0;
     // A user-started check that shows the updater's own panel with its outcome.
     virtual void checkForUpdatesWithPanel() = 0;

@@ -26,6 +26,11 @@ bool ZavikUpdateService::canStartUpdateCheck() const
     return m_dependencies.updater->canCheckForUpdates();
 }
 
+bool ZavikUpdateService::isUpdateCheckingConfigured() const
+{
+    return m_dependencies.updater->isConfigured();
+}
+
 void ZavikUpdateService::setStatusPhrase(const QString &sourcePhrase, const QVariantList &arguments)
 {
     const ZavikLanguage language = m_dependencies.language();

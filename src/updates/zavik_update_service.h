@@ -54,6 +54,8 @@ public:
     std::optional<double> updateDownloadProgress() const { return m_updateDownloadProgress; }
     bool isUpdateReadyToInstall() const { return m_isUpdateReadyToInstall; }
     bool canStartUpdateCheck() const;
+    // False in a build made without a feed or a key: no control may offer a check then.
+    bool isUpdateCheckingConfigured() const;
     qint64 currentBuildNumber() const { return m_dependencies.currentBuildNumber; }
 
     Q_INVOKABLE void refreshUpdateBadgeOnLaunch();

@@ -7,12 +7,14 @@
 // An updater that does nothing by itself: the test says whether it is free and emits its reports.
 class IdleUpdater : public Updater {
 public:
+    bool configured = true;
     bool canCheck = true;
     bool automaticDownloads = false;
     int panelChecks = 0;
     int backgroundChecks = 0;
 
-    bool canCheckForUpdates() const override { return canCheck; }
+    bool isConfigured() const override { return configured; }
+    bool canCheckForUpdates() const override { return configured && canCheck; }
     void checkForUpdatesWithPanel() override { ++panelChecks; }
     void probeForUpdateInformation() override {}
     void checkForUpdatesInBackground() override { ++backgroundChecks; }

@@ -14,6 +14,7 @@ public:
     bool automaticDownloads = false;
     int panelChecks = 0, probes = 0, backgroundChecks = 0;
 
+    bool isConfigured() const override { return true; }
     bool canCheckForUpdates() const override { return canCheck; }
     void checkForUpdatesWithPanel() override { ++panelChecks; }
     void probeForUpdateInformation() override { ++probes; }

@@ -208,6 +208,8 @@ bool SettingsPresentation::ruleSyncPillEnabled() const
 
 QString SettingsPresentation::updateDetail() const
 {
+    // The pill is greyed out for good in such a build: say why rather than leave it unexplained.
+    if (m_updateService && !m_updateService->isUpdateCheckingConfigured()) return phrase(u"此版本不检查更新");
     if (m_updateService && m_updateService->updateStatusMessage()) return *m_updateService->updateStatusMessage();
     return ZavikLocalizer::phrase(QStringLiteral("当前版本 %@"), language(), {versionText()});
 }

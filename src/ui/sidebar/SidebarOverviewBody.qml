@@ -201,9 +201,20 @@ Column {
             Accessible.onPressAction: overview.checkForUpdates()
             MouseArea {
                 anchors.fill: parent
-                cursorShape: Qt.PointingHandCursor
+                cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
                 onClicked: overview.checkForUpdates()
             }
         }
+    }
+    // Why the button stays greyed out in a build made without an update feed.
+    Text {
+        objectName: "updateUnavailable"
+        visible: !overview.isUpdateConfigured
+        width: parent.width
+        topPadding: 4
+        text: overview.texts.updateUnavailable
+        color: Edge.inkMuted
+        font.pixelSize: 10
+        wrapMode: Text.Wrap
     }
 }

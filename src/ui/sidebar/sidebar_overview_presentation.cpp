@@ -91,7 +91,13 @@ QVariantMap SidebarOverviewPresentation::texts() const
             {QStringLiteral("undoLast"), ZavikLocalizer::text(ZavikLocalizationKey::undoLast, shown)},
             {QStringLiteral("settings"), ZavikLocalizer::text(ZavikLocalizationKey::settings, shown)},
             {QStringLiteral("pinnedHeading"), ZavikLocalizer::phrase(QStringLiteral("常用规则"), shown)},
-            {QStringLiteral("update"), ZavikLocalizer::phrase(QStringLiteral("检查更新..."), shown)}};
+            {QStringLiteral("update"), ZavikLocalizer::phrase(QStringLiteral("检查更新..."), shown)},
+            {QStringLiteral("updateUnavailable"), ZavikLocalizer::phrase(QStringLiteral("此版本不检查更新"), shown)}};
+}
+
+bool SidebarOverviewPresentation::isUpdateConfigured() const
+{
+    return m_updateService && m_updateService->isUpdateCheckingConfigured();
 }
 
 QString SidebarOverviewPresentation::appVersionText() const
@@ -114,7 +120,8 @@ QVariantList SidebarOverviewPresentation::pinnedRules() const
 
 bool SidebarOverviewPresentation::isUpdateEnabled() const
 {
-    return !m_updateService || !m_updateService->isDownloadingUpdate() || m_updateService->isUpdateReadyToInstall();
+    return isUpdateConfigured() &&
+           (!m_updateService->isDownloadingUpdate() || m_updateService->isUpdateReadyToInstall());
 }
 
 void SidebarOverviewPresentation::showLogs()
@@ -142,7 +149,7 @@ void SidebarOverviewPresentation::setRuleEnabled(const QString &ruleID, bool isE
 
 void SidebarOverviewPresentation::checkForUpdates()
 {
-    if (!m_updateService || !isUpdateEnabled()) return;
+    if (!isUpdateEnabled()) return;
     if (m_updateService->isUpdateReadyToInstall())
         m_updateService->installDownloadedUpdateAndRelaunch();
     else

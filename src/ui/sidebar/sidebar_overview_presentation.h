@@ -22,13 +22,15 @@ class SidebarOverviewPresentation : public QObject {
     Q_PROPERTY(QVariantList dailyBars READ dailyBars NOTIFY metricsChanged)
     // [{symbol, title, countText}]: the leading file types, as the quick panel's strip shows them.
     Q_PROPERTY(QVariantList typeCells READ typeCells NOTIFY metricsChanged)
-    // viewLogs, undoLast, settings, pinnedHeading, update.
+    // viewLogs, undoLast, settings, pinnedHeading, update, updateUnavailable.
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY textsChanged)
     Q_PROPERTY(QString appVersionText READ appVersionText NOTIFY textsChanged)
     Q_PROPERTY(bool hasUndoable READ hasUndoable NOTIFY hasUndoableChanged)
     // [{id, name, isEnabled}] in the rules' order.
     Q_PROPERTY(QVariantList pinnedRules READ pinnedRules NOTIFY rulesChanged)
     Q_PROPERTY(bool isUpdateEnabled READ isUpdateEnabled NOTIFY updateStateChanged)
+    // False in a build that cannot check for updates: the footer says so under its greyed-out button.
+    Q_PROPERTY(bool isUpdateConfigured READ isUpdateConfigured NOTIFY updateStateChanged)
 
 public:
     static constexpr double chartBarMaximum = 44;
@@ -53,6 +55,7 @@ public:
     bool hasUndoable() const { return m_hasUndoable; }
     QVariantList pinnedRules() const;
     bool isUpdateEnabled() const;
+    bool isUpdateConfigured() const;
 
     Q_INVOKABLE void showLogs();
     Q_INVOKABLE void undoLast();

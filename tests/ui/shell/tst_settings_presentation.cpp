@@ -272,6 +272,10 @@ private Q_SLOTS:
         updates.service->checkForUpdatesWithPanel();
         QCOMPARE(settings.updatePillText(), english(u"检查中…"));
         QVERIFY(settings.updatePillEnabled());
+        // A build made without a feed: the pill stays greyed out and the row says why.
+        updates.updater.configured = false;
+        QVERIFY(!settings.updatePillEnabled());
+        QCOMPARE(settings.updateDetail(), english(u"此版本不检查更新"));
 
         const QList<std::tuple<bool, bool, bool>> login{{true, false, true}, {true, true, false}, {false, false, false}};
         for (const auto &[on, needsApproval, emphasised] : login) {

@@ -103,7 +103,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("state");
         const QStringList states{"activity-1",    "activity-3",  "activity-1-left", "activity-3-left",
                                  "overview",      "review-left", "trash",           "trash-unreadable",
-                                 "trash-limited", "disk",        "disk-unknown"};
+                                 "trash-limited", "disk",        "disk-unknown",    "overview-no-updates"};
         for (const ViewLook &look : reviewedLooks())
             for (const QString &state : states)
                 QTest::newRow(qPrintable(state + u'-' + look.suffix())) << look << state;
@@ -114,6 +114,7 @@ private Q_SLOTS:
         QFETCH(ViewLook, look);
         QFETCH(QString, state);
         UpdateServiceFixture updates(look.language);
+        updates.updater.configured = !state.contains(u"no-updates"); // a build made without a feed
         UpdateServiceSingleton::setInstance(updates.service.get());
         ZavikSidebarUIState ui; // outlives the view that reads it
         ViewHarness view(look);
@@ -135,6 +136,10 @@ private Q_SLOTS:
             auto *action = find(card, "cardAction");
             QCOMPARE(action && action->isVisible(), state.startsWith(u"review") || state.startsWith(u"trash"));
             QCOMPARE(find(card, "cardMeter")->isVisible(), state == u"trash-limited" || state == u"disk");
+            if (state.startsWith(u"overview")) {
+                QCOMPARE(find(card, "updateButton")->isEnabled(), updates.updater.configured);
+                QCOMPARE(find(card, "updateUnavailable")->isVisible(), !updates.updater.configured);
+            }
         }
         // The chart's weekday abbreviations are the locale's own words, not phrase-table rows.
         QStringList weekdays;

@@ -172,6 +172,22 @@ private Q_SLOTS:
         QCOMPARE(card.updates.service->property("updateStatusMessage").toString(),
                  QStringLiteral("Restarting to finish update..."));
     }
+
+    // A build made without a feed never checks: the button is greyed out for good and a click does nothing.
+    void updateButtonOffWithoutAFeed()
+    {
+        Card card;
+        card.updates.updater.configured = false;
+        card.presentation.setUpdateService(nullptr);
+        QVERIFY(!card.presentation.isUpdateEnabled());
+        card.presentation.setUpdateService(card.updates.service.get());
+        QVERIFY(!card.presentation.isUpdateConfigured());
+        QVERIFY(!card.presentation.isUpdateEnabled());
+        card.presentation.checkForUpdates();
+        QCOMPARE(card.updates.updater.panelChecks, 0);
+        QCOMPARE(card.presentation.texts().value(QStringLiteral("updateUnavailable")).toString(),
+                 QStringLiteral("This build does not check for updates"));
+    }
 };
 
 QTEST_MAIN(TestSidebarOverviewPresentation)
