@@ -170,10 +170,14 @@ private Q_SLOTS:
         const QString script = QStringLiteral("trap '' TERM; (trap '' TERM; while :; do sleep 0.05; done) & "
                                               "print $! > '%1'; print started; while :; do sleep 0.05; done")
                                    .arg(pidFile);
+        // The time-out leaves a loaded machine time to start the shell and set its traps before the
+        // terminate request comes; the request must then be ignored.
+        OrganizationService service = quickService();
+        service.automationTimeout = 1.5;
         QElapsedTimer timer;
         timer.start();
-        const auto run = quickService().runAutomationScript(script, RuleActionKind::runShellScript,
-                                                            fileURL(QStringLiteral("/tmp/a.txt")));
+        const auto run = service.runAutomationScript(script, RuleActionKind::runShellScript,
+                                                     fileURL(QStringLiteral("/tmp/a.txt")));
         QVERIFY(timer.elapsed() < 5000);
         QVERIFY(!run.has_value());
         const OrganizationServiceError *error = run.error().serviceError();
