@@ -5,6 +5,7 @@
 #include "app/zavik_sidebar_controller.h"
 #include "app/zavik_sidebar_ui_state.h"
 #include "bench_report.h"
+#include "change_frames.h"
 #include "still_sidebar_panel.h"
 #include "ui/support_view_harness.h"
 
@@ -14,7 +15,6 @@
 
 #include <cstdio>
 
-using bench::msSince;
 using bench::report;
 
 namespace {
@@ -80,16 +80,8 @@ double longestFrame(const QByteArray &qml)
     view.store().setPlans(queue);
     view.store().setTrashRecords(trash());
     view.loadInline(qml, QSize(382, 498), {{QStringLiteral("ui"), QVariant::fromValue(&ui)}});
-    double longest = 0;
-    for (int i = 0; i < changes; ++i) {
-        queue[i].id = QUuid::createUuid();
-        QElapsedTimer frame;
-        frame.start();
-        view.store().setPlans(queue);
-        (void)view.window().grabWindow();
-        longest = std::max(longest, msSince(frame));
-    }
-    return longest;
+    return bench::longestChangeFrame(
+        view, changes, [&](int i) { queue[i].id = QUuid::createUuid(); }, [&] { view.store().setPlans(queue); });
 }
 
 const QByteArray sidebar = R"(

@@ -5,6 +5,7 @@
 
 #include "app/zavik_sidebar_controller.h"
 #include "bench_report.h"
+#include "change_frames.h"
 #include "still_sidebar_panel.h"
 #include "ui/shell/update_service_singleton.h"
 #include "ui/support_update_service_fixture.h"
@@ -91,16 +92,10 @@ double longestPlanChangeFrame(ViewHarness &view, ZavikSidebarUIState &ui, ZavikS
     ui.setIsOpen(true);
     ui.setDetailCell(cell);
     view.settleAnimations();
-    double longest = 0;
-    for (int i = 0; i < changes; ++i) {
-        plans[i % plans.size()] = plan(i + 1); // another rule, so the groups change
-        QElapsedTimer frame;
-        frame.start();
-        view.store().setPlans(plans);
-        (void)view.window().grabWindow();
-        longest = std::max(longest, msSince(frame));
-    }
-    return longest;
+    return bench::longestChangeFrame(
+        view, changes,
+        [&](int i) { plans[i % plans.size()] = plan(i + 1); }, // another rule, so the groups change
+        [&] { view.store().setPlans(plans); });
 }
 
 // Over 12,000 logs and 10,000 plans when `full`, else over no logs and one plan.
