@@ -3,227 +3,26 @@
 // the accessibility tree a screen reader reads, clicks and keys through the X server, the screen's pixels
 // and the files on disk.
 
-#include "e2e_desktop/accessibility_bus.h"
-#include "e2e_desktop/x_display.h"
-#include "e2e_desktop/zavik_program.h"
+#include "e2e_desktop/desktop_journey.h"
 #include "model/zavik_localizer.h"
-#include "support/fake_file_chooser.h"
 
-#include <QCryptographicHash>
-#include <QDBusConnection>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QtTest>
-
-#include <memory>
 
 namespace {
 
-using namespace std::chrono_literals;
-
-// What a user waits for at most before deciding that nothing happens.
-constexpr int patienceMs = 20'000;
 // From the right edge of a Dry Run row's file column into the skip box of its action column.
 constexpr int actionColumnOffset = 24;
-// A window whose most common colour covers more than this was not drawn.
-constexpr double undrawnShare = 0.97;
-
-struct Journey {
-    QString name;
-    ZavikLanguage language = ZavikLanguage::english;
-    QString languageVariable;
-    QString renderer; // empty: the program's own choice
-};
-
-Journey journeyFromEnvironment()
-{
-    const QString name = qEnvironmentVariable("ZAVIK_E2E_JOURNEY", QStringLiteral("english"));
-    if (name == u"german") return {name, ZavikLanguage::german, QStringLiteral("de"), {}};
-    if (name == u"software") return {name, ZavikLanguage::english, QStringLiteral("en"), QStringLiteral("software")};
-    return {name, ZavikLanguage::english, QStringLiteral("en"), {}};
-}
-
-QByteArray digestOf(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(&file);
-    return hash.result();
-}
-
-// The user's own files and folders below `root`, by their paths relative to it: not the program's data
-// and settings (hidden folders) nor the session's runtime folder.
-QStringList userEntriesBelow(const QString &root, QDir::Filters kind)
-{
-    QStringList entries;
-    QDirIterator it(root, kind | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString relative = QDir(root).relativeFilePath(it.next());
-        if (!relative.startsWith(u"runtime")) entries.append(relative);
-    }
-    entries.sort();
-    return entries;
-}
-
-// Every file of the user's below `root`, with its content's digest.
-QMap<QString, QByteArray> filesBelow(const QString &root)
-{
-    QMap<QString, QByteArray> files;
-    for (const QString &relative : userEntriesBelow(root, QDir::Files))
-        files.insert(relative, digestOf(QDir(root).filePath(relative)));
-    return files;
-}
 
 } // namespace
 
-class TestFirstTenMinutes : public QObject {
+class TestFirstTenMinutes : public DesktopJourney {
     Q_OBJECT
 
-    Journey m_journey = journeyFromEnvironment();
-    QTemporaryDir m_home;
-    std::unique_ptr<ZavikProgram> m_program;
-    std::optional<AccessibilityBus> m_bus;
-    std::optional<AccessibleNode> m_application;
-    QDBusConnection m_portalBus =
-        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("e2e-portal"));
-    std::unique_ptr<FakeFileChooser> m_chooser;
     std::optional<AccessibleNode> m_mainWindow;
     QMap<QString, QString> m_planned; // file name → destination the Dry Run showed
     QMap<QString, QByteArray> m_homeBefore;
     QStringList m_foldersBefore;
     bool m_moved = false;
-
-    QString homePath(const QString &relative) const { return QDir(m_home.path()).filePath(relative); }
-    QString phrase(const QString &source, const QVariantList &arguments = {}) const
-    {
-        return ZavikLocalizer::phrase(source, m_journey.language, arguments);
-    }
-
-    // The program's accessibility tree, once it has registered on the bus.
-    bool waitForApplication()
-    {
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < patienceMs) {
-            m_application = m_bus->application(QStringLiteral("Zavik"));
-            if (m_application) return true;
-            QTest::qWait(200);
-        }
-        return false;
-    }
-
-    AccessibleSnapshot seen() const { return m_bus->snapshot(*m_application); }
-
-    // The first showing object of that name (and role), once it shows.
-    enum class Greyed { allowed, waitedOut };
-
-    std::optional<AccessibleEntry> waitFor(const QString &name, const QString &role = {}, int timeoutMs = patienceMs,
-                                           Greyed greyed = Greyed::allowed)
-    {
-        QElapsedTimer waited;
-        waited.start();
-        do {
-            QList<AccessibleEntry> found = seen().named(name, role);
-            if (greyed == Greyed::waitedOut) found.removeIf([](const AccessibleEntry &entry) { return !entry.isEnabled(); });
-            if (!found.isEmpty()) return found.constFirst();
-            QTest::qWait(250);
-        } while (waited.elapsed() < timeoutMs);
-        return std::nullopt;
-    }
-
-    // Where the control comes to rest: one that has just appeared may still be moving into place (a page
-    // rising in, a row laying out its new buttons), and a press would land beside it.
-    QRect restingArea(const AccessibleNode &node) const
-    {
-        QRect area = m_bus->extents(node);
-        QElapsedTimer waited;
-        waited.start();
-        for (;;) {
-            QTest::qWait(200);
-            const QRect now = m_bus->extents(node);
-            if (now == area || waited.elapsed() > patienceMs) return now;
-            area = now;
-        }
-    }
-
-    bool clickAt(const AccessibleNode &node) const
-    {
-        const QRect area = restingArea(node);
-        return !area.isEmpty() && XDisplay::click(area.center());
-    }
-
-    // A click where the control shows, as a user's pointer would, once it is no longer greyed out (a run's
-    // undo shows before the run's logs make it usable); false when it is not there to click.
-    bool click(const QString &name, const QString &role = {})
-    {
-        const std::optional<AccessibleEntry> control = waitFor(name, role, patienceMs, Greyed::waitedOut);
-        return control && clickAt(control->node);
-    }
-
-    // The last of several controls of one name: the newest card's, say.
-    bool clickLast(const QString &name)
-    {
-        if (!waitFor(name)) return false;
-        const QList<AccessibleEntry> found = seen().named(name);
-        return !found.isEmpty() && clickAt(found.last().node);
-    }
-
-    // Into the text field of that name (its placeholder or label), replacing what it holds, then on to the
-    // next control as a user commits a field.
-    bool typeInto(const QString &name, const QString &text)
-    {
-        if (!click(name, QStringLiteral("text"))) return false;
-        return XDisplay::key(QStringLiteral("ctrl+a")) && XDisplay::type(text) && XDisplay::key(QStringLiteral("Tab"));
-    }
-
-    // The showing top-level windows of the program, with their titles.
-    QList<AccessibleEntry> windows() const
-    {
-        QList<AccessibleEntry> shown;
-        for (const AccessibleEntry &entry : seen().entries)
-            if (entry.parent == 0) shown.append(entry);
-        return shown;
-    }
-
-    std::optional<AccessibleNode> waitForWindow(const QString &title = {})
-    {
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < patienceMs) {
-            for (const AccessibleEntry &window : windows())
-                if (title.isEmpty() || window.name == title) return window.node;
-            QTest::qWait(250);
-        }
-        return std::nullopt;
-    }
-
-    // The window's pixels as the X server shows them, kept as the step's screenshot.
-    QImage screenshot(const AccessibleNode &window, const QString &step)
-    {
-        const QImage pixels = XDisplay::grab(m_bus->extents(window));
-        const QString folder = QStringLiteral(ZAVIK_SCREENSHOTS);
-        QDir().mkpath(folder);
-        pixels.save(QDir(folder).filePath(QStringLiteral("e2e-%1-%2.png").arg(step, m_journey.name)));
-        return pixels;
-    }
-
-    // The window drawn within a user's patience: no colour covers nearly all of it.
-    double drawnShare(const AccessibleNode &window, const QString &step, int timeoutMs = 5'000)
-    {
-        QElapsedTimer waited;
-        waited.start();
-        double share = 1;
-        do {
-            share = XDisplay::dominantColourShare(screenshot(window, step));
-            if (share < undrawnShare) break;
-            QTest::qWait(250);
-        } while (waited.elapsed() < timeoutMs);
-        return share;
-    }
 
     // The Dry Run's rows: each a file, described by its destination.
     QList<AccessibleEntry> planRows() const { return seen().withRole(QStringLiteral("list item")); }
@@ -250,8 +49,6 @@ class TestFirstTenMinutes : public QObject {
     // A home with one of the usual folders, so that the onboarding lists it with the two the user adds.
     void makeHome()
     {
-        QDir home(m_home.path());
-        QVERIFY(home.mkpath(QStringLiteral("Downloads")));
         const QList<std::pair<QString, QByteArray>> files{
             {QStringLiteral("Downloads/invoice-2026-11.pdf"), QByteArray("%PDF-1.4 invoice\n")},
             {QStringLiteral("Downloads/Quarterly Report.pdf"), QByteArray("%PDF-1.4 report\n")},
@@ -260,35 +57,19 @@ class TestFirstTenMinutes : public QObject {
             {QStringLiteral("Downloads/holiday.jpg"), QByteArray("\xff\xd8\xff\xe0 jpeg")},
             {QStringLiteral("Downloads/notes.txt"), QByteArray("notes\n")},
         };
-        for (const auto &[path, content] : files) {
-            QFile file(home.filePath(path));
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            QCOMPARE(file.write(content), content.size());
-        }
+        for (const auto &[path, content] : files) QVERIFY(writeHomeFile(path, content));
         m_homeBefore = filesBelow(m_home.path());
     }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "run on a desktop: tests/e2e_desktop/run_on_desktop.sh");
-        QVERIFY(m_home.isValid());
-        m_bus = AccessibilityBus::connect();
-        QVERIFY2(m_bus, "the session has no accessibility bus (at-spi2-core)");
-        m_chooser = std::make_unique<FakeFileChooser>(m_portalBus);
-        QVERIFY(m_chooser->serve());
+        const QString missing = prepareDesktop();
+        QVERIFY2(missing.isEmpty(), qPrintable(missing));
         makeHome();
-        m_program =
-            std::make_unique<ZavikProgram>(QStringLiteral(ZAVIK_PROGRAM), m_home.path(), m_journey.languageVariable);
-        if (!m_journey.renderer.isEmpty())
-            m_program->setEnvironmentValue(QStringLiteral("ZAVIK_RENDERER"), m_journey.renderer);
     }
 
-    void cleanupTestCase()
-    {
-        if (m_program && m_program->isRunning()) m_program->terminate();
-        if (m_chooser) m_chooser->stop();
-    }
+    void cleanupTestCase() { leaveDesktop(); }
 
     // Started from the launcher with a tray, nothing opens: the user clicks Zavik's icon there, which opens the
     // quick panel by it, and picks Open Zavik in the panel. Without a tray the window opens at once.
@@ -454,8 +235,7 @@ private Q_SLOTS:
     void quit()
     {
         QCOMPARE(m_program->terminate(), 0);
-        const QStringList viewWarnings =
-            m_program->errorOutput().split(u'\n').filter(QRegularExpression(QStringLiteral("^qrc:|QML ")));
+        const QStringList viewWarnings = this->viewWarnings();
         QVERIFY2(viewWarnings.isEmpty(), qPrintable(viewWarnings.join(u'\n')));
     }
 };
