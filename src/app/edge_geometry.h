@@ -19,6 +19,8 @@ inline constexpr QSizeF collapsedNotch{56, 148};
 inline constexpr QSizeF openNotch{132, 480};
 inline constexpr double cardWidth = 250;
 inline constexpr double orbHitRadius = 18;
+// The orb's disc, which also holds its resting arc.
+inline constexpr double orbDiscRadius = 12;
 inline constexpr double notchCurlRadius = 15;
 inline constexpr double notchCornerRadius = 18;
 // A card is its body and, towards the notch, a tail at the body's middle (shifted by the tail offset).

@@ -1,6 +1,7 @@
 #include "app/sidebar_panel_window.h"
 
 #include "app/application_windows.h"
+#include "app/window_cut.h"
 #include "app/x11_window_properties.h"
 #include "app/zavik_sidebar_controller.h"
 
@@ -57,8 +58,7 @@ void SidebarPanelWindow::mapWithShapes()
 {
     applyMode();
     m_window->show();
-    // Asked at each showing, not at each shape: a compositing manager may have started or stopped meanwhile.
-    m_cutsToPaintedRegion = !X11WindowProperties::hasCompositingManager();
+    m_cutsToPaintedRegion = WindowCut::isNeeded();
     X11WindowProperties::setInputShape(*m_window, m_inputRegion);
     applyBoundingShape();
 }

@@ -1,6 +1,8 @@
 #include "app/status_quick_panel_controller.h"
 
 #include "app/application_windows.h"
+#include "app/window_cut.h"
+#include "app/x11_window_properties.h"
 #include "model/zavik_localizer.h"
 #include "store/zavik_store.h"
 #include "app/status_quick_panel_view_model.h"
@@ -9,10 +11,12 @@
 #include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPropertyAnimation>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QSurfaceFormat>
 #include <QSvgRenderer>
 
 #include <cmath>
@@ -217,11 +221,17 @@ void StatusQuickPanelController::openPanel(QRect anchor, QRect iconGeometry)
         this);
     auto *window = new QQuickWindow;
     window->setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    // Transparent around the rounded card: an alpha channel before the window exists.
+    QSurfaceFormat format = window->format();
+    format.setAlphaBufferSize(8);
+    window->setFormat(format);
     window->setColor(Qt::transparent);
     ApplicationWindows::markAsPanel(*window);
-    QQuickItem *content =
-        ApplicationWindows::setContent(*window, *m_dependencies.engine, QStringLiteral("ZavikMenuBarPanel.qml"),
-                                       {{QStringLiteral("viewModel"), QVariant::fromValue(viewModel)}});
+    // Where its see-through corners would show black, the window is cut to the card's outline.
+    const bool cut = WindowCut::isNeeded();
+    QQuickItem *content = ApplicationWindows::setContent(
+        *window, *m_dependencies.engine, QStringLiteral("ZavikMenuBarPanel.qml"),
+        {{QStringLiteral("viewModel"), QVariant::fromValue(viewModel)}, {QStringLiteral("isCutToShape"), cut}});
     if (!content) {
         delete window;
         delete viewModel;
@@ -233,16 +243,20 @@ void StatusQuickPanelController::openPanel(QRect anchor, QRect iconGeometry)
     const QScreen *screen = QGuiApplication::screenAt(anchor.center());
     if (!screen) screen = QGuiApplication::primaryScreen();
     const std::optional<QRect> area = screen ? std::optional<QRect>(screen->availableGeometry()) : std::nullopt;
+    const qreal cornerRadius = content->property("cornerRadius").toReal();
     // The panel follows its content's height: a rule pinned while it is open adds a section.
-    const auto fit = [window, content, anchor, area] {
+    const auto fit = [window, content, anchor, area, cut, cornerRadius] {
         const QSize size(std::max(int(std::ceil(content->implicitWidth())), minimumPanelWidth),
                          int(std::ceil(content->implicitHeight())));
         window->resize(size);
         window->setPosition(position(size, anchor, area));
+        if (cut) window->setMask(outline(size, cornerRadius));
     };
     fit();
     connect(content, &QQuickItem::implicitHeightChanged, window, fit);
     installDismissalMonitors(*window);
+    // A panel of the tray, not a task: taskbars and pagers leave it out.
+    X11WindowProperties::addNetWmStates(*window, {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
     window->setOpacity(0);
     ApplicationWindows::activate(*window);
     fade(*window, 1, fadeInDuration);
@@ -347,6 +361,13 @@ bool StatusQuickPanelController::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QObject::eventFilter(watched, event);
+}
+
+QRegion StatusQuickPanelController::outline(QSize panelSize, qreal cornerRadius)
+{
+    QPainterPath card;
+    card.addRoundedRect(QRectF(QPointF(), panelSize), cornerRadius, cornerRadius);
+    return WindowCut::regionOf(card);
 }
 
 QPoint StatusQuickPanelController::position(QSize panelSize, QRect anchor, std::optional<QRect> availableGeometry)

@@ -2,6 +2,7 @@
 
 #include "app/edge_geometry.h"
 #include "app/sidebar_docking.h"
+#include "app/window_cut.h"
 #include "model/standardized_path.h"
 #include "model/zavik_localizer.h"
 #include "store/zavik_store.h"
@@ -64,6 +65,7 @@ void ZavikSidebarController::syncFromStore()
     refreshPlacement();
     m_panel->setOverFullscreen(m_dependencies.store->sidebarOverFullscreen());
     m_panel->show();
+    m_ui.setIsCutToShape(m_panel->cutsToPaintedRegion());
     updateInputRegion();
     if (m_isHoverPolling) return;
     scheduleHoverTimer(true);
@@ -142,19 +144,10 @@ std::optional<QRectF> ZavikSidebarController::activityRect() const
 
 namespace {
 
-QRegion orbRegion(SidebarDockSide edge, bool isOpen)
+QRegion orbRegion(SidebarDockSide edge, bool isOpen, double r)
 {
     const QPointF orb = EdgeGeometry::orbCenter(edge, isOpen);
-    const double r = EdgeGeometry::orbHitRadius;
     return {QRectF(orb.x() - r, orb.y() - r, 2 * r, 2 * r).toAlignedRect(), QRegion::Ellipse};
-}
-
-QRegion regionOf(const QPainterPath &shape)
-{
-    QRegion region;
-    for (const QPolygonF &polygon : shape.toFillPolygons())
-        region += QRegion(polygon.toPolygon(), Qt::WindingFill);
-    return region;
 }
 
 } // namespace
@@ -172,7 +165,7 @@ QRegion ZavikSidebarController::inputRegion() const
     const bool isOpen = m_ui.isOpen();
     QRegion region(EdgeGeometry::notchRect(edge, isOpen).toAlignedRect());
     if (const std::optional<QRectF> card = detailCardRect()) region += card->toAlignedRect();
-    region += orbRegion(edge, isOpen);
+    region += orbRegion(edge, isOpen, EdgeGeometry::orbHitRadius);
     if (const std::optional<QRectF> activity = activityRect()) region += activity->toAlignedRect();
     return region;
 }
@@ -181,13 +174,15 @@ QRegion ZavikSidebarController::paintedRegion() const
 {
     const SidebarDockSide edge = dockSide();
     const bool isOpen = m_ui.isOpen();
-    QRegion region = regionOf(EdgeGeometry::notchOutline(edge, isOpen));
+    QRegion region = WindowCut::regionOf(EdgeGeometry::notchOutline(edge, isOpen));
     if (const std::optional<QRectF> card = detailCardRect())
-        region += regionOf(EdgeGeometry::cardOutline(edge, *card, EdgeGeometry::detailCardTailOffset(*m_ui.detailCell())));
-    region += orbRegion(edge, isOpen);
+        region += WindowCut::regionOf(
+            EdgeGeometry::cardOutline(edge, *card, EdgeGeometry::detailCardTailOffset(*m_ui.detailCell())));
+    // Its hit circle reaches past what it draws: only the disc shows.
+    region += orbRegion(edge, isOpen, EdgeGeometry::orbDiscRadius);
     if (const std::optional<QRectF> activity = activityRect())
-        region += regionOf(EdgeGeometry::cardOutline(edge, *activity,
-                                                     EdgeGeometry::activityTailOffset(edge, m_ui.activity()->rows)));
+        region += WindowCut::regionOf(
+            EdgeGeometry::cardOutline(edge, *activity, EdgeGeometry::activityTailOffset(edge, m_ui.activity()->rows)));
     return region;
 }
 

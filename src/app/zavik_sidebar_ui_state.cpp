@@ -42,6 +42,11 @@ void ZavikSidebarUIState::setActivity(std::optional<SidebarActivityFeed> value)
     assign(m_activity, value, &ZavikSidebarUIState::activityChanged);
 }
 
+void ZavikSidebarUIState::setIsCutToShape(bool value)
+{
+    assign(m_isCutToShape, value, &ZavikSidebarUIState::isCutToShapeChanged);
+}
+
 QVariant ZavikSidebarUIState::detailCellValue() const
 {
     return m_detailCell ? QVariant(int(*m_detailCell)) : QVariant::fromValue(nullptr);

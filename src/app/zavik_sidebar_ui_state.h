@@ -25,6 +25,9 @@ class ZavikSidebarUIState : public QObject {
     Q_PROPERTY(qint64 volumeAvailableBytes READ volumeAvailableBytes NOTIFY volumeAvailableBytesChanged)
     // A SidebarActivityFeed, or null.
     Q_PROPERTY(QVariant activity READ activityValue NOTIFY activityChanged)
+    // The window is cut to what it draws (no compositing manager): its outline then changes at once rather
+    // than animated, and the orb rests on its disc, so that nothing shows black beside what is drawn.
+    Q_PROPERTY(bool isCutToShape READ isCutToShape NOTIFY isCutToShapeChanged)
 
 public:
     using QObject::QObject;
@@ -43,6 +46,8 @@ public:
     void setVolumeAvailableBytes(qint64 value);
     std::optional<SidebarActivityFeed> activity() const { return m_activity; }
     void setActivity(std::optional<SidebarActivityFeed> value);
+    bool isCutToShape() const { return m_isCutToShape; }
+    void setIsCutToShape(bool value);
 
     QVariant detailCellValue() const;
     // Takes a cell's number; anything else (null, a number outside the cells) clears it.
@@ -58,6 +63,7 @@ Q_SIGNALS:
     void volumeTotalBytesChanged();
     void volumeAvailableBytesChanged();
     void activityChanged();
+    void isCutToShapeChanged();
 
 private:
     template <typename T> void assign(T &field, T value, void (ZavikSidebarUIState::*changed)());
@@ -69,4 +75,5 @@ private:
     qint64 m_volumeTotalBytes = 0;
     qint64 m_volumeAvailableBytes = 0;
     std::optional<SidebarActivityFeed> m_activity;
+    bool m_isCutToShape = false;
 };

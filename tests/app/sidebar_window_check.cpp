@@ -1,13 +1,16 @@
 // The sidebar's real window on an X server (run under xvfb-run with the xcb platform): the input shape the
-// server holds is the controller's regions, without a compositor the window is cut to what it draws, the
+// server holds is the controller's regions, without a compositor the window is cut to what it draws (the
+// orb to its disc, not to the circle that takes the pointer) and its views know it, the
 // window bypasses the window manager while it is to show over full-screen windows, and as a managed window it
 // asks to be sticky and kept off taskbars and pagers. The screen as the X server shows it, collapsed and
 // opened by the pointer, is saved to the screenshots folder. Monitors of presses elsewhere share the
 // server's one selection of them.
 
+#include "app/edge_geometry.h"
 #include "app/outside_click_monitor.h"
 #include "app/sidebar_panel_window.h"
 #include "app/sidebar_window_system.h"
+#include "app/x11_window_reads.h"
 #include "app/zavik_sidebar_controller.h"
 #include "store/support_store_fixture.h"
 #include "ui/shell/store_singleton.h"
@@ -15,13 +18,11 @@
 #include "ui/support_update_service_fixture.h"
 
 #include <QCursor>
-#include <QDir>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickWindow>
 #include <QScreen>
-#include <QSignalSpy>
 #include <QTest>
 #include <QtGui/qguiapplication_platform.h>
 
@@ -35,24 +36,7 @@ Q_IMPORT_QML_PLUGIN(Zavik_UiPlugin)
 
 namespace {
 
-xcb_connection_t *connection()
-{
-    return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-}
-
-QRegion shape(const QWindow &window, xcb_shape_kind_t kind)
-{
-    xcb_connection_t *x = connection();
-    const std::unique_ptr<xcb_shape_get_rectangles_reply_t, decltype(&free)> reply(
-        xcb_shape_get_rectangles_reply(x, xcb_shape_get_rectangles(x, xcb_window_t(window.winId()), kind), nullptr),
-        &free);
-    QRegion region;
-    if (!reply) return region;
-    const xcb_rectangle_t *rectangles = xcb_shape_get_rectangles_rectangles(reply.get());
-    for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply.get()); ++i)
-        region += QRect(rectangles[i].x, rectangles[i].y, rectangles[i].width, rectangles[i].height);
-    return region;
-}
+using namespace X11WindowReads;
 
 QRegion inputShape(const QWindow &window)
 {
@@ -73,52 +57,6 @@ bool selectsRawButtonPresses()
             (xcb_input_event_mask_mask(masks.data)[0] & XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS))
             return true;
     return false;
-}
-
-bool overrideRedirect(const QWindow &window)
-{
-    xcb_connection_t *x = connection();
-    const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&free)> reply(
-        xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, xcb_window_t(window.winId())), nullptr), &free);
-    return reply && reply->override_redirect;
-}
-
-QByteArrayList netWmStates(const QWindow &window)
-{
-    xcb_connection_t *x = connection();
-    const auto atom = [x](const char *name) {
-        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> reply(
-            xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, quint16(qstrlen(name)), name), nullptr), &free);
-        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    };
-    const std::unique_ptr<xcb_get_property_reply_t, decltype(&free)> reply(
-        xcb_get_property_reply(
-            x, xcb_get_property(x, 0, xcb_window_t(window.winId()), atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64),
-            nullptr),
-        &free);
-    QByteArrayList names;
-    if (!reply) return names;
-    const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply.get()));
-    for (int i = 0; i < xcb_get_property_value_length(reply.get()) / 4; ++i) {
-        std::unique_ptr<xcb_get_atom_name_reply_t, decltype(&free)> name(
-            xcb_get_atom_name_reply(x, xcb_get_atom_name(x, atoms[i]), nullptr), &free);
-        if (name)
-            names.append(QByteArray(xcb_get_atom_name_name(name.get()), xcb_get_atom_name_name_length(name.get())));
-    }
-    return names;
-}
-
-// The screen's pixels as the server holds them, once the window drew its latest frame.
-void saveScreen(QQuickWindow &window, const QString &state)
-{
-    QSignalSpy drawn(&window, &QQuickWindow::frameSwapped);
-    window.requestUpdate();
-    QVERIFY(drawn.wait());
-    const QString folder = qEnvironmentVariable("ZAVIK_SCREENSHOTS");
-    if (folder.isEmpty()) return;
-    QDir().mkpath(folder);
-    const QImage image = window.screen()->grabWindow(0).toImage();
-    QVERIFY(image.save(QDir(folder).filePath(QStringLiteral("sidebar-x11-%1.png").arg(state))));
 }
 
 } // namespace
@@ -156,14 +94,21 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&shown));
         QVERIFY(overrideRedirect(shown));
         QCOMPARE(inputShape(shown), controller.inputRegion());
-        saveScreen(shown, QStringLiteral("collapsed"));
+        saveScreen(shown, QStringLiteral("sidebar-x11-collapsed"));
+        // No compositor runs here: below the notch only the orb's disc shows, not the whole circle that takes
+        // the pointer, and the views are told so.
+        QVERIFY(controller.ui()->isCutToShape());
+        const QPoint orb = EdgeGeometry::orbCenter(SidebarDockSide::right, false).toPoint();
+        QVERIFY(shape(shown, XCB_SHAPE_SK_BOUNDING).contains(orb + QPoint(0, 8)));
+        QVERIFY(inputShape(shown).contains(orb + QPoint(-4, 16)));
+        QVERIFY(!shape(shown, XCB_SHAPE_SK_BOUNDING).contains(orb + QPoint(-4, 16)));
 
         // The pointer on the notch opens it at the next tick.
         QCursor::setPos(shown.geometry().topRight() + QPoint(-20, 60));
         fixture.time.advance(200);
         QVERIFY(controller.ui()->isOpen());
         QCOMPARE(inputShape(shown), controller.inputRegion());
-        saveScreen(shown, QStringLiteral("open"));
+        saveScreen(shown, QStringLiteral("sidebar-x11-open"));
         QCursor::setPos(QPoint(10, 10));
         fixture.time.advance(500);
         QVERIFY(!controller.ui()->isOpen());

@@ -165,7 +165,7 @@ private Q_SLOTS:
     }
 
     // The user releases every protected plan in the panel, with the box in the row's action column: that is
-    // the confirmation the new folders need.
+    // the confirmation the new folders need, and the panel counts none as protected any more.
     void releaseProtected()
     {
         // The list shows a few rows at a time: release what shows, then scroll on with the wheel.
@@ -187,6 +187,8 @@ private Q_SLOTS:
             QTest::qWait(400);
         }
         QCOMPARE(released.size(), 4);
+        // Released, none of them is held back any more.
+        QVERIFY(waitFor(metric(QStringLiteral("受保护"), 0)));
         screenshot(*m_mainWindow, QStringLiteral("dry-run-released"));
     }
 

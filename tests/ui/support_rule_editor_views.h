@@ -2,6 +2,7 @@
 
 // What the rule editor's view tests share: finding items, clicking them, naming rules, placeholders.
 
+#include "model/organization_plan.h"
 #include "model/organization_rule.h"
 #include "model/zavik_localizer.h"
 #include "ui/editor/rule_value_placeholders.h"
@@ -60,6 +61,15 @@ inline QPoint centreOf(QQuickItem *item)
 inline void clickCentre(ViewHarness &view, QQuickItem *item)
 {
     QTest::mouseClick(&view.window(), Qt::LeftButton, {}, centreOf(item));
+}
+
+// What a Dry Run row shows of a plan as data, which may be cut: the file name, the folder it comes from, and
+// where it goes, whole or, too long for its lines, as its folders and its name apart.
+inline QStringList planDataTexts(const OrganizationPlan &plan)
+{
+    const QString destination = plan.destinationURL.toLocalFile();
+    return {plan.file.name, plan.sourceURL.toLocalFile().section(u'/', 0, -2), destination,
+            destination.section(u'/', 0, -2) + u'/', destination.section(u'/', -1)};
 }
 
 // Data (names, summaries, placeholders) may be cut at a field's or card's edge; nothing else may be.

@@ -88,10 +88,12 @@ QVariantList RuleDryRunPanelPresentation::metrics() const
     const auto count = [loaded](qsizetype value) { return loaded ? QString::number(value) : loadingValue; };
     const QString bytes = loaded ? formatDecimalByteCount(m_state->totalBytes(), QLocale(localeIdentifier(language())))
                                  : loadingValue;
+    // Protected plans the user released run with the rest: only those still held are counted.
+    const qsizetype held = m_state->skippedProtectedPlanIDs().size();
     return {metric(phrase(u"命中项目"_s), count(m_state->plans().size()), u"scope"_s, u"zavikAccent"_s),
             metric(phrase(u"可执行"_s), count(m_state->executableCount()), u"checkmark.circle"_s, u"zavikAccent"_s),
-            metric(phrase(u"受保护"_s), count(m_state->blockedCount()), u"shield.lefthalf.filled"_s,
-                   m_state->blockedCount() > 0 ? u"zavikWarning"_s : u"zavikAccent"_s),
+            metric(phrase(u"受保护"_s), count(held), u"shield.lefthalf.filled"_s,
+                   held > 0 ? u"zavikWarning"_s : u"zavikAccent"_s),
             metric(phrase(u"预计影响"_s), bytes, u"externaldrive"_s, u"zavikAccent"_s)};
 }
 

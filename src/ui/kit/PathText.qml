@@ -2,23 +2,80 @@ import QtQuick
 import QtQuick.Controls
 import Zavik.Ui
 
-// A folder or file path: it breaks only after a "/" onto at most `maximumLines` lines; a path that still
-// does not fit shows on one line cut in the middle, so its start and its last folder stay readable, and
-// hovering it shows the whole path.
-ZText {
+// A file's path: it breaks only after a "/" onto at most `maximumLines` lines. A path that still does not
+// fit loses its start, never its end, so the folder the file lies in stays readable: the folders are cut at
+// their start and the file name in its middle, the folders on the first line and the name on the second.
+// On one line the name leaves the folder it lies in whole, yet keeps a quarter of the line. Hovering a cut
+// path shows it whole.
+Item {
     id: root
 
     property string path
     property int maximumLines: 2
+    property alias font: whole.font
+    property color color: Colors.primaryText
+    readonly property bool truncated: fitsBroken ? whole.truncated : folder.truncated || name.truncated
 
     // A zero-width space after each separator is the only place a line may break.
     readonly property string breakable: path.replace(/\//g, "/\u200b")
     readonly property bool fitsBroken: measure.lineCount <= maximumLines
+    readonly property int nameStart: path.lastIndexOf("/") + 1
+    readonly property bool hasFolder: nameStart > 0
+    readonly property bool hasName: nameStart < path.length
+    readonly property bool oneLine: maximumLines < 2 || !hasFolder || !hasName
 
-    text: fitsBroken ? breakable : path
-    wrapMode: fitsBroken ? Text.Wrap : Text.NoWrap
-    maximumLineCount: fitsBroken ? maximumLines : 1
-    elide: fitsBroken ? Text.ElideNone : Text.ElideMiddle
+    implicitWidth: whole.implicitWidth
+    implicitHeight: fitsBroken ? whole.implicitHeight
+                  : oneLine ? Math.max(folder.y + folder.implicitHeight, name.y + name.implicitHeight)
+                  : folder.implicitHeight + name.implicitHeight
+
+    ZText {
+        id: whole
+        visible: root.fitsBroken
+        width: root.width
+        text: root.breakable
+        color: root.color
+        wrapMode: Text.Wrap
+        maximumLineCount: root.maximumLines
+    }
+
+    ZText {
+        id: folder
+        objectName: "pathFolder"
+        visible: !root.fitsBroken && root.hasFolder
+        // Side by side, the two stand on one baseline, whichever script makes its line taller.
+        y: root.oneLine ? Math.max(0, name.baselineOffset - baselineOffset) : 0
+        width: root.oneLine && root.hasName ? root.width - name.width : root.width
+        text: root.path.slice(0, root.nameStart)
+        font: whole.font
+        color: root.color
+        elide: Text.ElideLeft
+        // Cut, it ends right at the name.
+        horizontalAlignment: root.oneLine ? Text.AlignRight : Text.AlignLeft
+    }
+
+    ZText {
+        id: name
+        objectName: "pathName"
+        visible: !root.fitsBroken && root.hasName
+        x: root.oneLine && root.hasFolder ? folder.width : 0
+        y: root.oneLine ? Math.max(0, folder.baselineOffset - baselineOffset) : folder.implicitHeight
+        width: !root.hasFolder ? root.width
+             : root.oneLine ? Math.min(implicitWidth, Math.max(root.width / 4, root.width - lastFolder.advanceWidth))
+             : root.width
+        text: root.path.slice(root.nameStart)
+        font: whole.font
+        color: root.color
+        elide: Text.ElideMiddle
+    }
+
+    // The folder the file lies in, as the cut folders end ("…/PDF/": the separator before it is the room the
+    // cut needs besides the ellipsis).
+    TextMetrics {
+        id: lastFolder
+        font: whole.font
+        text: "\u2026" + root.path.slice(root.path.lastIndexOf("/", root.nameStart - 2), root.nameStart)
+    }
 
     HoverHandler { id: hover }
     ToolTip.visible: hover.hovered && root.truncated
@@ -30,7 +87,7 @@ ZText {
         visible: false
         width: root.width
         text: root.breakable
-        font: root.font
+        font: whole.font
         wrapMode: Text.Wrap
         textFormat: Text.PlainText
     }

@@ -44,6 +44,18 @@ bool paletteLooksDark()
     return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
 }
 
+// Whether Qt Quick draws with its software renderer. QQuickWindow::graphicsApi() cannot tell: it names the
+// hardware interface the scene graph would use even where the software backend was chosen. The backend's
+// name can: the program's choice before the first window, Qt's own once one exists, and before that the
+// variables by which Qt lets a user choose it.
+bool drawsWithSoftwareRenderer()
+{
+    QString backend = QQuickWindow::sceneGraphBackend();
+    for (const char *variable : {"QMLSCENE_DEVICE", "QT_QUICK_BACKEND"})
+        if (backend.isEmpty()) backend = qEnvironmentVariable(variable);
+    return backend == u"software" || backend == u"softwarecontext";
+}
+
 } // namespace
 
 ZavikColorScheme &ZavikColorScheme::shared()
@@ -179,9 +191,8 @@ void ZavikColorScheme::update()
         isDark = false;
     isDark = m_forcedDark.value_or(m_environmentDark.value_or(isDark));
     // The software renderer blurs nothing: its materials are the flat ones of reduced transparency.
-    const bool softwareRenderer = QQuickWindow::graphicsApi() == QSGRendererInterface::Software;
     const bool reduce = m_forcedReduceTransparency.value_or(
-        m_environmentReduceTransparency.value_or(m_portalHighContrast || softwareRenderer));
+        m_environmentReduceTransparency.value_or(m_portalHighContrast || drawsWithSoftwareRenderer()));
     Appearance appearance = isDark ? Appearance::dark : Appearance::light;
     if (m_portalHighContrast)
         appearance = isDark ? Appearance::highContrastDark : Appearance::highContrastLight;

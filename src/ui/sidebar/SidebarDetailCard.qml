@@ -13,6 +13,8 @@ Item {
     // The sidebar view's presentation: the store, the sidebar's state and the Trash total.
     property QtObject presentation: null
     property bool reduceMotion: ColorScheme.reduceMotion
+    // Whether it glides from one cell to the next rather than moving at once.
+    property bool glides: !reduceMotion
 
     readonly property bool leftEdge: presentation ? presentation.leftEdge : false
 
@@ -24,7 +26,7 @@ Item {
     }
 
     Behavior on y {
-        enabled: !root.reduceMotion && root.visible
+        enabled: root.glides && root.visible
         NumberAnimation { duration: Springs.duration("glide"); easing: Springs.easing("glide") }
     }
 

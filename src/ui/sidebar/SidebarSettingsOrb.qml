@@ -12,6 +12,8 @@ Item {
     property bool isArmed: false
     property int spins: 0
     property bool reduceMotion: false
+    // The disc also under the resting arc, where nothing may be left see-through.
+    property bool restsOnDisc: false
 
     width: 36
     height: 36
@@ -47,15 +49,17 @@ Item {
 
         // 2: the disc.
         Rectangle {
+            objectName: "orbDisc"
             anchors.centerIn: parent
+            z: -1
             width: 24
             height: 24
             radius: 12
             color: Edge.bezel
             border.color: Edge.edgeStroke
             border.width: 2
-            opacity: root.isHovered ? 1 : 0
-            scale: root.isHovered ? 1 : 1.1
+            opacity: root.isHovered || root.restsOnDisc ? 1 : 0
+            scale: root.isHovered || root.restsOnDisc ? 1 : 1.1
             Behavior on opacity { enabled: !root.reduceMotion; NumberAnimation { duration: Springs.duration("sidebarHover"); easing: Springs.easing("sidebarHover") } }
             Behavior on scale { enabled: !root.reduceMotion; NumberAnimation { duration: Springs.duration("sidebarHover"); easing: Springs.easing("sidebarHover") } }
         }

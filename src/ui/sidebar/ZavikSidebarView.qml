@@ -18,6 +18,8 @@ Item {
 
     readonly property bool reduceMotion: ColorScheme.reduceMotion
     readonly property bool isOpen: ui.isOpen
+    // A window cut to its outline would show black where a growing outline is not drawn yet.
+    readonly property bool animatesOutline: !reduceMotion && !ui.isCutToShape
 
     width: 382
     height: 498
@@ -55,6 +57,7 @@ Item {
         visible: root.isOpen && root.ui.detailCell !== null
         cell: root.ui.detailCell === null ? -1 : root.ui.detailCell
         presentation: p
+        glides: root.animatesOutline
         x: p.cardRect.x
         y: p.cardRect.y
         width: p.cardRect.width
@@ -76,8 +79,8 @@ Item {
         x: p.leftEdge ? 0 : root.width - width
         width: p.notchRect.width
         height: p.notchRect.height
-        Behavior on width { enabled: !root.reduceMotion; NumberAnimation { duration: Springs.duration("unfold"); easing: Springs.easing("unfold") } }
-        Behavior on height { enabled: !root.reduceMotion; NumberAnimation { duration: Springs.duration("unfold"); easing: Springs.easing("unfold") } }
+        Behavior on width { enabled: root.animatesOutline; NumberAnimation { duration: Springs.duration("unfold"); easing: Springs.easing("unfold") } }
+        Behavior on height { enabled: root.animatesOutline; NumberAnimation { duration: Springs.duration("unfold"); easing: Springs.easing("unfold") } }
 
         SidebarShadow {
             source: body
@@ -127,8 +130,9 @@ Item {
         z: 3
         x: p.orbCenter.x - width / 2
         y: p.orbCenter.y - height / 2
-        Behavior on y { enabled: !root.reduceMotion; NumberAnimation { duration: Springs.duration("unfold"); easing: Springs.easing("unfold") } }
+        Behavior on y { enabled: root.animatesOutline; NumberAnimation { duration: Springs.duration("unfold"); easing: Springs.easing("unfold") } }
         leftEdge: p.leftEdge
+        restsOnDisc: root.ui.isCutToShape
         isHovered: root.isHoveringOrb || root.isDraggingOrb
         isArmed: root.isDraggingOrb
         spins: root.orbSpins

@@ -10,6 +10,10 @@ Item {
 
     property StatusQuickPanelViewModel viewModel: null
     readonly property QuickPanelPresentation presentation: quick
+    // The card's corners; the window is cut to them where its see-through corners would show black.
+    readonly property real cornerRadius: 14
+    // Cut so, the window has nothing drawn behind it: its material is then opaque.
+    property bool isCutToShape: false
 
     // 306 px, wider only where a translation would otherwise be cut (the window takes this width).
     implicitWidth: Math.max(306, Math.ceil(sections.implicitWidth) + 16)
@@ -42,8 +46,8 @@ Item {
     Rectangle {
         objectName: "material"
         anchors.fill: parent
-        radius: 14
-        color: ColorScheme.reduceTransparency ? Colors.zavikModalPanel : Colors.materialRegular
+        radius: panel.cornerRadius
+        color: ColorScheme.reduceTransparency || panel.isCutToShape ? Colors.zavikModalPanel : Colors.materialRegular
         border.width: 1
         border.color: Colors.zavikHairline
     }

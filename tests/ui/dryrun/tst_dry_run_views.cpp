@@ -8,6 +8,7 @@
 #include "ui/support_rule_page_fixtures.h"
 #include "ui/support_view_harness.h"
 
+#include <QFontMetricsF>
 #include <QPromise>
 #include <QQuickItem>
 #include <QtTest>
@@ -138,7 +139,7 @@ QStringList panelOneLineTexts(RuleDryRunPanelPresentation *presentation, const Q
 {
     QStringList texts{presentation->texts().value(u"protectionNote"_s).toString()};
     for (const OrganizationPlan &each : plans)
-        texts << each.file.name << each.sourceURL.toLocalFile().section(u'/', 0, -2) << each.destinationURL.toLocalFile();
+        texts << planDataTexts(each);
     return texts;
 }
 
@@ -310,6 +311,95 @@ private Q_SLOTS:
         QVERIFY(scene.executed[0][1].allowsProtectedExecution);
         QVERIFY(scene.executed[0][2].executionBlockReason);
         QVERIFY(!scene.page.dryRunPresentation());
+    }
+
+    void protectedCountsOnlyHeldPlans_data()
+    {
+        QTest::addColumn<int>("released");
+        QTest::addColumn<QString>("figure");
+        QTest::addColumn<QString>("tint");
+        QTest::newRow("both held") << 0 << u"2"_s << u"zavikWarning"_s;
+        QTest::newRow("one released") << 1 << u"1"_s << u"zavikWarning"_s;
+        QTest::newRow("both released") << 2 << u"0"_s << u"zavikAccent"_s;
+    }
+
+    // "Protected" counts the protected plans still held back: one the user released runs with the rest and
+    // is counted among the executable ones instead.
+    void protectedCountsOnlyHeldPlans()
+    {
+        QFETCH(int, released);
+        QFETCH(QString, figure);
+        QFETCH(QString, tint);
+        PanelScene scene({false, ZavikLanguage::english, false});
+        scene.open();
+        scene.stage(panelPlans());
+        QList<QQuickItem *> toggles = descendants(scene.item("planRows"), "skipToggle");
+        toggles.removeIf([](QQuickItem *toggle) { return !toggle->isVisible(); });
+        QCOMPARE(toggles.size(), 2);
+        for (int n = 0; n < released; ++n)
+            clickCentre(scene.view, toggles[n]);
+        const QVariantMap card = scene.presentation->metrics().at(2).toMap();
+        QCOMPARE(card.value(u"tintRole"_s).toString(), tint);
+        QCOMPARE(find(scene.item("metric2"), "metricValue")->property("text").toString(), figure);
+        QCOMPARE(find(scene.item("metric1"), "metricValue")->property("text").toString(),
+                 QString::number(4 + released));
+    }
+
+    void destinationKeepsItsFolder_data()
+    {
+        QTest::addColumn<ViewLook>("look");
+        QTest::addColumn<int>("panelHeight");
+        for (const ViewLook &look : reviewedLooks())
+            for (const int height : {560, 960})
+                QTest::newRow(qPrintable(look.suffix() + (height == 560 ? u" one line"_s : u" two lines"_s)))
+                    << look << height;
+    }
+
+    // A destination too long for its column loses its start, never its end: the folder the file goes to
+    // stays readable, on the row's one line as on its two, also behind a long file name, and on one line the
+    // folders and the name stand on one baseline whatever their scripts.
+    void destinationKeepsItsFolder()
+    {
+        QFETCH(ViewLook, look);
+        QFETCH(int, panelHeight);
+        PanelScene scene(look, QSize(800, panelHeight + 40));
+        scene.root->setProperty("panelHeight", panelHeight);
+        scene.open();
+        const QString temporary = u"/tmp/zavik-e2e-Qx81aZ/home/.local/share/Downloads"_s;
+        const QList<OrganizationPlan> plans{
+            plan(u"Invoice-2026-03.pdf"_s, temporary + u"/PDF"_s),
+            plan(u"Kontoauszug März.pdf"_s, temporary + u"/Bank statements and receipts/Girokonto/銀行明細"_s),
+            plan(u"Quarterly financial statements for the board meeting, final revised version (3).pdf"_s,
+                 u"/home/u/Documents/Finance/Board Meetings/2026/Quarter One/Statements"_s),
+            plan(u"notes.txt"_s, u"/home/u/Notes"_s)};
+        scene.stage(plans);
+        scene.view.settleAnimations();
+        const QList<QQuickItem *> rows = descendants(scene.item("planRows"), "planRow");
+        QCOMPARE(rows.size(), plans.size());
+        for (qsizetype n = 0; n < rows.size(); ++n) {
+            QQuickItem *destination = find(rows[n], "destinationPath");
+            const QString path = plans[n].destinationURL.toLocalFile();
+            const QString folder = path.section(u'/', -2, -2);
+            if (!destination->property("fitsBroken").toBool()) {
+                // Shown cut at its start, the folder's own name and what follows it stay whole.
+                QQuickItem *folders = find(destination, "pathFolder");
+                QVERIFY2(folders && folders->isVisible(), qPrintable(path));
+                QVERIFY(folders->property("text").toString().endsWith(folder + u'/'));
+                QVERIFY(folders->property("elide").toInt() == Qt::ElideLeft);
+                const QFontMetricsF metrics(folders->property("font").value<QFont>());
+                QVERIFY2(metrics.horizontalAdvance(u"…/"_s + folder + u'/') <= folders->width(), qPrintable(path));
+                // On one line beside the name, both on one baseline, also where one holds Japanese.
+                QQuickItem *name = find(destination, "pathName");
+                if (name->y() < folders->height())
+                    QCOMPARE(folders->y() + folders->baselineOffset(), name->y() + name->baselineOffset());
+            }
+        }
+        QCOMPARE(find(rows.last(), "destinationPath")->property("fitsBroken").toBool(), true);
+        QVERIFY(!find(rows[2], "destinationPath")->property("fitsBroken").toBool());
+        scene.view.screenshot(u"dry-run-panel"_s,
+                              panelHeight == 560 ? u"long-destinations-one-line"_s : u"long-destinations-two-lines"_s);
+        const QStringList faults = faultsBesidesOneLineTexts(scene.view, panelOneLineTexts(scene.presentation, plans));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
     }
 
     // Where eight rows of two lines fit, each row has its source folder and its note on lines of their own;

@@ -157,8 +157,7 @@ QStringList faultsBesidesData(ViewHarness &view, const QList<OrganizationPlan> &
 {
     QStringList data;
     for (const OrganizationPlan &each : plans)
-        data << each.file.name << each.sourceURL.toLocalFile().section(u'/', 0, -2)
-             << each.destinationURL.toLocalFile();
+        data << planDataTexts(each);
     QStringList faults = view.userFacingFaults();
     faults.removeIf([&](const QString &fault) {
         return std::ranges::any_of(data, [&](const QString &text) { return fault.endsWith(u": "_s + text); });

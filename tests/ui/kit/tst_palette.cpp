@@ -9,6 +9,8 @@
 #include <QMetaProperty>
 #include <QPalette>
 #include <QProcess>
+#include <QQuickWindow>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -213,6 +215,47 @@ private Q_SLOTS:
         scheme.force(false, false); // what ZAVIK_COLOR_SCHEME and ZAVIK_REDUCE_TRANSPARENCY do
         QVERIFY(!scheme.dark());
         QVERIFY(!scheme.reduceTransparency());
+    }
+
+    void softwareRendererFlattensMaterials_data()
+    {
+        QTest::addColumn<bool>("chosenByProgram");
+        QTest::addColumn<QByteArray>("variable");
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<bool>("flattened");
+        QTest::newRow("hardware renderer") << false << QByteArray() << QByteArray() << false;
+        QTest::newRow("chosen by the program") << true << QByteArray() << QByteArray() << true;
+        QTest::newRow("QT_QUICK_BACKEND=software")
+            << false << QByteArray("QT_QUICK_BACKEND") << QByteArray("software") << true;
+        QTest::newRow("QT_QUICK_BACKEND=softwarecontext")
+            << false << QByteArray("QT_QUICK_BACKEND") << QByteArray("softwarecontext") << true;
+        QTest::newRow("QMLSCENE_DEVICE=software")
+            << false << QByteArray("QMLSCENE_DEVICE") << QByteArray("software") << true;
+        QTest::newRow("QT_QUICK_BACKEND=rhi") << false << QByteArray("QT_QUICK_BACKEND") << QByteArray("rhi") << false;
+    }
+
+    // The software renderer blurs nothing behind a surface, so its materials are the opaque ones of reduced
+    // transparency; a hardware one keeps them translucent. ZAVIK_REDUCE_TRANSPARENCY=0 still wins.
+    void softwareRendererFlattensMaterials()
+    {
+        QFETCH(bool, chosenByProgram);
+        QFETCH(QByteArray, variable);
+        QFETCH(QByteArray, value);
+        QFETCH(bool, flattened);
+        // No window exists in this test, so the choice of renderer is still open and can be taken back.
+        QVERIFY(QGuiApplication::topLevelWindows().isEmpty());
+        qunsetenv("ZAVIK_REDUCE_TRANSPARENCY");
+        if (chosenByProgram) QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        if (!variable.isEmpty()) qputenv(variable.constData(), value);
+        const auto restore = qScopeGuard([&] {
+            QQuickWindow::setSceneGraphBackend(QString());
+            if (!variable.isEmpty()) qunsetenv(variable.constData());
+            qunsetenv("ZAVIK_REDUCE_TRANSPARENCY");
+        });
+        const QDBusConnection noBus(QStringLiteral("no bus"));
+        QCOMPARE(ZavikColorScheme(noBus).reduceTransparency(), flattened);
+        qputenv("ZAVIK_REDUCE_TRANSPARENCY", "0");
+        QVERIFY(!ZavikColorScheme(noBus).reduceTransparency());
     }
 };
 

@@ -1,6 +1,7 @@
 #include "model/record_coding.h"
 #include "model/zavik_localizer.h"
 #include "ui/dryrun/rule_dry_run_panel_presentation.h"
+#include "ui/kit/color_scheme.h"
 #include "ui/rules/rules_page_controller.h"
 #include "ui/shell/content_view_presentation.h"
 #include "ui/shell/update_service_singleton.h"
@@ -13,7 +14,6 @@
 
 #include <QDir>
 #include <QFuture>
-#include <QPromise>
 #include <QQuickItem>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -38,6 +38,31 @@ ZavikUndoToastState toast(OperationExecutionOrigin origin)
     made.snapshotID = QUuid::fromString(QStringLiteral("{3f2a9c1e-7b44-4d0a-9e11-c0ffee000001}"));
     made.executionOrigin = origin;
     return made;
+}
+
+// The Dry Run of the store's first rule opened on `page` with `plans`, its destinations checked at once (no
+// collision): the panel ("dryRunPanel" under `root`) shows them, settled.
+void showDryRun(ViewHarness &view, QQuickItem *root, RulesPageController &page, const QList<OrganizationPlan> &plans)
+{
+    RulesPageController::DryRunCalls calls;
+    calls.stageFreshPlansForDryRun = [plans](ZavikStore &, const QUuid &, bool) {
+        return QtFuture::makeReadyFuture(QList<OrganizationPlan>(plans)); // one result: the whole list
+    };
+    calls.dryRunScanCacheNeedsRefresh = [](ZavikStore &) { return false; };
+    page.setDryRunCalls(calls);
+    page.previewRule(zavik::uuidText(view.store().rules().first().id));
+    view.settleAnimations();
+    QQuickItem *panel = find(root, "dryRunPanel");
+    QVERIFY(panel);
+    panel->property("presentation").value<RuleDryRunPanelPresentation *>()->state().setConflictCheck(
+        [](const QList<OrganizationPlan> &, PlanConflictDetector::Strategy) {
+            return QtFuture::makeReadyFuture(QList<PlanConflictDetector::Conflict>());
+        },
+        view.storeTime().timers());
+    letContinuationsRun();
+    view.storeTime().advance(150);
+    letContinuationsRun();
+    view.settleAnimations();
 }
 
 
@@ -210,6 +235,61 @@ private Q_SLOTS:
         QVERIFY(!store.isAboutPresented());
         QVERIFY(store.isSettingsWindowPresented());
         QCOMPARE(w.view.networkRequests(), 0);
+    }
+
+    void sheetsHideWhatLiesBehind_data()
+    {
+        QTest::addColumn<ViewLook>("look");
+        QTest::addColumn<QString>("sheet");
+        for (const bool dark : {false, true})
+            for (const char *sheet : {"settings", "about", "dryRun"})
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(sheet), dark ? u"dark" : u"light")))
+                    << ViewLook{dark} << QString::fromLatin1(sheet);
+    }
+
+    // The software renderer blurs nothing behind a sheet, so there its glass is opaque: without the test's own
+    // choice of transparency, the sheet looks the same over a black page and over a white one.
+    void sheetsHideWhatLiesBehind()
+    {
+        QFETCH(ViewLook, look);
+        QFETCH(QString, sheet);
+        static const QHash<QString, QByteArray> sheets{
+            {QStringLiteral("settings"),
+             "SettingsWindow { host: ContentViewPresentation { store: Store; updateService: UpdateService } }"},
+            {QStringLiteral("about"), "AboutWindow {}"},
+            {QStringLiteral("dryRun"), "RuleDryRunPanel { objectName: \"dryRunPanel\"; "
+                                       "page: RulesPageController { objectName: \"page\"; store: Store } }"},
+        };
+        MainWindow w(look);
+        QQuickItem *root =
+            w.view.loadInline("import QtQuick\nimport Zavik.Ui\nItem {\n" + sheets.value(sheet) + "\n}", windowSize);
+        QVERIFY(root);
+        if (auto *page = root->findChild<RulesPageController *>(QStringLiteral("page"))) {
+            // Its plans shown, not its loading state, whose spinner never stands still.
+            w.view.store().setRules({pdfRule(QStringLiteral("Invoices into the Finance folder"))});
+            showDryRun(w.view, root, *page, {plan(QStringLiteral("invoice-2026-03.pdf"))});
+        }
+        QQuickWindow &window = w.view.window();
+        QCOMPARE(window.rendererInterface()->graphicsApi(), QSGRendererInterface::Software);
+        // The kit decides from the renderer, as in the program.
+        ZavikColorScheme::shared().force(look.dark, std::nullopt);
+        QQuickItem *card = root->childItems().constFirst();
+        const qreal inset = 24; // past the rounded corners
+        const QRect inside = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()))
+                                 .adjusted(inset, inset, -inset, -inset)
+                                 .toAlignedRect();
+        QVERIFY(!inside.isEmpty());
+        window.setColor(Qt::black);
+        const QImage overBlack = w.view.screenshot(QStringLiteral("sheet-over-black"), sheet).copy(inside);
+        window.setColor(Qt::white);
+        const QImage overWhite = w.view.screenshot(QStringLiteral("sheet-over-white"), sheet).copy(inside);
+        qsizetype showsThrough = 0;
+        for (int y = 0; y < inside.height(); ++y)
+            for (int x = 0; x < inside.width(); ++x)
+                if (overBlack.pixel(x, y) != overWhite.pixel(x, y)) ++showsThrough;
+        QVERIFY2(showsThrough == 0, qPrintable(QStringLiteral("%1 of %2 pixels show the page")
+                                                   .arg(showsThrough)
+                                                   .arg(qsizetype(inside.width()) * inside.height())));
     }
 
     // The sync folder and code rows while sync is on: no folder yet, waiting, synced, the code shown,
@@ -438,30 +518,7 @@ private Q_SLOTS:
         }
         auto *page = w.root->findChild<RulesPageController *>(QStringLiteral("rulesPageController"));
         QVERIFY(page);
-        RulesPageController::DryRunCalls calls;
-        calls.stageFreshPlansForDryRun = [&plans](ZavikStore &, const QUuid &, bool) {
-            QPromise<QList<OrganizationPlan>> staged;
-            staged.start();
-            staged.addResult(plans);
-            staged.finish();
-            return staged.future();
-        };
-        calls.dryRunScanCacheNeedsRefresh = [](ZavikStore &) { return false; };
-        page->setDryRunCalls(calls);
-        page->previewRule(zavik::uuidText(store.rules().first().id));
-        w.view.settleAnimations();
-        QQuickItem *panel = find(w.root, "dryRunPanel");
-        QVERIFY(panel);
-        auto *dryRun = panel->property("presentation").value<RuleDryRunPanelPresentation *>();
-        dryRun->state().setConflictCheck(
-            [](const QList<OrganizationPlan> &, PlanConflictDetector::Strategy) {
-                return QtFuture::makeReadyFuture(QList<PlanConflictDetector::Conflict>());
-            },
-            w.view.storeTime().timers());
-        letContinuationsRun();
-        w.view.storeTime().advance(150);
-        letContinuationsRun();
-        w.view.settleAnimations();
+        showDryRun(w.view, w.root, *page, plans);
 
         QQuickItem *list = find(w.root, "planRows");
         QVERIFY(list && list->isVisible());

@@ -111,6 +111,32 @@ private Q_SLOTS:
         QVERIFY(card->isVisible());
         QCOMPARE(QRectF(card->x(), card->y(), card->width(), card->height()), QRectF(0, 105, 250, 160));
     }
+
+    void outlineChangesAtOnceWhereCut_data()
+    {
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("with a compositor") << false;
+        QTest::newRow("cut to its outline") << true;
+    }
+
+    // A window cut to what it draws (no compositor) shows black wherever its outline reaches past what is
+    // drawn: there the notch opens at once rather than unfolding, and the resting orb keeps its disc under the
+    // arc; with a compositor the notch unfolds and the orb rests as its arc alone.
+    void outlineChangesAtOnceWhereCut()
+    {
+        QFETCH(bool, cut);
+        ZavikSidebarUIState ui;
+        ui.setIsCutToShape(cut);
+        ViewHarness view;
+        QQuickItem *root = loadSidebarView(view, ui);
+        QVERIFY(root);
+        ui.setIsOpen(true);
+        view.advanceAnimations(std::chrono::milliseconds(32));
+        QCOMPARE(find(root, "sidebarNotch")->width() == 132.0, cut);
+        QCOMPARE(find(root, "orbDisc")->opacity(), cut ? 1.0 : 0.0);
+        view.settleAnimations();
+        QCOMPARE(find(root, "sidebarNotch")->width(), 132.0);
+    }
 };
 
 ZAVIK_VIEW_TEST_MAIN(TestSidebarView)

@@ -1,0 +1,92 @@
+// The quick panel's real window on an X server without a compositing manager (run under xvfb-run with the
+// xcb platform): it is cut to its rounded card, so its corners do not show black, also after it grew with
+// its content, its material is opaque, as nothing is drawn behind it, and it asks to be left off taskbars
+// and pagers. The screen as the X server shows it is saved
+// to the screenshots folder.
+
+#include "app/status_quick_panel_controller.h"
+#include "app/window_cut.h"
+#include "app/x11_window_reads.h"
+#include "store/support_store_fixture.h"
+#include "ui/shell/store_singleton.h"
+#include "ui/shell/update_service_singleton.h"
+#include "ui/support_update_service_fixture.h"
+
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQmlExtensionPlugin>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+Q_IMPORT_QML_PLUGIN(Zavik_UiPlugin)
+
+using namespace X11WindowReads;
+
+class QuickPanelWindowCheck : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void theWindowOnX11()
+    {
+        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        QVERIFY2(WindowCut::isNeeded(), "a compositing manager runs on this display");
+        StoreFixture fixture;
+        ZavikStore &store = *fixture.store;
+        store.startUp();
+        UpdateServiceFixture updates;
+        StoreSingleton::setInstance(&store);
+        UpdateServiceSingleton::setInstance(updates.service.get());
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        StatusQuickPanelDependencies dependencies{&store, &engine, [] {}, [] {}, [] { return false; }, [] {}};
+        dependencies.makeTimer = fixture.time.timers();
+        dependencies.now = fixture.time.clock();
+        StatusQuickPanelController controller(std::move(dependencies));
+        // Opened from the main window's header, as where no tray shows Zavik.
+        controller.toggleBelow(QRect(600, 10, 90, 28));
+        QQuickWindow *panel = controller.panelWindow();
+        QVERIFY(panel);
+        QVERIFY(QTest::qWaitForWindowExposed(panel));
+
+        // Nothing is drawn behind it without a compositing manager: its material is opaque.
+        auto *material = panel->findChild<QQuickItem *>(QStringLiteral("material"));
+        QVERIFY(material);
+        QCOMPARE(material->property("color").value<QColor>().alpha(), 255);
+
+        const QByteArrayList states = netWmStates(*panel);
+        for (const char *state : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"})
+            QVERIFY2(states.contains(state), state);
+
+        const auto checkCut = [panel] {
+            const QRegion shown = shape(*panel, XCB_SHAPE_SK_BOUNDING);
+            const QRect whole(QPoint(), panel->size());
+            for (const QPoint corner : {whole.topLeft(), whole.topRight(), whole.bottomLeft(), whole.bottomRight()})
+                QVERIFY2(!shown.contains(corner), qPrintable(QStringLiteral("%1,%2").arg(corner.x()).arg(corner.y())));
+            // The card itself, edges included, all shows.
+            for (const QPoint inside : {whole.center(), QPoint(whole.center().x(), 0),
+                                        QPoint(whole.center().x(), whole.bottom()), QPoint(0, whole.center().y())})
+                QVERIFY2(shown.contains(inside), qPrintable(QStringLiteral("%1,%2").arg(inside.x()).arg(inside.y())));
+        };
+        checkCut();
+        if (QTest::currentTestFailed()) return;
+        saveScreen(*panel, QStringLiteral("quick-panel-x11"));
+
+        // A rule pinned while it is open adds a section: the cut follows the taller card.
+        const int before = panel->height();
+        OrganizationRule rule;
+        rule.name = QStringLiteral("Invoices");
+        rule.isPinnedToMenuBar = true;
+        store.setRules({rule});
+        QTRY_VERIFY(panel->height() > before + 40);
+        checkCut();
+        if (QTest::currentTestFailed()) return;
+        saveScreen(*panel, QStringLiteral("quick-panel-x11-pinned"));
+
+        controller.stop();
+        UpdateServiceSingleton::setInstance(nullptr);
+    }
+};
+
+QTEST_MAIN(QuickPanelWindowCheck)
+#include "quick_panel_window_check.moc"

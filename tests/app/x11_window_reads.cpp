@@ -1,0 +1,84 @@
+#include "app/x11_window_reads.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+#include <memory>
+
+namespace X11WindowReads {
+
+xcb_connection_t *connection()
+{
+    return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+}
+
+QRegion shape(const QWindow &window, xcb_shape_kind_t kind)
+{
+    xcb_connection_t *x = connection();
+    const std::unique_ptr<xcb_shape_get_rectangles_reply_t, decltype(&free)> reply(
+        xcb_shape_get_rectangles_reply(x, xcb_shape_get_rectangles(x, xcb_window_t(window.winId()), kind), nullptr),
+        &free);
+    QRegion region;
+    if (!reply) return region;
+    const xcb_rectangle_t *rectangles = xcb_shape_get_rectangles_rectangles(reply.get());
+    for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply.get()); ++i)
+        region += QRect(rectangles[i].x, rectangles[i].y, rectangles[i].width, rectangles[i].height);
+    return region;
+}
+
+bool overrideRedirect(const QWindow &window)
+{
+    xcb_connection_t *x = connection();
+    const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&free)> reply(
+        xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, xcb_window_t(window.winId())), nullptr), &free);
+    return reply && reply->override_redirect;
+}
+
+QByteArrayList netWmStates(const QWindow &window)
+{
+    xcb_connection_t *x = connection();
+    const auto atom = [x](const char *name) {
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> reply(
+            xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, quint16(qstrlen(name)), name), nullptr), &free);
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    };
+    const std::unique_ptr<xcb_get_property_reply_t, decltype(&free)> reply(
+        xcb_get_property_reply(
+            x, xcb_get_property(x, 0, xcb_window_t(window.winId()), atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64),
+            nullptr),
+        &free);
+    QByteArrayList names;
+    if (!reply) return names;
+    const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply.get()));
+    for (int i = 0; i < xcb_get_property_value_length(reply.get()) / 4; ++i) {
+        std::unique_ptr<xcb_get_atom_name_reply_t, decltype(&free)> name(
+            xcb_get_atom_name_reply(x, xcb_get_atom_name(x, atoms[i]), nullptr), &free);
+        if (name)
+            names.append(QByteArray(xcb_get_atom_name_name(name.get()), xcb_get_atom_name_name_length(name.get())));
+    }
+    return names;
+}
+
+void saveScreen(QQuickWindow &window, const QString &name)
+{
+    // Two frames: the first may have been under way before the latest change (a threaded render loop).
+    for (int frame = 0; frame < 2; ++frame) {
+        QSignalSpy drawn(&window, &QQuickWindow::frameSwapped);
+        window.requestUpdate();
+        QVERIFY(drawn.wait());
+    }
+    const QString folder = qEnvironmentVariable("ZAVIK_SCREENSHOTS");
+    if (folder.isEmpty()) return;
+    QDir().mkpath(folder);
+    const QImage image = window.screen()->grabWindow(0).toImage();
+    QVERIFY(image.save(QDir(folder).filePath(name + QStringLiteral(".png"))));
+}
+
+} // namespace X11WindowReads
