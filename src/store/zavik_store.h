@@ -422,6 +422,7 @@ private:
         int id = 0;
         FinderCommandBridge::Command command;
         ExternalPathClassification paths;
+        ExternalItemKinds outsideKinds = ExternalItemKinds::folders; // what the question calls them
     };
     void confirmExternalPaths(ExternalCommandRequest request);
     void runExternalCommand(const FinderCommandBridge::Command &command, const QList<QUrl> &confirmedURLs);
