@@ -211,6 +211,19 @@ void blockPlansInNewFolders(QList<OrganizationPlan> &plans, const ExecutionPrepa
     }
 }
 
+bool isNewFolderHold(const OrganizationPlan &plan)
+{
+    if (!hasBlockReason(plan)) return false;
+    return std::ranges::any_of(zavik::allCases<ZavikLanguage>(), [&plan](ZavikLanguage language) {
+        return *plan.executionBlockReason == newFolderHoldReason(language);
+    });
+}
+
+QString newFolderHoldReason(ZavikLanguage language)
+{
+    return ZavikLocalizer::phrase(newFolderPhrase, language);
+}
+
 OrganizationPlanReviewNote conflictNote(const PlanConflictDetector::Conflict &conflict,
                                         PlanConflictDetector::Strategy strategy, ZavikLanguage language)
 {

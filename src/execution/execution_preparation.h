@@ -81,6 +81,11 @@ PreparedExecutionPlans prepareExecutionPlans(const QList<OrganizationPlan> &plan
 // reads only the context's language, clock and folder dates.
 void blockPlansInNewFolders(QList<OrganizationPlan> &plans, const ExecutionPreparationContext &context);
 
+// Whether the plan is held by the new-folder guard's reason, in whichever language it was worded.
+bool isNewFolderHold(const OrganizationPlan &plan);
+// The guard's reason, for a plan held again after the user had released it.
+QString newFolderHoldReason(ZavikLanguage language);
+
 OrganizationPlanReviewNote conflictNote(const PlanConflictDetector::Conflict &conflict,
                                         PlanConflictDetector::Strategy strategy, ZavikLanguage language);
 

@@ -5,6 +5,7 @@
 #include "model/zavik_localizer.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -64,11 +65,20 @@ QString ShareRequestHandler::commandURL(const QList<QUrl> &urls)
     return QStringLiteral("zavik://finder/organize?") + QString::fromLatin1(query);
 }
 
+bool ShareRequestHandler::itemExists(const QString &path)
+{
+    return QFileInfo::exists(path);
+}
+
 std::expected<void, ShareError> ShareRequestHandler::beginRequest(const QStringList &arguments) const
 {
+    // An item that is not there (moved meanwhile, a stale name) is nothing to organise: with nothing else
+    // chosen, Zavik is only opened instead of asking to allow a path that leads nowhere.
     QList<QUrl> urls;
-    for (const QString &argument : arguments)
-        if (const std::optional<QUrl> found = url(argument, m_environment.workingDirectory)) urls.append(*found);
+    for (const QString &argument : arguments) {
+        const std::optional<QUrl> found = url(argument, m_environment.workingDirectory);
+        if (found && m_environment.exists(found->toLocalFile())) urls.append(*found);
+    }
     return openZavik(urls);
 }
 

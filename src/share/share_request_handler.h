@@ -36,7 +36,11 @@ public:
         // A running instance answers at once; a started one first loads its state.
         std::chrono::milliseconds runningInstanceWait{5000};
         std::chrono::milliseconds startingInstanceWait{30000};
+        // Whether a path names something that is there (a link, only when its target is).
+        std::function<bool(const QString &path)> exists = itemExists;
     };
+
+    static bool itemExists(const QString &path);
 
     // The longest single argument a program may be started with, its closing NUL included
     // (MAX_ARG_STRLEN).
@@ -49,7 +53,7 @@ public:
     // "zavik://finder/organize?path=…&path=…" for the files in order, or "zavik://open" for none.
     static QString commandURL(const QList<QUrl> &urls);
 
-    // Every argument is an item, in order.
+    // Every argument is an item, in order; one that names nothing on disk is not passed on.
     std::expected<void, ShareError> beginRequest(const QStringList &arguments) const;
     std::expected<void, ShareError> openZavik(const QList<QUrl> &urls) const;
 

@@ -1,16 +1,14 @@
 #include "store/zavik_store.h"
 
-#include "execution/execution_preparation.h"
 #include "model/zavik_localizer.h"
 #include "platform/file_manager.h"
 #include "store/continue_in.h"
+#include "store/new_folder_hold.h"
 #include "store/promised_result.h"
 
 #include <QThreadPool>
 
 namespace {
-
-using FolderCreationLookup = std::function<std::optional<QDateTime>(const QUrl &fileURL)>;
 
 template <typename T> QFuture<T> readyFuture(T value)
 {
@@ -20,19 +18,6 @@ template <typename T> QFuture<T> readyFuture(T value)
     promise.addResult(std::move(value));
     promise.finish();
     return future;
-}
-
-// A Dry Run's plans with those the run's new-folder guard would skip held back for the same reason: shown
-// as protected, the user's release of one in the panel is the confirmation the run asks for.
-QList<OrganizationPlan> heldBackInNewFolders(QList<OrganizationPlan> plans, ZavikLanguage language, QDateTime now,
-                                             const FolderCreationLookup &folderCreatedAt)
-{
-    zavik::execution::ExecutionPreparationContext guard;
-    guard.language = language;
-    guard.now = std::move(now);
-    guard.sourceDirectoryCreatedAt = folderCreatedAt;
-    zavik::execution::blockPlansInNewFolders(plans, guard);
-    return plans;
 }
 
 } // namespace
@@ -69,16 +54,19 @@ void ZavikStore::stageDryRunPlans(const QUuid &ruleID,
     const QString ruleName = rule->name;
     zavik::continueIn(
         this,
-        promisedResult<QList<OrganizationPlan>>([this](std::function<void()> job) { runUserInitiated(std::move(job)); },
-                                                [ruleID, snapshot = planRefreshSnapshot(), now = m_dependencies.now,
-                                                 folderCreatedAt = m_dependencies.sourceDirectoryCreatedAt] {
-                                                    return heldBackInNewFolders(buildPlans(ruleID, snapshot, {}, now),
-                                                                                snapshot.language, now(),
-                                                                                folderCreatedAt);
-                                                }),
+        promisedResult<QList<OrganizationPlan>>(
+            [this](std::function<void()> job) { runUserInitiated(std::move(job)); },
+            // Shown as protected, the user's release of a held plan in the panel is the confirmation the run
+            // asks for.
+            [ruleID, snapshot = planRefreshSnapshot(), now = m_dependencies.now,
+             hold = NewFolderHold{m_appLanguage, m_dependencies.now, m_dependencies.sourceDirectoryCreatedAt, {}}] {
+                return hold.applied(buildPlans(ruleID, snapshot, {}, now));
+            }),
         [this, ruleName, promise](QList<OrganizationPlan> plans) {
             // Overlapping stagings are not ordered: the one that ends last is what the user sees.
             const qsizetype count = plans.size();
+            // The queue shows the rule's plans now, no longer a file-manager selection.
+            endStagedSelection();
             setPlans(plans);
             setOrganizeShowsFirstTen(false);
             setStatusMessage(count > 0 ? ZavikLocalizer::phrase(QStringLiteral("已生成“%@”规则的 %d 个 Dry Run 方案"),

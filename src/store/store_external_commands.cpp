@@ -23,6 +23,8 @@ void ZavikStore::handleExternalURL(const QString &urlText)
         return;
     }
     request.id = ++m_lastExternalCommandRequestID;
+    // Asked once, when the command comes: the question stays the same while it waits for an answer.
+    request.outsideKinds = externalItemKinds(request.paths.outside);
     confirmExternalPaths(std::move(request));
 }
 
@@ -50,7 +52,7 @@ std::optional<ExternalPathConfirmation> ZavikStore::pendingExternalPathConfirmat
 {
     if (m_externalPathConfirmations.isEmpty()) return std::nullopt;
     const ExternalCommandRequest &request = m_externalPathConfirmations.first();
-    return ExternalPathConfirmation::make(request.id, request.paths.outside, m_appLanguage);
+    return ExternalPathConfirmation::make(request.id, request.paths.outside, m_appLanguage, request.outsideKinds);
 }
 
 QVariant ZavikStore::pendingExternalPathConfirmationValue() const

@@ -9,6 +9,7 @@
 #include "store/record_plans.h"
 
 #include <QFileInfo>
+#include <QHash>
 
 using namespace zavik;
 using namespace Qt::StringLiterals;
@@ -27,6 +28,24 @@ std::optional<QUrl> candidateFolder(const QUrl &url)
     const QString parent = parentPath(path);
     if (parent.isEmpty() || parent == u"."_s) return std::nullopt;
     return QUrl::fromLocalFile(parent);
+}
+
+// The selection planned again keeps the identifiers of the operations it still holds, so that a row stays the
+// same row, with its tick, through the refreshes every scan and file event brings.
+QList<OrganizationPlan> keepingIdentifiers(QList<OrganizationPlan> fresh, const QList<OrganizationPlan> &shown)
+{
+    const auto operation = [](const OrganizationPlan &plan) {
+        return QStringList{standardizedPath(plan.sourceURL), standardizedPath(plan.destinationURL),
+                           rawValue(plan.actionKind), plan.actionValue.value_or(QString()),
+                           plan.rule ? plan.rule->id.toString() : QString()};
+    };
+    QHash<QStringList, QUuid> known;
+    for (const OrganizationPlan &plan : shown)
+        known.insert(operation(plan), plan.id);
+    // Each identifier once: two equal operations stay two rows.
+    for (OrganizationPlan &plan : fresh)
+        if (const QUuid kept = known.take(operation(plan)); !kept.isNull()) plan.id = kept;
+    return fresh;
 }
 
 } // namespace
@@ -66,23 +85,31 @@ void ZavikStore::stageFinderSelectionPlans(const QList<QUrl> &urls)
     const quint64 generation = ++m_finderSelectionGeneration;
     if (m_finderSelectionTask) m_finderSelectionTask->cancel();
     const StoreTask<> task;
-    const auto work = [urls, scanner = m_scanner.get(), snapshot = planRefreshSnapshot(), now = m_dependencies.now,
-                       cancellation = task.cancellation] {
-        FinderSelectionPass pass;
-        pass.records = scanner->records(urls, finderSelectionRecordLimit, cancellation);
-        if (pass.records.isEmpty() || cancellation.isCancelled()) return pass;
-        pass.plans = unsatisfiedRecordPlans(pass.records, contentOfRecords(snapshot.contentSearchIndex, pass.records),
-                                            snapshot, now, true, cancellation);
-        return pass;
-    };
     QFuture<FinderSelectionPass> future = promisedResult<FinderSelectionPass>(
-        [this](std::function<void()> job) { runInBackground(std::move(job)); }, work);
+        [this](std::function<void()> job) { runInBackground(std::move(job)); },
+        [plan = selectionPlanner(), urls, cancellation = task.cancellation] { return plan(urls, cancellation); });
     m_finderSelectionTask = StoreTask<>{QFuture<void>(future), task.cancellation};
     continueIn(this, future, [this, generation, cancellation = task.cancellation](FinderSelectionPass pass) {
         if (cancellation.isCancelled() || generation != m_finderSelectionGeneration) return;
         m_finderSelectionTask.reset();
         publishFinderSelection(std::move(pass));
     });
+}
+
+std::function<ZavikStore::FinderSelectionPass(const QList<QUrl> &, const CancellationToken &)>
+ZavikStore::selectionPlanner() const
+{
+    return [scanner = m_scanner.get(), snapshot = planRefreshSnapshot(), now = m_dependencies.now,
+            hold = newFolderHold()](const QList<QUrl> &urls, const CancellationToken &cancellation) {
+        FinderSelectionPass pass;
+        pass.urls = urls;
+        pass.records = scanner->records(urls, finderSelectionRecordLimit, cancellation);
+        if (pass.records.isEmpty() || cancellation.isCancelled()) return pass;
+        pass.plans = hold.applied(unsatisfiedRecordPlans(pass.records,
+                                                         contentOfRecords(snapshot.contentSearchIndex, pass.records),
+                                                         snapshot, now, true, cancellation));
+        return pass;
+    };
 }
 
 void ZavikStore::publishFinderSelection(FinderSelectionPass pass)
@@ -94,6 +121,12 @@ void ZavikStore::publishFinderSelection(FinderSelectionPass pass)
         setStatusMessage(ZavikLocalizer::phrase(u"Finder 选区没有可整理的普通文件"_s, m_appLanguage));
         return;
     }
+    // A refresh of the watched folders' plans that started before would replace the selection's when it
+    // ends: from now on a refresh plans the selection instead.
+    ++m_planRefreshGeneration;
+    if (m_planRefreshTask) m_planRefreshTask->cancel();
+    m_planRefreshTask.reset();
+    m_stagedSelection = pass.urls;
     const qsizetype count = pass.plans.size();
     setPlans(std::move(pass.plans));
     setOrganizeShowsFirstTen(false);
@@ -106,6 +139,37 @@ void ZavikStore::publishFinderSelection(FinderSelectionPass pass)
     if (m_finderSelectionIndexTask) m_finderSelectionIndexTask->cancel();
     m_finderSelectionIndexTask.reset();
     if (rulesNeedContentSearch(m_rules)) startFinderSelectionIndexing(pass.records);
+}
+
+void ZavikStore::startStagedSelectionRefresh(quint64 generation, const CancellationToken &cancellation)
+{
+    verifyStoreThread("refreshPlans");
+    const QList<QUrl> urls = *m_stagedSelection;
+    QFuture<FinderSelectionPass> future = promisedResult<FinderSelectionPass>(
+        [this](std::function<void()> job) { runInBackground(std::move(job)); },
+        [plan = selectionPlanner(), urls, cancellation] { return plan(urls, cancellation); });
+    if (m_planRefreshTask) m_planRefreshTask->future = QFuture<void>(future);
+    continueIn(this, future, [this, generation, cancellation](FinderSelectionPass pass) {
+        if (cancellation.isCancelled() || generation != m_planRefreshGeneration) return;
+        if (m_stagedSelection != pass.urls) return; // another selection, or none, took the queue meanwhile
+        m_planRefreshTask.reset();
+        // Nothing of the selection left to review (its files organised, moved away or already in place):
+        // the queue goes back to the watched folders, unless its contents are still being read.
+        if (pass.plans.isEmpty() && !m_finderSelectionIndexTask) {
+            endStagedSelection();
+            refreshPlans();
+            return;
+        }
+        setPlans(keepingIdentifiers(std::move(pass.plans), m_plans));
+    });
+}
+
+void ZavikStore::endStagedSelection()
+{
+    verifyStoreThread("endStagedSelection");
+    m_stagedSelection.reset();
+    if (m_finderSelectionIndexTask) m_finderSelectionIndexTask->cancel();
+    m_finderSelectionIndexTask.reset();
 }
 
 void ZavikStore::startFinderSelectionIndexing(const QList<FileRecord> &records)
@@ -139,11 +203,13 @@ void ZavikStore::planIndexedFinderSelection(const QList<FileRecord> &records, co
     // Bounding counts every character of the index: done with the plans, off the GUI thread.
     QFuture<FinderSelectionPass> future = promisedResult<FinderSelectionPass>(
         [this](std::function<void()> job) { runInBackground(std::move(job)); },
-        [records, fresh, snapshot = std::move(snapshot), now = m_dependencies.now, cancellation] {
+        [records, fresh, snapshot = std::move(snapshot), now = m_dependencies.now, hold = newFolderHold(),
+         cancellation] {
             FinderSelectionPass pass;
             pass.records = records;
             pass.contentSearchIndex = ContentSearchBudget::bounded(snapshot.contentSearchIndex, fresh);
-            pass.plans = unsatisfiedRecordPlans(records, pass.contentSearchIndex, snapshot, now, true, cancellation);
+            pass.plans = hold.applied(
+                unsatisfiedRecordPlans(records, pass.contentSearchIndex, snapshot, now, true, cancellation));
             return pass;
         });
     if (m_finderSelectionIndexTask) m_finderSelectionIndexTask->future = QFuture<void>(future);

@@ -407,8 +407,15 @@ void ZavikStore::startPlanRefresh(quint64 generation, const zavik::CancellationT
 {
     verifyStoreThread("refreshPlans");
     if (cancellation.isCancelled() || generation != m_planRefreshGeneration) return;
+    if (m_stagedSelection) return startStagedSelectionRefresh(generation, cancellation);
+    // The guard's holds are laid over the cached build, not kept in it: a folder's age changes without any
+    // input of the build changing.
     const auto work = [snapshot = planRefreshSnapshot(), cached = m_planRefreshCache, now = m_dependencies.now,
-                       cancellation] { return refreshedPlans(snapshot, cached, now, cancellation); };
+                       hold = newFolderHold(), cancellation] {
+        PlanRefreshResult result = refreshedPlans(snapshot, cached, now, cancellation);
+        result.plans = hold.applied(std::move(result.plans));
+        return result;
+    };
     QFuture<PlanRefreshResult> future = promisedResult<PlanRefreshResult>(
         [this](std::function<void()> job) { runInBackground(std::move(job)); }, work);
     if (m_planRefreshTask) m_planRefreshTask->future = QFuture<void>(future);

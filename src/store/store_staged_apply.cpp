@@ -1,5 +1,6 @@
 #include "store/zavik_store.h"
 
+#include "execution/execution_preparation.h"
 #include "model/zavik_localizer.h"
 #include "store/blocked_plans.h"
 #include "store/when_finished.h"
@@ -11,11 +12,22 @@ namespace {
 const QString busyPhrase = QStringLiteral("正在执行整理，请稍后。");
 const QString onlyBlockedPhrase = QStringLiteral("所选 Dry Run 只包含受保护的项目文件，未执行任何动作。");
 const QString nothingExecutablePhrase = QStringLiteral("所选 Dry Run 没有可执行项目。");
+const QString onlyNewFolderPhrase = QStringLiteral(
+    "未执行任何动作：所选方案都位于不到一天前新建、尚未确认的文件夹中。在方案所在行取消勾选“%@”即可执行。");
 const QString applyingPhrase = QStringLiteral("正在整理 %d 个文件…");
 const QString appliedPhrase = QStringLiteral("已整理 %d 个文件 · 已创建快照 %@");
 const QString stoppedPhrase = QStringLiteral("整理已停止 · 已整理 %d 个文件");
 const QString noPlanPhrase = QStringLiteral("“%@”当前没有可执行的整理方案");
 const QString ruleGonePhrase = QStringLiteral("这条规则已被删除，Dry Run 的结果没有执行。");
+
+// Why nothing of the chosen plans ran: when the new-folder guard held every one, that and the way on (the
+// release on the plan's row), else the general line.
+QString nothingRunText(const QList<OrganizationPlan> &held, const QString &otherwise, ZavikLanguage language)
+{
+    if (held.isEmpty() || !std::ranges::all_of(held, zavik::execution::isNewFolderHold))
+        return ZavikLocalizer::phrase(otherwise, language);
+    return ZavikLocalizer::phrase(onlyNewFolderPhrase, language, {zavik::execution::newFolderHoldReason(language)});
+}
 
 // The snapshot as the status line names it: the first group of its identifier, as the history shows it.
 QString shortSnapshotName(const QUuid &id)
@@ -57,7 +69,7 @@ void ZavikStore::applyPlansInternal(const QList<OrganizationPlan> &plans)
     if (plans.isEmpty()) return;
     const QList<OrganizationPlan> unblocked = unblockedPlans(plans);
     if (unblocked.isEmpty()) {
-        setLastError(ZavikLocalizer::phrase(onlyBlockedPhrase, m_appLanguage));
+        setLastError(nothingRunText(plans, onlyBlockedPhrase, m_appLanguage));
         return;
     }
     // Preparation runs off the GUI thread: the guard is held from here, so that a second press meanwhile
@@ -68,7 +80,7 @@ void ZavikStore::applyPlansInternal(const QList<OrganizationPlan> &plans)
                  [this, batchID](const PreparedExecutionPlans &prepared) {
                      if (prepared.executable.isEmpty()) {
                          setIsApplyingPlans(false);
-                         setLastError(ZavikLocalizer::phrase(nothingExecutablePhrase, m_appLanguage));
+                         setLastError(nothingRunText(prepared.skipped, nothingExecutablePhrase, m_appLanguage));
                          return;
                      }
                      whenFinished(this, createSnapshotInBackground(prepared.executable),
@@ -201,6 +213,8 @@ void ZavikStore::removePlans(const QSet<QUuid> &ids)
         if (!ids.contains(plan.id)) kept.append(plan);
     // One change, told even when nothing matched: the page empties its selection on it.
     m_plans = std::move(kept);
+    // A selection the user took every plan of is done with: the next refresh shows the watched folders.
+    if (m_plans.isEmpty()) endStagedSelection();
     Q_EMIT plansChanged();
     saveState();
 }

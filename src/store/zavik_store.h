@@ -61,6 +61,7 @@
 #include "store/background_rule_evaluation_candidate.h"
 #include "store/external_path_classification.h"
 #include "store/external_path_confirmation.h"
+#include "store/new_folder_hold.h"
 #include "store/finder_command_bridge.h"
 #include "store/monitored_file_list_merge.h"
 #include "store/record_list_model.h"
@@ -243,8 +244,8 @@ public:
 
     // The plans built for one refresh signature, reused while the inputs hash the same. They are kept
     // whole, because the satisfaction filter reads the disk, which no signature covers: split by the
-    // filter's last answer into the plans still to do (the list published, shared with it) and those found
-    // done, each of these with its position in the build.
+    // filter's last answer into the plans still to do (the list published, shared with it unless the
+    // new-folder guard holds some) and those found done, each of these with its position in the build.
     struct PlanRefreshCacheEntry {
         quint64 signature = 0;
         QList<OrganizationPlan> unsatisfiedPlans;
@@ -326,8 +327,10 @@ public:
     // Adds the folders of the items (an item that is no folder gives its parent) not yet watched; how many.
     int monitorDirectories(const QList<QUrl> &urls);
     // Plans for exactly these items, off the GUI thread, shown in the review queue; when a rule reads file
-    // contents, the items are indexed next and planned again.
+    // contents, the items are indexed next and planned again. Until nothing of the selection is left to
+    // review (or a rule's Dry Run takes the queue), refreshing the plans plans these items again.
     void stageFinderSelectionPlans(const QList<QUrl> &urls);
+    bool isShowingFinderSelection() const { return m_stagedSelection.has_value(); }
     void updateLaunchAtLogin();
     void prepareForUserRequestedQuit();
     void savePreferences();
@@ -352,8 +355,12 @@ public:
 
     // Planning
     // Rebuilds `plans` 120 ms after the last of a burst of requests, off the GUI thread; unchanged inputs
-    // reuse the last build.
+    // reuse the last build. Plans the run's new-folder guard would skip carry its reason.
     void refreshPlans();
+    // The review queue's release of plans held as new: released, the file's plans run with the others (and
+    // stay released when the plans are built again); held again, they are skipped.
+    void setNewFolderHoldReleased(const QUuid &planID, bool released);
+    bool isReleasedFromNewFolderHold(const OrganizationPlan &plan) const;
     PlanRefreshSnapshot planRefreshSnapshot() const;
     // Meaningful only within one run of the program: the hash is seeded per process.
     static quint64 planRefreshSignature(const PlanRefreshSnapshot &snapshot);
@@ -422,6 +429,7 @@ private:
         int id = 0;
         FinderCommandBridge::Command command;
         ExternalPathClassification paths;
+        ExternalItemKinds outsideKinds = ExternalItemKinds::folders; // what the question calls them
     };
     void confirmExternalPaths(ExternalCommandRequest request);
     void runExternalCommand(const FinderCommandBridge::Command &command, const QList<QUrl> &confirmedURLs);
@@ -953,16 +961,27 @@ private:
     // Finder selection staging: the first pass runs under this generation; the second is
     // m_finderSelectionIndexTask.
     struct FinderSelectionPass {
+        QList<QUrl> urls;
         QList<FileRecord> records;
         QList<OrganizationPlan> plans;
         ContentSearchIndex contentSearchIndex; // the second pass's new index
     };
     void publishFinderSelection(FinderSelectionPass pass);
+    // Plans the given items on a worker: their records, their plans and the new-folder guard's holds.
+    std::function<FinderSelectionPass(const QList<QUrl> &, const zavik::CancellationToken &)> selectionPlanner() const;
     void startFinderSelectionIndexing(const QList<FileRecord> &records);
     void planIndexedFinderSelection(const QList<FileRecord> &records, const ContentSearchIndex &fresh,
                                     const zavik::CancellationToken &cancellation);
     quint64 m_finderSelectionGeneration = 0;
     std::optional<StoreTask<>> m_finderSelectionTask;
+    // The items of the selection the review queue shows, while it shows one.
+    std::optional<QList<QUrl>> m_stagedSelection;
+    // A refresh of the queue while it shows a selection: the selection's items planned again.
+    void startStagedSelectionRefresh(quint64 generation, const zavik::CancellationToken &cancellation);
+    void endStagedSelection();
+    // What the new-folder guard reads when plans are staged: the clock, folder dates and the releases.
+    NewFolderHold newFolderHold() const;
+    QSet<QString> m_releasedSourcePaths;
     void reportKeepAliveRemovalFailure(const PlatformError &error);
     void applyKeepAliveRemoval();
 

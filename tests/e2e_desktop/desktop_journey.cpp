@@ -96,6 +96,26 @@ bool DesktopJourney::waitForApplication()
     return false;
 }
 
+std::optional<AccessibleNode> DesktopJourney::startThroughOnboarding()
+{
+    if (!m_program->start() || !waitForApplication()) return std::nullopt;
+    if (!waitForWindow(phrase(QStringLiteral("欢迎使用 Zavik")))) return std::nullopt;
+    if (!click(phrase(QStringLiteral("开始设置"))) || !click(phrase(QStringLiteral("继续")))) return std::nullopt;
+    // The folders step, with the usual folders listed, before its own Continue.
+    if (!waitFor(phrase(QStringLiteral("添加其他文件夹…")))) return std::nullopt;
+    if (!click(phrase(QStringLiteral("继续"))) || !click(phrase(QStringLiteral("进入 Zavik")))) return std::nullopt;
+    if (!waitFor(phrase(QStringLiteral("新建规则")), QStringLiteral("push button"))) return std::nullopt;
+    return waitForWindow();
+}
+
+QString DesktopJourney::endSession()
+{
+    const int status = m_program->terminate();
+    QStringList wrong = viewWarnings();
+    if (status != 0) wrong.prepend(QStringLiteral("exit status %1").arg(status));
+    return wrong.join(u'\n');
+}
+
 std::optional<AccessibleEntry> DesktopJourney::waitFor(const QString &name, const QString &role, int timeoutMs,
                                                        Greyed greyed)
 {

@@ -67,6 +67,12 @@ protected:
 
     // The program's accessibility tree, once it has registered on the bus.
     bool waitForApplication();
+    // Starts the program on a desktop without a tray and goes through its first-start steps with the
+    // folders it offers, into the main window, which it returns; none when a step did not come.
+    std::optional<AccessibleNode> startThroughOnboarding();
+    // Ends the session as a logout does; what went wrong on the way (an exit status other than 0, what the
+    // views warned of), empty when nothing did.
+    QString endSession();
     AccessibleSnapshot seen() const { return m_bus->snapshot(*m_application); }
 
     enum class Greyed { allowed, waitedOut };

@@ -57,10 +57,20 @@ bool ZavikProgram::start()
 
 ZavikProgram::Answer ZavikProgram::again(const QStringList &arguments, int timeoutMs) const
 {
+    return run(m_executable, arguments, timeoutMs);
+}
+
+ZavikProgram::Answer ZavikProgram::share(const QStringList &items, int timeoutMs) const
+{
+    return run(QStringLiteral(ZAVIK_SHARE_PROGRAM), items, timeoutMs);
+}
+
+ZavikProgram::Answer ZavikProgram::run(const QString &program, const QStringList &arguments, int timeoutMs) const
+{
     QProcess process;
     process.setProcessEnvironment(m_environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(m_executable, arguments);
+    process.start(program, arguments);
     Answer answer;
     if (!process.waitForFinished(timeoutMs)) {
         process.kill();

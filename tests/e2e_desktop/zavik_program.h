@@ -21,6 +21,8 @@ public:
         QString output;
     };
     Answer again(const QStringList &arguments = {}, int timeoutMs = 30'000) const;
+    // The built `zavik-share` as a file manager starts it with the chosen items, waited for.
+    Answer share(const QStringList &items, int timeoutMs = 30'000) const;
 
     bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
     qint64 processId() const { return m_process.processId(); }
@@ -29,6 +31,8 @@ public:
     QString errorOutput();
 
 private:
+    Answer run(const QString &program, const QStringList &arguments, int timeoutMs) const;
+
     QString m_executable;
     QProcessEnvironment m_environment;
     QProcess m_process;

@@ -50,6 +50,12 @@ class TestShareProgram : public QObject {
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
+    static bool touch(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly);
+    }
+
     QString expectedURL(const QStringList &paths) const
     {
         QList<QUrl> urls;
@@ -73,15 +79,33 @@ private Q_SLOTS:
         QVERIFY(instance.claim().value_or(false));
         QVERIFY(instance.listen());
         QSignalSpy received(&instance, &InstanceChannel::urlReceived);
+        for (const char *name : {"a b.txt", "x&y", "y z", "-platform"})
+            QVERIFY(touch(QDir(m_work).filePath(QString::fromUtf8(name))));
 
-        auto helper = start({"a b.txt", "/d/x&y", "file:///d/y%20z", "https://example.com", "-platform"});
+        const QString uri = QUrl::fromLocalFile(m_work + "/y z").toString(QUrl::FullyEncoded);
+        auto helper = start({"a b.txt", m_work + "/x&y", uri, "https://example.com", "gone.txt", "-platform"});
         QVERIFY(finish(*helper));
         QCOMPARE(helper->readAllStandardError(), QByteArray());
         QCOMPARE(helper->exitCode(), 0);
         QCOMPARE(received.count(), 1);
         QCOMPARE(received.at(0).at(0).toString(),
-                 expectedURL({m_work + "/a b.txt", "/d/x&y", "/d/y z", m_work + "/-platform"}));
+                 expectedURL({m_work + "/a b.txt", m_work + "/x&y", m_work + "/y z", m_work + "/-platform"}));
         QCOMPARE(received.at(0).at(1).toString(), QStringLiteral("token-1"));
+    }
+
+    // A selection with nothing that is there only opens Zavik: nothing to allow, nothing to organise.
+    void itemsThatAreNotThereOnlyOpenZavik()
+    {
+        InstanceChannel instance(runtimeDirectory());
+        QVERIFY(instance.claim().value_or(false));
+        QVERIFY(instance.listen());
+        QSignalSpy received(&instance, &InstanceChannel::urlReceived);
+
+        auto helper = start({"gone.txt", m_work + "/also gone.pdf"});
+        QVERIFY(finish(*helper));
+        QCOMPARE(helper->exitCode(), 0);
+        QCOMPARE(received.count(), 1);
+        QCOMPARE(received.at(0).at(0).toString(), QStringLiteral("zavik://open"));
     }
 
     void withoutAnInstanceTheURLIsOpened()
@@ -94,14 +118,16 @@ private Q_SLOTS:
         script.write("#!/bin/sh\n[ $# -eq 1 ] && printf '%s' \"$1\" > \"" + QFile::encodeName(opened) + "\"\n");
         script.close();
         QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QString report = m_work + "/report ";
+        QVERIFY(touch(report));
 
-        auto helper = start({"/d/report "});
+        auto helper = start({report});
         QVERIFY(finish(*helper));
         QCOMPARE(helper->readAllStandardError(), QByteArray());
         QCOMPARE(helper->exitCode(), 0);
         QByteArray argument; // the opener was started detached and may still be running
         QTRY_VERIFY(!(argument = contents(opened)).isEmpty());
-        QCOMPARE(argument, expectedURL({"/d/report "}).toUtf8());
+        QCOMPARE(argument, expectedURL({report}).toUtf8());
     }
 
     void withoutAnOpenerItSaysSo()

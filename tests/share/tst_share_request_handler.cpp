@@ -159,6 +159,37 @@ private Q_SLOTS:
         QCOMPARE(received, paths);
     }
 
+    // Only what is there is handed on; with nothing there, Zavik is only opened.
+    void beginRequestPassesOnlyItemsThatAreThere_data()
+    {
+        QTest::addColumn<QStringList>("arguments"); // below the test's folder, which holds "here.pdf" and "Folder"
+        QTest::addColumn<QStringList>("paths");     // none: zavik://open
+        QTest::newRow("a missing file") << QStringList{"gone.pdf"} << QStringList{};
+        QTest::newRow("a missing and a present file") << QStringList{"gone.pdf", "here.pdf"} << QStringList{"here.pdf"};
+        QTest::newRow("a folder") << QStringList{"Folder"} << QStringList{"Folder"};
+        QTest::newRow("a link to nothing") << QStringList{"dangling"} << QStringList{};
+    }
+
+    void beginRequestPassesOnlyItemsThatAreThere()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, paths);
+        const QDir folder(m_root.filePath(QStringLiteral("items")));
+        QVERIFY(folder.mkpath(QStringLiteral("Folder")));
+        QFile here(folder.filePath(QStringLiteral("here.pdf")));
+        QVERIFY(here.open(QIODevice::WriteOnly));
+        QFile::link(folder.filePath(QStringLiteral("nowhere")), folder.filePath(QStringLiteral("dangling")));
+        QStringList given;
+        for (const QString &argument : std::as_const(arguments))
+            given.append(folder.filePath(argument));
+        QList<QUrl> expected;
+        for (const QString &path : std::as_const(paths))
+            expected.append(QUrl::fromLocalFile(folder.filePath(path)));
+
+        QVERIFY(handler().beginRequest(given));
+        QCOMPARE(m_opened, QStringList{ShareRequestHandler::commandURL(expected)});
+    }
+
     void runningInstanceReceivesTheURL_data()
     {
         QTest::addColumn<qsizetype>("bytes");

@@ -2,7 +2,9 @@
 #include "store/support_manual_scheduling.h"
 #include "store/support_store_fixture.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 #include <algorithm>
@@ -169,6 +171,31 @@ private Q_SLOTS:
         QCOMPARE(DryRunFixture::resultOf(first).size(), 2);
         QCOMPARE(fileNames(f.store.plans()), fileNames(DryRunFixture::resultOf(first)));
         QVERIFY(f.store.statusMessage().contains(QStringLiteral("“PDF”")));
+    }
+
+    // A rule's Dry Run takes the review queue from a file-manager selection: the next refresh brings the
+    // watched folders' plans, not the selection's again.
+    void aDryRunTakesTheQueueFromASelection()
+    {
+        const OrganizationRule rule = pdfRule(QStringLiteral("Invoices"));
+        DryRunFixture f({rule}, 2);
+        const QString elsewhere = f.fixture.root.filePath(QStringLiteral("home/Elsewhere/chosen.pdf"));
+        QVERIFY(QDir().mkpath(QFileInfo(elsewhere).path()));
+        QFile chosen(elsewhere);
+        QVERIFY(chosen.open(QIODevice::WriteOnly));
+        chosen.close();
+        f.store.stageFinderSelectionPlans({QUrl::fromLocalFile(elsewhere)});
+        f.scheduling.runWorkers();
+        QCOMPARE(fileNames(f.store.plans()), QStringList{QStringLiteral("chosen.pdf")});
+
+        f.store.stageFreshPlansForDryRun(rule.id, false);
+        f.scheduling.runUserInitiated();
+        QVERIFY(!f.store.isShowingFinderSelection());
+        f.store.refreshPlans();
+        f.scheduling.drain();
+        QStringList planned = fileNames(f.store.plans());
+        planned.sort();
+        QCOMPARE(planned, (QStringList{QStringLiteral("invoice-0.pdf"), QStringLiteral("invoice-1.pdf")}));
     }
 
     void aPreviewBuildsTheStoredRuleAndChangesNothing()

@@ -170,6 +170,45 @@ private Q_SLOTS:
         QCOMPARE(c.store().pendingExternalPathConfirmation()->allowTitle, QStringLiteral("允许"));
         QCOMPARE(c.store().pendingExternalPathConfirmationValue().toMap().value("paths").toStringList(), outside);
     }
+
+    // The question names what it lists: files chosen in a file manager are not folders.
+    void confirmationNamesWhatTheItemsAre_data()
+    {
+        QTest::addColumn<QStringList>("items"); // below the fixture's root: Outside1, Outside2 and a.pdf, b.zip in it
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QString>("explanation");
+        const QString folders = "These folders came from outside Zavik and will only be scanned after confirmation:";
+        const QString files = "These files came from outside Zavik and will only be scanned after confirmation:";
+        QTest::newRow("folders") << QStringList{"Outside1", "Outside2"} << "Allow Zavik to access these folders?"
+                                 << folders;
+        QTest::newRow("files") << QStringList{"Outside1/a.pdf", "Outside1/b.zip"}
+                               << "Allow Zavik to access these files?" << files;
+        QTest::newRow("files and a missing item")
+            << QStringList{"Outside1/a.pdf", "Outside1/gone"} << "Allow Zavik to access these files?" << files;
+        QTest::newRow("a file and a folder")
+            << QStringList{"Outside1/a.pdf", "Outside2"} << "Allow Zavik to access these items?"
+            << "These items came from outside Zavik and will only be scanned after confirmation:";
+    }
+
+    void confirmationNamesWhatTheItemsAre()
+    {
+        QFETCH(QStringList, items);
+        QFETCH(QString, question);
+        QFETCH(QString, explanation);
+        CommandFixture c;
+        for (const char *file : {"Outside1/a.pdf", "Outside1/b.zip"}) {
+            QFile made(c.path(QString::fromLatin1(file)));
+            QVERIFY(made.open(QIODevice::WriteOnly));
+        }
+        QString url = QStringLiteral("zavik://finder/organize?");
+        for (const QString &item : std::as_const(items))
+            url += "path=" + QString::fromLatin1(QUrl::toPercentEncoding(c.path(item))) + "&";
+        c.store().handleExternalURL(url);
+        const ExternalPathConfirmation asked = *c.store().pendingExternalPathConfirmation();
+        QCOMPARE(asked.message, question);
+        QCOMPARE(asked.explanation, explanation);
+        QVERIFY(asked.informativeText.startsWith(explanation + u'\n'));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestStoreExternalCommands)

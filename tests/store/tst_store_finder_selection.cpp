@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace zavik;
 using namespace Qt::StringLiterals;
 
@@ -23,8 +25,11 @@ struct IndexCall {
 struct SelectionFixture {
     ManualScheduling scheduling;
     std::shared_ptr<QList<IndexCall>> indexCalls = std::make_shared<QList<IndexCall>>();
+    // When the folder of a file was made: as the disk says, unless a test says otherwise.
+    std::function<std::optional<QDateTime>(const QUrl &)> folderCreatedAt = &FileScanner::sourceDirectoryCreatedAt;
     StoreFixture fixture{[this](ZavikStoreDependencies &dependencies) {
         scheduling.install(dependencies);
+        dependencies.sourceDirectoryCreatedAt = [this](const QUrl &file) { return folderCreatedAt(file); };
         dependencies.indexContent = [calls = indexCalls](const QList<FileRecord> &files,
                                                          ContentSearchIndexer::Options options,
                                                          const CancellationToken &) {
@@ -61,17 +66,20 @@ struct SelectionFixture {
             urls.append(url(item));
         store.stageFinderSelectionPlans(urls);
     }
-    // Only rules of the test: one that reads contents and moves what it finds.
-    void useContentRule()
+    // Only one rule of the test, which moves what it matches into `folder` beside it.
+    void useMoveRule(RuleConditionKind kind, const QString &value, const QString &folder)
     {
         OrganizationRule rule;
-        rule.name = u"Invoices"_s;
-        rule.conditionKind = RuleConditionKind::contentContains;
-        rule.conditionValue = u"invoice"_s;
+        rule.name = folder;
+        rule.conditionKind = kind;
+        rule.conditionValue = value;
         rule.actionKind = RuleActionKind::moveToFolder;
-        rule.actionValue = u"Invoices"_s;
+        rule.actionValue = folder;
         store.setRules({rule});
     }
+    // One that reads contents.
+    void useContentRule() { useMoveRule(RuleConditionKind::contentContains, u"invoice"_s, u"Invoices"_s); }
+    void usePdfRule() { useMoveRule(RuleConditionKind::fileExtension, u"pdf"_s, u"PDFs"_s); }
     QSet<QString> plannedNames() const
     {
         QSet<QString> names;
@@ -100,6 +108,11 @@ private Q_SLOTS:
     void secondPassReplacesPlansAndLine();
     void noSecondPassWithoutContentRules();
     void newerSelectionWins();
+    void theQueueKeepsTheSelection_data();
+    void theQueueKeepsTheSelection();
+    void selectionPlansCarryTheNewFolderHold_data();
+    void selectionPlansCarryTheNewFolderHold();
+    void aReleaseOutlivesARefresh();
 };
 
 void TestStoreFinderSelection::monitorDirectories_data()
@@ -246,6 +259,134 @@ void TestStoreFinderSelection::newerSelectionWins()
     f.stage({u"B"_s});
     f.scheduling.drainWorkers();
     QCOMPARE(f.plannedNames(), QSet<QString>{u"invoice-b.txt"_s});
+}
+
+
+void TestStoreFinderSelection::theQueueKeepsTheSelection_data()
+{
+    QTest::addColumn<QString>("step"); // what happens after the selection is shown
+    QTest::addColumn<QStringList>("planned");
+    const QStringList selection{u"a.pdf"_s, u"b.pdf"_s};
+    QTest::newRow("a refresh") << u"refresh"_s << selection;
+    QTest::newRow("a refresh that began before") << u"earlier refresh"_s << selection;
+    QTest::newRow("one of its files organised") << u"one gone"_s << QStringList{u"b.pdf"_s};
+    QTest::newRow("all of its files organised") << u"all gone"_s << QStringList{u"watched.pdf"_s};
+    QTest::newRow("every plan removed") << u"remove all"_s << QStringList{u"watched.pdf"_s};
+}
+
+// Files chosen outside the watched folders are what the queue shows and runs, whatever refreshes the plans
+// meanwhile (a scan, the Trash, a file event), until nothing of them is left to review.
+void TestStoreFinderSelection::theQueueKeepsTheSelection()
+{
+    QFETCH(QString, step);
+    QFETCH(QStringList, planned);
+    SelectionFixture f;
+    f.usePdfRule();
+    f.touch(u"Elsewhere/a.pdf"_s);
+    f.touch(u"Elsewhere/b.pdf"_s);
+    f.touch(u"Downloads/watched.pdf"_s);
+    FileRecord watched;
+    watched.url = f.url(u"Downloads/watched.pdf"_s);
+    watched.name = u"watched.pdf"_s;
+    watched.fileExtension = u"pdf"_s;
+    watched.folderURL = f.url(u"Downloads"_s);
+    f.store.setFiles({watched});
+
+    if (step == u"earlier refresh") {
+        f.store.refreshPlans();
+        f.scheduling.fireTimers(); // the watched folders' build is under way
+    }
+    f.stage({u"Elsewhere/a.pdf"_s, u"Elsewhere/b.pdf"_s});
+    f.scheduling.runWorker(f.scheduling.workers.size() - 1); // the selection is shown first
+    QCOMPARE(f.plannedNames(), (QSet<QString>{u"a.pdf"_s, u"b.pdf"_s}));
+    QList<QUuid> shown;
+    for (const OrganizationPlan &plan : f.store.plans())
+        shown.append(plan.id);
+
+    if (step == u"one gone" || step == u"all gone") QVERIFY(QFile::remove(f.path(u"Elsewhere/a.pdf"_s)));
+    if (step == u"all gone") QVERIFY(QFile::remove(f.path(u"Elsewhere/b.pdf"_s)));
+    if (step == u"remove all") {
+        QSet<QUuid> all;
+        for (const OrganizationPlan &plan : f.store.plans())
+            all.insert(plan.id);
+        f.store.removePlans(all);
+    }
+    if (step != u"earlier refresh") f.store.refreshPlans();
+    f.scheduling.drain();
+    QCOMPARE(f.plannedNames(), QSet<QString>(planned.cbegin(), planned.cend()));
+    QCOMPARE(f.store.isShowingFinderSelection(), !planned.contains(u"watched.pdf"_s));
+    // Planned again, an operation keeps its row and the tick on it.
+    for (const OrganizationPlan &plan : f.store.plans())
+        if (plan.file.name == u"b.pdf") QVERIFY(shown.contains(plan.id));
+}
+
+// The run's new-folder guard holds a selection's plans when they are made, with its reason on each, so that
+// the queue says why before anyone presses Run; a folder a day old holds nothing.
+void TestStoreFinderSelection::selectionPlansCarryTheNewFolderHold_data()
+{
+    QTest::addColumn<int>("folderAgeMinutes");
+    QTest::addColumn<bool>("held");
+    QTest::newRow("made 90 minutes ago") << 90 << true;
+    QTest::newRow("made two days ago") << 2 * 24 * 60 << false;
+}
+
+void TestStoreFinderSelection::selectionPlansCarryTheNewFolderHold()
+{
+    QFETCH(int, folderAgeMinutes);
+    QFETCH(bool, held);
+    SelectionFixture f;
+    const QDateTime created = f.fixture.time.now().addSecs(-60 * folderAgeMinutes);
+    f.folderCreatedAt = [created](const QUrl &) { return created; };
+    f.store.setAppLanguage(ZavikLanguage::english);
+    f.usePdfRule();
+    f.touch(u"New/a.pdf"_s);
+    f.touch(u"New/b.pdf"_s);
+    f.stage({u"New/a.pdf"_s, u"New/b.pdf"_s});
+    f.scheduling.drain();
+    QCOMPARE(f.store.plans().size(), 2);
+    for (const OrganizationPlan &plan : f.store.plans())
+        QCOMPARE(plan.executionBlockReason,
+                 held ? std::optional(u"Skipped · new folder, not yet confirmed"_s) : std::nullopt);
+}
+
+// A file released on its row stays released when the selection is planned again (as every scan and file
+// event has it), and is held once more when the user ticks it again.
+void TestStoreFinderSelection::aReleaseOutlivesARefresh()
+{
+    SelectionFixture f;
+    const QDateTime created = f.fixture.time.now().addSecs(-3600);
+    f.folderCreatedAt = [created](const QUrl &) { return created; };
+    f.usePdfRule();
+    f.touch(u"New/a.pdf"_s);
+    f.touch(u"New/b.pdf"_s);
+    f.stage({u"New/a.pdf"_s, u"New/b.pdf"_s});
+    f.scheduling.drain();
+    const QUuid first = f.store.plans().first().id;
+    const QString released = f.store.plans().first().file.name;
+
+    f.store.setNewFolderHoldReleased(first, true);
+    QVERIFY(f.store.isReleasedFromNewFolderHold(f.store.plans().first()));
+    QCOMPARE(f.store.plans().first().id, first);
+    // Another destination: every plan is a new one, the file is the same.
+    QList<OrganizationRule> rules = f.store.rules();
+    rules.first().actionValue = u"Sorted"_s;
+    f.store.setRules(rules);
+    f.store.refreshPlans();
+    f.scheduling.drain();
+    QVERIFY(f.store.plans().first().id != first);
+    QCOMPARE(f.store.plans().size(), 2);
+    for (const OrganizationPlan &plan : f.store.plans()) {
+        QCOMPARE(plan.allowsProtectedExecution, plan.file.name == released);
+        QCOMPARE(plan.executionBlockReason.has_value(), plan.file.name != released);
+    }
+
+    const OrganizationPlan again =
+        *std::ranges::find(f.store.plans(), released, [](const OrganizationPlan &plan) { return plan.file.name; });
+    f.store.setNewFolderHoldReleased(again.id, false);
+    f.store.refreshPlans();
+    f.scheduling.drain();
+    for (const OrganizationPlan &plan : f.store.plans())
+        QVERIFY(plan.executionBlockReason.has_value() && !plan.allowsProtectedExecution);
 }
 
 QTEST_GUILESS_MAIN(TestStoreFinderSelection)

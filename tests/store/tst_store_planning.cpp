@@ -6,6 +6,7 @@
 #include <QTest>
 
 Q_DECLARE_METATYPE(RuleConditionKind)
+Q_DECLARE_METATYPE(RuleActionKind)
 
 using namespace std::chrono_literals;
 
@@ -16,9 +17,12 @@ struct PlanningFixture {
     ManualScheduling scheduling;
     std::shared_ptr<QDateTime> clock =
         std::make_shared<QDateTime>(QDate(2026, 3, 1), QTime(9, 30), Qt::UTC);
+    // When a file's folder was made: as the disk says, unless a test says otherwise.
+    std::function<std::optional<QDateTime>(const QUrl &)> folderCreatedAt = &FileScanner::sourceDirectoryCreatedAt;
     StoreFixture fixture{[this](ZavikStoreDependencies &dependencies) {
         scheduling.install(dependencies);
         dependencies.now = [clock = clock] { return *clock; };
+        dependencies.sourceDirectoryCreatedAt = [this](const QUrl &file) { return folderCreatedAt(file); };
     }};
     ZavikStore &store = *fixture.store;
     QString watched = fixture.root.filePath(QStringLiteral("home/Downloads"));
@@ -222,6 +226,60 @@ private Q_SLOTS:
         f.store.refreshPlans();
         f.scheduling.settle();
         QCOMPARE(f.store.plans().size(), after);
+    }
+
+    // The plans the review queue shows carry the run's new-folder guard: each one the run would skip says
+    // why on its row, before anyone presses Run.
+    void queuedPlansCarryTheNewFolderHold_data()
+    {
+        QTest::addColumn<int>("folderAgeHours"); // negative: a date in the future
+        QTest::addColumn<RuleActionKind>("action");
+        QTest::addColumn<bool>("held");
+        QTest::newRow("a move from a folder an hour old") << 1 << RuleActionKind::moveToFolder << true;
+        QTest::newRow("a move from a folder two days old") << 48 << RuleActionKind::moveToFolder << false;
+        QTest::newRow("a copy leaves the file in place") << 1 << RuleActionKind::copyToFolder << false;
+        QTest::newRow("a folder dated in the future") << -2 << RuleActionKind::moveToTrash << true;
+    }
+
+    void queuedPlansCarryTheNewFolderHold()
+    {
+        QFETCH(int, folderAgeHours);
+        QFETCH(RuleActionKind, action);
+        QFETCH(bool, held);
+        PlanningFixture f;
+        const QDateTime created = f.clock->addSecs(-3600 * folderAgeHours);
+        f.folderCreatedAt = [created](const QUrl &) { return created; };
+        f.store.setAppLanguage(ZavikLanguage::german);
+        f.store.setRules(
+            {ruleFor(RuleConditionKind::fileExtension, QStringLiteral("pdf"), action, QStringLiteral("Docs"))});
+        f.store.setFiles(f.records(2));
+        f.store.refreshPlans();
+        f.scheduling.settle();
+        QCOMPARE(f.store.plans().size(), 2);
+        for (const OrganizationPlan &plan : f.store.plans())
+            QCOMPARE(plan.executionBlockReason,
+                     held ? std::optional(QStringLiteral("Übersprungen · neuer Ordner, noch nicht bestätigt"))
+                          : std::nullopt);
+    }
+
+    // The hold is laid over the reused build, not kept in it: a folder that turns a day old lets its plans
+    // through at the next refresh, though nothing the build reads has changed.
+    void theHoldEndsWhenTheFolderComesOfAge()
+    {
+        PlanningFixture f;
+        const QDateTime created = f.clock->addSecs(-23 * 3600);
+        f.folderCreatedAt = [created](const QUrl &) { return created; };
+        f.store.setRules({pdfRule()});
+        f.store.setFiles(f.records(1));
+        f.store.refreshPlans();
+        f.scheduling.settle();
+        QVERIFY(f.store.plans().first().executionBlockReason.has_value());
+        const QList<QUuid> built = f.planIDs();
+        *f.clock = f.clock->addSecs(2 * 3600);
+        f.store.refreshPlans();
+        f.scheduling.settle();
+        QCOMPARE(f.planIDs(), built);
+        QVERIFY(!f.store.plans().first().executionBlockReason.has_value());
     }
 
     void buildsOneRule()

@@ -120,7 +120,7 @@ private Q_SLOTS:
 
     void applyPlansInternal_data()
     {
-        QTest::addColumn<QString>("setup"); // busy, blocked, guarded, noSnapshot, failing
+        QTest::addColumn<QString>("setup"); // busy, blocked, held, guarded, project, noSnapshot, failing
         QTest::addColumn<int>("plans");
         QTest::addColumn<QString>("status"); // the last status line; empty: unchanged
         QTest::addColumn<QString>("error");  // empty: none
@@ -138,8 +138,16 @@ private Q_SLOTS:
             << QStringLiteral("blocked") << 2 << QString()
             << QStringLiteral("The selected Dry Run contains only protected project files. No action was taken.")
             << noBatch << 0 << 0 << 0 << false;
-        QTest::newRow("nothing left after preparation")
-            << QStringLiteral("guarded") << 2 << QString()
+        // Held as new, the way on is named: the release on the plan's row.
+        const QString heldAsNew = QStringLiteral(
+            "Nothing was run: every chosen plan is in a folder created less than a day ago and not yet confirmed. "
+            "Untick “Skipped · new folder, not yet confirmed” on a plan’s row to run it.");
+        QTest::newRow("all held as new when staged")
+            << QStringLiteral("held") << 2 << QString() << heldAsNew << noBatch << 0 << 0 << 0 << false;
+        QTest::newRow("all held as new by preparation")
+            << QStringLiteral("guarded") << 2 << QString() << heldAsNew << noBatch << 0 << 0 << 0 << false;
+        QTest::newRow("all inside a project by preparation")
+            << QStringLiteral("project") << 2 << QString()
             << QStringLiteral("The selected Dry Run has nothing to execute.") << noBatch << 0 << 0 << 0 << false;
         QTest::newRow("snapshot cannot be written")
             << QStringLiteral("noSnapshot") << 2 << QString() << QStringLiteral("Snapshots") << noBatch << 0 << 0 << 0
@@ -168,10 +176,16 @@ private Q_SLOTS:
         if (setup == u"blocked")
             for (OrganizationPlan &plan : given)
                 plan.executionBlockReason = QStringLiteral("inside a project");
+        if (setup == u"held")
+            for (OrganizationPlan &plan : given)
+                plan.executionBlockReason = QStringLiteral("Skipped · new folder, not yet confirmed");
         // The test folders are minutes old: the new-folder guard skips every plan that does not override it.
-        if (setup == u"guarded")
+        if (setup == u"guarded" || setup == u"project")
             for (OrganizationPlan &plan : given)
                 plan.allowsProtectedExecution = false;
+        if (setup == u"project")
+            for (OrganizationPlan &plan : given)
+                plan.file.projectContext.isInProject = true;
         if (setup == u"noSnapshot") s.breakSnapshots();
         if (setup == u"failing") s.faults = [](Step, const QString &path) { return path.endsWith(u"f2.txt") ? EACCES : 0; };
         s.store.setIsApplyingPlans(setup == u"busy");

@@ -112,11 +112,18 @@ FocusScope {
                 delegate: ReviewPlanRow {
                     required property int index
                     required property string planID
+                    // A row waiting in the pool to be reused is drawn nowhere, and must not be read out as
+                    // a plan of the queue either.
+                    property bool pooled: false
 
+                    ListView.onPooled: pooled = true
+                    ListView.onReused: pooled = false
+                    visible: !pooled
                     width: ListView.view.width
                     removeHelp: root.texts.removeHelp
                     onToggled: page.toggle(planID)
                     onRemoveRequested: page.removePlan(planID)
+                    onHoldToggled: page.toggleHold(planID)
 
                     // Hairlines stand between rows only.
                     Rectangle {

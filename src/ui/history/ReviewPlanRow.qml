@@ -5,7 +5,9 @@ import QtQuick.Templates as T
 import Zavik.Ui
 
 // One plan of the review queue: tick mark, file and route, block reason, action and rule, remove button.
-// Every text but the remove help is data and shown as written. A ticked row differs only by its tick.
+// Every text but the remove help and the hold box is data and shown as written. A ticked row differs only
+// by its tick. A plan held because its folder is new shows its reason in a box that releases it (and holds
+// it again), as a Dry Run's protected row does.
 Item {
     id: row
 
@@ -16,15 +18,20 @@ Item {
     required property string actionName
     required property string ruleName
     required property bool isSelected
+    required property string holdState // "held", "released" or empty: no box
+    required property string holdText
+    required property string holdHelp
     property string removeHelp
 
     signal toggled()
     signal removeRequested()
+    signal holdToggled()
 
     implicitHeight: content.implicitHeight + 16
     activeFocusOnTab: true
     Accessible.role: Accessible.CheckBox
     Accessible.name: fileName
+    Accessible.description: route
     Accessible.checked: isSelected
     Keys.onSpacePressed: row.toggled()
 
@@ -78,15 +85,72 @@ Item {
                 }
                 ZText {
                     width: parent.width
-                    visible: row.hasBlockReason
+                    visible: row.hasBlockReason && row.holdState.length === 0
                     text: row.blockReason
                     font.pixelSize: 10
                     font.weight: Type.medium
                     color: Colors.zavikWarning
                     elide: Text.ElideRight
                 }
+                // Room for the hold box, which lies above the column's tap area.
+                Item {
+                    visible: row.holdState.length > 0
+                    width: parent.width
+                    height: hold.implicitHeight
+                }
             }
             TapHandler { onTapped: row.toggled() }
+
+            T.AbstractButton {
+                id: hold
+                objectName: "holdToggle"
+                visible: row.holdState.length > 0
+                enabled: visible
+                y: main.height - height
+                // The label's natural width, not its laid-out one, which follows this width back; a press
+                // beside the text still ticks the row.
+                width: Math.min(parent.width, holdLabel.naturalWidth + 4)
+                implicitHeight: holdLabel.implicitHeight + 2
+                focusPolicy: Qt.StrongFocus
+                checked: row.holdState === "held"
+                Accessible.role: Accessible.CheckBox
+                Accessible.name: row.holdText
+                Accessible.description: row.holdHelp
+                ToolTip.visible: hovered
+                ToolTip.delay: 600
+                ToolTip.text: row.holdHelp
+                Keys.onSpacePressed: clicked()
+                onClicked: row.holdToggled()
+                contentItem: Row {
+                    id: holdLabel
+                    spacing: 5
+                    readonly property color ink: hold.checked ? Colors.zavikWarning : Colors.zavikSecondaryText
+                    readonly property real naturalWidth: 16 + holdName.implicitWidth
+                    SymbolImage {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 11
+                        height: 11
+                        name: hold.checked ? "checkmark.square.fill" : "square"
+                        color: holdLabel.ink
+                    }
+                    ZText {
+                        id: holdName
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: Math.max(0, Math.min(implicitWidth, hold.width - 16))
+                        text: row.holdText
+                        font.pixelSize: 10
+                        font.weight: Type.medium
+                        color: holdLabel.ink
+                        elide: Text.ElideRight
+                    }
+                }
+                background: Item {
+                    FocusRing {
+                        cornerRadius: 4
+                        visible: hold.visualFocus
+                    }
+                }
+            }
         }
 
         Column {

@@ -1,5 +1,6 @@
 #include "ui/history/review_queue_presentation.h"
 
+#include "execution/execution_preparation.h"
 #include "model/zavik_localizer.h"
 #include "store/blocked_plans.h"
 #include "ui/history/review_plan_row_values.h"
@@ -41,7 +42,10 @@ ReviewQueuePresentation::ReviewQueuePresentation(QObject *parent)
               }},
          Role{"ruleName",
               [](const OrganizationPlan &plan) { return QVariant(resolvedRuleName(plan).value_or(QString())); }},
-         Role{"isSelected", [this](const OrganizationPlan &plan) { return QVariant(m_selected.contains(plan.id)); }}},
+         Role{"isSelected", [this](const OrganizationPlan &plan) { return QVariant(m_selected.contains(plan.id)); }},
+         Role{"holdState", [this](const OrganizationPlan &plan) { return QVariant(holdState(plan)); }},
+         Role{"holdText", [this](const OrganizationPlan &plan) { return QVariant(holdText(plan)); }},
+         Role{"holdHelp", [this](const OrganizationPlan &plan) { return QVariant(holdHelp(plan)); }}},
         this);
 }
 
@@ -165,6 +169,40 @@ void ReviewQueuePresentation::toggle(const QString &planID)
     if (!m_selected.remove(id)) m_selected.insert(id);
     m_model->refreshRow(id);
     Q_EMIT changed();
+}
+
+QString ReviewQueuePresentation::holdState(const OrganizationPlan &plan) const
+{
+    if (zavik::execution::isNewFolderHold(plan)) return QStringLiteral("held");
+    if (m_store && m_store->isReleasedFromNewFolderHold(plan)) return QStringLiteral("released");
+    return {};
+}
+
+QString ReviewQueuePresentation::holdText(const OrganizationPlan &plan) const
+{
+    const QString state = holdState(plan);
+    if (state.isEmpty()) return {};
+    return state == u"held" ? *plan.executionBlockReason
+                            : ZavikLocalizer::phrase(QStringLiteral("新目录 · 已确认"), language());
+}
+
+QString ReviewQueuePresentation::holdHelp(const OrganizationPlan &plan) const
+{
+    const QString state = holdState(plan);
+    if (state.isEmpty()) return {};
+    return ZavikLocalizer::phrase(state == u"held" ? QStringLiteral("取消勾选后，此项目将参与真实执行")
+                                                   : QStringLiteral("重新勾选后，此项目会被跳过"),
+                                  language());
+}
+
+void ReviewQueuePresentation::toggleHold(const QString &planID)
+{
+    if (!m_store) return;
+    const QUuid id = planIDFrom(planID);
+    const auto plan = std::ranges::find(plans(), id, &OrganizationPlan::id);
+    if (plan == plans().cend()) return;
+    const QString state = holdState(*plan);
+    if (!state.isEmpty()) m_calls.setNewFolderHoldReleased(*m_store, id, state == u"held");
 }
 
 void ReviewQueuePresentation::removePlan(const QString &planID)

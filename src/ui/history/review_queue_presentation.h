@@ -43,6 +43,8 @@ public:
         std::function<void(ZavikStore &, std::optional<int>)> requestApplyCurrentPlans =
             [](ZavikStore &s, std::optional<int> limit) { s.requestApplyCurrentPlans(limit); };
         std::function<void(ZavikStore &)> confirmPendingApply = [](ZavikStore &s) { s.confirmPendingApply(); };
+        std::function<void(ZavikStore &, const QUuid &, bool)> setNewFolderHoldReleased =
+            [](ZavikStore &s, const QUuid &id, bool released) { s.setNewFolderHoldReleased(id, released); };
     };
 
     explicit ReviewQueuePresentation(QObject *parent = nullptr);
@@ -76,6 +78,15 @@ public:
     Q_INVOKABLE void run();
     Q_INVOKABLE void toggle(const QString &planID);
     Q_INVOKABLE void removePlan(const QString &planID);
+    // A plan held because its folder is new is released, so that it runs with the others; a released one
+    // is held again.
+    Q_INVOKABLE void toggleHold(const QString &planID);
+
+    // The row's hold box: "held" (ticked, skipped), "released" (unticked, will run) or empty (no box), its
+    // label and its help.
+    QString holdState(const OrganizationPlan &plan) const;
+    QString holdText(const OrganizationPlan &plan) const;
+    QString holdHelp(const OrganizationPlan &plan) const;
 
 Q_SIGNALS:
     void storeChanged();

@@ -102,6 +102,9 @@ FocusScope {
                         delegate: ZText {
                             required property string modelData
                             width: column.width
+                            // Read out one by one: the paths are what the user allows.
+                            Accessible.role: Accessible.ListItem
+                            Accessible.name: modelData
                             text: modelData
                             wrapMode: Text.WrapAnywhere
                             topPadding: 3

@@ -25,6 +25,7 @@ FocusScope {
         cornerRadius: 16
         Accessible.role: Accessible.AlertMessage
         Accessible.name: root.title
+        Accessible.description: root.message
 
         ColumnLayout {
             id: column

@@ -38,7 +38,36 @@ QList<OrganizationPlan> queue(ZavikLanguage language = ZavikLanguage::english)
                                  QStringLiteral("/home/mira/Documents/Finance/Reports/Quarterly/2026/First quarter/Final versions"));
     deep.rule = OrganizationRule();
     deep.rule->name = QStringLiteral("Spreadsheets");
-    return {invoice, blocked, suggestion, deep};
+    // Two plans from a folder made today: one held, one the user released.
+    const QString newFolder = ZavikLocalizer::phrase(QStringLiteral("已跳过 · 新目录，尚未确认"), language);
+    OrganizationPlan held = plan(QStringLiteral("scan-0412.pdf"), QStringLiteral("/home/mira/Scans"),
+                                 QStringLiteral("/home/mira/Documents"));
+    held.executionBlockReason = newFolder;
+    OrganizationPlan released = plan(QStringLiteral("scan-0413.pdf"), QStringLiteral("/home/mira/Scans"),
+                                     QStringLiteral("/home/mira/Documents"));
+    released.executionBlockReason = newFolder;
+    return {invoice, blocked, suggestion, deep, held, released};
+}
+
+// The queue's plans in the store, the last one released from its hold as the user would.
+QList<OrganizationPlan> showQueue(ViewHarness &view)
+{
+    const QList<OrganizationPlan> plans = queue(view.look().language);
+    view.store().setPlans(plans);
+    view.store().setNewFolderHoldReleased(plans.last().id, true);
+    return plans;
+}
+
+// The row's hold box, found through the item tree: the list's rows are items of its own, not children.
+QQuickItem *holdToggleOf(QQuickItem *item, const QString &fileName)
+{
+    if (item->objectName() == u"holdToggle" && item->isVisible()) {
+        const QQuickItem *row = item->parentItem()->parentItem()->parentItem();
+        if (row->property("fileName").toString() == fileName) return item;
+    }
+    for (QQuickItem *child : item->childItems())
+        if (QQuickItem *found = holdToggleOf(child, fileName)) return found;
+    return nullptr;
 }
 
 // What a user would see wrong, except data cut in the middle or at the end as designed.
@@ -81,8 +110,7 @@ private Q_SLOTS:
         QFETCH(ViewLook, look);
         QFETCH(bool, filled);
         ViewHarness view(look);
-        const QList<OrganizationPlan> plans = queue(look.language);
-        if (filled) view.store().setPlans(plans);
+        const QList<OrganizationPlan> plans = filled ? showQueue(view) : queue(look.language);
         QQuickItem *root = view.loadModuleFile(QStringLiteral("OrganizeView.qml"), pageSize);
         QVERIFY(root);
         ReviewQueuePresentation *page = presentationOf(root);
@@ -101,12 +129,38 @@ private Q_SLOTS:
         QCOMPARE(view.networkRequests(), 0);
     }
 
+    // A press on a held plan's box releases the plan, a second holds it again; neither ticks the row.
+    void theHoldBoxReleasesWithoutTicking()
+    {
+        ViewHarness view;
+        const QList<OrganizationPlan> plans = showQueue(view);
+        const OrganizationPlan &held = plans.at(4);
+        QQuickItem *root = view.loadModuleFile(QStringLiteral("OrganizeView.qml"), pageSize);
+        ReviewQueuePresentation *page = presentationOf(root);
+        QQuickItem *toggle = holdToggleOf(root, held.file.name);
+        QVERIFY(toggle);
+        QCOMPARE(toggle->property("checked").toBool(), true);
+        const auto press = [&] {
+            QTest::mouseClick(&view.window(), Qt::LeftButton, {},
+                              toggle->mapToScene(QPointF(toggle->width() / 2, toggle->height() / 2)).toPoint());
+            view.settleAnimations();
+        };
+        press();
+        QVERIFY(view.store().isReleasedFromNewFolderHold(view.store().plans().at(4)));
+        QVERIFY(page->selectedPlanIDs().isEmpty());
+        QCOMPARE(toggle->property("checked").toBool(), false);
+        view.screenshot(QStringLiteral("organize"), QStringLiteral("released"));
+        press();
+        QVERIFY(view.store().plans().at(4).executionBlockReason.has_value());
+        QVERIFY(page->selectedPlanIDs().isEmpty());
+        QCOMPARE(toggle->property("checked").toBool(), true);
+    }
+
     // Space on a focused row ticks it; the list keeps its rows while ticking.
     void keyboardTicksRows()
     {
         ViewHarness view;
-        const QList<OrganizationPlan> plans = queue();
-        view.store().setPlans(plans);
+        const QList<OrganizationPlan> plans = showQueue(view);
         QQuickItem *root = view.loadModuleFile(QStringLiteral("OrganizeView.qml"), pageSize);
         ReviewQueuePresentation *page = presentationOf(root);
         QSignalSpy resets(page->plansModel(), &QAbstractItemModel::modelReset);

@@ -55,10 +55,19 @@ struct Page {
                        : QStringLiteral("requestApplyCurrentPlans(none)"));
         };
         recorded.confirmPendingApply = [note](ZavikStore &) { note(QStringLiteral("confirmPendingApply")); };
+        recorded.setNewFolderHoldReleased = [this, note](ZavikStore &store, const QUuid &id, bool released) {
+            note(released ? QStringLiteral("release") : QStringLiteral("hold"));
+            store.setNewFolderHoldReleased(id, released);
+        };
         presentation.setStoreCalls(recorded);
     }
 
     void show(const QList<OrganizationPlan> &plans) { fixture.store->setPlans(plans); }
+    QVariant shown(int row, const char *role) const
+    {
+        const auto *model = presentation.plansModel();
+        return model->data(model->index(row), model->roleNames().key(role));
+    }
     void tick(const OrganizationPlan &each) { presentation.toggle(each.id.toString()); }
     bool tickShown(int row) const
     {
@@ -277,6 +286,63 @@ private Q_SLOTS:
         QVERIFY(!page.fixture.store->isApplyingPlans());
         QCOMPARE(page.fixture.store->lastError().value_or(QString()),
                  QStringLiteral("The selected Dry Run contains only protected project files. No action was taken."));
+    }
+
+    // A plan held because its folder is new shows its reason in a box that releases it, as a Dry Run's
+    // protected row does; released, the box is clear and a press holds the plan again. Other reasons have
+    // no box: a destination that escapes the watched folder is never let through from here.
+    void holdBox_data()
+    {
+        QTest::addColumn<QString>("reason"); // empty: none
+        QTest::addColumn<bool>("releaseFirst");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("help");
+        QTest::addColumn<QString>("press"); // the store call a press makes; empty: none
+        const QString newFolder = QStringLiteral("Skipped · new folder, not yet confirmed");
+        QTest::newRow("held") << newFolder << false << "held" << newFolder
+                              << "Untick to include this item in the real run" << "release";
+        QTest::newRow("held, worded in German") << QStringLiteral("Übersprungen · neuer Ordner, noch nicht bestätigt")
+                                                << false << "held"
+                                                << QStringLiteral("Übersprungen · neuer Ordner, noch nicht bestätigt")
+                                                << "Untick to include this item in the real run" << "release";
+        QTest::newRow("released") << newFolder << true << "released" << "New folder · confirmed"
+                                  << "Tick again to skip this item" << "hold";
+        QTest::newRow("inside a project") << QStringLiteral("Skipped · inside a project") << false << "" << "" << ""
+                                          << "";
+        QTest::newRow("escapes the watched folder")
+            << QStringLiteral("The destination leaves the watched folder; blocked") << false << "" << ""
+            << "" << "";
+        QTest::newRow("not held") << QString() << false << "" << "" << "" << "";
+    }
+
+    void holdBox()
+    {
+        QFETCH(QString, reason);
+        QFETCH(bool, releaseFirst);
+        QFETCH(QString, state);
+        QFETCH(QString, text);
+        QFETCH(QString, help);
+        QFETCH(QString, press);
+        Page page;
+        page.fixture.store->setAppLanguage(ZavikLanguage::english);
+        const OrganizationPlan held =
+            plan(QStringLiteral("scan.pdf"), reason.isEmpty() ? std::nullopt : std::optional(reason));
+        page.show({held});
+        if (releaseFirst) page.fixture.store->setNewFolderHoldReleased(held.id, true);
+        QCOMPARE(page.shown(0, "holdState").toString(), state);
+        QCOMPARE(page.shown(0, "holdText").toString(), text);
+        QCOMPARE(page.shown(0, "holdHelp").toString(), help);
+
+        page.presentation.toggleHold(held.id.toString());
+        QCOMPARE(page.calls, press.isEmpty() ? QStringList() : QStringList{press + QStringLiteral(" (0 ticked)")});
+        QVERIFY(page.presentation.selectedPlanIDs().isEmpty());
+        if (press.isEmpty()) return;
+        // The press reached the plan itself, which keeps its place and its id.
+        QCOMPARE(page.fixture.store->plans().size(), 1);
+        QCOMPARE(page.fixture.store->plans().first().id, held.id);
+        QCOMPARE(page.shown(0, "holdState").toString(), press == u"release" ? u"released" : u"held");
+        QCOMPARE(page.presentation.blockedCount(), press == u"release" ? 0 : 1);
     }
 
     void rowValues_data()
