@@ -7,6 +7,7 @@
 #include "ui/support_item_lookup.h"
 #include "ui/support_rule_editor_views.h"
 #include "ui/support_rule_page_fixtures.h"
+#include "ui/support_scoped_desktop_tray.h"
 #include "ui/support_update_service_fixture.h"
 #include "ui/support_view_harness.h"
 #include "ui/tray/quick_panel_window_calls.h"
@@ -40,6 +41,14 @@ ZavikUndoToastState toast(OperationExecutionOrigin origin)
     return made;
 }
 
+// Launch at login switched on, with what the store's refresh says of an enabled login item.
+void enableLoginItem(ZavikStore &store, ZavikLanguage language)
+{
+    store.setLaunchAtLoginStatusMessage(ZavikLocalizer::phrase(QStringLiteral("已启用"), language));
+    store.setLaunchAtLoginDetailMessage(
+        ZavikLocalizer::phrase(QStringLiteral("登录后自动以菜单栏形式启动 Zavik。"), language));
+    store.setLaunchAtLogin(true);
+}
 
 // The main window in one look, on a store and an update service of its own.
 struct MainWindow {
@@ -155,11 +164,7 @@ private Q_SLOTS:
         QFETCH(ViewLook, look);
         MainWindow w(look);
         ZavikStore &store = w.view.store();
-        store.setLaunchAtLoginStatusMessage(ZavikLocalizer::phrase(QStringLiteral("已启用"), look.language));
-        // What the store's refresh says of an enabled login item.
-        store.setLaunchAtLoginDetailMessage(
-            ZavikLocalizer::phrase(QStringLiteral("登录后自动以菜单栏形式启动 Zavik。"), look.language));
-        store.setLaunchAtLogin(true);
+        enableLoginItem(store, look.language);
         store.setIsSettingsWindowPresented(true);
         QVERIFY(w.load());
         QVERIFY(find(w.root, "settingsWindow")->isVisible());
@@ -285,6 +290,29 @@ private Q_SLOTS:
         QCOMPARE(store.settingsTab(), ZavikSettingsTab::sidebar);
     }
 
+    void trayTabWithoutATray_data() { sections_data(); }
+
+    // Where no tray shows Zavik, the settings' tray tab says how to come back to Zavik and where its quick
+    // actions are, and its pills claim no tray icon; whole in every look.
+    void trayTabWithoutATray()
+    {
+        QFETCH(ViewLook, look);
+        ScopedDesktopTray tray(false);
+        MainWindow w(look);
+        ZavikStore &store = w.view.store();
+        enableLoginItem(store, look.language);
+        store.setSettingsTab(ZavikSettingsTab::menuBar);
+        store.setIsSettingsWindowPresented(true);
+        QVERIFY(w.load());
+        w.view.settleAnimations();
+        QQuickItem *state = find(w.root, "trayIconState");
+        QCOMPARE(state->property("text").toString(), ZavikLocalizer::phrase(QStringLiteral("不可用"), look.language));
+        QVERIFY(!state->property("isEmphasized").toBool());
+        w.view.screenshot(QStringLiteral("settings"), QStringLiteral("menu-bar-no-tray"));
+        const QStringList faults = w.view.userFacingFaults();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
+    }
+
     // The alert takes the keys: Escape dismisses it and clears the error; an empty error still shows it.
     void alertKeys_data()
     {
@@ -320,8 +348,8 @@ private Q_SLOTS:
             QVERIFY(!find(withTray.root, "quickPanelButton")->isVisible());
         }
         QList<QRect> opened;
+        ScopedDesktopTray tray(false);
         QuickPanelWindowCalls &calls = QuickPanelWindowCalls::program();
-        calls.lacksSystemTray = true;
         calls.showQuickPanelBelow = [&opened](QRect anchor) { opened << anchor; };
         MainWindow w(look);
         w.view.store().setIsBackgroundAutomationRunning(true);
