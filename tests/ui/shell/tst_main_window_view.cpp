@@ -290,6 +290,84 @@ private Q_SLOTS:
         QCOMPARE(store.settingsTab(), ZavikSettingsTab::sidebar);
     }
 
+    void clicksOnAPanel_data()
+    {
+        QTest::addColumn<QString>("panel");
+        QTest::addColumn<QString>("spot");
+        QTest::addColumn<bool>("staysOpen");
+        QTest::newRow("settings, empty spot beside the tabs") << "settings" << "besideTabs" << true;
+        QTest::newRow("settings, Enabled pill of the tray tab") << "settings" << "trayIconState" << true;
+        QTest::newRow("settings, a row's title") << "settings" << "settingTitle" << true;
+        QTest::newRow("settings, the backdrop beside it") << "settings" << "backdrop" << false;
+        QTest::newRow("About, empty spot") << "about" << "besideLines" << true;
+        QTest::newRow("About, the backdrop beside it") << "about" << "backdrop" << false;
+    }
+
+    // A click on a panel that nothing in it takes (an empty spot, a pill, a label) leaves the panel open;
+    // only a click on the dimmed window around it closes it.
+    void clicksOnAPanel()
+    {
+        QFETCH(QString, panel);
+        QFETCH(QString, spot);
+        QFETCH(bool, staysOpen);
+        MainWindow w(ViewLook{});
+        ZavikStore &store = w.view.store();
+        store.setIsSettingsWindowPresented(true);
+        store.setSettingsTab(spot == u"trayIconState" ? ZavikSettingsTab::menuBar : ZavikSettingsTab::general);
+        store.setIsAboutPresented(panel == u"about");
+        QVERIFY(w.load());
+        w.view.settleAnimations();
+        QQuickItem *shown = find(w.root, panel == u"about" ? "aboutWindow" : "settingsWindow");
+        QVERIFY(shown && shown->isVisible());
+        QPointF point;
+        if (spot == u"besideTabs") {
+            QQuickItem *tabs = find(w.root, "settingsTabs");
+            point = tabs->mapToScene(QPointF(tabs->width() + 100, tabs->height() / 2));
+        } else if (spot == u"trayIconState" || spot == u"settingTitle") {
+            QQuickItem *item = find(shown, qPrintable(spot));
+            QVERIFY(item && item->isVisible());
+            point = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        } else if (spot == u"besideLines") {
+            point = shown->mapToScene(QPointF(shown->width() - 12, shown->height() - 12));
+        } else {
+            point = shown->mapToScene(QPointF(-40, shown->height() / 2));
+        }
+        QVERIFY(shown->contains(shown->mapFromScene(point)) == (spot != u"backdrop"));
+        QTest::mouseClick(&w.view.window(), Qt::LeftButton, {}, point.toPoint());
+        w.view.settleAnimations();
+        const bool open = panel == u"about" ? store.isAboutPresented() : store.isSettingsWindowPresented();
+        QCOMPARE(open, staysOpen);
+        // Closing About leaves the settings under it.
+        QVERIFY(store.isSettingsWindowPresented() || panel != u"about");
+    }
+
+    // The Language menu closes on a choice, re-translates the panel it belongs to and stays closed.
+    void languageMenuClosesOnAChoice()
+    {
+        MainWindow w(ViewLook{});
+        ZavikStore &store = w.view.store();
+        store.setAppLanguage(ZavikLanguage::system);
+        QVERIFY(w.load());
+        store.setIsSettingsWindowPresented(true);
+        w.view.settleAnimations();
+        QQuickItem *picker = find(w.root, "languagePicker");
+        QObject *menu = picker->findChild<QObject *>(QStringLiteral("menu"));
+        QTest::mouseClick(&w.view.window(), Qt::LeftButton, {},
+                          picker->mapToScene(QPointF(picker->width() / 2, picker->height() / 2)).toPoint());
+        w.view.settleAnimations();
+        QVERIFY(menu->property("opened").toBool());
+        QQuickItem *german =
+            find(w.view.window().contentItem(), "choice" + QByteArray::number(int(ZavikLanguage::german)));
+        QVERIFY(german);
+        QTest::mouseClick(&w.view.window(), Qt::LeftButton, {},
+                          german->mapToScene(QPointF(german->width() / 2, german->height() / 2)).toPoint());
+        w.view.settleAnimations();
+        QCOMPARE(store.appLanguage(), ZavikLanguage::german);
+        QVERIFY(!menu->property("visible").toBool());
+        QVERIFY(store.isSettingsWindowPresented());
+        QCOMPARE(picker->property("currentText").toString(), QStringLiteral("Deutsch"));
+    }
+
     void trayTabWithoutATray_data() { sections_data(); }
 
     // Where no tray shows Zavik, the settings' tray tab says how to come back to Zavik and where its quick
