@@ -3,6 +3,7 @@
 
 #include "app/application_windows.h"
 #include "app/launch_arguments.h"
+#include "app/quit_shortcut.h"
 #include "app/scene_renderer.h"
 #include "app/sidebar_panel_window.h"
 #include "app/sidebar_window_system.h"
@@ -21,6 +22,7 @@
 #include "store/zavik_store.h"
 #include "ui/kit/script_fonts.h"
 #include "ui/rules/rules_page_controller.h"
+#include "ui/shell/desktop_tray.h"
 #include "ui/shell/quick_system_dialogs.h"
 #include "ui/shell/store_singleton.h"
 #include "ui/shell/system_dialogs_singleton.h"
@@ -177,14 +179,23 @@ int main(int argc, char *argv[])
     RulesPageController::setBackgroundHistoryOpener(
         [&historyPanel](ZavikStore &) { historyPanel.show(OperationHistoryFilter::background); });
 
+    // The tray menu's Quit, the quick panel's Quit row and Ctrl+Q in any window end Zavik alike.
+    const auto quitAtUsersRequest = [&store] {
+        store.prepareForUserRequestedQuit();
+        QCoreApplication::quit();
+    };
+    QuitShortcut quitShortcut(quitAtUsersRequest);
+    app.installEventFilter(&quitShortcut);
+
     const bool isBackgroundAgent = LaunchArguments::isBackgroundAgentLaunch();
+    DesktopTray::setShown(QSystemTrayIcon::isSystemTrayAvailable());
     StatusQuickPanelController statusItem({
         &store,
         &engine,
         [&mainWindow] { mainWindow.show(AppSection::dashboard); },
         [&updateService] { updateService.checkForUpdatesWithPanel(); },
         [&updateService] { return updateService.canStartUpdateCheck(); },
-        [] { QCoreApplication::quit(); },
+        quitAtUsersRequest,
         isBackgroundAgent,
     });
     StatusQuickPanelController::setShared(&statusItem);
@@ -192,8 +203,8 @@ int main(int argc, char *argv[])
     quickPanelCalls.showMainWindow = [&mainWindow](std::optional<AppSection> section) { mainWindow.show(section); };
     quickPanelCalls.showHistoryPanel = [&historyPanel](OperationHistoryFilter filter) { historyPanel.show(filter); };
     quickPanelCalls.showQuickPanelBelow = [&statusItem](QRect anchor) { statusItem.toggleBelow(anchor); };
+    quickPanelCalls.quit = quitAtUsersRequest;
     quickPanelCalls.isBackgroundAgentLaunch = isBackgroundAgent;
-    quickPanelCalls.lacksSystemTray = !QSystemTrayIcon::isSystemTrayAvailable();
     SidebarCalls &sidebarCalls = SidebarCalls::program();
     sidebarCalls.showMainWindow = [&mainWindow](AppSection section) { mainWindow.show(section); };
     sidebarCalls.showHistoryPanel = [&historyPanel](OperationHistoryFilter filter) { historyPanel.show(filter); };
@@ -208,7 +219,7 @@ int main(int argc, char *argv[])
         &ZavikMainWindowController::hideVisibleWindowsForBackgroundLaunch,
         &ApplicationWindows::hasVisibleWindows,
         &StoreTimer::make,
-        LaunchArguments::showsMainWindowAtLaunch(QCoreApplication::arguments(), !quickPanelCalls.lacksSystemTray),
+        LaunchArguments::showsMainWindowAtLaunch(QCoreApplication::arguments(), DesktopTray::isShown()),
     });
     delegate.listen(channel);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &ZavikApplicationDelegate::applicationWillTerminate);

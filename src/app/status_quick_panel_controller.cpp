@@ -394,10 +394,7 @@ QMenu &StatusQuickPanelController::contextMenu()
     m_openAction = m_contextMenu->addAction(QString(), this, [this] { m_dependencies.openMainWindow(); });
     m_checkUpdatesAction = m_contextMenu->addAction(QString(), this, [this] { m_dependencies.checkForUpdates(); });
     m_contextMenu->addSeparator();
-    m_quitAction = m_contextMenu->addAction(QString(), this, [this] {
-        m_dependencies.store->prepareForUserRequestedQuit();
-        m_dependencies.quit();
-    });
+    m_quitAction = m_contextMenu->addAction(QString(), this, [this] { m_dependencies.quit(); });
     m_quitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(m_contextMenu.get(), &QMenu::aboutToShow, this, &StatusQuickPanelController::updateContextMenu);
     // StatusNotifier hosts show the exported menu without a Context activation reaching us.

@@ -37,7 +37,7 @@ struct StatusQuickPanelDependencies {
     std::function<void()> openMainWindow;
     std::function<void()> checkForUpdates;
     std::function<bool()> canCheckForUpdates;
-    // Ends the process through the normal termination steps.
+    // Ends the process as the user asked: the store readies itself for it, then the normal termination steps.
     std::function<void()> quit;
     bool isBackgroundAgentLaunch = false;
     StoreTimerFactory makeTimer = &StoreTimer::make;

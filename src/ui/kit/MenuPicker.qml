@@ -62,14 +62,22 @@ T.AbstractButton {
 
     Menu {
         id: menu
+        objectName: "menu"
         Instantiator {
             model: root.choices
             delegate: MenuItem {
                 required property var modelData
+                objectName: "choice" + modelData.value
                 text: modelData.text
                 checkable: true
                 checked: modelData.isSelected
-                onTriggered: root.chosen(modelData.value)
+                // Closed before the choice is handed on: a caller that answers with new choices replaces
+                // this item, and the menu would no longer hear that it was triggered and stay open.
+                onTriggered: {
+                    const value = modelData.value
+                    menu.close()
+                    root.chosen(value)
+                }
             }
             onObjectAdded: (index, object) => menu.insertItem(index, object)
             onObjectRemoved: (index, object) => menu.removeItem(object)

@@ -22,6 +22,7 @@ Item {
         id: backdrop
         objectName: "layerBackdrop"
         dismissible: layer.dismissible
+        panel: loader
         onDismiss: layer.dismiss()
         opacity: layer.present ? 1 : 0
         visible: opacity > 0

@@ -163,6 +163,7 @@ FocusScope {
         objectName: "settingsBackdrop"
         z: 5
         dismissible: true
+        panel: settingsPanel
         onDismiss: content.closeSettings()
         opacity: Store.isSettingsWindowPresented ? 1 : 0
         visible: opacity > 0
@@ -192,6 +193,7 @@ FocusScope {
         objectName: "aboutBackdrop"
         z: 7
         dismissible: true
+        panel: aboutPanel
         onDismiss: content.closeAbout()
         opacity: Store.isAboutPresented ? 1 : 0
         visible: opacity > 0

@@ -35,19 +35,25 @@ Item {
                 color: Colors.zavikSecondaryText
             }
         }
-        ColumnLayout {
+        // A plain column, not a layout: its texts wrap to the width the row gives it, and the height that
+        // follows reaches the row once, after the row is laid out. Inside a layout of its own, a new language
+        // re-wrapping title and detail in one pass made the row lay itself out more often than it may.
+        Column {
             Layout.fillWidth: true
+            // The texts take what the symbol and the control leave, whatever the length of their lines.
+            Layout.preferredWidth: 0
             Layout.alignment: Qt.AlignVCenter
             spacing: 4
             ZText {
-                Layout.fillWidth: true
+                objectName: "settingTitle"
+                width: parent.width
                 text: root.title
                 font.pixelSize: 15
                 font.weight: Type.semibold
                 wrapMode: Text.Wrap
             }
             ZText {
-                Layout.fillWidth: true
+                width: parent.width
                 visible: text.length > 0
                 text: root.detail
                 font.pixelSize: Type.caption

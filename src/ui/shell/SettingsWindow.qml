@@ -237,12 +237,12 @@ FocusScope {
                         title: root.texts.menuBarResidentTitle
                         detail: root.texts.menuBarResidentDetail
                         systemImage: "menubar.rectangle"
-                        StatusPill { text: root.texts.enabled; isEmphasized: true }
+                        StatusPill { objectName: "trayIconState"; text: root.texts.trayState; isEmphasized: prefs.isTrayShown }
                     }
                     SettingsDivider {}
                     SettingRow {
                         title: root.texts.launchAtLoginTitle
-                        detail: Store.launchAtLoginDetailMessage
+                        detail: prefs.launchAtLoginDetail
                         systemImage: "power"
                         Row {
                             spacing: 10
@@ -268,7 +268,7 @@ FocusScope {
                         title: root.texts.healthStatusTitle
                         detail: root.texts.healthStatusDetail
                         systemImage: "heart.text.square"
-                        StatusPill { text: root.texts.enabled; isEmphasized: true }
+                        StatusPill { text: root.texts.trayState; isEmphasized: prefs.isTrayShown }
                     }
                     SettingsDivider {}
                     SettingRow {

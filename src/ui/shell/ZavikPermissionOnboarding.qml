@@ -300,7 +300,7 @@ FocusScope {
                     anchors.leftMargin: 16
                     anchors.rightMargin: 16
                     spacing: 10
-                    SymbolImage { Layout.preferredWidth: 19; Layout.preferredHeight: 19; name: "MenuBarIconOpen"; color: Colors.primaryText }
+                    SymbolImage { Layout.preferredWidth: 19; Layout.preferredHeight: 19; name: flow.completionPillSymbol; color: Colors.primaryText }
                     ZText {
                         Layout.fillWidth: true
                         text: root.texts.menuBarPill

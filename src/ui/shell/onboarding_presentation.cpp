@@ -3,9 +3,24 @@
 #include "model/path_components.h"
 #include "model/zavik_localizer.h"
 #include "store/when_finished.h"
+#include "ui/shell/desktop_tray.h"
 #include "ui/shell/system_dialogs_singleton.h"
 
 #include <algorithm>
+
+namespace {
+
+// The last step's lines that would point at a tray: where the quick actions are and how to come back instead.
+void sayWhereZavikStaysWithoutATray(QVariantMap &texts, ZavikLanguage language)
+{
+    texts.insert(QStringLiteral("readyDetail"),
+                 ZavikLocalizer::phrase(
+                     QStringLiteral("今后可以用窗口左上角的按钮快速暂停整理、撤销操作或退出 Zavik。"), language));
+    texts.insert(QStringLiteral("menuBarPill"),
+                 ZavikLocalizer::phrase(QStringLiteral("关闭窗口后，可从应用启动器再次打开 Zavik"), language));
+}
+
+} // namespace
 
 OnboardingPresentation::OnboardingPresentation(QObject *parent)
     : QObject(parent)
@@ -87,7 +102,13 @@ QVariantMap OnboardingPresentation::texts() const
     };
     for (const auto &[role, source] : rows)
         texts.insert(QString::fromLatin1(role), ZavikLocalizer::phrase(QString::fromUtf16(source), language));
+    if (!DesktopTray::isShown()) sayWhereZavikStaysWithoutATray(texts, language);
     return texts;
+}
+
+QString OnboardingPresentation::completionPillSymbol() const
+{
+    return DesktopTray::isShown() ? QStringLiteral("MenuBarIconOpen") : QStringLiteral("app");
 }
 
 void OnboardingPresentation::goForward()

@@ -25,6 +25,8 @@ class OnboardingPresentation : public QObject {
     Q_PROPERTY(bool hasFullDiskAccess READ hasFullDiskAccess NOTIFY accessChanged)
     Q_PROPERTY(QVariantList folders READ folders NOTIFY foldersChanged)
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY textsChanged)
+    // The last step's pill: the tray icon, or the launcher where no tray shows Zavik.
+    Q_PROPERTY(QString completionPillSymbol READ completionPillSymbol CONSTANT)
 
 public:
     // QML names enumerators only when they start with a capital.
@@ -52,6 +54,7 @@ public:
     // The first four enabled folders in store order: {id, name, isLast}.
     QVariantList folders() const;
     QVariantMap texts() const;
+    QString completionPillSymbol() const;
 
     // Forward by one step; the permission step only with access, the last step never (the host's
     // continue action leaves it).

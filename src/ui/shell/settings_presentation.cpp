@@ -3,6 +3,7 @@
 #include "app/sidebar_window_system.h"
 #include "model/zavik_localizer.h"
 #include "ui/shell/app_version_text.h"
+#include "ui/shell/desktop_tray.h"
 
 namespace {
 
@@ -60,7 +61,8 @@ void SettingsPresentation::setStore(ZavikStore *store)
               &ZavikStore::launchAtLoginNeedsApprovalChanged, &ZavikStore::sidebarEnabledChanged,
               &ZavikStore::sidebarDockSideChanged, &ZavikStore::sidebarOverFullscreenChanged,
               &ZavikStore::settingsTabChanged, &ZavikStore::ruleSyncFolderChanged,
-              &ZavikStore::ruleSyncNeedsCodeChanged, &ZavikStore::ruleSyncCodeErrorChanged})
+              &ZavikStore::ruleSyncNeedsCodeChanged, &ZavikStore::ruleSyncCodeErrorChanged,
+              &ZavikStore::launchAtLoginDetailMessageChanged})
             connect(m_store, signal, this, &SettingsPresentation::changed);
         // The key changed: a code on screen is no longer this computer's, and the entry is done.
         connect(m_store, &ZavikStore::ruleSyncCodeAccepted, this, [this] {
@@ -115,6 +117,7 @@ QVariantMap SettingsPresentation::texts() const
     const ZavikLanguage l = language();
     const auto text = [l](Key key) { return ZavikLocalizer::text(key, l); };
     const QString dockDetail = phrase(u"拖动侧边栏顶部的握把或底部的圆环；越过屏幕中线会换到另一侧。");
+    const bool trayShown = isTrayShown();
     return {
         {QStringLiteral("languageTitle"), text(Key::language)},
         {QStringLiteral("languageDetail"), text(Key::languageDetail)},
@@ -136,13 +139,18 @@ QVariantMap SettingsPresentation::texts() const
         {QStringLiteral("aboutTitle"), phrase(u"关于 Zavik")},
         {QStringLiteral("viewAbout"), phrase(u"查看")},
         {QStringLiteral("menuBarResidentTitle"), text(Key::menuBarResident)},
-        {QStringLiteral("menuBarResidentDetail"), text(Key::menuBarResidentDetail)},
-        {QStringLiteral("enabled"), text(Key::enabled)},
+        // Without a tray the tab says where Zavik is instead: behind the launcher and the window's button.
+        {QStringLiteral("menuBarResidentDetail"),
+         trayShown
+             ? text(Key::menuBarResidentDetail)
+             : phrase(u"此桌面不显示托盘图标。关闭窗口后 Zavik 仍在运行；从应用启动器再次打开 Zavik 即可回到窗口。")},
+        {QStringLiteral("trayState"), trayShown ? text(Key::enabled) : phrase(u"不可用")},
         {QStringLiteral("launchAtLoginTitle"), text(Key::launchAtLogin)},
         {QStringLiteral("healthStatusTitle"), text(Key::healthStatus)},
         {QStringLiteral("healthStatusDetail"), text(Key::healthStatusDetail)},
         {QStringLiteral("quickActionsTitle"), text(Key::quickActions)},
-        {QStringLiteral("quickActionsDetail"), text(Key::quickActionsDetail)},
+        {QStringLiteral("quickActionsDetail"),
+         trayShown ? text(Key::quickActionsDetail) : phrase(u"窗口左上角的按钮打开快捷操作，其中也有“退出 Zavik”。")},
         {QStringLiteral("defaultValue"), text(Key::defaultValue)},
         {QStringLiteral("showSidebarTitle"), phrase(u"显示侧边栏")},
         {QStringLiteral("showSidebarDetail"), sidebarAvailable()
@@ -157,6 +165,21 @@ QVariantMap SettingsPresentation::texts() const
         {QStringLiteral("switchSide"), phrase(u"换到另一侧")},
         {QStringLiteral("switchSideDetail"), dockDetail},
     };
+}
+
+QString SettingsPresentation::launchAtLoginDetail() const
+{
+    if (!m_store) return {};
+    const QString detail = m_store->launchAtLoginDetailMessage();
+    // A start at login stays quiet; without a tray it shows nothing at all, no icon in a tray.
+    if (!isTrayShown() && detail == phrase(u"登录后自动以菜单栏形式启动 Zavik。"))
+        return phrase(u"登录后自动在后台启动 Zavik，不打开窗口。");
+    return detail;
+}
+
+bool SettingsPresentation::isTrayShown()
+{
+    return DesktopTray::isShown();
 }
 
 QStringList SettingsPresentation::tabTitles() const

@@ -37,9 +37,13 @@ class SettingsPresentation : public QObject {
     Q_PROPERTY(bool updatePillEnabled READ updatePillEnabled NOTIFY changed)
     Q_PROPERTY(QString aboutDetail READ aboutDetail NOTIFY changed)
     Q_PROPERTY(bool launchAtLoginPillEmphasized READ launchAtLoginPillEmphasized NOTIFY changed)
+    // The store's login-item detail, or where no tray shows Zavik, what a login start leaves: no window.
+    Q_PROPERTY(QString launchAtLoginDetail READ launchAtLoginDetail NOTIFY changed)
     Q_PROPERTY(bool sidebarControlsEnabled READ sidebarControlsEnabled NOTIFY changed)
     // The edge sidebar docks on X11 only: elsewhere its switch is disabled and its detail says why.
     Q_PROPERTY(bool sidebarAvailable READ sidebarAvailable CONSTANT)
+    // The tray tab's pills read Enabled only where the desktop shows Zavik's tray icon.
+    Q_PROPERTY(bool isTrayShown READ isTrayShown CONSTANT)
 
 public:
     explicit SettingsPresentation(QObject *parent = nullptr);
@@ -72,8 +76,10 @@ public:
     bool updatePillEnabled() const;
     QString aboutDetail() const;
     bool launchAtLoginPillEmphasized() const;
+    QString launchAtLoginDetail() const;
     bool sidebarControlsEnabled() const;
     static bool sidebarAvailable();
+    static bool isTrayShown();
 
     Q_INVOKABLE void selectTab(int tab);
     Q_INVOKABLE void chooseLanguage(int language);

@@ -3,7 +3,7 @@ import QtQuick.Layouts
 import Zavik.Ui
 
 // The quick panel: the automation's state, then its sections (automation; logs, undo and Trash clean-up;
-// Zavik and its settings; the pinned rules when there are any; the history readout; the update row with the
+// Zavik and its settings, and its Quit where no tray menu has one; the pinned rules when there are any; the history readout; the update row with the
 // version). Rows close the panel through `viewModel`; QuickPanelPresentation decides what each shows and does.
 Item {
     id: panel
@@ -124,6 +124,12 @@ Item {
                 objectName: "settingsRow"
                 look: panel.rows.settings
                 onClicked: quick.showSettings()
+            }
+            PanelRow {
+                objectName: "quitRow"
+                visible: quick.showsQuitRow
+                look: panel.rows.quit
+                onClicked: quick.quit()
             }
         }
 

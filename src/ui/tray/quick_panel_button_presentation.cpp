@@ -1,5 +1,6 @@
 #include "ui/tray/quick_panel_button_presentation.h"
 
+#include "ui/shell/desktop_tray.h"
 #include "ui/tray/quick_panel_presentation.h"
 #include "ui/tray/quick_panel_window_calls.h"
 
@@ -18,8 +19,7 @@ void QuickPanelButtonPresentation::setStore(ZavikStore *store)
 
 bool QuickPanelButtonPresentation::isShown() const
 {
-    const QuickPanelWindowCalls &calls = QuickPanelWindowCalls::program();
-    return calls.lacksSystemTray && bool(calls.showQuickPanelBelow);
+    return !DesktopTray::isShown() && bool(QuickPanelWindowCalls::program().showQuickPanelBelow);
 }
 
 QString QuickPanelButtonPresentation::text() const

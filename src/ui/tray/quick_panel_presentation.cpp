@@ -5,6 +5,7 @@
 #include "model/zavik_localizer.h"
 #include "ui/kit/pinned_rule_rows.h"
 #include "ui/shell/app_version_text.h"
+#include "ui/shell/desktop_tray.h"
 #include "ui/shell/update_badge_presentation.h"
 
 #include <QTimer>
@@ -177,6 +178,8 @@ QVariantMap QuickPanelPresentation::rows() const
          RowLook{key(ZavikLocalizationKey::openZavik), {}, QStringLiteral("rectangle.inset.filled")}.toMap()},
         {QStringLiteral("settings"),
          RowLook{key(ZavikLocalizationKey::settings), {}, QStringLiteral("gearshape")}.toMap()},
+        {QStringLiteral("quit"),
+         RowLook{phrase(QStringLiteral("退出 Zavik")), {}, QStringLiteral("power"), false, false}.toMap()},
         {QStringLiteral("update"),
          RowLook{update.title, {}, update.systemImage, false, false, update.isDisabled}.toMap()},
     };
@@ -190,6 +193,11 @@ QString QuickPanelPresentation::versionText() const
 QString QuickPanelPresentation::rulesTitle() const
 {
     return phrase(QStringLiteral("常用规则"));
+}
+
+bool QuickPanelPresentation::showsQuitRow() const
+{
+    return !DesktopTray::isShown();
 }
 
 void QuickPanelPresentation::refreshPinnedRules()
@@ -252,6 +260,13 @@ void QuickPanelPresentation::showSettings()
     close(false);
     if (m_store) m_store->setIsSettingsWindowPresented(true);
     windowCalls().showMainWindow(AppSection::dashboard);
+}
+
+void QuickPanelPresentation::quit()
+{
+    if (!showsQuitRow()) return;
+    close(false);
+    windowCalls().quit();
 }
 
 void QuickPanelPresentation::runUpdateAction()

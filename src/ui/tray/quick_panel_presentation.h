@@ -54,9 +54,11 @@ class QuickPanelPresentation : public QObject {
     Q_PROPERTY(StatusQuickPanelViewModel *viewModel READ viewModel WRITE setViewModel NOTIFY storeChanged)
     // {systemImage, text, iconOpacity}
     Q_PROPERTY(QVariantMap header READ header NOTIFY changed)
-    // By row (automation, viewLogs, undo, trash, open, settings, update): {title, subtitle, systemImage,
+    // By row (automation, viewLogs, undo, trash, open, settings, quit, update): {title, subtitle, systemImage,
     // isEmphasized, showsDisclosureIndicator, isDisabled}.
     Q_PROPERTY(QVariantMap rows READ rows NOTIFY changed)
+    // Where no tray shows Zavik's menu, the panel carries its Quit.
+    Q_PROPERTY(bool showsQuitRow READ showsQuitRow NOTIFY changed)
     Q_PROPERTY(QString versionText READ versionText NOTIFY changed)
     Q_PROPERTY(QString rulesTitle READ rulesTitle NOTIFY changed)
     // The first five pinned rules in list order: [{id, name, isEnabled}]. Announced on their own, and only
@@ -100,6 +102,7 @@ public:
     QuickPanelUpdateAction updateAction() const;
     QString versionText() const;
     QString rulesTitle() const;
+    bool showsQuitRow() const;
     QVariantList pinnedRules() const { return m_pinnedRules; }
     bool hasUndoableTransaction() const { return m_hasUndoableTransaction; }
     bool isHistoryPanelPending() const { return m_historyTimer->isActive(); }
@@ -110,6 +113,8 @@ public:
     Q_INVOKABLE void showTrashCleanup();
     Q_INVOKABLE void openZavik();
     Q_INVOKABLE void showSettings();
+    // Closes the panel at once and ends Zavik; nothing where the tray's menu has the Quit.
+    Q_INVOKABLE void quit();
     Q_INVOKABLE void runUpdateAction();
     // A pinned rule's switch: only that rule changes, and the panel stays open.
     Q_INVOKABLE void setRuleEnabled(const QString &ruleId, bool isEnabled);

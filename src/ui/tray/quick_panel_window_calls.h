@@ -16,10 +16,10 @@ struct QuickPanelWindowCalls {
     std::function<void(OperationHistoryFilter)> showHistoryPanel = [](OperationHistoryFilter) {};
     // The quick panel itself under a rectangle on the screen: the main window's way in without a tray.
     std::function<void(QRect)> showQuickPanelBelow;
+    // Ends Zavik as the tray menu's Quit does: the panel's own Quit row where no tray shows that menu.
+    std::function<void()> quit = [] {};
     // Started by the keep-alive service: the update row stays disabled, as the tray menu's entry does.
     bool isBackgroundAgentLaunch = false;
-    // No tray shows the status item: the main window carries the way into the quick panel.
-    bool lacksSystemTray = false;
 
     // The program's calls.
     static QuickPanelWindowCalls &program();

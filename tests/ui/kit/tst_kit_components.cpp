@@ -1,6 +1,7 @@
 #include "ui/kit/kit_geometry.h"
 #include "ui/kit/symbol_image.h"
 #include "ui/kit/symbol_table.h"
+#include "ui/support_item_lookup.h"
 #include "ui/support_view_harness.h"
 
 #include <QFile>
@@ -80,6 +81,98 @@ private Q_SLOTS:
                           Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(&view.window(), &wheel);
         QCOMPARE(root->findChild<QQuickItem *>(QStringLiteral("page"))->property("contentY").toReal(), 0.0);
+    }
+
+    void backdropSparesItsPanel_data()
+    {
+        QTest::addColumn<QPoint>("where");
+        QTest::addColumn<int>("dismissals");
+        QTest::newRow("an empty spot of the panel") << QPoint(300, 250) << 0;
+        QTest::newRow("a label in the panel") << QPoint(140, 130) << 0;
+        QTest::newRow("beside the panel") << QPoint(40, 150) << 1;
+        QTest::newRow("where the panel lies once it has scaled in") << QPoint(339, 150) << 1;
+    }
+
+    // A press on the panel that nothing in it takes falls through to the backdrop under it: that is no
+    // dismissal, however far the panel has scaled in its arrival.
+    void backdropSparesItsPanel()
+    {
+        QFETCH(QPoint, where);
+        QFETCH(int, dismissals);
+        ViewHarness view;
+        QQuickItem *root = view.loadInline(R"(
+            import QtQuick
+            import Zavik.Ui
+            Item {
+                property int dismissals: 0
+                ModalBackdrop { dismissible: true; panel: card; onDismiss: parent.dismissals++ }
+                Item {
+                    id: card
+                    x: 60; y: 30; width: 280; height: 240
+                    transform: Scale { origin.x: 140; origin.y: 120; xScale: 0.98; yScale: 0.98 }
+                    GlassSurface { anchors.fill: parent }
+                    StatusPill { x: 60; y: 88; text: "Enabled"; isEmphasized: true }
+                }
+            })",
+                                           QSize(400, 300));
+        QVERIFY(root);
+        QTest::mouseClick(&view.window(), Qt::LeftButton, {}, where);
+        QCOMPARE(root->property("dismissals").toInt(), dismissals);
+    }
+
+    void menuPicker_data()
+    {
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<bool>("byKeyboard");
+        QTest::newRow("another choice, clicked") << 2 << false;
+        QTest::newRow("the chosen one, clicked") << 0 << false;
+        QTest::newRow("another choice, by Return") << 1 << true;
+    }
+
+    // A choice closes the menu and is handed on once, also when the caller answers it with a new list of
+    // choices (a language re-translates its own menu); the menu opens again only when asked.
+    void menuPicker()
+    {
+        QFETCH(int, choice);
+        QFETCH(bool, byKeyboard);
+        ViewHarness view;
+        QQuickItem *root = view.loadInline(R"(
+            import QtQuick
+            import Zavik.Ui
+            Item {
+                property int selected: 0
+                property var chosen: []
+                MenuPicker {
+                    objectName: "picker"
+                    x: 20; y: 20
+                    choices: [0, 1, 2].map(v => ({ value: v, text: "Choice " + v + (selected === 1 ? "!" : ""),
+                                                   isSelected: v === selected }))
+                    onChosen: (value) => { parent.chosen = parent.chosen.concat([value]); parent.selected = value }
+                }
+            })",
+                                           QSize(300, 240));
+        QVERIFY(root);
+        auto *picker = find(root, "picker");
+        QObject *menu = picker->findChild<QObject *>(QStringLiteral("menu"));
+        QVERIFY(menu);
+        QTest::mouseClick(&view.window(), Qt::LeftButton, {}, picker->mapToScene(QPointF(10, 10)).toPoint());
+        view.settleAnimations();
+        QVERIFY(menu->property("opened").toBool());
+        if (byKeyboard) {
+            for (int step = 0; step <= choice; ++step)
+                QTest::keyClick(&view.window(), Qt::Key_Down);
+            QTest::keyClick(&view.window(), Qt::Key_Return);
+        } else {
+            QQuickItem *entry = find(view.window().contentItem(), qPrintable(QStringLiteral("choice%1").arg(choice)));
+            QVERIFY(entry);
+            QTest::mouseClick(&view.window(), Qt::LeftButton, {},
+                              entry->mapToScene(QPointF(entry->width() / 2, entry->height() / 2)).toPoint());
+        }
+        view.settleAnimations();
+        QCOMPARE(root->property("chosen").toList(), QVariantList{choice});
+        QVERIFY(!menu->property("visible").toBool());
+        QCOMPARE(picker->property("currentText").toString(),
+                 QStringLiteral("Choice %1%2").arg(choice).arg(choice == 1 ? QStringLiteral("!") : QString()));
     }
 
     void pills_data()

@@ -305,6 +305,43 @@ private Q_SLOTS:
         page.store().setRuleExecutionSession(std::nullopt);
     }
 
+    void clicksOnALayerPanel_data()
+    {
+        QTest::addColumn<QString>("layer");
+        QTest::addColumn<bool>("onThePanel");
+        QTest::newRow("Trash clean-up, a corner of the panel") << "trashLayer" << true;
+        QTest::newRow("Trash clean-up, the backdrop beside it") << "trashLayer" << false;
+        QTest::newRow("Dry Run, a corner of the panel") << "dryRunLayer" << true;
+        QTest::newRow("Dry Run, the backdrop beside it") << "dryRunLayer" << false;
+    }
+
+    // A click that lands on a panel of the page without reaching a control in it leaves the panel open; one on
+    // the dimmed page around it closes it.
+    void clicksOnALayerPanel()
+    {
+        QFETCH(QString, layer);
+        QFETCH(bool, onThePanel);
+        RulesPage page;
+        page.prepare(QStringLiteral("cards"));
+        QVERIFY(page.load());
+        if (layer == u"trashLayer")
+            page.store().setIsTrashPanelPresented(true);
+        else
+            page.controller()->previewRule(zavik::uuidText(page.store().rules().at(0).id));
+        // The Dry Run's plans arrive from the store's workers and lay the panel out anew: the click comes after.
+        QTRY_VERIFY(!page.controller()->dryRunPresentation() || !page.controller()->dryRunPresentation()->isRefreshing);
+        page.view.settleAnimations();
+        auto *panel = find(page.root, qPrintable(layer))->property("panelItem").value<QQuickItem *>();
+        QVERIFY(panel && panel->isVisible());
+        const QPointF point = onThePanel ? panel->mapToScene(QPointF(6, panel->height() - 6))
+                                         : panel->mapToScene(QPointF(-8, panel->height() / 2));
+        QTest::mouseClick(&page.view.window(), Qt::LeftButton, {}, point.toPoint());
+        page.view.settleAnimations();
+        const bool open = layer == u"trashLayer" ? page.store().isTrashPanelPresented()
+                                                  : !page.controller()->property("dryRunRuleId").toString().isEmpty();
+        QCOMPARE(open, onThePanel);
+    }
+
     // A scan, however it was started (the page, the command line, a schedule), turns the symbols of the
     // header's scan button and of the guide's scan step while it runs, and only then.
     void scanSymbolsTurnWhileAScanRuns()

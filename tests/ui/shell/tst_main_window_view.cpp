@@ -8,6 +8,7 @@
 #include "ui/support_item_lookup.h"
 #include "ui/support_rule_editor_views.h"
 #include "ui/support_rule_page_fixtures.h"
+#include "ui/support_scoped_desktop_tray.h"
 #include "ui/support_update_service_fixture.h"
 #include "ui/support_view_harness.h"
 #include "ui/tray/quick_panel_window_calls.h"
@@ -65,6 +66,14 @@ void showDryRun(ViewHarness &view, QQuickItem *root, RulesPageController &page, 
     view.settleAnimations();
 }
 
+// Launch at login switched on, with what the store's refresh says of an enabled login item.
+void enableLoginItem(ZavikStore &store, ZavikLanguage language)
+{
+    store.setLaunchAtLoginStatusMessage(ZavikLocalizer::phrase(QStringLiteral("已启用"), language));
+    store.setLaunchAtLoginDetailMessage(
+        ZavikLocalizer::phrase(QStringLiteral("登录后自动以菜单栏形式启动 Zavik。"), language));
+    store.setLaunchAtLogin(true);
+}
 
 // The main window in one look, on a store and an update service of its own.
 struct MainWindow {
@@ -180,11 +189,7 @@ private Q_SLOTS:
         QFETCH(ViewLook, look);
         MainWindow w(look);
         ZavikStore &store = w.view.store();
-        store.setLaunchAtLoginStatusMessage(ZavikLocalizer::phrase(QStringLiteral("已启用"), look.language));
-        // What the store's refresh says of an enabled login item.
-        store.setLaunchAtLoginDetailMessage(
-            ZavikLocalizer::phrase(QStringLiteral("登录后自动以菜单栏形式启动 Zavik。"), look.language));
-        store.setLaunchAtLogin(true);
+        enableLoginItem(store, look.language);
         store.setIsSettingsWindowPresented(true);
         QVERIFY(w.load());
         QVERIFY(find(w.root, "settingsWindow")->isVisible());
@@ -365,6 +370,107 @@ private Q_SLOTS:
         QCOMPARE(store.settingsTab(), ZavikSettingsTab::sidebar);
     }
 
+    void clicksOnAPanel_data()
+    {
+        QTest::addColumn<QString>("panel");
+        QTest::addColumn<QString>("spot");
+        QTest::addColumn<bool>("staysOpen");
+        QTest::newRow("settings, empty spot beside the tabs") << "settings" << "besideTabs" << true;
+        QTest::newRow("settings, Enabled pill of the tray tab") << "settings" << "trayIconState" << true;
+        QTest::newRow("settings, a row's title") << "settings" << "settingTitle" << true;
+        QTest::newRow("settings, the backdrop beside it") << "settings" << "backdrop" << false;
+        QTest::newRow("About, empty spot") << "about" << "besideLines" << true;
+        QTest::newRow("About, the backdrop beside it") << "about" << "backdrop" << false;
+    }
+
+    // A click on a panel that nothing in it takes (an empty spot, a pill, a label) leaves the panel open;
+    // only a click on the dimmed window around it closes it.
+    void clicksOnAPanel()
+    {
+        QFETCH(QString, panel);
+        QFETCH(QString, spot);
+        QFETCH(bool, staysOpen);
+        MainWindow w(ViewLook{});
+        ZavikStore &store = w.view.store();
+        store.setIsSettingsWindowPresented(true);
+        store.setSettingsTab(spot == u"trayIconState" ? ZavikSettingsTab::menuBar : ZavikSettingsTab::general);
+        store.setIsAboutPresented(panel == u"about");
+        QVERIFY(w.load());
+        w.view.settleAnimations();
+        QQuickItem *shown = find(w.root, panel == u"about" ? "aboutWindow" : "settingsWindow");
+        QVERIFY(shown && shown->isVisible());
+        QPointF point;
+        if (spot == u"besideTabs") {
+            QQuickItem *tabs = find(w.root, "settingsTabs");
+            point = tabs->mapToScene(QPointF(tabs->width() + 100, tabs->height() / 2));
+        } else if (spot == u"trayIconState" || spot == u"settingTitle") {
+            QQuickItem *item = find(shown, qPrintable(spot));
+            QVERIFY(item && item->isVisible());
+            point = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        } else if (spot == u"besideLines") {
+            point = shown->mapToScene(QPointF(shown->width() - 12, shown->height() - 12));
+        } else {
+            point = shown->mapToScene(QPointF(-40, shown->height() / 2));
+        }
+        QVERIFY(shown->contains(shown->mapFromScene(point)) == (spot != u"backdrop"));
+        QTest::mouseClick(&w.view.window(), Qt::LeftButton, {}, point.toPoint());
+        w.view.settleAnimations();
+        const bool open = panel == u"about" ? store.isAboutPresented() : store.isSettingsWindowPresented();
+        QCOMPARE(open, staysOpen);
+        // Closing About leaves the settings under it.
+        QVERIFY(store.isSettingsWindowPresented() || panel != u"about");
+    }
+
+    // The Language menu closes on a choice, re-translates the panel it belongs to and stays closed.
+    void languageMenuClosesOnAChoice()
+    {
+        MainWindow w(ViewLook{});
+        ZavikStore &store = w.view.store();
+        store.setAppLanguage(ZavikLanguage::system);
+        QVERIFY(w.load());
+        store.setIsSettingsWindowPresented(true);
+        w.view.settleAnimations();
+        QQuickItem *picker = find(w.root, "languagePicker");
+        QObject *menu = picker->findChild<QObject *>(QStringLiteral("menu"));
+        QTest::mouseClick(&w.view.window(), Qt::LeftButton, {},
+                          picker->mapToScene(QPointF(picker->width() / 2, picker->height() / 2)).toPoint());
+        w.view.settleAnimations();
+        QVERIFY(menu->property("opened").toBool());
+        QQuickItem *german =
+            find(w.view.window().contentItem(), "choice" + QByteArray::number(int(ZavikLanguage::german)));
+        QVERIFY(german);
+        QTest::mouseClick(&w.view.window(), Qt::LeftButton, {},
+                          german->mapToScene(QPointF(german->width() / 2, german->height() / 2)).toPoint());
+        w.view.settleAnimations();
+        QCOMPARE(store.appLanguage(), ZavikLanguage::german);
+        QVERIFY(!menu->property("visible").toBool());
+        QVERIFY(store.isSettingsWindowPresented());
+        QCOMPARE(picker->property("currentText").toString(), QStringLiteral("Deutsch"));
+    }
+
+    void trayTabWithoutATray_data() { sections_data(); }
+
+    // Where no tray shows Zavik, the settings' tray tab says how to come back to Zavik and where its quick
+    // actions are, and its pills claim no tray icon; whole in every look.
+    void trayTabWithoutATray()
+    {
+        QFETCH(ViewLook, look);
+        ScopedDesktopTray tray(false);
+        MainWindow w(look);
+        ZavikStore &store = w.view.store();
+        enableLoginItem(store, look.language);
+        store.setSettingsTab(ZavikSettingsTab::menuBar);
+        store.setIsSettingsWindowPresented(true);
+        QVERIFY(w.load());
+        w.view.settleAnimations();
+        QQuickItem *state = find(w.root, "trayIconState");
+        QCOMPARE(state->property("text").toString(), ZavikLocalizer::phrase(QStringLiteral("不可用"), look.language));
+        QVERIFY(!state->property("isEmphasized").toBool());
+        w.view.screenshot(QStringLiteral("settings"), QStringLiteral("menu-bar-no-tray"));
+        const QStringList faults = w.view.userFacingFaults();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
+    }
+
     // The alert takes the keys: Escape dismisses it and clears the error; an empty error still shows it.
     void alertKeys_data()
     {
@@ -400,8 +506,8 @@ private Q_SLOTS:
             QVERIFY(!find(withTray.root, "quickPanelButton")->isVisible());
         }
         QList<QRect> opened;
+        ScopedDesktopTray tray(false);
         QuickPanelWindowCalls &calls = QuickPanelWindowCalls::program();
-        calls.lacksSystemTray = true;
         calls.showQuickPanelBelow = [&opened](QRect anchor) { opened << anchor; };
         MainWindow w(look);
         w.view.store().setIsBackgroundAutomationRunning(true);

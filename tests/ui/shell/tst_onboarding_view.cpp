@@ -1,7 +1,9 @@
+#include "model/zavik_localizer.h"
 #include "ui/shell/onboarding_presentation.h"
 #include "ui/shell/system_dialogs_singleton.h"
 #include "ui/support_fake_system_dialogs.h"
 #include "ui/support_item_lookup.h"
+#include "ui/support_scoped_desktop_tray.h"
 #include "ui/support_view_harness.h"
 
 #include <QQuickItem>
@@ -89,6 +91,37 @@ private Q_SLOTS:
         view.settleAnimations();
         shoot(QStringLiteral("completion"));
         QCOMPARE(view.networkRequests(), 0);
+    }
+
+    void completionWithoutATray_data() { steps_data(); }
+
+    // Where no tray shows Zavik, the last step names the window's button and the launcher instead, whole in
+    // every look.
+    void completionWithoutATray()
+    {
+        QFETCH(ViewLook, look);
+        ScopedDesktopTray tray(false);
+        ViewHarness view(look);
+        QQuickItem *root =
+            view.loadModuleFile(QStringLiteral("ZavikPermissionOnboarding.qml"), windowSize,
+                                {{QStringLiteral("initialStep"), int(OnboardingPresentation::Completion)}});
+        QVERIFY(root);
+        QQuickItem *pill = find(root, "menuBarPill");
+        QVERIFY(pill->isVisible());
+        const std::function<bool(QQuickItem *, const QString &)> shows = [&shows](QQuickItem *item,
+                                                                                  const QString &text) {
+            if (item->isVisible() && item->property("text").toString() == text) return true;
+            const QList<QQuickItem *> children = item->childItems();
+            return std::ranges::any_of(children, [&](QQuickItem *child) { return shows(child, text); });
+        };
+        const auto phrase = [&look](const char16_t *source) {
+            return ZavikLocalizer::phrase(QString::fromUtf16(source), look.language);
+        };
+        QVERIFY(shows(pill, phrase(u"关闭窗口后，可从应用启动器再次打开 Zavik")));
+        QVERIFY(shows(root, phrase(u"今后可以用窗口左上角的按钮快速暂停整理、撤销操作或退出 Zavik。")));
+        view.screenshot(QStringLiteral("onboarding"), QStringLiteral("completion-no-tray"));
+        const QStringList faults = view.userFacingFaults();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
     }
 
     // The add row opens one chooser that takes several folders; each chosen folder is watched, and a

@@ -8,6 +8,7 @@
 #include "ui/shell/onboarding_presentation.h"
 #include "ui/shell/settings_presentation.h"
 #include "ui/support_recorded_store_calls.h"
+#include "ui/support_scoped_desktop_tray.h"
 #include "ui/support_update_service_fixture.h"
 
 #include <QSignalSpy>
@@ -285,6 +286,61 @@ private Q_SLOTS:
         }
     }
 
+    void trayTab_data()
+    {
+        QTest::addColumn<bool>("trayShown");
+        QTest::addColumn<QString>("iconDetail");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("quickActionsDetail");
+        QTest::addColumn<QString>("loginDetail");
+        const auto german = [](const QString &source) { return ZavikLocalizer::phrase(source, ZavikLanguage::german); };
+        QTest::newRow("a tray") << true
+                                << ZavikLocalizer::text(ZavikLocalizationKey::menuBarResidentDetail,
+                                                        ZavikLanguage::german)
+                                << QStringLiteral("Aktiviert")
+                                << ZavikLocalizer::text(ZavikLocalizationKey::quickActionsDetail, ZavikLanguage::german)
+                                << german(QStringLiteral("登录后自动以菜单栏形式启动 Zavik。"));
+        QTest::newRow("no tray")
+            << false
+            << ZavikLocalizer::phrase(
+                   QStringLiteral(
+                       "此桌面不显示托盘图标。关闭窗口后 Zavik 仍在运行；从应用启动器再次打开 Zavik 即可回到窗口。"),
+                   ZavikLanguage::german)
+            << QStringLiteral("Nicht verfügbar")
+            << ZavikLocalizer::phrase(QStringLiteral("窗口左上角的按钮打开快捷操作，其中也有“退出 Zavik”。"),
+                                      ZavikLanguage::german)
+            << german(QStringLiteral("登录后自动在后台启动 Zavik，不打开窗口。"));
+    }
+
+    // The tray tab tells of the tray only where the desktop shows one; elsewhere its rows say where Zavik went
+    // and how to come back to it, its pills claim no tray icon and a login start is said to open nothing.
+    void trayTab()
+    {
+        QFETCH(bool, trayShown);
+        QFETCH(QString, iconDetail);
+        QFETCH(QString, state);
+        QFETCH(QString, quickActionsDetail);
+        QFETCH(QString, loginDetail);
+        ScopedDesktopTray tray(trayShown);
+        StoreFixture fixture;
+        fixture.store->setAppLanguage(ZavikLanguage::german);
+        // What the store says of an enabled login item.
+        fixture.store->setLaunchAtLoginDetailMessage(
+            ZavikLocalizer::phrase(QStringLiteral("登录后自动以菜单栏形式启动 Zavik。"), ZavikLanguage::german));
+        SettingsPresentation settings;
+        settings.setStore(fixture.store.get());
+        const QVariantMap texts = settings.texts();
+        QCOMPARE(settings.isTrayShown(), trayShown);
+        QCOMPARE(texts.value(QStringLiteral("menuBarResidentDetail")).toString(), iconDetail);
+        QCOMPARE(texts.value(QStringLiteral("trayState")).toString(), state);
+        QCOMPARE(texts.value(QStringLiteral("quickActionsDetail")).toString(), quickActionsDetail);
+        QCOMPARE(settings.launchAtLoginDetail(), loginDetail);
+        // Any other state of the login item reads as the store says it.
+        fixture.store->setLaunchAtLoginDetailMessage(
+            ZavikLocalizer::phrase(QStringLiteral("登录后不会自动启动 Zavik。"), ZavikLanguage::german));
+        QCOMPARE(settings.launchAtLoginDetail(), fixture.store->launchAtLoginDetailMessage());
+    }
+
     // Endonyms stay; the system entry, the tabs and the intervals follow the language; one check mark.
     void pickersAndTabs()
     {
@@ -387,6 +443,39 @@ private Q_SLOTS:
         QCOMPARE(again.progress(), 0.5);
         again.goBack();
         QCOMPARE(again.step(), int(OnboardingPresentation::Welcome));
+    }
+
+    void onboardingLastStep_data()
+    {
+        QTest::addColumn<bool>("trayShown");
+        QTest::addColumn<QString>("detail");
+        QTest::addColumn<QString>("pill");
+        QTest::addColumn<QString>("pillSymbol");
+        QTest::newRow("a tray") << true
+                                << english(u"今后可以从菜单栏中的 Zavik 图标快速暂停整理、撤销操作或打开完整窗口。")
+                                << english(u"Zavik 会在菜单栏中保持可用") << QStringLiteral("MenuBarIconOpen");
+        QTest::newRow("no tray") << false << english(u"今后可以用窗口左上角的按钮快速暂停整理、撤销操作或退出 Zavik。")
+                                 << english(u"关闭窗口后，可从应用启动器再次打开 Zavik") << QStringLiteral("app");
+    }
+
+    // The hand-over points at the tray only where the desktop shows one; elsewhere it names the window's
+    // button and the launcher that brings Zavik back.
+    void onboardingLastStep()
+    {
+        QFETCH(bool, trayShown);
+        QFETCH(QString, detail);
+        QFETCH(QString, pill);
+        QFETCH(QString, pillSymbol);
+        ScopedDesktopTray tray(trayShown);
+        StoreFixture fixture;
+        fixture.store->setAppLanguage(ZavikLanguage::english);
+        OnboardingPresentation flow;
+        flow.setStore(fixture.store.get());
+        QCOMPARE(flow.texts().value(QStringLiteral("readyDetail")).toString(), detail);
+        QCOMPARE(flow.texts().value(QStringLiteral("menuBarPill")).toString(), pill);
+        QCOMPARE(flow.completionPillSymbol(), pillSymbol);
+        QCOMPARE(detail.contains(QStringLiteral("tray")), trayShown);
+        QCOMPARE(pill.contains(QStringLiteral("tray")), trayShown);
     }
 
     // The first four enabled folders in store order, the root by its full path, the last row marked.

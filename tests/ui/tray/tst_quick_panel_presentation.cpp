@@ -3,6 +3,7 @@
 
 #include "model/zavik_localizer.h"
 #include "store/support_store_fixture.h"
+#include "ui/support_scoped_desktop_tray.h"
 #include "ui/support_update_service_fixture.h"
 #include "ui/tray/quick_panel_presentation.h"
 
@@ -51,6 +52,7 @@ struct Panel {
         windows.showHistoryPanel = [this](OperationHistoryFilter filter) {
             calls << QStringLiteral("history %1").arg(caseName(filter));
         };
+        windows.quit = [this] { calls << QStringLiteral("quit"); };
         windows.isBackgroundAgentLaunch = isBackgroundAgent;
         presentation->setWindowCalls(windows);
         if (!recording) return;
@@ -312,6 +314,33 @@ private Q_SLOTS:
             {QStringLiteral("viewLogs"), &QuickPanelPresentation::showHistoryPanel},
         };
         (p.presentation.get()->*actions.value(row))();
+        QCOMPARE(p.calls, calls);
+    }
+
+    void quitRow_data()
+    {
+        QTest::addColumn<bool>("trayShown");
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("no tray") << false << QStringList{"close now", "quit"};
+        QTest::newRow("a tray, whose menu quits") << true << QStringList{};
+    }
+
+    // Where no tray shows Zavik's menu, the panel carries its Quit: a plain row that closes the panel at once
+    // and then quits. Beside a tray the row is not shown, and a stray call does nothing.
+    void quitRow()
+    {
+        QFETCH(bool, trayShown);
+        QFETCH(QStringList, calls);
+        ScopedDesktopTray tray(trayShown);
+        Panel p;
+        p.store.setAppLanguage(ZavikLanguage::german);
+        QCOMPARE(p.presentation->showsQuitRow(), !trayShown);
+        const QVariantMap quit = p.row(QStringLiteral("quit"));
+        QCOMPARE(quit.value(QStringLiteral("title")).toString(), QStringLiteral("Zavik beenden"));
+        QCOMPARE(quit.value(QStringLiteral("systemImage")).toString(), QStringLiteral("power"));
+        QVERIFY(!quit.value(QStringLiteral("showsDisclosureIndicator")).toBool());
+        QVERIFY(!quit.value(QStringLiteral("isDisabled")).toBool());
+        p.presentation->quit();
         QCOMPARE(p.calls, calls);
     }
 

@@ -1,8 +1,10 @@
 // The quick panel and its history readout as a user sees them, in every reviewed look: states of the
 // automation, the pinned rules, Undo and the update row; hover; a row that acts and closes the panel.
 
+#include "model/zavik_localizer.h"
 #include "ui/shell/update_service_singleton.h"
 #include "ui/support_item_lookup.h"
+#include "ui/support_scoped_desktop_tray.h"
 #include "ui/support_update_service_fixture.h"
 #include "ui/support_view_harness.h"
 #include "ui/tray/quick_history_presentation.h"
@@ -64,6 +66,7 @@ struct PanelView {
         UpdateServiceSingleton::setInstance(updates.service.get());
         QuickPanelWindowCalls &calls = QuickPanelWindowCalls::program();
         calls.showMainWindow = [this](std::optional<AppSection>) { windows << QStringLiteral("main"); };
+        calls.quit = [this] { windows << QStringLiteral("quit"); };
     }
     ~PanelView()
     {
@@ -131,6 +134,8 @@ private Q_SLOTS:
         store.setLogs({undoable});
         QVERIFY(p.load());
         QVERIFY(!find(p.root, "rulesSection")->isVisible());
+        // The tray's own menu quits Zavik.
+        QVERIFY(find(p.root, "quitRow") && !find(p.root, "quitRow")->isVisible());
         p.shoot(QStringLiteral("running"));
         p.shoot(QStringLiteral("pinned-0"));
 
@@ -197,6 +202,28 @@ private Q_SLOTS:
         QCOMPARE(p.windows, QStringList{"main"});
         // No row takes the keyboard focus.
         QVERIFY(!find(p.root, "openRow")->hasActiveFocus());
+    }
+
+    void quitRow_data() { states_data(); }
+
+    // Opened from the main window where no tray shows Zavik, the panel ends its window section with Quit
+    // Zavik, whole in every language; the row closes the panel at once and quits.
+    void quitRow()
+    {
+        QFETCH(ViewLook, look);
+        ScopedDesktopTray tray(false);
+        PanelView p(look);
+        QVERIFY(p.load());
+        p.fit();
+        QQuickItem *quit = find(p.root, "quitRow");
+        QVERIFY(quit && quit->isVisible());
+        QCOMPARE(quit->property("title").toString(),
+                 ZavikLocalizer::phrase(QStringLiteral("退出 Zavik"), look.language));
+        QVERIFY(quit->mapToScene(QPointF(0, 0)).y() > find(p.root, "settingsRow")->mapToScene(QPointF(0, 0)).y());
+        p.shoot(QStringLiteral("no-tray"));
+        QTest::mouseClick(&p.view.window(), Qt::LeftButton, {}, p.centreOf("quitRow"));
+        QCOMPARE(p.closes, QStringList{"now"});
+        QCOMPARE(p.windows, QStringList{"quit"});
     }
 
     // A pinned rule's switch turns only its rule off and leaves the panel open.
