@@ -274,6 +274,14 @@ void ZavikStore::takeRuleExecutionResult(std::shared_ptr<RuleExecutionRun> run, 
     }
     const QList<OperationLog> logs = *result;
     recordOperationLogs(logs, OperationExecutionOrigin::manual, run->id);
+    // Another run made this copy or archive moments ago: done, by nobody here. The plan leaves the queue.
+    if (!logs.isEmpty() && logs.last().outcome == OperationLogOutcome::skipped) {
+        run->succeededSources.insert(standardizedFileURL(planned.sourceURL));
+        setRuleExecutionItemStatus(planned.id,
+                                   RuleExecutionItemStatus::skipped(logs.last().errorMessage.value_or(QString())));
+        endSuppressingSelfGeneratedEvents(paths, {plan.destinationURL});
+        return;
+    }
     if (auto verified = verifyExecutionOutcome(plan, logs); !verified) {
         const QString text = verified.error().localizedDescription;
         fail(text);

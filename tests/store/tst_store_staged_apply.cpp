@@ -1,5 +1,6 @@
 #include "store/support_run_fixture.h"
 
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -410,6 +411,79 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return ended.isFinished(); }, 20'000));
         QCOMPARE(s.store.ruleExecutionSession()->successCount, 3 - blocked.size());
         QCOMPARE(s.store.operationBatches().first().skippedCount, qint64(blocked.size()));
+    }
+
+    // A staged application and a rule session of one copy rule over the same twenty files, overlapping:
+    // the first run is held as it begins to copy the tenth file while the second runs whole, then it goes
+    // on. Each file is copied once between them, whichever run is first, and every plan the other run did
+    // is skipped with a log that says so.
+    void twoRunsOfACopyRuleCopyEachFileOnce_data()
+    {
+        QTest::addColumn<bool>("stagedFirst");
+        QTest::newRow("staged application first") << true;
+        QTest::newRow("rule session first") << false;
+    }
+
+    void twoRunsOfACopyRuleCopyEachFileOnce()
+    {
+        QFETCH(bool, stagedFirst);
+        StagedFixture s(0);
+        s.store.setRules({s.rule});
+        QList<OrganizationPlan> plans = s.moves(20);
+        for (OrganizationPlan &plan : plans)
+            plan.actionKind = RuleActionKind::copyToFolder;
+        QSemaphore held;
+        QSemaphore mayGo;
+        std::atomic<bool> holding = true;
+        s.faults = [&](Step step, const QString &path) {
+            if (step == Step::copyItem && path.endsWith(u"/f10.txt") && holding.exchange(false)) {
+                held.release();
+                mayGo.acquire();
+            }
+            return 0;
+        };
+        const std::function<void()> runStaged = [&] { s.store.applyPlansInternal(plans); };
+        const std::function<void()> runSession = [&] {
+            s.store.runRuleExecution(s.rule, plans, PlanConflictDetector::Strategy::autoRename);
+        };
+        const auto sessionEnded = [&] {
+            return s.store.ruleExecutionTask() && s.store.ruleExecutionTask()->future.isFinished();
+        };
+
+        (stagedFirst ? runStaged : runSession)();
+        QVERIFY(QTest::qWaitFor([&] { return held.available() == 1; }, 20'000));
+        (stagedFirst ? runSession : runStaged)();
+        if (stagedFirst)
+            QVERIFY(QTest::qWaitFor(sessionEnded, 20'000));
+        else
+            s.settleApplication();
+        mayGo.release();
+        if (stagedFirst)
+            s.settleApplication();
+        else
+            QVERIFY(QTest::qWaitFor(sessionEnded, 20'000));
+
+        QStringList everyName = names(20);
+        everyName.sort();
+        QCOMPARE(s.sorted(), everyName);
+        QHash<QString, int> copiesBySource;
+        for (const OperationLog &log : s.store.logs()) {
+            QCOMPARE(log.actionKind, RuleActionKind::copyToFolder);
+            if (log.outcome == OperationLogOutcome::completed) {
+                ++copiesBySource[log.sourceURL.fileName()];
+                continue;
+            }
+            QCOMPARE(log.outcome, OperationLogOutcome::skipped);
+            QCOMPARE(log.errorMessage,
+                     std::optional(QStringLiteral("The destination already holds the same file; skipped")));
+        }
+        QCOMPARE(copiesBySource.size(), 20);
+        for (auto copies = copiesBySource.cbegin(); copies != copiesBySource.cend(); ++copies)
+            QVERIFY2(copies.value() == 1, qPrintable(copies.key()));
+        QCOMPARE(s.store.logs().size(), 40);
+        for (const OperationBatchRecord &batch : s.store.operationBatches())
+            QCOMPARE(batch.status, OperationBatchStatus::completed);
+        QVERIFY(!s.store.lastError());
     }
 
     // An empty set saves nothing; a set that matches nothing is still one change and one save.
