@@ -70,7 +70,7 @@ private Q_SLOTS:
         }
         // Every phrase the views and services use, the rule-health warnings the analyser adds and the texts
         // services hand out.
-        QCOMPARE(rows, 840);
+        QCOMPARE(rows, 841);
         QCOMPARE(twoLanguageRows, 2);
         QCOMPARE(formatKeys, 174);
     }
