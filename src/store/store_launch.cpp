@@ -202,11 +202,15 @@ void ZavikStore::reconcileLedgerAfterLaunch()
     writeToLedger({}, false);
     QList<OperationLog> logs = m_logs;
     logs.append(m_pendingLedgerLogs);
-    m_ledgerReconciliationWork =
-        QtConcurrent::run([result, logs, batches = m_operationBatches, ledger = m_operationLedgerStore.get(),
-                           batchLedger = m_operationBatchLedgerStore.get(), handOff = &m_ledgerHandOff,
-                           snapshots = m_snapshotStore.get(), openSnapshot = LocalSealing::decrypt(m_secureStorage),
-                           openedThisRun = m_operationBatchIDsOpenedThisRun, launchedAt = m_dependencies.now()] {
+    // One at a time: a reconciliation asked for again while one runs would recover the same unrecorded
+    // moves a second time, and the store, which waits for the newest when it goes, would leave the older
+    // one reading ledgers that are gone.
+    m_ledgerReconciliationWork = QtConcurrent::run(
+        [result, logs, batches = m_operationBatches, ledger = m_operationLedgerStore.get(),
+         batchLedger = m_operationBatchLedgerStore.get(), handOff = &m_ledgerHandOff, snapshots = m_snapshotStore.get(),
+         openSnapshot = LocalSealing::decrypt(m_secureStorage), openedThisRun = m_operationBatchIDsOpenedThisRun,
+         launchedAt = m_dependencies.now(), previous = m_ledgerReconciliationWork]() mutable {
+            previous.waitForFinished();
             handOff->waitForDone();
             ledger->waitForPendingAppends();
             result->reconciledLogs = ledger->reconciledLogs(logs);

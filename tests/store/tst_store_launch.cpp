@@ -304,6 +304,39 @@ private Q_SLOTS:
         QCOMPARE(store.operationLedgerStore().outcomeCounts(running.id).completed, 2);
     }
 
+    // A reconciliation asked for again while the launch's own still runs: the unrecorded move is recovered
+    // once, and the store can go while both are under way.
+    void aSecondReconciliationRecoversNothingTwice()
+    {
+        StoreFixture f;
+        const OrganizationPlan plan = moveOfANewFile(f, 3);
+        const auto snapshot = SnapshotStore(f.dataPath(QStringLiteral("Snapshots")),
+                                            zavik::LocalSealing::encrypt(f.store->secureStorage()))
+                                  .createSnapshot({plan});
+        QVERIFY(snapshot);
+        QVERIFY(QFile::rename(plan.sourceURL.toLocalFile(), plan.destinationURL.toLocalFile()));
+        OperationBatchRecord running = batch(1);
+        running.snapshotID = snapshot->id;
+        PreviousRun run;
+        run.ledgerBatches = {running};
+        run.ledgerLogs = {ledgerLog(2, OperationLogOutcome::completed, running.id)}; // another file's
+        writePreviousRun(f, run);
+
+        ZavikStore &store = f.reopen();
+        store.startUp();
+        store.reconcileLedgerAfterLaunch();
+        QTRY_COMPARE(store.operationBatches().size(), 1);
+        QTRY_COMPARE(store.operationBatches().first().status, OperationBatchStatus::interrupted);
+        const auto ofTheMove = [&](const OperationLog &log) { return log.sourceURL == plan.sourceURL; };
+        QTRY_COMPARE(std::ranges::count_if(store.logs(), ofTheMove), 1);
+        QCOMPARE(std::ranges::count_if(store.operationLedgerStore().loadLogs(), ofTheMove), 1);
+
+        // Gone while a third and a fourth are still at work.
+        store.reconcileLedgerAfterLaunch();
+        store.reconcileLedgerAfterLaunch();
+        f.store.reset();
+    }
+
     // The ledger is read whatever became of the state; the unreadable state stays as it was.
     void anUnreadableStateStillShowsTheLedgersHistory()
     {
