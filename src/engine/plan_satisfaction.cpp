@@ -93,6 +93,18 @@ bool isSatisfied(const OrganizationPlan &plan, const PlanSatisfactionContext &co
     }
 }
 
+bool holdsResultOfCurrentSource(const OrganizationPlan &plan)
+{
+    if (plan.actionKind != RuleActionKind::copyToFolder && plan.actionKind != RuleActionKind::compressToArchive)
+        return false;
+    const auto source = regularFileAt(plan.sourceURL);
+    if (!source) return false;
+    OrganizationPlan current = plan;
+    current.file.byteSize = source->byteSize;
+    current.file.modifiedAt = QDateTime::fromMSecsSinceEpoch(source->modifiedNanoseconds / 1'000'000, Qt::UTC);
+    return isSatisfied(current, {});
+}
+
 QList<OrganizationPlan> filterUnsatisfied(const QList<OrganizationPlan> &plans, const PlanSatisfactionContext &context,
                                           const zavik::CancellationToken &cancellation)
 {

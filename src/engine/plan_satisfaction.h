@@ -42,6 +42,10 @@ PlanSatisfactionContext makeContext(const QList<ZavikTag> &tags, const QList<Fil
 // at a copy's or archive's destination is left to conflict resolution.
 bool isSatisfied(const OrganizationPlan &plan, const PlanSatisfactionContext &context);
 
+// A copy or an archive whose destination already holds what the plan would make of its source as the source
+// is on disk now (not as it was scanned): another run of the rule made it moments ago. Any other kind: false.
+bool holdsResultOfCurrentSource(const OrganizationPlan &plan);
+
 // The plans not yet done, in order; empty once `cancellation` is set (never a partial list).
 QList<OrganizationPlan> filterUnsatisfied(const QList<OrganizationPlan> &plans, const PlanSatisfactionContext &context,
                                           const zavik::CancellationToken &cancellation = {});

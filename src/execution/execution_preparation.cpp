@@ -2,6 +2,7 @@
 
 #include "engine/action_kind_groups.h"
 #include "engine/plan_paths.h"
+#include "engine/plan_satisfaction.h"
 #include "model/path_components.h"
 #include "model/standardized_path.h"
 #include "model/zavik_localizer.h"
@@ -9,6 +10,8 @@
 
 #include <QHash>
 #include <QtConcurrent/QtConcurrentMap>
+
+#include <algorithm>
 
 QString ExecutionFailure::localizedDescription() const
 {
@@ -23,6 +26,7 @@ namespace {
 const QString insideProjectPhrase = QStringLiteral("已跳过 · 位于项目内");
 const QString newFolderPhrase = QStringLiteral("已跳过 · 新目录，尚未确认");
 const QString destinationTakenPhrase = QStringLiteral("目标已存在，已跳过");
+const QString madeAlreadyPhrase = QStringLiteral("目标位置已有相同的文件，已跳过");
 
 bool hasBlockReason(const OrganizationPlan &plan)
 {
@@ -171,9 +175,30 @@ PreparedExecutionPlans prepareExecutionPlans(const QList<OrganizationPlan> &plan
         sourceFolders.append(std::move(folder));
     }
 
+    const PlanConflictDetector::PathExists destinationTaken = prefetchedDestinations(candidates, context);
+    // A copy or archive that another run of the rule has made since the plans were built is done: renamed
+    // out of the way it would only be made twice.
+    const auto isMadeAlready = [&destinationTaken](const OrganizationPlan &plan) {
+        return destinationTaken(urlPath(plan.destinationURL)) && PlanSatisfaction::holdsResultOfCurrentSource(plan);
+    };
+    if (std::ranges::any_of(candidates, isMadeAlready)) {
+        QList<OrganizationPlan> kept;
+        QStringList keptFolders;
+        for (qsizetype i = 0; i < candidates.size(); ++i) {
+            if (isMadeAlready(candidates.at(i))) {
+                skip(candidates.at(i), madeAlreadyPhrase, context.language);
+                continue;
+            }
+            kept.append(std::move(candidates[i]));
+            keptFolders.append(std::move(sourceFolders[i]));
+        }
+        candidates = std::move(kept);
+        sourceFolders = std::move(keptFolders);
+    }
+
     CallCache<std::optional<QUrl>> volumes;
     const QList<PlanConflictDetector::Resolution> resolutions =
-        PlanConflictDetector::resolveInPlace(candidates, strategy, prefetchedDestinations(candidates, context));
+        PlanConflictDetector::resolveInPlace(candidates, strategy, destinationTaken);
     // The plans are annotated where they are, and the list becomes the executable one unless some were
     // skipped: thousands of plans are not copied again.
     bool anySkipped = false;

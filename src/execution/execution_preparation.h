@@ -69,9 +69,10 @@ struct ExecutionPreparationContext {
     std::function<std::optional<QUrl>(const QUrl &url)> volumeURL;
 };
 
-// Skips blocked, protected and freshly created-folder plans, resolves destination conflicts by the
-// strategy and sets the volume relationship of the rest. `skipped` holds the first pass's plans in
-// input order, then those skipped by conflict resolution.
+// Skips blocked, protected and freshly created-folder plans and copies or archives already made,
+// resolves destination conflicts by the strategy and sets the volume relationship of the rest. `skipped`
+// holds the first pass's plans in input order, then the copies and archives made already, then those
+// skipped by conflict resolution.
 PreparedExecutionPlans prepareExecutionPlans(const QList<OrganizationPlan> &plans,
                                              PlanConflictDetector::Strategy strategy,
                                              const ExecutionPreparationContext &context);

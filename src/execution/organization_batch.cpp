@@ -137,6 +137,13 @@ OperationLog batchStoppedLog(const OrganizationPlan &plan, const QString &reason
                                  OrganizationService::summary(plan, plan.destinationURL), reason, executionBatchID);
 }
 
+OperationLog madeAlreadyLog(const OrganizationPlan &plan, std::optional<QUuid> executionBatchID)
+{
+    return unappliedOperationLog(
+        plan, OperationLogOutcome::skipped, OrganizationService::summary(plan, plan.destinationURL),
+        OrganizationService::localizedFormat(QStringLiteral("目标位置已有相同的文件，已跳过"), {}), executionBatchID);
+}
+
 } // namespace zavik::execution
 
 namespace {

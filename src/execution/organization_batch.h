@@ -51,5 +51,7 @@ OperationLog batchSkippedLog(const OrganizationPlan &plan, std::optional<QUuid> 
 // A plan the batch stopped before, for `reason` (the ledger could not record an earlier file).
 OperationLog batchStoppedLog(const OrganizationPlan &plan, const QString &reason,
                              std::optional<QUuid> executionBatchID);
+// A copy or archive found made already, by another run of its rule: skipped, saying so.
+OperationLog madeAlreadyLog(const OrganizationPlan &plan, std::optional<QUuid> executionBatchID);
 
 } // namespace zavik::execution

@@ -3,6 +3,7 @@
 #include "engine/action_kind_groups.h"
 #include "engine/plan_conflict_detector.h"
 #include "engine/plan_paths.h"
+#include "engine/plan_satisfaction.h"
 #include "engine/rule_engine.h"
 #include "model/path_components.h"
 #include "model/standardized_path.h"
@@ -88,7 +89,7 @@ OrganizationService::movedWithoutChecks(const QUrl &from, const QUrl &to, bool *
 }
 
 OrganizationResult<QUrl> OrganizationService::transfer(const OrganizationPlan &plan, QStringList *lostTags,
-                                                       QStringList *createdFolders) const
+                                                       QStringList *createdFolders, bool *madeAlready) const
 {
     if (auto exact = exactPath(plan.destinationURL); !exact) return std::unexpected(exact.error());
     if (auto confined = confineDestination(plan); !confined) return std::unexpected(confined.error());
@@ -107,6 +108,13 @@ OrganizationResult<QUrl> OrganizationService::transfer(const OrganizationPlan &p
     }
     if (taken && isMoveKind(plan.actionKind) && isSameLocation(fileManager, plan.sourceURL, plan.destinationURL))
         return plan.sourceURL;
+    // Another run of the same rule may have made this very copy or archive moments ago, before the check or
+    // between the check and the write: a numbered second one would only duplicate it.
+    const auto isMadeAlready = [&] {
+        *madeAlready = PlanSatisfaction::holdsResultOfCurrentSource(plan);
+        return *madeAlready;
+    };
+    if (taken && isMadeAlready()) return plan.destinationURL;
 
     const QUrl destination = taken ? uniqueDestination(plan.destinationURL, {}) : plan.destinationURL;
     const QString source = urlPath(plan.sourceURL);
@@ -118,7 +126,11 @@ OrganizationResult<QUrl> OrganizationService::transfer(const OrganizationPlan &p
         done = createZipArchive(plan.sourceURL, destination);
     else
         done = passOn(fileManager.moveItem(source, target, lostTags));
-    if (!done) return std::unexpected(done.error());
+    if (!done) {
+        const PlatformError *system = done.error().platformError();
+        if (!taken && system && system->code == EEXIST && isMadeAlready()) return plan.destinationURL;
+        return std::unexpected(done.error());
+    }
     return destination;
 }
 
@@ -131,6 +143,7 @@ OrganizationResult<OperationLog> OrganizationService::apply(const OrganizationPl
     std::optional<AutomationExecutionMetadata> metadata;
     QStringList lostTags;
     QStringList createdFolders;
+    bool madeAlready = false;
     // Every kind but the local tag hands the path to the system or to a program.
     if (plan.actionKind != RuleActionKind::assignLocalTag) {
         if (auto exact = exactPath(plan.sourceURL); !exact) return std::unexpected(exact.error());
@@ -143,8 +156,9 @@ OrganizationResult<OperationLog> OrganizationService::apply(const OrganizationPl
     case RuleActionKind::renameWithTemplate:
     case RuleActionKind::copyToFolder:
     case RuleActionKind::compressToArchive: {
-        auto moved = transfer(plan, &lostTags, &createdFolders);
+        auto moved = transfer(plan, &lostTags, &createdFolders, &madeAlready);
         if (!moved) return std::unexpected(moved.error());
+        if (madeAlready) return zavik::execution::madeAlreadyLog(plan, executionBatchID);
         destination = *moved;
         break;
     }

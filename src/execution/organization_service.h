@@ -109,9 +109,9 @@ private:
                                                           std::optional<QUuid> executionBatchID,
                                                           int crossVolumeConcurrency) const;
     // `lostTags` receives the tags a copy could not take to the destination, `createdFolders` the folders
-    // made for it.
-    OrganizationResult<QUrl> transfer(const OrganizationPlan &plan, QStringList *lostTags,
-                                      QStringList *createdFolders) const;
+    // made for it; `madeAlready` is set, and nothing is done, when the copy or archive is there already.
+    OrganizationResult<QUrl> transfer(const OrganizationPlan &plan, QStringList *lostTags, QStringList *createdFolders,
+                                      bool *madeAlready) const;
     // Undo's step on the disk, before the folders the operation made are cleared away.
     OrganizationResult<QUrl> undoFileStep(const OperationLog &log) const;
     // A move tried before any check, as most moves succeed: `to` once moved. Empty when the refusal is one

@@ -4,6 +4,7 @@
 #include "platform/private_file.h"
 
 #include <QDir>
+#include <QPromise>
 
 using namespace zavik;
 
@@ -185,6 +186,15 @@ Persisted<void> OperationBatchLedgerStore::upsert(const OperationBatchRecord &ba
 void OperationBatchLedgerStore::upsertLater(const OperationBatchRecord &batch)
 {
     m_dbQueue->writeLater(upsertJob(BatchRow::fromRecord(batch)));
+}
+
+QFuture<void> OperationBatchLedgerStore::earlierWritesDone()
+{
+    auto done = std::make_shared<QPromise<void>>();
+    done->start();
+    QFuture<void> future = done->future();
+    m_dbQueue->post([done] { done->finish(); });
+    return future;
 }
 
 Persisted<void> OperationBatchLedgerStore::updateStatus(const QUuid &id, OperationBatchStatus status,

@@ -3,6 +3,8 @@
 #include "model/operation_batch_record.h"
 #include "persistence/database_queue.h"
 
+#include <QFuture>
+
 // Every execution batch as one plain row of "OperationBatches/batches.sqlite"; nothing here is sealed.
 // The store hands each change over as it happens (without waiting for the disk) and reconciles its own
 // list with this one after launch.
@@ -17,6 +19,8 @@ public:
     zavik::Persisted<void> upsert(const OperationBatchRecord &batch);
     // The same writes, run after everything asked of the ledger before them; their outcome is dropped.
     void upsertLater(const OperationBatchRecord &batch);
+    // Finishes once every write handed over before it has been made, or has failed; never blocks.
+    QFuture<void> earlierWritesDone();
     // An id without a row changes nothing and is no error.
     zavik::Persisted<void> updateStatus(const QUuid &id, OperationBatchStatus status, qint64 completedCount,
                                         qint64 failedCount, qint64 skippedCount, const QDateTime &updatedAt);

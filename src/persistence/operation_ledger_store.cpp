@@ -250,6 +250,12 @@ void OperationLedgerStore::waitForPendingAppends()
     appendQueue().drain();
 }
 
+// As with the scan baseline: the queue is the process's and outlives the folder and, at exit, the statics.
+OperationLedgerStore::~OperationLedgerStore()
+{
+    waitForPendingAppends();
+}
+
 QList<OperationLog> OperationLedgerStore::loadLogs()
 {
     importLegacyFileLedgerIfNeeded();

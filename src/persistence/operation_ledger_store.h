@@ -23,6 +23,8 @@ public:
     OperationLedgerStore();
     OperationLedgerStore(const QString &ledgerDirectory, Seal encrypt, Seal decrypt,
                          Clock now = &QDateTime::currentDateTimeUtc);
+    // Waits for the appends queued so far: none runs on once the store is gone.
+    ~OperationLedgerStore();
 
     bool isAvailable() const { return m_core->dbQueue != nullptr; }
     const std::optional<zavik::PersistenceError> &setupError() const { return m_core->setupError; }

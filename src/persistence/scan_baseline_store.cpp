@@ -398,3 +398,10 @@ void ScanBaselineStore::waitForPendingWrites()
 {
     writeQueue().drain();
 }
+
+// Queued work keeps its data alive, but not the folder it writes to, nor, once the process exits, the
+// shared texts and tables its encoding reads: the queue outlives them all.
+ScanBaselineStore::~ScanBaselineStore()
+{
+    waitForPendingWrites();
+}

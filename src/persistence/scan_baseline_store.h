@@ -23,6 +23,8 @@ public:
     // `encrypt` and `decrypt` seal and open payloads, `hmac` makes the path key. A `decrypt` failure of
     // kind `key` means the key is unavailable for now: such rows are skipped, not deleted.
     ScanBaselineStore(const QString &directory, Seal encrypt, Seal decrypt, PathKey hmac);
+    // Waits for the writes queued so far: none runs on once the store is gone.
+    ~ScanBaselineStore();
 
     bool hasDatabase() const { return m_core->dbQueue != nullptr; }
 

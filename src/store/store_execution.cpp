@@ -431,9 +431,14 @@ void ZavikStore::amendOperationLogs(const QList<OperationLog> &logs)
 
 void ZavikStore::writeToLedger(const QList<OperationLog> &logs, bool reportFailures)
 {
-    QSet<QUuid> handedOverIDs;
-    for (const OperationLog &log : logs)
-        handedOverIDs.insert(log.id);
+    QHash<QUuid, qsizetype> handedOverIDs; // by position in `logs`
+    for (qsizetype i = 0; i < logs.size(); ++i)
+        handedOverIDs.insert(logs.at(i).id, i);
+    // A newer version of a waiting log takes its place at once, so that a hand-over made before this one's
+    // outcome is known carries the newer version too.
+    for (OperationLog &pending : m_pendingLedgerLogs)
+        if (const auto newer = handedOverIDs.constFind(pending.id); newer != handedOverIDs.cend())
+            pending = logs.at(*newer);
     // Logs still waiting for the ledger go along with every hand-over; a newer version of a log wins.
     QList<OperationLog> handedOver;
     for (const OperationLog &pending : std::as_const(m_pendingLedgerLogs))
@@ -441,7 +446,10 @@ void ZavikStore::writeToLedger(const QList<OperationLog> &logs, bool reportFailu
     handedOver.append(logs);
     if (handedOver.isEmpty()) return;
     if (!m_ledgerOutcomes) m_ledgerOutcomes = std::make_shared<LedgerOutcomeInbox>();
-    const QSet<QUuid> reported = reportFailures ? handedOverIDs : QSet<QUuid>();
+    QSet<QUuid> reported;
+    if (reportFailures)
+        for (const OperationLog &log : logs)
+            reported.insert(log.id);
     // Hand-overs are written in order, so the newest one's end says every earlier one has ended too.
     auto settled = std::make_shared<QPromise<void>>();
     settled->start();
@@ -485,6 +493,7 @@ bool ZavikStore::ledgerRefusedLogOfBatch(const QUuid &executionBatchID)
     verifyStoreThread("ledgerRefusedLogOfBatch");
     // The outcomes may still wait in the inbox for their turn on this thread.
     if (takeLedgerOutcomes()) scheduleOperationStateSave();
+    if (m_batchesStoppedForLedger.contains(executionBatchID)) return true;
     return std::ranges::any_of(m_pendingLedgerLogs, [&executionBatchID](const OperationLog &log) {
         return log.executionBatchID == executionBatchID;
     });

@@ -12,13 +12,23 @@ QFuture<ZavikStore::ExecutionResult> ZavikStore::applyPlansByExecutionRoute(cons
 {
     verifyStoreThread("applyPlansByExecutionRoute");
     const auto promise = startedPromise<ExecutionResult>();
-    whenFinished(this, applyPlansAlongRoute(plans, snapshotID, executionBatchID, origin),
-                 [this, promise](ExecutionResult result) {
-                     whenFinished(this, ledgerWritesSettled(), [promise, result = std::move(result)] {
-                         promise->addResult(result);
-                         promise->finish();
-                     });
-                 });
+    const auto deliver = [promise](ExecutionResult result) {
+        promise->addResult(std::move(result));
+        promise->finish();
+    };
+    const auto afterApplying = [this, deliver, executionBatchID](ExecutionResult result) {
+        whenFinished(this, ledgerWritesSettled(), [this, deliver, executionBatchID, result] {
+            if (!executionBatchID) return deliver(result);
+            // What the ledger refused to record does not stay done.
+            whenFinished(this, putBackUnrecordedOperations(*executionBatchID),
+                         [deliver, result](const QList<OperationLog> &putBack) {
+                             deliver(result ? ExecutionResult(withPutBackLogs(*result, putBack)) : result);
+                         });
+        });
+    };
+    whenFinished(this, operationBatchRecorded(), [=, this] {
+        whenFinished(this, applyPlansAlongRoute(plans, snapshotID, executionBatchID, origin), afterApplying);
+    });
     return promise->future();
 }
 

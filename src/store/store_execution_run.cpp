@@ -184,7 +184,8 @@ void ZavikStore::beginRuleExecutionRun(std::shared_ptr<RuleExecutionRun> run, Pe
                                                 plan.executionBlockReason.value_or(ZavikLocalizer::phrase(
                                                     QStringLiteral("已跳过"), m_appLanguage))));
     updateRuleExecutionStage(RuleExecutionStage::executing, run->id);
-    yieldThen([this, run] {
+    // The overlay redraws meanwhile; no file moves before the batch's record is written.
+    continueIn(this, operationBatchRecorded(), [this, run] {
         invalidateRedoHistory();
         runNextRuleExecutionPlan(run);
     });
@@ -226,19 +227,42 @@ void ZavikStore::applyRuleExecutionPlan(std::shared_ptr<RuleExecutionRun> run)
     beginSuppressingSelfGeneratedEvents(plan);
     continueIn(this, applyExecutionPlanInBackground(plan, run->snapshot.id, run->id),
                [this, run, plan](ExecutionResult result) {
-                   takeRuleExecutionResult(run, plan, std::move(result));
+                   std::optional<RuleExecutionItemStatus> succeeded =
+                       takeRuleExecutionResult(run, plan, std::move(result));
                    // The next file is touched only once this one's logs are in the ledger: a crash then loses at
                    // most the log of the file under way, which the snapshot still names.
-                   continueIn(this, ledgerWritesSettled(), [this, run] {
-                       if (ledgerRefusedLogOfBatch(run->id)) return stopRuleExecutionForLedger(run);
-                       ++run->index;
-                       runNextRuleExecutionPlan(run);
+                   continueIn(this, ledgerWritesSettled(), [this, run, succeeded = std::move(succeeded)] {
+                       continueRuleExecutionAfterLedger(run, succeeded);
                    });
                });
 }
 
-// The file just handled stays where it went, its log waiting for the ledger; the files after it would
-// move with no record to undo them by, so they are left with a log that says why.
+void ZavikStore::continueRuleExecutionAfterLedger(std::shared_ptr<RuleExecutionRun> run,
+                                                  std::optional<RuleExecutionItemStatus> succeeded)
+{
+    const OrganizationPlan &planned = run->executable[run->index];
+    if (!ledgerRefusedLogOfBatch(run->id)) {
+        if (succeeded) setRuleExecutionItemStatus(planned.id, *succeeded);
+        ++run->index;
+        return runNextRuleExecutionPlan(run);
+    }
+    // A file the ledger could not record goes back where it was; the files after it are not touched.
+    continueIn(this, putBackUnrecordedOperations(run->id),
+               [this, run, succeeded = std::move(succeeded)](const QList<OperationLog> &putBack) {
+                   const OrganizationPlan &planned = run->executable[run->index];
+                   if (!putBack.isEmpty()) {
+                       run->succeededSources.remove(standardizedFileURL(planned.sourceURL));
+                       setRuleExecutionItemStatus(planned.id, RuleExecutionItemStatus::failed(
+                                                                  putBack.last().errorMessage.value_or(QString())));
+                   } else if (succeeded) {
+                       setRuleExecutionItemStatus(planned.id, *succeeded);
+                   }
+                   stopRuleExecutionForLedger(run);
+               });
+}
+
+// The files after one whose log the ledger refused would move with no record to undo them by, so they are
+// left with a log that says why.
 void ZavikStore::stopRuleExecutionForLedger(std::shared_ptr<RuleExecutionRun> run)
 {
     const QString reason = ledgerStoppedReason();
@@ -255,8 +279,9 @@ void ZavikStore::stopRuleExecutionForLedger(std::shared_ptr<RuleExecutionRun> ru
     yieldThen([this, run] { finishRuleExecutionRun(run); });
 }
 
-void ZavikStore::takeRuleExecutionResult(std::shared_ptr<RuleExecutionRun> run, const OrganizationPlan &plan,
-                                         ExecutionResult result)
+std::optional<RuleExecutionItemStatus> ZavikStore::takeRuleExecutionResult(std::shared_ptr<RuleExecutionRun> run,
+                                                                           const OrganizationPlan &plan,
+                                                                           ExecutionResult result)
 {
     const OrganizationPlan &planned = run->executable[run->index];
     const QList<QUrl> paths{plan.sourceURL, plan.destinationURL};
@@ -270,17 +295,25 @@ void ZavikStore::takeRuleExecutionResult(std::shared_ptr<RuleExecutionRun> run, 
         fail(text);
         recordOperationLogs({execution::failedOperationLog(plan, text, run->id)}, OperationExecutionOrigin::manual,
                             run->id);
-        return;
+        return std::nullopt;
     }
     const QList<OperationLog> logs = *result;
     recordOperationLogs(logs, OperationExecutionOrigin::manual, run->id);
+    // Another run made this copy or archive moments ago: done, by nobody here. The plan leaves the queue.
+    if (!logs.isEmpty() && logs.last().outcome == OperationLogOutcome::skipped) {
+        run->succeededSources.insert(standardizedFileURL(planned.sourceURL));
+        setRuleExecutionItemStatus(planned.id,
+                                   RuleExecutionItemStatus::skipped(logs.last().errorMessage.value_or(QString())));
+        endSuppressingSelfGeneratedEvents(paths, {plan.destinationURL});
+        return std::nullopt;
+    }
     if (auto verified = verifyExecutionOutcome(plan, logs); !verified) {
         const QString text = verified.error().localizedDescription;
         fail(text);
         if (logs.isEmpty()) {
             recordOperationLogs({execution::failedOperationLog(plan, text, run->id)},
                                 OperationExecutionOrigin::manual, run->id);
-            return;
+            return std::nullopt;
         }
         QList<OperationLog> amended = execution::amendedOperationLogs(logs, text);
         for (OperationLog &log : amended) {
@@ -288,13 +321,13 @@ void ZavikStore::takeRuleExecutionResult(std::shared_ptr<RuleExecutionRun> run, 
             if (!log.executionBatchID) log.executionBatchID = run->id;
         }
         amendOperationLogs(amended);
-        return;
+        return std::nullopt;
     }
     run->landing.note(planned, logs);
     run->succeededSources.insert(standardizedFileURL(planned.sourceURL));
     const QUrl landed = logs.isEmpty() ? plan.destinationURL : logs.last().destinationURL;
-    setRuleExecutionItemStatus(planned.id, RuleExecutionItemStatus::succeeded(landed.fileName()));
     endSuppressingSelfGeneratedEvents(paths, {landed});
+    return RuleExecutionItemStatus::succeeded(landed.fileName());
 }
 
 void ZavikStore::finishRuleExecutionRun(std::shared_ptr<RuleExecutionRun> run)
@@ -317,6 +350,7 @@ void ZavikStore::finishRuleExecutionRun(std::shared_ptr<RuleExecutionRun> run)
         session.canUndo = succeeded > 0;
     });
     if (run->stoppedByLedger) {
+        m_batchesStoppedForLedger.remove(run->id);
         // The ledger's own error stays in lastError until the user dismisses it.
         updateOperationBatch(run->id,
                              succeeded > 0 ? OperationBatchStatus::partialFailed : OperationBatchStatus::failed,

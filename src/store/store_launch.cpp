@@ -2,9 +2,11 @@
 
 #include "engine/action_kind_groups.h"
 #include "execution/organization_batch.h"
+#include "model/path_components.h"
 #include "model/standardized_path.h"
 #include "model/zavik_localizer.h"
 #include "persistence/local_sealing.h"
+#include "platform/file_name.h"
 #include "store/continue_in.h"
 
 #include <QFileInfo>
@@ -109,41 +111,67 @@ template <typename Migrate> bool migrateRules(ZavikStore &store, Migrate migrate
     return changed;
 }
 
+// Where an item of the batch may have landed: its planned place, then the numbered names the service
+// takes, in its order, when that place is found taken at the move. The first free name ends the search.
+QStringList landingCandidates(const FileManager &fileManager, const QUrl &plannedDestination)
+{
+    const QString planned = urlPath(plannedDestination);
+    QStringList candidates{planned};
+    const QString folder = parentPath(planned);
+    const QString name = lastPathComponent(planned);
+    for (int number = 1; number <= 999; ++number) {
+        const QString numbered = folder + QLatin1Char('/') + numberedFileName(name, number);
+        if (!fileManager.fileExists(numbered)) break;
+        candidates.append(numbered);
+    }
+    return candidates;
+}
+
 // Moves of an interrupted batch that were made but never recorded: the process ended between a move and
-// its log. Found from the batch's snapshot: the file is gone from its source, and at its planned place
-// stands a file of its size that got there after the snapshot was written (a file that was there before
-// the batch, which made it take a numbered name, is older). The snapshot's time is kept to the second, so
-// a file must be a whole second younger to count.
+// its log reaching the ledger. Found from the batch's snapshot: the file is gone from its source, and at its
+// planned place (or a numbered name beside it) stands a file of its size, recorded by no log, that got
+// there once the batch was about to run. The snapshot's time is kept to the second and file times may lag
+// the clock by a tick: the bound is lenient, enough to tell a file moved by the batch from one that sat
+// there from long before, such as a numbered file of an earlier run.
 QList<OperationLog> recoveredMoves(const OperationBatchRecord &batch, const OperationSnapshot &snapshot,
                                    const QList<OperationLog> &logs)
 {
     QSet<QString> logged;
-    for (const OperationLog &log : logs)
-        if (log.executionBatchID == batch.id) logged.insert(standardizedPath(log.sourceURL));
+    QSet<QString> claimed; // where logged or recovered files of the batch lie
+    for (const OperationLog &log : logs) {
+        if (log.executionBatchID != batch.id) continue;
+        logged.insert(standardizedPath(log.sourceURL));
+        if (log.outcome == OperationLogOutcome::completed) claimed.insert(standardizedPath(log.destinationURL));
+    }
+    const QDateTime notBefore = snapshot.createdAt.addSecs(-2);
     const FileManager fileManager;
     QList<OperationLog> recovered;
     for (const OperationSnapshotItem &item : snapshot.items) {
         if (!engine::isRelocating(item.actionKind) || item.actionKind == RuleActionKind::moveToTrash) continue;
         if (logged.contains(standardizedPath(item.sourceURL)) || fileManager.fileExists(urlPath(item.sourceURL)))
             continue;
-        const QString destination = urlPath(item.plannedDestinationURL);
-        const QFileInfo placed(destination);
-        if (!placed.isFile() || placed.isSymLink() || placed.size() != item.byteSize ||
-            placed.metadataChangeTime() < snapshot.createdAt.addSecs(1))
-            continue;
+        const QStringList candidates = landingCandidates(fileManager, item.plannedDestinationURL);
+        const auto landed = std::ranges::find_if(candidates, [&](const QString &candidate) {
+            const QFileInfo placed(candidate);
+            return !claimed.contains(standardizedPath(candidate)) && placed.isFile() && !placed.isSymLink() &&
+                   placed.size() == item.byteSize && placed.metadataChangeTime() >= notBefore;
+        });
+        if (landed == candidates.cend()) continue;
+        const QUrl destination = QUrl::fromLocalFile(*landed);
+        claimed.insert(standardizedPath(*landed));
         OrganizationPlan plan;
         plan.sourceURL = item.sourceURL;
-        plan.destinationURL = item.plannedDestinationURL;
+        plan.destinationURL = destination;
         plan.actionKind = item.actionKind;
         plan.file.name = item.fileName;
         plan.file.byteSize = item.byteSize;
         plan.note = item.note;
         OperationLog log = execution::planOperationLog(plan, batch.id);
-        log.summary = OrganizationService::summary(plan, item.plannedDestinationURL);
+        log.summary = OrganizationService::summary(plan, destination);
         log.canUndo = true;
         log.snapshotID = snapshot.id;
         log.executionOrigin = batch.origin;
-        log.organizedFile = fileManager.identity(destination);
+        log.organizedFile = fileManager.identity(*landed);
         recovered.append(std::move(log));
     }
     return recovered;
@@ -174,11 +202,15 @@ void ZavikStore::reconcileLedgerAfterLaunch()
     writeToLedger({}, false);
     QList<OperationLog> logs = m_logs;
     logs.append(m_pendingLedgerLogs);
-    m_ledgerReconciliationWork =
-        QtConcurrent::run([result, logs, batches = m_operationBatches, ledger = m_operationLedgerStore.get(),
-                           batchLedger = m_operationBatchLedgerStore.get(), handOff = &m_ledgerHandOff,
-                           snapshots = m_snapshotStore.get(), openSnapshot = LocalSealing::decrypt(m_secureStorage),
-                           openedThisRun = m_operationBatchIDsOpenedThisRun, launchedAt = m_dependencies.now()] {
+    // One at a time: a reconciliation asked for again while one runs would recover the same unrecorded
+    // moves a second time, and the store, which waits for the newest when it goes, would leave the older
+    // one reading ledgers that are gone.
+    m_ledgerReconciliationWork = QtConcurrent::run(
+        [result, logs, batches = m_operationBatches, ledger = m_operationLedgerStore.get(),
+         batchLedger = m_operationBatchLedgerStore.get(), handOff = &m_ledgerHandOff, snapshots = m_snapshotStore.get(),
+         openSnapshot = LocalSealing::decrypt(m_secureStorage), openedThisRun = m_operationBatchIDsOpenedThisRun,
+         launchedAt = m_dependencies.now(), previous = m_ledgerReconciliationWork]() mutable {
+            previous.waitForFinished();
             handOff->waitForDone();
             ledger->waitForPendingAppends();
             result->reconciledLogs = ledger->reconciledLogs(logs);

@@ -82,6 +82,14 @@ void ZavikStore::updateOperationBatch(const QUuid &id, OperationBatchStatus stat
     saveState();
 }
 
+// A batch's record names the snapshot from which the next launch recovers moves that were made but not
+// yet recorded when the process ended: none of its files moves before that record is written.
+QFuture<void> ZavikStore::operationBatchRecorded()
+{
+    if (!m_operationBatchLedgerStore) return QtFuture::makeReadyFuture();
+    return m_operationBatchLedgerStore->earlierWritesDone();
+}
+
 OperationLogOutcomeCounts ZavikStore::operationLogCounts(const QUuid &executionBatchID) const
 {
     verifyStoreThread("operationLogCounts");

@@ -142,6 +142,7 @@ QString ZavikStore::closeFailedBatch(const QUuid &executionBatchID, const Execut
 bool ZavikStore::closeLedgerStoppedBatch(const QUuid &executionBatchID)
 {
     if (!ledgerRefusedLogOfBatch(executionBatchID)) return false;
+    m_batchesStoppedForLedger.remove(executionBatchID);
     const OperationLogOutcomeCounts counts = operationLogCounts(executionBatchID);
     updateOperationBatch(executionBatchID,
                          counts.completed > 0 ? OperationBatchStatus::partialFailed : OperationBatchStatus::failed,

@@ -110,7 +110,8 @@ ZavikStore::ZavikStore(ZavikStoreDependencies dependencies, QObject *parent)
 
 ZavikStore::~ZavikStore()
 {
-    // The reconciliation reads the ledgers this store owns; its tail is dropped with the store.
+    // The reconciliations read the ledgers this store owns (each waits for the one before it); their tails
+    // are dropped with the store.
     m_ledgerReconciliationWork.waitForFinished();
 }
 

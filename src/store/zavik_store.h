@@ -551,6 +551,8 @@ public:
                               qint64 failedCount, std::optional<qint64> skippedCount,
                               std::optional<QString> errorMessage);
     OperationLogOutcomeCounts operationLogCounts(const QUuid &executionBatchID) const;
+    // Finishes once the batches opened so far are in the batch ledger (at once without one).
+    QFuture<void> operationBatchRecorded();
     ZavikTag tagForRuleValue(const std::optional<QString> &value, const QString &fallbackName);
     QList<OperationLog> applyTagPlans(const QList<OrganizationPlan> &plans, std::optional<QUuid> snapshotID,
                                       std::optional<QUuid> executionBatchID);
@@ -1242,8 +1244,14 @@ private:
     bool takeLedgerOutcomes();
     // Says once per batch how many of its files arrived without their tags.
     void reportLostTags(const QList<OperationLog> &logs);
-    // Whether a log of the batch waits in `pendingLedgerLogs` because the ledger refused it.
+    // Whether a log of the batch waits in `pendingLedgerLogs` because the ledger refused it, or files of
+    // the batch were put back for it.
     bool ledgerRefusedLogOfBatch(const QUuid &executionBatchID);
+    // Takes back the file operations of the batch whose logs the ledger refused, amending their logs to
+    // say so; the amended logs. One that cannot be taken back keeps its log waiting.
+    QFuture<QList<OperationLog>> putBackUnrecordedOperations(const QUuid &executionBatchID);
+    static QList<OperationLog> withPutBackLogs(QList<OperationLog> logs, const QList<OperationLog> &putBack);
+    QSet<QUuid> m_batchesStoppedForLedger; // until the batch is closed
     // What the files left after a refused log are told: the run stopped for the ledger.
     QString ledgerStoppedReason() const;
     struct LedgerOutcomeInbox;
@@ -1351,8 +1359,13 @@ private:
     void beginRuleExecutionRun(std::shared_ptr<RuleExecutionRun> run, zavik::Persisted<OperationSnapshot> snapshot);
     void runNextRuleExecutionPlan(std::shared_ptr<RuleExecutionRun> run);
     void applyRuleExecutionPlan(std::shared_ptr<RuleExecutionRun> run);
-    void takeRuleExecutionResult(std::shared_ptr<RuleExecutionRun> run, const OrganizationPlan &plan,
-                                 ExecutionResult result);
+    // Records the plan's outcome; a success comes back to be shown once the ledger has its logs.
+    std::optional<RuleExecutionItemStatus> takeRuleExecutionResult(std::shared_ptr<RuleExecutionRun> run,
+                                                                   const OrganizationPlan &plan,
+                                                                   ExecutionResult result);
+    // After the plan's logs have reached the ledger, or been refused (then the run stops).
+    void continueRuleExecutionAfterLedger(std::shared_ptr<RuleExecutionRun> run,
+                                          std::optional<RuleExecutionItemStatus> succeeded);
     void finishRuleExecutionRun(std::shared_ptr<RuleExecutionRun> run);
     void stopRuleExecutionForLedger(std::shared_ptr<RuleExecutionRun> run);
     // Flushes, then ends the session as cancelled: every file not yet started is skipped as interrupted.

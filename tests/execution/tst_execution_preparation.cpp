@@ -1,8 +1,11 @@
 #include "execution/execution_preparation.h"
 #include "model/standardized_path.h"
 #include "model/zavik_localizer.h"
+#include "platform/file_manager.h"
+#include "platform/zip_archive.h"
 
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <atomic>
@@ -231,6 +234,65 @@ private Q_SLOTS:
         QVERIFY(prepared.executable[0].preparationReviewNotes[0].detail.contains(QLatin1String("taken-1.txt")));
         QVERIFY(prepared.executable[1].preparationReviewNotes.isEmpty());
         QCOMPARE(prepared.executable[2].destinationURL.path(), QStringLiteral("/home/u/Sorted/same-1.txt"));
+    }
+
+    // Copies and archives another run made since the plans were built: done, so skipped with their reason
+    // after the guards' skips, not renamed to a second copy; another file of the name is still a conflict.
+    void aCopyMadeAlreadyIsSkipped_data()
+    {
+        QTest::addColumn<int>("strategy");
+        QTest::newRow("skip") << int(Strategy::skip);
+        QTest::newRow("auto-rename") << int(Strategy::autoRename);
+    }
+
+    void aCopyMadeAlreadyIsSkipped()
+    {
+        QFETCH(int, strategy);
+        QTemporaryDir folder;
+        const QDir home(folder.path());
+        QVERIFY(home.mkpath(QStringLiteral("Downloads")) && home.mkpath(QStringLiteral("Sorted")));
+        const auto write = [&](const QString &path, const QByteArray &bytes) {
+            QFile file(home.filePath(path));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        };
+        World world;
+        QList<OrganizationPlan> plans;
+        for (const QString &name : {QStringLiteral("made.txt"), QStringLiteral("other.txt"), QStringLiteral("new.txt"),
+                                    QStringLiteral("zipped.txt")}) {
+            write(QStringLiteral("Downloads/") + name, "payload");
+            OrganizationPlan copy = plan(name, RuleActionKind::copyToFolder, home.filePath(QStringLiteral("Sorted")));
+            copy.sourceURL = copy.file.url = QUrl::fromLocalFile(home.filePath(QStringLiteral("Downloads/") + name));
+            plans.append(copy);
+        }
+        OrganizationPlan &zipped = plans[3];
+        zipped.actionKind = RuleActionKind::compressToArchive;
+        zipped.destinationURL = QUrl::fromLocalFile(home.filePath(QStringLiteral("Sorted/zipped.zip")));
+        OrganizationPlan blocked = plan(QStringLiteral("blocked.txt"));
+        blocked.executionBlockReason = QStringLiteral("Held");
+        plans.append(blocked);
+        QVERIFY(FileManager().copyItem(home.filePath(QStringLiteral("Downloads/made.txt")),
+                                       home.filePath(QStringLiteral("Sorted/made.txt"))));
+        write(QStringLiteral("Sorted/other.txt"), "another file");
+        QVERIFY(zavik::createZipArchive(home.filePath(QStringLiteral("Downloads/zipped.txt")),
+                                        home.filePath(QStringLiteral("Sorted/zipped.zip"))));
+        for (const QString &taken :
+             {QStringLiteral("made.txt"), QStringLiteral("other.txt"), QStringLiteral("zipped.zip")})
+            world.existing.insert(home.filePath(QStringLiteral("Sorted/") + taken));
+
+        const auto prepared = prepareExecutionPlans(plans, Strategy(strategy), world.context());
+        const QString madeAlready = zh("目标位置已有相同的文件，已跳过");
+        const QStringList conflicted = Strategy(strategy) == Strategy::skip ? QStringList{"other.txt"} : QStringList{};
+        QCOMPARE(names(prepared.skipped), QStringList({"blocked.txt", "made.txt", "zipped.txt"}) + conflicted);
+        QCOMPARE(prepared.skipped[1].executionBlockReason, std::optional(madeAlready));
+        QCOMPARE(prepared.skipped[2].executionBlockReason, std::optional(madeAlready));
+        QVERIFY(prepared.skipped[1].preparationReviewNotes.isEmpty());
+        if (Strategy(strategy) == Strategy::skip) {
+            QCOMPARE(names(prepared.executable), QStringList{"new.txt"});
+            return;
+        }
+        QCOMPARE(names(prepared.executable), (QStringList{"other.txt", "new.txt"}));
+        QCOMPARE(prepared.executable[0].destinationURL.fileName(), QStringLiteral("other-1.txt"));
     }
 
     void volumes()

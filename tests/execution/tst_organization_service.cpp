@@ -22,6 +22,12 @@ void writeFile(const QString &path, const QByteArray &content = "content")
     file.write(content);
 }
 
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 QStringList xdgTags(const QString &path)
 {
     char value[256];
@@ -241,6 +247,85 @@ private Q_SLOTS:
         QVERIFY(compressed.error().serviceError());
         QCOMPARE(compressed.error().serviceError()->kind, OrganizationServiceError::Kind::archiveCreationFailed);
         QVERIFY(compressed.error().localizedDescription().startsWith(QStringLiteral("无法创建压缩包 ghost.zip：")));
+    }
+
+    // Another run of the same rule made the copy or archive a moment ago, before the check or between the
+    // check and the write: the plan is done, so it is skipped with a log saying so, never made a second time
+    // under a numbered name. Anything else of that name still makes room for a numbered one.
+    void aCopyMadeAlreadyIsNotMadeTwice_data()
+    {
+        QTest::addColumn<RuleActionKind>("kind");
+        QTest::addColumn<QString>("occupant");  // what stands at the destination: same, older, other
+        QTest::addColumn<bool>("whileCopying"); // it appears once the copy has begun
+        QTest::addColumn<QString>("outcome");   // skipped, numbered (a new item beside it) or refused
+
+        using K = RuleActionKind;
+        QTest::newRow("copy, the same copy there") << K::copyToFolder << "same" << false << "skipped";
+        QTest::newRow("copy, the same copy made meanwhile") << K::copyToFolder << "same" << true << "skipped";
+        QTest::newRow("copy, the same bytes from another time") << K::copyToFolder << "older" << false << "numbered";
+        QTest::newRow("copy, another file there") << K::copyToFolder << "other" << false << "numbered";
+        QTest::newRow("copy, another file made meanwhile") << K::copyToFolder << "other" << true << "refused";
+        QTest::newRow("archive, the same archive there") << K::compressToArchive << "same" << false << "skipped";
+        QTest::newRow("archive, another file there") << K::compressToArchive << "other" << false << "numbered";
+    }
+
+    void aCopyMadeAlreadyIsNotMadeTwice()
+    {
+        QFETCH(RuleActionKind, kind);
+        QFETCH(QString, occupant);
+        QFETCH(bool, whileCopying);
+        QFETCH(QString, outcome);
+        const QString source = m_dir->filePath(QStringLiteral("in/a.txt"));
+        const QString planned = m_dir->filePath(QStringLiteral("Docs/a.txt"));
+        writeFile(source, "payload");
+        QDir(m_dir->path()).mkpath(QStringLiteral("Docs"));
+        QByteArray placed; // the occupant's bytes
+        const auto place = [&] {
+            if (occupant == u"other") {
+                writeFile(planned, "another file");
+            } else if (kind == RuleActionKind::compressToArchive) {
+                QVERIFY(
+                    OrganizationService().createZipArchive(QUrl::fromLocalFile(source), QUrl::fromLocalFile(planned)));
+            } else {
+                QVERIFY(FileManager().copyItem(source, planned));
+                QFile copy(planned);
+                if (occupant == u"older")
+                    QVERIFY(copy.open(QIODevice::ReadWrite) &&
+                            copy.setFileTime(QDateTime::currentDateTimeUtc().addDays(-3),
+                                             QFileDevice::FileModificationTime));
+            }
+            placed = bytesOf(planned);
+        };
+        OrganizationService service;
+        if (whileCopying)
+            service.fileManager = FileManager([&](FileManager::Step step, const QString &) {
+                if (step == FileManager::Step::copyItem && !QFileInfo::exists(planned)) place();
+                return 0;
+            });
+        else
+            place();
+
+        const QUuid batch = QUuid::createUuid();
+        const auto log = service.apply(plan(kind, source, planned), QUuid::createUuid(), batch);
+        QVERIFY(QFileInfo::exists(source));
+        QCOMPARE(bytesOf(planned), placed);
+        if (outcome == u"refused") {
+            QVERIFY(!log.has_value());
+            QCOMPARE(log.error().platformError()->code, EEXIST);
+            return;
+        }
+        QVERIFY2(log.has_value(), qPrintable(describe(log)));
+        if (outcome == u"numbered") {
+            QCOMPARE(log->outcome, OperationLogOutcome::completed);
+            QCOMPARE(urlPath(log->destinationURL), m_dir->filePath(QStringLiteral("Docs/a-1.txt")));
+            return;
+        }
+        QCOMPARE(log->outcome, OperationLogOutcome::skipped);
+        QCOMPARE(log->errorMessage, std::optional(QStringLiteral("目标位置已有相同的文件，已跳过")));
+        QVERIFY(!log->canUndo && !log->canRedo);
+        QCOMPARE(log->snapshotID, std::nullopt);
+        QCOMPARE(log->executionBatchID, std::optional(batch));
+        QCOMPARE(QDir(m_dir->filePath(QStringLiteral("Docs"))).entryList(QDir::Files), QStringList{"a.txt"});
     }
 
     // A move is tried first and checked only when refused: a refusal is reported once, with the step that

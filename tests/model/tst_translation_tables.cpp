@@ -70,7 +70,7 @@ private Q_SLOTS:
         }
         // Every phrase the views and services use, the rule-health warnings the analyser adds and the texts
         // services hand out.
-        QCOMPARE(rows, 852);
+        QCOMPARE(rows, 854);
         QCOMPARE(twoLanguageRows, 2);
         QCOMPARE(formatKeys, 177);
     }

@@ -2,6 +2,7 @@
 
 #include "support_test_keys.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -10,6 +11,7 @@
 #include <QTimeZone>
 
 #include <atomic>
+#include <thread>
 
 using namespace zavik;
 
@@ -413,6 +415,27 @@ private Q_SLOTS:
         f.reopen();
         QCOMPARE(summaries(f.store->loadLogs()), QStringList{good.summary});
         QVERIFY(f.markerWritten());
+    }
+
+    // A store that goes first finishes the appends it queued: none runs on afterwards, when its folder may
+    // be gone, or at the process's exit what its writing reads.
+    void aStoreThatGoesFinishesItsQueuedAppends()
+    {
+        Fixture f;
+        auto looked = std::make_shared<std::atomic<bool>>(false);
+        const OperationLog later = makeLog(2);
+        // The queue is held after the first append until the test has looked, or for half a second while the
+        // store waits for it.
+        f.store->appendAsynchronously({makeLog(1)}, {}, [looked](const QList<QUuid> &) {
+            const QDeadlineTimer held(500);
+            while (!*looked && !held.hasExpired())
+                std::this_thread::yield();
+        });
+        f.store->appendAsynchronously(later);
+        f.store.reset();
+        const QList<SqlRow> written = f.rows(QStringLiteral("SELECT id FROM operation_logs"));
+        *looked = true;
+        QCOMPARE(written.size(), 2);
     }
 
     void waitCoversFailedAppends()

@@ -2,12 +2,16 @@
 
 #include "support_test_keys.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
+
+#include <atomic>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -383,6 +387,29 @@ private Q_SLOTS:
         f.reopen();
         f.store->waitForPendingWrites();
         QCOMPARE(f.storedKeys().size(), 21);
+    }
+
+    // A store that goes first finishes the writes it queued: none runs on afterwards, when its folder may be
+    // gone, or at the process's exit the shared texts and tables its encoding reads.
+    void aStoreThatGoesFinishesItsQueuedWrites()
+    {
+        Fixture f;
+        auto looked = std::make_shared<std::atomic<bool>>(false);
+        f.store = std::make_unique<ScanBaselineStore>(
+            f.dir.path(),
+            [looked, seal = f.keys.encrypt()](const QByteArray &plain) {
+                // Held until the test has looked, or for half a second while the store waits for it.
+                const QDeadlineTimer held(500);
+                while (!*looked && !held.hasExpired())
+                    std::this_thread::yield();
+                return seal(plain);
+            },
+            f.keys.decrypt(), f.keys.hmac());
+        f.store->persistAsynchronously({{"/r", listing()}});
+        f.store.reset();
+        const QSet<QByteArray> stored = f.storedKeys();
+        *looked = true;
+        QCOMPARE(stored, Fixture::keysOf({"/r"}));
     }
 
     void indexedRoots()

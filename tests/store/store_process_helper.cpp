@@ -8,6 +8,10 @@
 //   store_process_helper <root> transfer <count> <stop>
 //     moves <count> new files from Downloads to Sorted as one background batch, prints "batch <id>", and
 //     halts for good before its <stop>th file move, to be killed there;
+//   store_process_helper <root> background <count> <kill>
+//     files <count> new files "bulk-0001.pdf" … from Downloads into Documents/PDF by one background
+//     application, and kills itself (SIGKILL) as it begins to move file <kill>. Just before every 40th
+//     file (the 7th, the 47th, …) moves, a stranger's file takes its place, so it lands under a numbered name;
 //   store_process_helper <root> undo <count> [<stop>]
 //     undoes the latest batch once the history holds <count> logs, printing "undone <n>" (the logs that
 //     can be redone) whenever the history changes, then "done". With <stop>, the walk halts for good
@@ -21,6 +25,7 @@
 #include <QTextStream>
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <future>
 
@@ -79,6 +84,41 @@ int transfer(QCoreApplication &app, ZavikStore &store, const QString &root, int 
     return app.exec();
 }
 
+QString bulkName(int n)
+{
+    return QStringLiteral("bulk-%1.pdf").arg(n, 4, 10, QLatin1Char('0'));
+}
+
+// The background road as a burst of new files takes it: records read from disk, one application.
+int background(QCoreApplication &app, ZavikStore &store, const QString &root, int count)
+{
+    const QDir home(QDir(root).filePath(QStringLiteral("home")));
+    home.mkpath(QStringLiteral("Documents/PDF"));
+    const QUrl downloads = QUrl::fromLocalFile(home.filePath(QStringLiteral("Downloads")));
+    OrganizationRule rule;
+    rule.name = QStringLiteral("PDFs");
+    QList<OrganizationPlan> plans;
+    for (int n = 1; n <= count; ++n) {
+        const QString name = bulkName(n);
+        QFile file(home.filePath(QStringLiteral("Downloads/") + name));
+        if (!file.open(QIODevice::WriteOnly)) return 2;
+        file.write("%PDF-1.4 " + name.toUtf8());
+        file.close();
+        const auto record = store.scanner().record(QUrl::fromLocalFile(file.fileName()), downloads, false, false);
+        if (!record) return 2;
+        OrganizationPlan plan;
+        plan.file = *record;
+        plan.sourceURL = record->url;
+        plan.destinationURL = QUrl::fromLocalFile(home.filePath(QStringLiteral("Documents/PDF/") + name));
+        plan.rule = rule;
+        // The folders were made moments ago; the guard for new folders would hold every plan back.
+        plan.allowsProtectedExecution = true;
+        plans.append(plan);
+    }
+    (void)store.applyBackgroundPlans(plans, QStringLiteral("bulk"));
+    return app.exec();
+}
+
 int prepare(ZavikStore &store, const QString &root, int count)
 {
     const QList<OrganizationPlan> plans = downloadsToSorted(root, count);
@@ -119,15 +159,31 @@ int main(int argc, char **argv)
     const bool counted = mode == QStringLiteral("prepare") || mode == QStringLiteral("undo");
     const bool stopped =
         arguments.size() == 5 && (mode == QStringLiteral("undo") || mode == QStringLiteral("transfer"));
+    const bool killed = arguments.size() == 5 && mode == QStringLiteral("background");
     if (!(arguments.size() == 3 && mode == QStringLiteral("execute")) && !(arguments.size() == 4 && counted) &&
-        !stopped) {
+        !stopped && !killed) {
         std::fputs("usage: store_process_helper <root> execute | prepare <count> | undo <count> [<stop>] | "
-                   "transfer <count> <stop>\n",
+                   "transfer <count> <stop> | background <count> <kill>\n",
                    stderr);
         return 2;
     }
     const QString root = arguments.at(1);
     ZavikStoreDependencies dependencies = persistentStoreDependencies(root);
+    if (killed) {
+        dependencies.fileFaults = [filed = QDir(root).filePath(QStringLiteral("home/Documents/PDF/")),
+                                   kill = bulkName(arguments.at(4).toInt())](zavik::FileManager::Step step,
+                                                                             const QString &path) {
+            if (step != zavik::FileManager::Step::rename) return 0;
+            const QString name = QFileInfo(path).fileName();
+            if (name == kill) ::raise(SIGKILL);
+            const QString stranger = filed + name;
+            if (name.mid(5, 4).toInt() % 40 == 7 && !QFile::exists(stranger)) {
+                QFile file(stranger);
+                if (file.open(QIODevice::WriteOnly)) file.write("a stranger's file");
+            }
+            return 0;
+        };
+    }
     if (stopped) {
         // Every copy of the hook counts on one counter: the stop is the stop-th move of the process.
         dependencies.fileFaults = [moves = std::make_shared<std::atomic<int>>(0),
@@ -141,5 +197,6 @@ int main(int argc, char **argv)
     if (mode == QStringLiteral("execute")) return execute(app, store, root);
     const int count = arguments.at(3).toInt();
     if (mode == QStringLiteral("transfer")) return transfer(app, store, root, count);
+    if (mode == QStringLiteral("background")) return background(app, store, root, count);
     return mode == QStringLiteral("prepare") ? prepare(store, root, count) : undo(store, count);
 }

@@ -15,6 +15,7 @@ inline QList<OrganizationPlan> storeProcessMovePlans(const QString &root, const 
         OrganizationPlan plan;
         plan.file.url = QUrl::fromLocalFile(folder.filePath(QStringLiteral("watched/") + names[i]));
         plan.file.name = names[i];
+        plan.file.byteSize = QFileInfo(plan.file.url.toLocalFile()).size();
         plan.sourceURL = plan.file.url;
         plan.destinationURL = QUrl::fromLocalFile(
             folder.filePath(QStringLiteral("sorted/d%1/").arg(i % 10) + names[i]));

@@ -1,12 +1,9 @@
 #include "store/support_files.h"
 #include "store/support_store_process.h"
 
-#include "persistence/local_sealing.h"
 #include "persistence/operation_ledger_store.h"
-#include "persistence/snapshot_store.h"
 
 #include <QDirIterator>
-#include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -32,14 +29,25 @@ QStringList itemsBelow(const QString &folder)
     return items;
 }
 
+// Waits, running the event loop, until the launch's reconciliation has marked the killed batch interrupted.
+bool waitForInterruptedBatch(const ZavikStore &store, int milliseconds)
+{
+    return QTest::qWaitFor(
+        [&] {
+            return !store.operationBatches().isEmpty() &&
+                   store.operationBatches().first().status == OperationBatchStatus::interrupted;
+        },
+        milliseconds);
+}
+
 } // namespace
 
 class TestExecutionCrash : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    // A run killed half-way: at the next launch every file is in exactly one place, every finished move
-    // has its log, and at most the move under way lacks one, which the snapshot names.
+    // A run killed half-way: at the next launch every file is in exactly one place, and every move has its
+    // log, the one under way at the kill too.
     void aKilledRunLosesNoFinishedLog_data()
     {
         QTest::addColumn<int>("killAfter"); // logs printed before the kill
@@ -98,12 +106,7 @@ private Q_SLOTS:
 
         ZavikStore store(persistentStoreDependencies(root.path()));
         store.startUp();
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                return !store.operationBatches().isEmpty() &&
-                       store.operationBatches().first().status == OperationBatchStatus::interrupted;
-            },
-            20'000));
+        QVERIFY(waitForInterruptedBatch(store, 20'000));
         const OperationBatchRecord batch = store.operationBatches().first();
         const auto ledgerBatches = store.operationBatchLedgerStore()->allBatches();
         QVERIFY(ledgerBatches);
@@ -146,20 +149,8 @@ private Q_SLOTS:
         qInfo("killed after %d printed: %lld moves logged, %lld without a log", printed,
               qint64(loggedDestinations.size()), qint64(unlogged.size()));
         QVERIFY((loggedDestinations - atDestinations).isEmpty());
-        QVERIFY2(unlogged.size() <= 1, qPrintable(QStringList(unlogged.cbegin(), unlogged.cend()).join(u' ')));
-        if (unlogged.isEmpty()) return;
-
-        // The one move under way at the kill: its file is named in the snapshot written before the run.
-        QVERIFY(batch.snapshotID);
-        const QByteArray sealed = readFile(
-            QDir(store.snapshotStore().snapshotsDirectory()).filePath(SnapshotStore::fileName(*batch.snapshotID)));
-        const auto opened = zavik::LocalSealing::decrypt(store.secureStorage())(sealed);
-        QVERIFY(opened);
-        const auto snapshot = OperationSnapshot::fromJson(QJsonDocument::fromJson(*opened).object());
-        QVERIFY(snapshot);
-        const QString moved = fileName(readFile(*unlogged.cbegin()).mid(8).toInt());
-        QVERIFY(std::ranges::any_of(snapshot->items,
-                                    [&](const OperationSnapshotItem &item) { return item.fileName == moved; }));
+        // The one move under way at the kill is found from the snapshot written before the run.
+        QVERIFY2(unlogged.isEmpty(), qPrintable(QStringList(unlogged.cbegin(), unlogged.cend()).join(u' ')));
     }
 
     // A background batch killed after its 250th move: every one of those moves was recorded as it
@@ -207,6 +198,72 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return !store.isUndoRedoInFlight(); }, 60'000));
         QCOMPARE(QDir(root.filePath(QStringLiteral("home/Sorted"))).entryList(QDir::Files).size(), 0);
         QCOMPARE(QDir(root.filePath(QStringLiteral("home/Downloads"))).entryList(QDir::Files).size(), count);
+    }
+
+    // A burst of new files filed in the background, the process killed as it begins one move (no waiting
+    // for the ledger to catch up): after the restart every file away from Downloads has its log, also one
+    // that landed under a numbered name beside a stranger's file, and one undo brings every one back.
+    void aKilledBackgroundBurstLeavesNoMoveUnrecorded_data()
+    {
+        QTest::addColumn<int>("kill"); // the file whose move the process dies at
+        QTest::newRow("after the first file") << 2;
+        QTest::newRow("after 250 of 500") << 251;
+        QTest::newRow("before the last file") << 500;
+    }
+
+    void aKilledBackgroundBurstLeavesNoMoveUnrecorded()
+    {
+        QFETCH(int, kill);
+        constexpr int count = 500;
+        QTemporaryDir rootFolder;
+        const QDir root(rootFolder.path());
+        QProcess helper;
+        helper.setProgram(QStringLiteral(STORE_PROCESS_HELPER));
+        helper.setArguments({root.path(), QStringLiteral("background"), QString::number(count), QString::number(kill)});
+        helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        helper.start();
+        QVERIFY(helper.waitForStarted());
+        QVERIFY(helper.waitForFinished(120'000));
+        QCOMPARE(helper.exitStatus(), QProcess::CrashExit);
+
+        const QDir filed(root.filePath(QStringLiteral("home/Documents/PDF")));
+        const QDir downloads(root.filePath(QStringLiteral("home/Downloads")));
+        const QByteArray stranger("a stranger's file");
+        QSet<QString> moved; // where the burst's files are now, away from Downloads
+        QStringList strangers;
+        for (const QString &name : filed.entryList(QDir::Files)) {
+            if (readFile(filed.filePath(name)) == stranger)
+                strangers.append(name);
+            else
+                moved.insert(filed.filePath(name));
+        }
+        QCOMPARE(moved.size(), kill - 1);
+        QCOMPARE(downloads.entryList(QDir::Files).size(), count - moved.size());
+
+        ZavikStore store(persistentStoreDependencies(root.path()));
+        store.startUp();
+        QVERIFY(waitForInterruptedBatch(store, 60'000));
+        const QUuid batch = store.operationBatches().first().id;
+        QSet<QString> logged;
+        for (const OperationLog &log : store.logs()) {
+            if (log.executionBatchID != batch || log.outcome != OperationLogOutcome::completed) continue;
+            QVERIFY(log.canUndo);
+            const QString destination = log.destinationURL.toLocalFile();
+            // Each log names the file that lies where it says.
+            QCOMPARE(readFile(destination), "%PDF-1.4 " + log.sourceURL.fileName().toUtf8());
+            logged.insert(destination);
+        }
+        const QSet<QString> unlogged = moved - logged;
+        QVERIFY2(unlogged.isEmpty(), qPrintable(QStringList(unlogged.cbegin(), unlogged.cend()).join(u' ')));
+        QCOMPARE(logged.size(), moved.size());
+        QCOMPARE(store.operationBatches().first().completedCount, qint64(moved.size()));
+
+        store.undoLast();
+        QVERIFY(QTest::qWaitFor([&] { return !store.isUndoRedoInFlight(); }, 60'000));
+        QCOMPARE(downloads.entryList(QDir::Files).size(), count);
+        QCOMPARE(filed.entryList(QDir::Files), strangers);
+        for (const QString &name : std::as_const(strangers))
+            QCOMPARE(readFile(filed.filePath(name)), stranger);
     }
 };
 

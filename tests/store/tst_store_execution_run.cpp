@@ -142,8 +142,9 @@ private Q_SLOTS:
         QCOMPARE(r.store.lastError(), std::optional(QStringLiteral("an earlier batch failed")));
     }
 
-    // The ledger refuses the third file's log: that file stays where it went, its log waiting for the
-    // ledger; no later file moves, each gets a log saying why, and the ledger's error stays shown.
+    // The ledger refuses the third file's log: that file goes back where it was, failed with the reason and
+    // its log waiting for the ledger; no later file moves, each gets a log saying why, and the ledger's
+    // error stays shown.
     void aRunStopsWhenTheLedgerRefusesALog()
     {
         RunFixture r;
@@ -156,21 +157,29 @@ private Q_SLOTS:
         const QList<OrganizationPlan> plans = r.moves(5);
         const RuleExecutionSession session = r.run(plans);
 
-        for (int i = 1; i <= 5; ++i)
-            QCOMPARE(QFile::exists(r.home(QStringLiteral("Sorted/f%1.txt").arg(i))), i <= 3);
+        for (int i = 1; i <= 5; ++i) {
+            QCOMPARE(QFile::exists(r.home(QStringLiteral("Sorted/f%1.txt").arg(i))), i <= 2);
+            QCOMPARE(QFile::exists(plans.at(i - 1).sourceURL.toLocalFile()), i > 2);
+        }
         QCOMPARE(session.stage, RuleExecutionStage::completedWithIssues);
-        QCOMPARE(session.successCount, 3);
+        QCOMPARE(session.successCount, 2);
+        QCOMPARE(session.failedCount, 1);
+        const QString putBack =
+            QStringLiteral("The operation ledger could not record this file, so it was put back where it was");
+        QCOMPARE(session.items[2].status, RuleExecutionItemStatus::failed(putBack));
         const QString reason =
             QStringLiteral("The operation ledger could not record the last file, so the run stopped");
         QCOMPARE(session.items[3].status, RuleExecutionItemStatus::skipped(reason));
         QCOMPARE(session.items[4].status, RuleExecutionItemStatus::skipped(reason));
         QTRY_COMPARE(store.pendingLedgerLogs().size(), 3);
-        QCOMPARE(store.pendingLedgerLogs().first().outcome, OperationLogOutcome::completed);
-        QCOMPARE(r.logsWithOutcome(OperationLogOutcome::completed).size(), 3);
+        QCOMPARE(store.pendingLedgerLogs().first().outcome, OperationLogOutcome::failed);
+        QCOMPARE(r.logsWithOutcome(OperationLogOutcome::completed).size(), 2);
+        QCOMPARE(r.logsWithOutcome(OperationLogOutcome::failed).size(), 1);
         QCOMPARE(r.logsWithOutcome(OperationLogOutcome::skipped).size(), 2);
         const OperationBatchRecord &batch = store.operationBatches().first();
         QCOMPARE(batch.status, OperationBatchStatus::partialFailed);
-        QCOMPARE(batch.completedCount, 3);
+        QCOMPARE(batch.completedCount, 2);
+        QCOMPARE(batch.failedCount, 1);
         QCOMPARE(batch.skippedCount, 2);
         QVERIFY2(store.lastError() &&
                      store.lastError()->startsWith(QStringLiteral("Could not save the operation ledger")) &&

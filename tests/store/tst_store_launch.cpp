@@ -75,6 +75,22 @@ void writePreviousRun(StoreFixture &f, const PreviousRun &run)
     QVERIFY(writer.stateStore().save(state));
 }
 
+// The move of a new file "a.txt" of three bytes from Downloads into Sorted, the file written and the folder
+// made; the plan says the file has `byteSize` bytes.
+OrganizationPlan moveOfANewFile(StoreFixture &f, qint64 byteSize)
+{
+    const QString source = f.root.filePath(QStringLiteral("home/Downloads/a.txt"));
+    const QString destination = f.root.filePath(QStringLiteral("home/Sorted/a.txt"));
+    QDir().mkpath(QFileInfo(destination).path());
+    if (!zavik::PrivateFiles::writeAtomically(source, "abc")) qFatal("cannot write the file to move");
+    OrganizationPlan plan;
+    plan.file.url = plan.sourceURL = QUrl::fromLocalFile(source);
+    plan.file.name = QStringLiteral("a.txt");
+    plan.file.byteSize = byteSize;
+    plan.destinationURL = QUrl::fromLocalFile(destination);
+    return plan;
+}
+
 void awaitReconciliation(ZavikStore &store)
 {
     QTRY_VERIFY(!store.logs().isEmpty());
@@ -229,6 +245,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("situation");
         QTest::addColumn<bool>("recovered");
         QTest::newRow("moved, not recorded") << "moved" << true;
+        QTest::newRow("moved the moment the snapshot was written") << "fresh" << true;
+        QTest::newRow("landed under a numbered name beside another file") << "numbered" << true;
         QTest::newRow("recorded already") << "logged" << false;
         QTest::newRow("source still there") << "unmoved" << false;
         QTest::newRow("another size at the destination") << "size" << false;
@@ -239,23 +257,23 @@ private Q_SLOTS:
         QFETCH(QString, situation);
         QFETCH(bool, recovered);
         StoreFixture f;
-        const QString source = f.root.filePath(QStringLiteral("home/Downloads/a.txt"));
-        const QString destination = f.root.filePath(QStringLiteral("home/Sorted/a.txt"));
-        QVERIFY(QDir().mkpath(QFileInfo(destination).path()));
-        QVERIFY(zavik::PrivateFiles::writeAtomically(source, "abc"));
-        OrganizationPlan plan;
-        plan.file.url = plan.sourceURL = QUrl::fromLocalFile(source);
-        plan.file.name = QStringLiteral("a.txt");
-        plan.file.byteSize = situation == u"size" ? 4 : 3;
-        plan.destinationURL = QUrl::fromLocalFile(destination);
-        // Written a minute before the move, or a minute after it for the older destination.
-        const QDateTime written = QDateTime::currentDateTimeUtc().addSecs(situation == u"older" ? 60 : -60);
+        const OrganizationPlan plan = moveOfANewFile(f, situation == u"size" ? 4 : 3);
+        const QString source = plan.sourceURL.toLocalFile();
+        const QString destination = plan.destinationURL.toLocalFile();
+        // Written a minute before the move, or a minute after it for the older destination, or in the same
+        // second as the move (the snapshot keeps whole seconds).
+        const int offset = situation == u"older" ? 60 : situation == u"fresh" ? 0 : -60;
+        const QDateTime written = QDateTime::currentDateTimeUtc().addSecs(offset);
         const auto snapshot =
             SnapshotStore(f.dataPath(QStringLiteral("Snapshots")),
                           zavik::LocalSealing::encrypt(f.store->secureStorage()), [written] { return written; })
                 .createSnapshot({plan});
         QVERIFY(snapshot);
-        if (situation != u"unmoved") QVERIFY(QFile::rename(source, destination));
+        // Another file took the planned name before the move, which then took the first numbered one.
+        const QString landed =
+            situation == u"numbered" ? f.root.filePath(QStringLiteral("home/Sorted/a-1.txt")) : destination;
+        if (situation == u"numbered") QVERIFY(zavik::PrivateFiles::writeAtomically(destination, "another"));
+        if (situation != u"unmoved") QVERIFY(QFile::rename(source, landed));
         OperationBatchRecord running = batch(1);
         running.snapshotID = snapshot->id;
         PreviousRun run;
@@ -280,10 +298,43 @@ private Q_SLOTS:
         });
         QCOMPARE(found != store.logs().cend(), recovered);
         if (!recovered) return;
-        QCOMPARE(found->destinationURL, plan.destinationURL);
+        QCOMPARE(found->destinationURL, QUrl::fromLocalFile(landed));
         QCOMPARE(found->snapshotID, std::optional(snapshot->id));
         QVERIFY(found->canUndo && found->organizedFile);
         QCOMPARE(store.operationLedgerStore().outcomeCounts(running.id).completed, 2);
+    }
+
+    // A reconciliation asked for again while the launch's own still runs: the unrecorded move is recovered
+    // once, and the store can go while both are under way.
+    void aSecondReconciliationRecoversNothingTwice()
+    {
+        StoreFixture f;
+        const OrganizationPlan plan = moveOfANewFile(f, 3);
+        const auto snapshot = SnapshotStore(f.dataPath(QStringLiteral("Snapshots")),
+                                            zavik::LocalSealing::encrypt(f.store->secureStorage()))
+                                  .createSnapshot({plan});
+        QVERIFY(snapshot);
+        QVERIFY(QFile::rename(plan.sourceURL.toLocalFile(), plan.destinationURL.toLocalFile()));
+        OperationBatchRecord running = batch(1);
+        running.snapshotID = snapshot->id;
+        PreviousRun run;
+        run.ledgerBatches = {running};
+        run.ledgerLogs = {ledgerLog(2, OperationLogOutcome::completed, running.id)}; // another file's
+        writePreviousRun(f, run);
+
+        ZavikStore &store = f.reopen();
+        store.startUp();
+        store.reconcileLedgerAfterLaunch();
+        QTRY_COMPARE(store.operationBatches().size(), 1);
+        QTRY_COMPARE(store.operationBatches().first().status, OperationBatchStatus::interrupted);
+        const auto ofTheMove = [&](const OperationLog &log) { return log.sourceURL == plan.sourceURL; };
+        QTRY_COMPARE(std::ranges::count_if(store.logs(), ofTheMove), 1);
+        QCOMPARE(std::ranges::count_if(store.operationLedgerStore().loadLogs(), ofTheMove), 1);
+
+        // Gone while a third and a fourth are still at work.
+        store.reconcileLedgerAfterLaunch();
+        store.reconcileLedgerAfterLaunch();
+        f.store.reset();
     }
 
     // The ledger is read whatever became of the state; the unreadable state stays as it was.

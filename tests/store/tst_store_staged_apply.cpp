@@ -1,5 +1,6 @@
 #include "store/support_run_fixture.h"
 
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -284,8 +285,9 @@ private Q_SLOTS:
         QCOMPARE(batch.completedCount + batch.failedCount + batch.skippedCount, batch.totalCount);
     }
 
-    // The ledger refuses the first file's log: that file stays where it went with its log waiting, the
-    // files after it are not moved and say why, and the ledger's error stays shown.
+    // The ledger refuses the first file's log: that file goes back where it was, its log saying so and
+    // waiting for the ledger, the files after it are not moved and say why, and the ledger's error stays
+    // shown.
     void aStagedApplicationStopsWhenTheLedgerRefusesALog()
     {
         StagedFixture s(4);
@@ -294,8 +296,13 @@ private Q_SLOTS:
         };
         s.store.applyPlansInternal(s.staged);
         s.settleApplication();
-        QCOMPARE(s.sorted(), QStringList{"f1.txt"});
+        QCOMPARE(s.sorted(), QStringList{});
+        QVERIFY(QFile::exists(s.staged.first().sourceURL.toLocalFile()));
         QTRY_COMPARE(s.store.pendingLedgerLogs().size(), 4);
+        QCOMPARE(s.logsWithOutcome(OperationLogOutcome::failed).size(), 1);
+        QCOMPARE(s.logsWithOutcome(OperationLogOutcome::failed).first().errorMessage,
+                 std::optional(QStringLiteral(
+                     "The operation ledger could not record this file, so it was put back where it was")));
         QStringList reasons;
         for (const OperationLog &log : s.logsWithOutcome(OperationLogOutcome::skipped))
             reasons.append(log.errorMessage.value_or(QString()));
@@ -305,23 +312,25 @@ private Q_SLOTS:
         QVERIFY2(
             s.store.lastError().value_or(QString()).startsWith(QStringLiteral("Could not save the operation ledger")),
             qPrintable(s.store.lastError().value_or(QString())));
-        QCOMPARE(s.store.operationBatches().first().status, OperationBatchStatus::partialFailed);
-        QCOMPARE(s.store.statusMessage(), QStringLiteral("Organizing stopped · organized 1 files"));
+        QCOMPARE(s.store.operationBatches().first().status, OperationBatchStatus::failed);
+        QCOMPARE(s.store.statusMessage(), QStringLiteral("Organizing stopped · organized 0 files"));
     }
 
     // On the routes that run plans one after another, the ledger refuses a log from its `refusedFrom`th on:
-    // the plans up to that log's are applied, each later one is left with a log saying why, and the
-    // application reads as stopped with the ledger's error shown.
+    // the plans up to that log's are applied, except that a moved file whose log was refused goes back
+    // where it was, each later one is left with a log saying why, and the application reads as stopped with
+    // the ledger's error shown. A deletion or a tag cannot be taken back and stays done, its log waiting.
     void everyRouteStopsWhenTheLedgerRefusesALog_data()
     {
         QTest::addColumn<QString>("kinds"); // per plan f1, f2, …: m a move, t a local tag, d a deletion
         QTest::addColumn<int>("refusedFrom");
         QTest::addColumn<int>("applied");
-        QTest::newRow("a move, then a tag") << QStringLiteral("mt") << 1 << 1;
-        QTest::newRow("a deletion among moves, first log refused") << QStringLiteral("mdm") << 1 << 1;
-        QTest::newRow("a deletion among moves, second log refused") << QStringLiteral("mdm") << 2 << 2;
-        QTest::newRow("tags only, first log refused") << QStringLiteral("ttt") << 1 << 1;
-        QTest::newRow("tags only, second log refused") << QStringLiteral("ttt") << 2 << 2;
+        QTest::addColumn<int>("putBack"); // the plan taken back, from 1; 0 for none
+        QTest::newRow("a move, then a tag") << QStringLiteral("mt") << 1 << 0 << 1;
+        QTest::newRow("a deletion among moves, first log refused") << QStringLiteral("mdm") << 1 << 0 << 1;
+        QTest::newRow("a deletion among moves, second log refused") << QStringLiteral("mdm") << 2 << 2 << 0;
+        QTest::newRow("tags only, first log refused") << QStringLiteral("ttt") << 1 << 1 << 0;
+        QTest::newRow("tags only, second log refused") << QStringLiteral("ttt") << 2 << 2 << 0;
     }
 
     void everyRouteStopsWhenTheLedgerRefusesALog()
@@ -329,6 +338,7 @@ private Q_SLOTS:
         QFETCH(QString, kinds);
         QFETCH(int, refusedFrom);
         QFETCH(int, applied);
+        QFETCH(int, putBack);
         StagedFixture s(0);
         const QList<OrganizationPlan> plans = s.plansOfKinds(kinds);
         std::atomic<int> sealed = 0;
@@ -350,12 +360,19 @@ private Q_SLOTS:
         for (qsizetype i = 0; i < plans.size(); ++i) {
             const OperationLog log = logBySource.value(plans.at(i).sourceURL);
             const bool wasApplied = i < applied;
-            QCOMPARE(log.outcome, wasApplied ? OperationLogOutcome::completed : OperationLogOutcome::skipped);
-            if (!wasApplied) QCOMPARE(log.errorMessage, std::optional(stopped));
+            if (i + 1 == putBack) {
+                QCOMPARE(log.outcome, OperationLogOutcome::failed);
+                QCOMPARE(log.errorMessage,
+                         std::optional(QStringLiteral(
+                             "The operation ledger could not record this file, so it was put back where it was")));
+            } else {
+                QCOMPARE(log.outcome, wasApplied ? OperationLogOutcome::completed : OperationLogOutcome::skipped);
+                if (!wasApplied) QCOMPARE(log.errorMessage, std::optional(stopped));
+            }
             if (kinds.at(i) != u't') QCOMPARE(QFile::exists(plans.at(i).sourceURL.toLocalFile()), !wasApplied);
         }
         const OperationBatchRecord &batch = s.store.operationBatches().first();
-        QCOMPARE(batch.status, OperationBatchStatus::partialFailed);
+        QCOMPARE(batch.status, applied > 0 ? OperationBatchStatus::partialFailed : OperationBatchStatus::failed);
         QCOMPARE(batch.completedCount, qint64(applied));
         QCOMPARE(batch.completedCount + batch.failedCount + batch.skippedCount, batch.totalCount);
         QCOMPARE(s.store.statusMessage(), QStringLiteral("Organizing stopped · organized %1 files").arg(applied));
@@ -424,6 +441,79 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return ended.isFinished(); }, 20'000));
         QCOMPARE(s.store.ruleExecutionSession()->successCount, 3 - blocked.size());
         QCOMPARE(s.store.operationBatches().first().skippedCount, qint64(blocked.size()));
+    }
+
+    // A staged application and a rule session of one copy rule over the same twenty files, overlapping:
+    // the first run is held as it begins to copy the tenth file while the second runs whole, then it goes
+    // on. Each file is copied once between them, whichever run is first, and every plan the other run did
+    // is skipped with a log that says so.
+    void twoRunsOfACopyRuleCopyEachFileOnce_data()
+    {
+        QTest::addColumn<bool>("stagedFirst");
+        QTest::newRow("staged application first") << true;
+        QTest::newRow("rule session first") << false;
+    }
+
+    void twoRunsOfACopyRuleCopyEachFileOnce()
+    {
+        QFETCH(bool, stagedFirst);
+        StagedFixture s(0);
+        s.store.setRules({s.rule});
+        QList<OrganizationPlan> plans = s.moves(20);
+        for (OrganizationPlan &plan : plans)
+            plan.actionKind = RuleActionKind::copyToFolder;
+        QSemaphore held;
+        QSemaphore mayGo;
+        std::atomic<bool> holding = true;
+        s.faults = [&](Step step, const QString &path) {
+            if (step == Step::copyItem && path.endsWith(u"/f10.txt") && holding.exchange(false)) {
+                held.release();
+                mayGo.acquire();
+            }
+            return 0;
+        };
+        const std::function<void()> runStaged = [&] { s.store.applyPlansInternal(plans); };
+        const std::function<void()> runSession = [&] {
+            s.store.runRuleExecution(s.rule, plans, PlanConflictDetector::Strategy::autoRename);
+        };
+        const auto sessionEnded = [&] {
+            return s.store.ruleExecutionTask() && s.store.ruleExecutionTask()->future.isFinished();
+        };
+
+        (stagedFirst ? runStaged : runSession)();
+        QVERIFY(QTest::qWaitFor([&] { return held.available() == 1; }, 20'000));
+        (stagedFirst ? runSession : runStaged)();
+        if (stagedFirst)
+            QVERIFY(QTest::qWaitFor(sessionEnded, 20'000));
+        else
+            s.settleApplication();
+        mayGo.release();
+        if (stagedFirst)
+            s.settleApplication();
+        else
+            QVERIFY(QTest::qWaitFor(sessionEnded, 20'000));
+
+        QStringList everyName = names(20);
+        everyName.sort();
+        QCOMPARE(s.sorted(), everyName);
+        QHash<QString, int> copiesBySource;
+        for (const OperationLog &log : s.store.logs()) {
+            QCOMPARE(log.actionKind, RuleActionKind::copyToFolder);
+            if (log.outcome == OperationLogOutcome::completed) {
+                ++copiesBySource[log.sourceURL.fileName()];
+                continue;
+            }
+            QCOMPARE(log.outcome, OperationLogOutcome::skipped);
+            QCOMPARE(log.errorMessage,
+                     std::optional(QStringLiteral("The destination already holds the same file; skipped")));
+        }
+        QCOMPARE(copiesBySource.size(), 20);
+        for (auto copies = copiesBySource.cbegin(); copies != copiesBySource.cend(); ++copies)
+            QVERIFY2(copies.value() == 1, qPrintable(copies.key()));
+        QCOMPARE(s.store.logs().size(), 40);
+        for (const OperationBatchRecord &batch : s.store.operationBatches())
+            QCOMPARE(batch.status, OperationBatchStatus::completed);
+        QVERIFY(!s.store.lastError());
     }
 
     // An empty set saves nothing; a set that matches nothing is still one change and one save.
