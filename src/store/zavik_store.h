@@ -620,8 +620,8 @@ private:
                                const QString &appName);
     bool isAppSweepSuppressed() const;
     // The candidate map of trashed applications whose identifier can be read; a later one replaces an
-    // earlier one of the same identifier.
-    AppSweepCandidateMap appSweepCandidates(const QList<TrashRecord> &records) const;
+    // earlier one of the same identifier. `identified` gets the path of every one that was read.
+    AppSweepCandidateMap appSweepCandidates(const QList<TrashRecord> &records, PathSet *identified = nullptr) const;
     // A clean-up's batch once its snapshot is taken: opened, applied along the execution route, then handed
     // to `finish` with the snapshot's id. Without a snapshot nothing moves and `failurePhrase` says why.
     void runCleanupBatch(const QUuid &batchID, const PreparedExecutionPlans &prepared,
