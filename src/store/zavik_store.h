@@ -640,6 +640,10 @@ private:
     std::optional<ClosedCleanupBatch> closeCleanupBatch(const QUuid &batchID, const ExecutionResult &result,
                                                         const QString &failurePhrase);
     std::optional<QString> firstFailureOfBatch(const QUuid &batchID, const OperationLogOutcomeCounts &counts) const;
+    // The status of a clean-up that preparation left nothing to run: how many items were held back and why
+    // (each reason once), else `nothingPhrase`.
+    QString nothingToCleanStatus(const QList<OrganizationPlan> &skipped, const QString &heldPhrase,
+                                 const QString &nothingPhrase) const;
     std::unique_ptr<zavik::MountMonitor> m_mountMonitor;
     std::unique_ptr<AppSweepTrashMonitor> m_appSweepTrashMonitor;
 
