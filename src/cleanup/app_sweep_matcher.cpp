@@ -51,30 +51,6 @@ std::optional<DesktopEntry> readLauncher(const QString &path, QStringView locale
     return readDesktopEntry(*contents, localeName);
 }
 
-// The original path a trashed item's .trashinfo names, made absolute for a volume's Trash.
-std::optional<QString> originalPath(const QString &trashedPath, const QString &homeTrash)
-{
-    const std::optional<QString> info = FreedesktopTrash(homeTrash).infoFileFor(trashedPath);
-    if (!info) return std::nullopt;
-    const std::optional<QByteArray> contents = readRegularFileAsData(*info, desktopEntryReadLimit);
-    if (!contents) return std::nullopt;
-    bool inGroup = false;
-    for (const QByteArray &rawLine : contents->split('\n')) {
-        const QByteArray line = rawLine.trimmed();
-        if (line.startsWith('[')) inGroup = line == "[Trash Info]";
-        if (!inGroup || !line.startsWith("Path=")) continue;
-        const QString path = QFile::decodeName(QByteArray::fromPercentEncoding(line.sliced(5)));
-        if (path.isEmpty()) return std::nullopt;
-        if (path.startsWith(u'/')) return standardizedPath(path);
-        // A volume's Trash names paths from the volume's top folder: …/.Trash-<uid> or …/.Trash/<uid>.
-        const QString trash = parentPath(parentPath(standardizedPath(trashedPath)));
-        const QString top =
-            lastPathComponent(trash).startsWith(u".Trash-") ? parentPath(trash) : parentPath(parentPath(trash));
-        return standardizedPath(top + u'/' + path);
-    }
-    return std::nullopt;
-}
-
 // The desktop-file id of a launcher at `path` below one of the folders.
 std::optional<QString> desktopFileID(const QString &path, const QStringList &folders)
 {
@@ -162,7 +138,7 @@ TrashedApplication AppSweepMatcher::readTrashedApplication(const QString &path, 
     QStringList folders;
     for (const QString &folder : surroundings.applicationFolders.value_or(InstalledApplications::applicationFolders()))
         folders.append(standardizedPath(folder));
-    const std::optional<QString> original = originalPath(item, homeTrash);
+    const std::optional<QString> original = FreedesktopTrash(homeTrash).originalPathOf(item);
 
     if (item.endsWith(appImageSuffix, Qt::CaseInsensitive)) {
         // An AppImage carries no readable launcher of its own (reading it would mean running or unpacking

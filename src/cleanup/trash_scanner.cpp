@@ -27,8 +27,6 @@ struct Root {
     bool usable = false; // a real folder the scan may list
 };
 
-constexpr qint64 trashInfoLimit = 64 * 1024;
-
 QDateTime fromNanoseconds(qint64 nanoseconds)
 {
     return QDateTime::fromMSecsSinceEpoch(nanoseconds / 1'000'000);
@@ -61,23 +59,6 @@ bool isHiddenVolume(const MountEntry &mount)
     return mount.fileSystemType == "squashfs" || isPseudoFileSystem(mount.mountPoint);
 }
 
-// "DeletionDate=" of the item's .trashinfo, in local time.
-std::optional<QDateTime> deletionDate(const QByteArray &trashFolder, const QByteArray &name)
-{
-    const QByteArray infoPath = trashFolder + "/info/" + name + ".trashinfo";
-    const auto status = itemStatus(infoPath);
-    if (!status || status->type != ItemStatus::Type::regularFile) return std::nullopt;
-    QFile file(QFile::decodeName(infoPath));
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    for (const QByteArray &line : file.read(trashInfoLimit).split('\n')) {
-        const QByteArray trimmed = line.trimmed();
-        if (!trimmed.startsWith("DeletionDate=")) continue;
-        const QDateTime date = QDateTime::fromString(QString::fromLatin1(trimmed.mid(13)), Qt::ISODate);
-        if (date.isValid()) return date;
-    }
-    return std::nullopt;
-}
-
 std::optional<QDateTime> changeTime(const QByteArray &path)
 {
     struct stat info {};
@@ -104,7 +85,9 @@ TrashRecord itemRecord(const QByteArray &trashFolder, const DirectoryItem &entry
             record.fileCount = size.files;
         }
     }
-    record.trashedAt = deletionDate(trashFolder, entry.name);
+    const TrashInfo info = FreedesktopTrash::readTrashInfo(QFile::decodeName(trashFolder), record.name);
+    record.originalPath = info.originalPath;
+    record.trashedAt = info.deletionDate;
     if (!record.trashedAt) record.trashedAt = changeTime(path);
     return record;
 }

@@ -20,12 +20,30 @@ QString RuleExecutionSession::actionNameFor(const OrganizationRule &rule)
     return name;
 }
 
+namespace {
+
+QString titlePhrase(const ZavikUndoToastState &toast)
+{
+    switch (toast.kind) {
+    case UndoToastKind::undone:
+        return QStringLiteral("已撤销 %d 个文件");
+    case UndoToastKind::redone:
+        return QStringLiteral("已重做 %d 个文件");
+    // The clean-ups' own words, as their status lines say them.
+    case UndoToastKind::emptyFoldersTrashed:
+        return QStringLiteral("已将 %d 个空文件夹移到废纸篓");
+    case UndoToastKind::appLeftoversTrashed:
+        return QStringLiteral("已清理 %d 个应用支持文件");
+    case UndoToastKind::run:
+        break;
+    }
+    return toast.executionOrigin == OperationExecutionOrigin::background ? QStringLiteral("后台已整理 %d 个文件")
+                                                                         : QStringLiteral("已整理 %d 个文件");
+}
+
+} // namespace
+
 QString ZavikUndoToastState::title(ZavikLanguage language) const
 {
-    const QString phrase = kind == UndoToastKind::undone   ? QStringLiteral("已撤销 %d 个文件")
-                           : kind == UndoToastKind::redone ? QStringLiteral("已重做 %d 个文件")
-                           : executionOrigin == OperationExecutionOrigin::background
-                               ? QStringLiteral("后台已整理 %d 个文件")
-                               : QStringLiteral("已整理 %d 个文件");
-    return ZavikLocalizer::phrase(phrase, language, {fileCount});
+    return ZavikLocalizer::phrase(titlePhrase(*this), language, {fileCount});
 }

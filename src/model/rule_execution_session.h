@@ -89,8 +89,9 @@ struct RuleExecutionSession {
     static QString actionNameFor(const OrganizationRule &rule);
 };
 
-// What the toast reports: a run that organised files, or an undo or a redo that ended complete.
-enum class UndoToastKind { run, undone, redone };
+// What the toast reports: a run that organised files, a clean-up that moved empty folders or an
+// application's leftovers to the Trash, or an undo or a redo that ended complete.
+enum class UndoToastKind { run, undone, redone, emptyFoldersTrashed, appLeftoversTrashed };
 
 // The toast raised after a run that can be undone through its snapshot, or after an undo or a redo;
 // never stored.
@@ -104,6 +105,7 @@ struct ZavikUndoToastState {
 
     auto fields() const { return std::tie(id, fileCount, snapshotID, executionOrigin, createdAt, kind); }
 
-    // "Organized 3 files", "Undid 3 files" or "Redid 3 files" in the given language; background runs say so.
+    // "Organized 3 files", "Undid 3 files", "Redid 3 files" or what a clean-up moved, in the given language;
+    // background runs say so.
     QString title(ZavikLanguage language) const;
 };

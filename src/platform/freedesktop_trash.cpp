@@ -1,6 +1,8 @@
 #include "platform/freedesktop_trash.h"
 
 #include "model/path_components.h"
+#include "model/standardized_path.h"
+#include "platform/data_file.h"
 #include "platform/exact_path_bytes.h"
 #include "platform/file_metadata.h"
 #include "platform/file_name.h"
@@ -20,7 +22,15 @@ namespace zavik {
 namespace {
 
 constexpr int maximumNameBytes = 255;
+constexpr qsizetype trashInfoReadLimit = 64 * 1024;
 const QByteArray infoSuffix = QByteArrayLiteral(".trashinfo");
+
+// The folder a relative "Path=" counts from: the one the Trash lies in, or $topdir for $topdir/.Trash/$uid.
+QString trashBase(const QString &trash)
+{
+    const QString parent = parentPath(trash);
+    return lastPathComponent(parent) == u".Trash" ? parentPath(parent) : parent;
+}
 
 // A folder of the Trash: created private when missing, refused when it is anything but a real
 // folder (a link planted there could send trashed files elsewhere).
@@ -177,6 +187,41 @@ std::expected<QString, PlatformError> FreedesktopTrash::trashItem(const QString 
 bool FreedesktopTrash::liesInFilesFolder(const QString &path)
 {
     return lastPathComponent(parentPath(QDir::cleanPath(path))) == u"files";
+}
+
+TrashInfo FreedesktopTrash::readTrashInfo(const QString &trash, const QString &name)
+{
+    const std::optional<QByteArray> contents =
+        readRegularFileAsData(trash + QStringLiteral("/info/") + name + QString::fromLatin1(infoSuffix), trashInfoReadLimit);
+    return contents ? parseTrashInfo(*contents, trash) : TrashInfo();
+}
+
+TrashInfo FreedesktopTrash::parseTrashInfo(const QByteArray &contents, const QString &trash)
+{
+    TrashInfo info;
+    bool inGroup = true; // the keys of a file without a group header are taken as they stand
+    for (const QByteArray &rawLine : contents.split('\n')) {
+        const QByteArray line = rawLine.trimmed();
+        if (line.startsWith('[')) inGroup = line == "[Trash Info]";
+        if (!inGroup) continue;
+        if (line.startsWith("Path=") && !info.originalPath) {
+            const QString path = QFile::decodeName(QByteArray::fromPercentEncoding(line.sliced(5)));
+            if (!path.isEmpty())
+                info.originalPath = standardizedPath(path.startsWith(u'/') ? path : trashBase(trash) + u'/' + path);
+        } else if (line.startsWith("DeletionDate=") && !info.deletionDate) {
+            const QDateTime date = QDateTime::fromString(QString::fromLatin1(line.sliced(13)), Qt::ISODate);
+            if (date.isValid()) info.deletionDate = date;
+        }
+    }
+    return info;
+}
+
+std::optional<QString> FreedesktopTrash::originalPathOf(const QString &trashedPath) const
+{
+    const std::optional<QString> info = infoFileFor(trashedPath);
+    if (!info) return std::nullopt;
+    const std::optional<QByteArray> contents = readRegularFileAsData(*info, trashInfoReadLimit);
+    return contents ? parseTrashInfo(*contents, parentPath(parentPath(*info))).originalPath : std::nullopt;
 }
 
 std::optional<QString> FreedesktopTrash::infoFileFor(const QString &trashedPath) const

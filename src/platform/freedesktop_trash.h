@@ -11,6 +11,12 @@
 
 namespace zavik {
 
+// What the .trashinfo file of a trashed item says.
+struct TrashInfo {
+    std::optional<QString> originalPath;   // "Path=", decoded and made absolute
+    std::optional<QDateTime> deletionDate; // "DeletionDate=", local time
+};
+
 // The desktop's shared Trash: the home Trash for items on the home Trash's device, a per-volume
 // Trash under the mount's top folder for others. Every trashed item gets a .trashinfo file naming its
 // original path and deletion date, so any file manager can list and restore it.
@@ -37,6 +43,15 @@ public:
     // The .trashinfo file describing an item that lies directly in a Trash's files folder, when
     // there is one.
     std::optional<QString> infoFileFor(const QString &trashedPath) const;
+
+    // The .trashinfo of the item `name` in the Trash folder `trash` (the one holding files/ and info/);
+    // nothing is known when there is no such regular file.
+    static TrashInfo readTrashInfo(const QString &trash, const QString &name);
+    // The contents of such a file. A relative "Path=" counts from the folder the Trash lies in (for a
+    // volume's $topdir/.Trash/$uid, from $topdir).
+    static TrashInfo parseTrashInfo(const QByteArray &contents, const QString &trash);
+    // Where an item lying directly in one of the user's Trash folders was before it was trashed.
+    std::optional<QString> originalPathOf(const QString &trashedPath) const;
 
     // "Path=" value: the path's bytes percent-encoded, slashes kept.
     static QByteArray encodedInfoPath(const QByteArray &path);

@@ -1,5 +1,6 @@
 #include "scanning/trash_monitor.h"
 
+#include "model/path_components.h"
 #include "model/standardized_path.h"
 #include "platform/directory_listing.h"
 #include "platform/file_event_flags.h"
@@ -84,18 +85,36 @@ QStringList TrashMonitor::trashRoots() const
     return roots;
 }
 
+QString TrashMonitor::findLookout() const
+{
+    const QString home = standardizedPath(m_options.homeTrash);
+    if (isRealDirectory(home, true)) return {};
+    QString folder = parentPath(home);
+    while (!isRealDirectory(folder, true) && folder != parentPath(folder))
+        folder = parentPath(folder);
+    return folder;
+}
+
 void TrashMonitor::updateTrashRoots()
 {
     const QStringList found = trashRoots();
     const QSet<QString> roots(found.cbegin(), found.cend());
-    if (roots == m_monitoredPaths) return;
+    const QString lookout = findLookout();
+    if (roots == m_monitoredPaths && lookout == m_lookout) return;
+    const bool rootsChanged = roots != m_monitoredPaths;
     m_monitoredPaths = roots;
+    m_lookout = lookout;
     QStringList sorted = found;
     std::sort(sorted.begin(), sorted.end());
     QList<InotifyRoot> watched;
     for (const QString &root : sorted) watched.append({root, {QStringLiteral("files")}});
+    // Only the entry on the way down to the home Trash is followed below the lookout.
+    if (!lookout.isEmpty()) {
+        const QString below = standardizedPath(m_options.homeTrash).mid(lookout == u"/" ? 1 : lookout.size() + 1);
+        watched.append({lookout, {below.section(u'/', 0, 0)}});
+    }
     m_watcher->setRoots(watched);
-    if (roots.isEmpty()) return;
+    if (roots.isEmpty() || !rootsChanged) return;
     qCInfo(lcTrashMonitor, "Starting trash monitor for %ld roots: %s", long(roots.size()),
            qUtf8Printable(sorted.join(QLatin1String(" | "))));
 }
@@ -108,9 +127,24 @@ bool TrashMonitor::isAccepted(const QString &path, quint32 flags, const QSet<QSt
     return inRoot && (flags & (rescanFlags | itemFlags));
 }
 
+bool TrashMonitor::mayChangeRoots(const FileEventReport &report) const
+{
+    const QString path = standardizedPath(report.path);
+    const QString home = standardizedPath(m_options.homeTrash);
+    if (!m_lookout.isEmpty() && (isPathUnder(home, path) || isPathUnder(path, home))) return true;
+    return (report.flags & FileEventFlag::rootChanged) && m_monitoredPaths.contains(path);
+}
+
 void TrashMonitor::handleReports(const QList<FileEventReport> &reports)
 {
     for (const FileEventReport &report : reports) {
+        if (mayChangeRoots(report)) {
+            const QSet<QString> before = m_monitoredPaths;
+            updateTrashRoots();
+            // What was put in a Trash before its watch was in place is known only to a scan of it.
+            for (const QString &arrived : m_monitoredPaths - before)
+                if (m_onTrashChanged) m_onTrashChanged(arrived);
+        }
         if (!isAccepted(report.path, report.flags, m_monitoredPaths)) continue;
         qCInfo(lcTrashMonitor, "Accepted trash event id=%llu flags=%llu path=%s", qulonglong(++m_lastEventID),
                qulonglong(report.flags), qUtf8Printable(report.path));

@@ -16,7 +16,9 @@ struct TrashMonitorOptions {
 };
 
 // Watches the user's Trash folders (the home Trash and each volume's own) and reports every relevant
-// change with the path as it was reported, one call per path and latency.
+// change with the path as it was reported, one call per path and latency. A new account has no home
+// Trash until its first item is trashed: meanwhile the nearest folder above it is watched for its arrival,
+// which is reported as a change of the new Trash itself.
 class TrashMonitor : public QObject {
     Q_OBJECT
 public:
@@ -41,10 +43,16 @@ public:
 
 private:
     void handleReports(const QList<zavik::FileEventReport> &reports);
+    // Whether a report may mean that a Trash came or went: something on the way to the missing home Trash
+    // or in it, or a watched Trash folder itself removed or moved.
+    bool mayChangeRoots(const zavik::FileEventReport &report) const;
+    // The folder nearest above the home Trash that exists, when the home Trash does not.
+    QString findLookout() const;
 
     OnTrashChanged m_onTrashChanged;
     Options m_options;
     QSet<QString> m_monitoredPaths;
+    QString m_lookout; // the existing folder watched while the home Trash is missing; empty when it is there
     quint64 m_lastEventID = 0; // only logged
     std::unique_ptr<zavik::InotifyWatcher> m_watcher;
 };

@@ -73,13 +73,15 @@ bool ZavikStore::isAppSweepSuppressed() const
            (m_suppressAppSweepUntil && m_dependencies.now() < *m_suppressAppSweepUntil);
 }
 
-AppSweepCandidateMap ZavikStore::appSweepCandidates(const QList<TrashRecord> &records) const
+AppSweepCandidateMap ZavikStore::appSweepCandidates(const QList<TrashRecord> &records, PathSet *identified) const
 {
     const AppSweepMatcher::Surroundings reading = appSweepReading();
     AppSweepCandidateMap candidates;
     for (const TrashRecord &record : records) {
         const TrashedApplication application = AppSweepMatcher::readTrashedApplication(urlPath(record.url), reading);
-        if (application.identifier) candidates.insert(*application.identifier, record);
+        if (!application.identifier) continue;
+        candidates.insert(*application.identifier, record);
+        if (identified) identified->insert(record.id());
     }
     return candidates;
 }
@@ -96,9 +98,11 @@ QFuture<void> ZavikStore::presentPendingAppSweepCandidatesIfNeeded(const Cancell
         if (!status || status->type != ItemStatus::Type::regularFile) continue;
         arrived.append({QUrl::fromLocalFile(standardized), lastPathComponent(standardized)});
     }
-    const AppSweepCandidateMap candidates = appSweepCandidates(arrived);
-    for (const TrashRecord &record : candidates)
-        m_promptedAppSweepTrashAppPaths.insert(urlPath(record.url));
+    // Every launcher read is offered now, also one whose identifier a later one shares: the review covers
+    // both, and the next Trash rescan must not offer the first again (a second panel would drop the ticks).
+    PathSet identified;
+    const AppSweepCandidateMap candidates = appSweepCandidates(arrived, &identified);
+    m_promptedAppSweepTrashAppPaths.unite(identified);
     if (candidates.isEmpty()) return QtFuture::makeReadyFuture();
     return refreshAppResidualRecordsNow(true, candidates, cancellation);
 }

@@ -87,8 +87,9 @@ QFuture<bool> ZavikStore::cleanAppSweepItems(const QList<AppResidualRecord> &rec
                  [this, batchID, reviewID, done](const PreparedExecutionPlans &prepared) {
                      if (prepared.executable.isEmpty()) {
                          setIsApplyingPlans(false);
-                         setStatusMessage(
-                             ZavikLocalizer::phrase(QStringLiteral("没有可执行的应用支持文件清理项。"), m_appLanguage));
+                         setStatusMessage(nothingToCleanStatus(prepared.skipped,
+                                                               QStringLiteral("%d 个应用支持文件未移到废纸篓：%@"),
+                                                               QStringLiteral("没有可执行的应用支持文件清理项。")));
                          done->addResult(false);
                          return done->finish();
                      }
@@ -139,7 +140,7 @@ void ZavikStore::finishAppSweepCleanup(const QUuid &batchID, const QUuid &snapsh
     const qint64 completed = closed->completed;
     setStatusMessage(
         ZavikLocalizer::phrase(QStringLiteral("已清理 %d 个应用支持文件"), m_appLanguage, {qlonglong(completed)}));
-    showUndoToast(completed, snapshotID, OperationExecutionOrigin::manual);
+    showUndoToast(completed, snapshotID, OperationExecutionOrigin::manual, UndoToastKind::appLeftoversTrashed);
     if (m_appSweepReview && reviewID == m_appSweepReview->id) setAppSweepReview(std::nullopt);
     refreshAppResidualRecords();
     done->addResult(true);
@@ -166,6 +167,19 @@ ZavikStore::closeCleanupBatch(const QUuid &batchID, const ExecutionResult &resul
     else
         setLastError(std::nullopt);
     return ClosedCleanupBatch{completed, firstFailure.has_value()};
+}
+
+QString ZavikStore::nothingToCleanStatus(const QList<OrganizationPlan> &skipped, const QString &heldPhrase,
+                                         const QString &nothingPhrase) const
+{
+    if (skipped.isEmpty()) return ZavikLocalizer::phrase(nothingPhrase, m_appLanguage);
+    QStringList reasons;
+    for (const OrganizationPlan &plan : skipped) {
+        const QString reason = plan.executionBlockReason.value_or(QString());
+        if (!reason.isEmpty() && !reasons.contains(reason)) reasons.append(reason);
+    }
+    return ZavikLocalizer::phrase(heldPhrase, m_appLanguage,
+                                  {qlonglong(skipped.size()), reasons.join(QStringLiteral("; "))});
 }
 
 OperationBatchStatus ZavikStore::closedBatchStatus(const OperationLogOutcomeCounts &counts) const

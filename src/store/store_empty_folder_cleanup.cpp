@@ -14,6 +14,7 @@ namespace {
 
 const QString busyPhrase = QStringLiteral("正在执行整理，请稍后。");
 const QString nothingToCleanPhrase = QStringLiteral("没有可清理的空文件夹。");
+const QString heldPhrase = QStringLiteral("%d 个空文件夹未移到废纸篓：%@");
 const QString failedPhrase = QStringLiteral("空文件夹清理失败：%@");
 const QString refilledPhrase = QStringLiteral("已跳过 · 文件夹不再为空");
 
@@ -91,7 +92,7 @@ QFuture<bool> ZavikStore::cleanEmptyFolders(const QList<EmptyFolderRecord> &reco
                      whenFinished(this, checked, [this, batchID, done](const PreparedExecutionPlans &prepared) {
                          if (prepared.executable.isEmpty()) {
                              setIsApplyingPlans(false);
-                             setStatusMessage(ZavikLocalizer::phrase(nothingToCleanPhrase, m_appLanguage));
+                             setStatusMessage(nothingToCleanStatus(prepared.skipped, heldPhrase, nothingToCleanPhrase));
                              done->addResult(false);
                              return done->finish();
                          }
@@ -122,7 +123,7 @@ void ZavikStore::finishEmptyFolderCleanup(const QUuid &batchID, const QUuid &sna
     const qint64 completed = closed->completed;
     setStatusMessage(
         ZavikLocalizer::phrase(QStringLiteral("已将 %d 个空文件夹移到废纸篓"), m_appLanguage, {qlonglong(completed)}));
-    showUndoToast(completed, snapshotID, OperationExecutionOrigin::manual);
+    showUndoToast(completed, snapshotID, OperationExecutionOrigin::manual, UndoToastKind::emptyFoldersTrashed);
     done->addResult(true);
     done->finish();
 }

@@ -130,6 +130,8 @@ OrganizationPlan ZavikStore::trashCleanupPlan(const TrashRecord &record) const
     plan.sourceURL = url;
     plan.destinationURL = url;
     plan.actionKind = RuleActionKind::deletePermanently;
+    // Nothing else names the item once it is gone: its log keeps the place the user knew it by.
+    plan.actionValue = record.originalPath;
     plan.note = ZavikLocalizer::phrase(QStringLiteral("废纸篓清理"), m_appLanguage);
     plan.origin = OrganizationPlanOrigin::manual;
     plan.volumeRelationship = OrganizationPlanVolumeRelationship::unresolved;
@@ -139,9 +141,10 @@ OrganizationPlan ZavikStore::trashCleanupPlan(const TrashRecord &record) const
 QFuture<void> ZavikStore::applyAutomaticTrashCleanupIfNeeded()
 {
     verifyStoreThread("applyAutomaticTrashCleanupIfNeeded");
-    // From here to the guard being set nothing waits, so two refreshes can never both start a run.
-    if (!m_isBackgroundAutomationRunning || m_isApplyingPlans || m_isApplyingAutomaticTrashCleanup ||
-        m_isTrashAccessBlocked)
+    // From here to the guard being set nothing waits, so two refreshes can never both start a run. Until
+    // the onboarding is through, the user has not yet been told that the Trash is emptied on its own.
+    if (!m_hasCompletedPermissionOnboarding || !m_isBackgroundAutomationRunning || m_isApplyingPlans ||
+        m_isApplyingAutomaticTrashCleanup || m_isTrashAccessBlocked)
         return QtFuture::makeReadyFuture();
 
     const QDateTime now = m_dependencies.now();

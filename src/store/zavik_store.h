@@ -630,8 +630,8 @@ private:
                                const QString &appName);
     bool isAppSweepSuppressed() const;
     // The candidate map of trashed applications whose identifier can be read; a later one replaces an
-    // earlier one of the same identifier.
-    AppSweepCandidateMap appSweepCandidates(const QList<TrashRecord> &records) const;
+    // earlier one of the same identifier. `identified` gets the path of every one that was read.
+    AppSweepCandidateMap appSweepCandidates(const QList<TrashRecord> &records, PathSet *identified = nullptr) const;
     // A clean-up's batch once its snapshot is taken: opened, applied along the execution route, then handed
     // to `finish` with the snapshot's id. Without a snapshot nothing moves and `failurePhrase` says why.
     void runCleanupBatch(const QUuid &batchID, const PreparedExecutionPlans &prepared,
@@ -650,6 +650,10 @@ private:
     std::optional<ClosedCleanupBatch> closeCleanupBatch(const QUuid &batchID, const ExecutionResult &result,
                                                         const QString &failurePhrase);
     std::optional<QString> firstFailureOfBatch(const QUuid &batchID, const OperationLogOutcomeCounts &counts) const;
+    // The status of a clean-up that preparation left nothing to run: how many items were held back and why
+    // (each reason once), else `nothingPhrase`.
+    QString nothingToCleanStatus(const QList<OrganizationPlan> &skipped, const QString &heldPhrase,
+                                 const QString &nothingPhrase) const;
     std::unique_ptr<zavik::MountMonitor> m_mountMonitor;
     std::unique_ptr<AppSweepTrashMonitor> m_appSweepTrashMonitor;
 

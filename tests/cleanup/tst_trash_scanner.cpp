@@ -109,15 +109,17 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("byteSize");
         QTest::addColumn<qint64>("fileCount");
         QTest::addColumn<QDateTime>("trashedAt"); // invalid: the entry's change time
+        QTest::addColumn<QString>("originalPath"); // empty: none known
 
         const QDateTime none;
         QTest::newRow("file with its deletion date") << "january" << qint64(5) << qint64(1)
-                                                     << QDateTime(QDate(2026, 5, 1), QTime(10, 0));
-        QTest::newRow("file without info") << "march" << qint64(7) << qint64(1) << none;
+                                                     << QDateTime(QDate(2026, 5, 1), QTime(10, 0))
+                                                     << "/home/a/Q3 report & summary #2.pdf";
+        QTest::newRow("file without info") << "march" << qint64(7) << qint64(1) << none << QString();
         QTest::newRow("folder of three files, an empty subfolder and a link")
-            << "bundle" << qint64(10'000) << qint64(3) << none;
-        QTest::newRow("a link") << "link" << qint64(0) << qint64(0) << none;
-        QTest::newRow("a dot-name is a trashed item") << ".profile" << qint64(2) << qint64(1) << none;
+            << "bundle" << qint64(10'000) << qint64(3) << none << QString();
+        QTest::newRow("a link") << "link" << qint64(0) << qint64(0) << none << QString();
+        QTest::newRow("a dot-name is a trashed item") << ".profile" << qint64(2) << qint64(1) << none << QString();
     }
 
     void records()
@@ -126,13 +128,15 @@ private Q_SLOTS:
         QFETCH(qint64, byteSize);
         QFETCH(qint64, fileCount);
         QFETCH(QDateTime, trashedAt);
+        QFETCH(QString, originalPath);
 
         QTemporaryDir dir;
         const QString trash = dir.filePath("Trash");
         const QString files = trash + "/files/";
         support::writeFile(files + "january", "12345");
         support::writeFile(trash + "/info/january.trashinfo",
-                           "[Trash Info]\nPath=/home/a/january\nDeletionDate=2026-05-01T10:00:00\n");
+                           "[Trash Info]\nPath=/home/a/Q3%20report%20%26%20summary%20%232.pdf\n"
+                           "DeletionDate=2026-05-01T10:00:00\n");
         support::writeFile(files + "march", "1234567");
         support::writeFile(files + "bundle/a", QByteArray(2'000, 'a'));
         support::writeFile(files + "bundle/Contents/b", QByteArray(3'000, 'b'));
@@ -155,6 +159,7 @@ private Q_SLOTS:
         QCOMPARE(found->fileCount, fileCount);
         QVERIFY(found->modifiedAt.has_value());
         QVERIFY(found->trashedAt.has_value());
+        QCOMPARE(found->originalPath.value_or(QString()), originalPath);
         if (trashedAt.isValid())
             QCOMPARE(*found->trashedAt, trashedAt);
         else

@@ -2,6 +2,7 @@
 #include "platform/freedesktop_trash.h"
 #include "support_tree.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -64,6 +65,7 @@ private Q_SLOTS:
         QCOMPARE(readFile(info), "[Trash Info]\nPath=" + QFile::encodeName(original).toPercentEncoding("/") +
                                      "\nDeletionDate=2026-03-04T05:06:07\n");
         QCOMPARE(trash.infoFileFor(*trashed), info);
+        QCOMPARE(trash.originalPathOf(*trashed), std::optional(QDir::cleanPath(original)));
 
         // Restoring is a plain move out of the Trash; the info file goes with the item.
         const FileManager files;
@@ -180,6 +182,44 @@ private Q_SLOTS:
         struct stat info {};
         QVERIFY(stat(QFile::encodeName(*trash).constData(), &info) == 0);
         QCOMPARE(int(info.st_mode & 0777), 0700);
+    }
+
+    // Where an item came from and when it was trashed; a relative path counts from the folder the Trash
+    // lies in, for $topdir/.Trash/$uid from $topdir.
+    void trashInfo_data()
+    {
+        QTest::addColumn<QString>("trash");
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<QString>("originalPath"); // empty: none
+        QTest::addColumn<QDateTime>("deletionDate");
+        const QByteArray dated = "\nDeletionDate=2026-03-04T05:06:07\n";
+        const QString home = QStringLiteral("/home/u/.local/share/Trash");
+        QTest::newRow("absolute, escaped") << home << "[Trash Info]\nPath=/home/u/a%20b%25/%C3%BC+x.txt" + dated
+                                           << QStringLiteral("/home/u/a b%/ü+x.txt") << deletionTime;
+        QTest::newRow("relative in the home Trash") << home << "[Trash Info]\nPath=notes/todo.txt" + dated
+                                                    << QStringLiteral("/home/u/.local/share/notes/todo.txt")
+                                                    << deletionTime;
+        QTest::newRow("relative in a volume's own Trash")
+            << QStringLiteral("/media/stick/.Trash-1000") << "[Trash Info]\nPath=photos/a.jpg" + dated
+            << QStringLiteral("/media/stick/photos/a.jpg") << deletionTime;
+        QTest::newRow("relative in a volume's shared Trash")
+            << QStringLiteral("/media/stick/.Trash/1000") << "[Trash Info]\nPath=photos/a.jpg" + dated
+            << QStringLiteral("/media/stick/photos/a.jpg") << deletionTime;
+        QTest::newRow("another group's keys are not the item's")
+            << home << "[Other]\nPath=/elsewhere\nDeletionDate=2020-01-01T00:00:00\n[Trash Info]\nPath=/home/u/a" + dated
+            << QStringLiteral("/home/u/a") << deletionTime;
+        QTest::newRow("nothing usable") << home << QByteArray("[Trash Info]\nPath=\nDeletionDate=yesterday\n")
+                                        << QString() << QDateTime();
+    }
+    void trashInfo()
+    {
+        QFETCH(QString, trash);
+        QFETCH(QByteArray, contents);
+        QFETCH(QString, originalPath);
+        QFETCH(QDateTime, deletionDate);
+        const TrashInfo info = FreedesktopTrash::parseTrashInfo(contents, trash);
+        QCOMPARE(info.originalPath.value_or(QString()), originalPath);
+        QCOMPARE(info.deletionDate.value_or(QDateTime()), deletionDate);
     }
 
     void encodedInfoPath()

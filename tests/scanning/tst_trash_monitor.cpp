@@ -102,6 +102,51 @@ private Q_SLOTS:
         reported.removeIf([&](const QString &path) { return path.startsWith(base + "/Trash/files/probe"); });
         QCOMPARE(reported, QStringList{base + "/Trash/files/Tool.app"});
     }
+
+    // A new account has no home Trash (nor, at times, the folder above it) until its first item is trashed.
+    // The monitor follows the Trash from the moment it is made: the new Trash itself is reported, so that
+    // its first items are looked for, and so is every item trashed after it.
+    void homeTrashMadeLater_data()
+    {
+        QTest::addColumn<QString>("existing"); // what is there at the start, below the test's folder
+        QTest::newRow("the data folder is there") << QStringLiteral("data");
+        QTest::newRow("only the home folder is there") << QStringLiteral("home");
+    }
+    void homeTrashMadeLater()
+    {
+        QFETCH(QString, existing);
+        QTemporaryDir directory;
+        const QString base = QDir(directory.path()).canonicalPath();
+        QVERIFY(QDir(base).mkpath(existing));
+        QVERIFY(QDir(base).mkpath("Tool"));
+        const QString trash = base + "/home/.local/share/Trash";
+        if (existing == "data") QVERIFY(QDir(base).mkpath("home/.local/share"));
+        QStringList reported;
+        TrashMonitor::Options options;
+        options.homeTrash = trash;
+        options.volumes = [] { return QStringList(); };
+        options.latency = 50ms;
+        TrashMonitor monitor([&](const QString &path) { reported.append(path); }, options);
+        monitor.updateTrashRoots();
+        QVERIFY(monitor.monitoredPaths().isEmpty());
+
+        // The watches are placed on the monitor's own thread: the Trash is made again until it is seen.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const bool seen = reported.contains(trash);
+                if (!seen) {
+                    QDir(existing == "data" ? trash : base + "/home/.local").removeRecursively();
+                    QDir(base).mkpath("home/.local/share/Trash/files");
+                }
+                return seen;
+            }(),
+            5000);
+        QCOMPARE(monitor.monitoredPaths(), QSet<QString>{trash});
+
+        reported.clear();
+        QVERIFY(QDir().rename(base + "/Tool", trash + "/files/Tool.desktop"));
+        QTRY_VERIFY_WITH_TIMEOUT(reported.contains(trash + "/files/Tool.desktop"), 5000);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTrashMonitor)

@@ -49,10 +49,10 @@ struct SweepFixture {
         store.setCleanupPolicy(policy);
     }
 
-    // A launcher lying in the Trash, named `<id>.desktop` with the display name given.
-    TrashRecord trashed(const QString &id, const QString &name)
+    // A launcher lying in the Trash folder `trash`, named `<id>.desktop` with the display name given.
+    TrashRecord trashed(const QString &id, const QString &name, const QString &trash = QStringLiteral("Trash"))
     {
-        const QString path = f.root.filePath(QStringLiteral("Trash/files/") + id + QStringLiteral(".desktop"));
+        const QString path = f.root.filePath(trash + QStringLiteral("/files/") + id + QStringLiteral(".desktop"));
         QDir().mkpath(QFileInfo(path).path());
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly)) qFatal("cannot write the launcher");
@@ -187,6 +187,35 @@ private Q_SLOTS:
         s.trash->append(editor);
         s.eventsFor({editor});
         QVERIFY(s.store.appSweepReview());
+    }
+
+    // Two launchers of one identifier, in the home Trash and a volume's, arrive together: one review, and
+    // the rescan that follows the events offers neither again (a second review would drop the ticks).
+    void sharedIdentifierOfferedOnce_data()
+    {
+        QTest::addColumn<bool>("viaEvents");
+        QTest::newRow("named by events") << true;
+        QTest::newRow("found by the rescan") << false;
+    }
+    void sharedIdentifierOfferedOnce()
+    {
+        QFETCH(bool, viaEvents);
+        SweepFixture s;
+        s.setSweep(true);
+        const QString id = QStringLiteral("org.example.Editor");
+        const TrashRecord home = s.trashed(id, QStringLiteral("Editor"));
+        const TrashRecord volume = s.trashed(id, QStringLiteral("Editor"), QStringLiteral("stick/.Trash-1000"));
+        s.leaves(id, 10);
+        s.rescan(true);
+        *s.trash = {home, volume};
+        QSignalSpy presented(&s.store, &ZavikStore::appSweepReviewPresented);
+        if (viaEvents)
+            s.eventsFor({home, volume});
+        else
+            s.rescan(true);
+        s.rescan(true);
+        QCOMPARE(presented.size(), 1);
+        QCOMPARE(s.store.appSweepReview()->records.size(), 1);
     }
 
     void fullScanFreshness()

@@ -170,16 +170,21 @@ private Q_SLOTS:
         QVERIFY(closed.snapshotID.has_value());
         QCOMPARE(closed.completedCount, qint64(moved.size()));
         QCOMPARE(closed.failedCount, qint64(c.store.operationLogCounts(closed.id).failed));
+        // The toast says what was done to what, as the status line does.
+        if (*batch == OperationBatchStatus::completed)
+            QCOMPARE(c.store.undoToast()->title(ZavikLanguage::english), status);
     }
 
-    // Leftovers in folders made moments ago are skipped by preparation: nothing runs, nothing is recorded.
+    // Leftovers in folders made moments ago are skipped by preparation: nothing runs, nothing is recorded,
+    // and the status says how many were held and why.
     void allSkipped()
     {
         CleanupFixture c({}, true);
-        const QList<AppResidualRecord> records{c.record(QStringLiteral("org.example.A"), {"a1"})};
+        const QList<AppResidualRecord> records{c.record(QStringLiteral("org.example.A"), {"a1", "a2"})};
         const qsizetype batchesBefore = c.store.operationBatches().size();
-        QVERIFY(!waitFor(c.store.cleanAppSweepItems(records, {records[0].items[0].id()})));
-        QCOMPARE(c.store.statusMessage(), QStringLiteral("No executable application support cleanup items."));
+        QVERIFY(!waitFor(c.store.cleanAppSweepItems(records, {records[0].items[0].id(), records[0].items[1].id()})));
+        QCOMPARE(c.store.statusMessage(), QStringLiteral("2 application support items not moved to Trash: "
+                                                         "Skipped · new folder, not yet confirmed"));
         QCOMPARE(c.store.operationBatches().size(), batchesBefore);
         QVERIFY(!c.store.isApplyingPlans());
         QVERIFY(c.trashed().isEmpty());

@@ -93,16 +93,18 @@ private Q_SLOTS:
                               << noBatch << none << 0;
         QTest::newRow("nothing chosen") << none << none << false << false << QString() << false << false << QString()
                                         << QString() << noBatch << none << 0;
-        QTest::newRow("folders too new") << QStringList{"a", "b"} << none << false << true << QString() << false
-                                         << false << QStringLiteral("There are no empty folders to clean.") << QString()
-                                         << noBatch << none << 0;
+        QTest::newRow("folders too new")
+            << QStringList{"a", "b"} << none << false << true << QString() << false << false
+            << QStringLiteral("2 empty folders not moved to Trash: Skipped · new folder, not yet confirmed") << QString()
+            << noBatch << none << 0;
         QTest::newRow("a folder gained a file")
             << QStringList{"a", "b"} << none << false << false << QStringLiteral("b") << false << true
             << QStringLiteral("Moved 1 empty folder to Trash") << QString()
             << std::optional(OperationBatchStatus::completed) << QStringList{"a"} << 1;
         QTest::newRow("the only folder gained a file")
             << QStringList{"a"} << none << false << false << QStringLiteral("a") << false << false
-            << QStringLiteral("There are no empty folders to clean.") << QString() << noBatch << none << 0;
+            << QStringLiteral("1 empty folder not moved to Trash: Skipped · folder is no longer empty") << QString()
+            << noBatch << none << 0;
         QTest::newRow("one move fails") << QStringList{"a", "broken"} << QStringList{"broken"} << false << false
                                         << QString() << false << false << QString() << failed
                                         << std::optional(OperationBatchStatus::partialFailed) << QStringList{"a"} << 0;
@@ -154,6 +156,8 @@ private Q_SLOTS:
         QCOMPARE(c.store.isApplyingPlans(), busy);
         QCOMPARE(c.trashed(), moved);
         QCOMPARE(c.store.undoToast() ? c.store.undoToast()->fileCount : 0, qint64(toast));
+        // The toast says what was done to what, as the status line does.
+        if (toast) QCOMPARE(c.store.undoToast()->title(ZavikLanguage::english), status);
         if (!refilled.isEmpty()) QVERIFY(QFile::exists(c.downloads(refilled + QStringLiteral("/new.txt"))));
         if (!batch) {
             QCOMPARE(c.store.operationBatches().size(), batchesBefore);

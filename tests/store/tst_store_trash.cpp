@@ -251,6 +251,12 @@ private Q_SLOTS:
         QVERIFY(!t.store().isApplyingAutomaticTrashCleanup());
         QCOMPARE(t.store().suppressAppSweepUntil().value_or(QDateTime()), t.fixture->time.now().addSecs(3));
 
+        // Each log keeps the place the item had before the Trash, as its .trashinfo says.
+        for (const OperationLog &log : t.store().logs())
+            QCOMPARE(log.actionValue.value_or(QString()),
+                     QStringLiteral("/home/someone/") + QFileInfo(log.sourceURL.toLocalFile()).fileName());
+        QCOMPARE(t.store().logs().size(), 3);
+
         if (status == OperationBatchStatus::completed) {
             QCOMPARE(t.store().statusMessage(), QStringLiteral("Emptied 3 items from Trash in the background, freeing 5 KB"));
             QVERIFY(!t.store().lastError());
@@ -270,27 +276,60 @@ private Q_SLOTS:
         }
     }
 
-    // Nothing runs without background automation, without permission from the caller, or while the
-    // Trash is unreadable.
+    // Nothing runs without background automation, without permission from the caller, before the user is
+    // through the onboarding (which tells of the policy), or while the Trash is unreadable.
     void automaticRunPreconditions_data()
     {
         QTest::addColumn<bool>("automation");
         QTest::addColumn<bool>("allowed");
-        QTest::newRow("automation off") << false << true;
-        QTest::newRow("caller does not allow it") << true << false;
+        QTest::addColumn<bool>("onboarded");
+        QTest::newRow("automation off") << false << true << true;
+        QTest::newRow("caller does not allow it") << true << false << true;
+        QTest::newRow("onboarding not through") << true << true << false;
     }
     void automaticRunPreconditions()
     {
         QFETCH(bool, automation);
         QFETCH(bool, allowed);
+        QFETCH(bool, onboarded);
         TrashFixture t;
         t.trashFile(QStringLiteral("old"), 10, QDate(2025, 1, 1));
         t.store().setIsBackgroundAutomationRunning(automation);
+        t.store().setHasCompletedPermissionOnboarding(onboarded);
         const QString status = t.store().statusMessage();
         t.refresh(allowed);
         QVERIFY(t.store().operationBatches().isEmpty());
         QCOMPARE(t.store().statusMessage(), status);
         QVERIFY(QFile::exists(t.trashPath(QStringLiteral("files/old"))));
+        QCOMPARE(names(t.store().trashRecords()), QStringList{QStringLiteral("old")});
+    }
+
+    // The first start (no state yet) lists and counts the Trash while the Welcome window is up, and deletes
+    // nothing from it, also when the Trash changes meanwhile; once the onboarding is through, the policy
+    // applies at the next refresh that allows it.
+    void firstStartDeletesNothing()
+    {
+        TrashFixture t;
+        const QString old = t.trashFile(QStringLiteral("old"), 10, t.fixture->time.now().date().addDays(-60));
+        QSignalSpy published(&t.store(), &ZavikStore::trashRecordsChanged);
+        t.store().startUp();
+        QVERIFY(!t.store().hasCompletedPermissionOnboarding());
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                t.scheduling.drain();
+                return !published.isEmpty();
+            },
+            10'000));
+        t.scheduling.drain();
+        QCOMPARE(names(t.store().trashRecords()), QStringList{QStringLiteral("old")});
+        t.refresh(true);
+        QVERIFY(QFile::exists(old));
+        QVERIFY(t.store().operationBatches().isEmpty());
+
+        t.store().setHasCompletedPermissionOnboarding(true);
+        t.refresh(true);
+        QVERIFY(!QFile::exists(old));
+        QCOMPARE(t.store().operationBatches().size(), 1);
     }
 
     // A refresh that arrives while a run deletes publishes, but starts no second run.
@@ -366,7 +405,9 @@ private Q_SLOTS:
         record.url = QUrl::fromLocalFile(QStringLiteral("/home/u/.local/share/Trash/files/./report.pdf"));
         record.name = QStringLiteral("report.pdf");
         record.byteSize = 42;
+        record.originalPath = QStringLiteral("/home/u/Documents/report.pdf");
         const OrganizationPlan plan = t.store().trashCleanupPlan(record);
+        QCOMPARE(plan.actionValue, record.originalPath);
         const QUrl url = QUrl::fromLocalFile(QStringLiteral("/home/u/.local/share/Trash/files/report.pdf"));
         QCOMPARE(plan.sourceURL, url);
         QCOMPARE(plan.destinationURL, url);

@@ -114,6 +114,8 @@ GlassSurface {
                         spacing: 8
                         ToggleSwitch {
                             objectName: "retentionSwitch"
+                            // A screen reader names each switch by its row.
+                            Accessible.name: root.texts.retentionTitle
                             anchors.verticalCenter: parent.verticalCenter
                             isOn: root.presentation.retentionEnabled
                             onFlipped: on => root.presentation.setRetentionEnabled(on)
@@ -142,6 +144,7 @@ GlassSurface {
                         spacing: 8
                         ToggleSwitch {
                             objectName: "sizeSwitch"
+                            Accessible.name: root.texts.sizeTitle
                             anchors.verticalCenter: parent.verticalCenter
                             isOn: root.presentation.sizeLimitEnabled
                             onFlipped: on => root.presentation.setSizeLimitEnabled(on)
@@ -181,6 +184,7 @@ GlassSurface {
                     systemImage: "app.dashed"
                     ToggleSwitch {
                         objectName: "appSweepSwitch"
+                        Accessible.name: root.texts.appSweepTitle
                         tint: root.sweepTint
                         isOn: root.presentation.appSweepEnabled
                         onFlipped: on => root.presentation.setAppSweepEnabled(on)
@@ -193,6 +197,7 @@ GlassSurface {
                     systemImage: "externaldrive.badge.xmark"
                     ToggleSwitch {
                         objectName: "diskImageSwitch"
+                        Accessible.name: root.texts.diskImageTitle
                         tint: root.sweepTint
                         isOn: root.presentation.diskImageAutoEjectEnabled
                         onFlipped: on => root.presentation.setDiskImageAutoEjectEnabled(on)

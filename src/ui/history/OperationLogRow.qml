@@ -24,6 +24,7 @@ Item {
     activeFocusOnTab: true
     Accessible.role: Accessible.ListItem
     Accessible.name: destinationPath
+    Accessible.description: metadataText
 
     FocusRing {
         cornerRadius: 6

@@ -29,6 +29,14 @@ std::pair<QString, QString> statusSymbol(const OperationLog &log)
     return {QStringLiteral("lock"), QStringLiteral("zavikSubtleText")};
 }
 
+// The automatic Trash clean-up deletes without a rule, in the background; its log carries the item's
+// place before the Trash, when the Trash knew it.
+bool isAutomaticTrashDeletion(const OperationLog &log)
+{
+    return log.actionKind == RuleActionKind::deletePermanently && !log.ruleID &&
+           log.executionOrigin == OperationExecutionOrigin::background;
+}
+
 QString statusColor(const OperationLog &log)
 {
     switch (log.outcome) {
@@ -41,6 +49,13 @@ QString statusColor(const OperationLog &log)
         break;
     }
     return log.canUndo || log.canRedo ? QStringLiteral("zavikAccentText") : QStringLiteral("zavikSubtleText");
+}
+
+// What the row names: where the file went, or for an item deleted from the Trash, where the user knew it.
+QString shownPath(const OperationLog &log)
+{
+    if (isAutomaticTrashDeletion(log) && log.actionValue && !log.actionValue->isEmpty()) return *log.actionValue;
+    return filePath(log.destinationURL);
 }
 
 } // namespace
@@ -61,6 +76,11 @@ QString metadataText(const OperationLog &log, const QList<OrganizationRule> &rul
 {
     QStringList parts;
     if (log.errorMessage && !log.errorMessage->isEmpty()) parts.append(*log.errorMessage);
+    if (isAutomaticTrashDeletion(log))
+        parts.append(ZavikLocalizer::phrase(log.outcome == OperationLogOutcome::completed
+                                                ? QStringLiteral("已从废纸篓永久删除")
+                                                : QStringLiteral("废纸篓清理"),
+                                            language));
     if (log.snapshotID) {
         const QString shortID = log.snapshotID->toString(QUuid::WithoutBraces).left(8).toUpper();
         parts.append(ZavikLocalizer::phrase(QStringLiteral("快照 %@"), language, {shortID}));
@@ -91,7 +111,7 @@ OperationLogRowValues operationLogRowValues(const OperationLog &log, const QList
             symbolColor,
             log.statusTitle(language),
             statusColor(log),
-            filePath(log.destinationURL),
+            shownPath(log),
             metadataText(log, rules, language),
             log.outcome == OperationLogOutcome::failed ? QStringLiteral("zavikDanger") : QStringLiteral("zavikAccentText"),
             locale.toString(local.time(), QLocale::ShortFormat),

@@ -311,6 +311,19 @@ FocusScope {
                 }
             }
 
+            ZText {
+                objectName: "trashRetentionNotice"
+                visible: flow.step === OnboardingPresentation.Completion && text.length > 0
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+                Layout.alignment: Qt.AlignHCenter
+                Layout.preferredWidth: Math.min(410, stepContent.width)
+                text: root.texts.trashRetention
+                font.pixelSize: Type.callout
+                color: Colors.zavikSubtleText
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+            }
             Item { visible: flow.step === OnboardingPresentation.Welcome || flow.step === OnboardingPresentation.Completion; Layout.preferredHeight: 10 }
             PermissionButton {
                 objectName: "primaryButton"

@@ -20,6 +20,38 @@ void sayWhereZavikStaysWithoutATray(QVariantMap &texts, ZavikLanguage language)
                  ZavikLocalizer::phrase(QStringLiteral("关闭窗口后，可从应用启动器再次打开 Zavik"), language));
 }
 
+QString retentionPhrase(TrashRetentionUnit unit)
+{
+    switch (unit) {
+    case TrashRetentionUnit::hour:
+        return QStringLiteral("%d 小时");
+    case TrashRetentionUnit::day:
+        return QStringLiteral("%d 天");
+    case TrashRetentionUnit::week:
+        return QStringLiteral("%d 周");
+    case TrashRetentionUnit::month:
+        return QStringLiteral("%d 个月");
+    case TrashRetentionUnit::year:
+        return QStringLiteral("%d 年");
+    }
+    return QStringLiteral("%d 天");
+}
+
+// The automatic Trash clean-up starts once the onboarding is through: its last step says what will go and
+// where the policy is changed. Nothing while the age rule is off.
+QString trashRetentionNotice(const CleanupPolicy &policy, ZavikLanguage language)
+{
+    if (!policy.trashDeleteOlderThanEnabled) return {};
+    const QString period = ZavikLocalizer::phrase(retentionPhrase(policy.trashMinimumAgeUnit), language,
+                                                  {std::max<qint64>(0, policy.trashMinimumAgeValue)});
+    const QString place = QStringList{ZavikLocalizer::text(ZavikLocalizationKey::rules, language),
+                                      ZavikLocalizer::phrase(QStringLiteral("更多操作"), language),
+                                      ZavikLocalizer::phrase(QStringLiteral("倒垃圾"), language)}
+                              .join(QStringLiteral(" › "));
+    return ZavikLocalizer::phrase(QStringLiteral("在废纸篓中停留超过 %@ 的项目会被自动永久删除。可在“%@”中更改。"),
+                                  language, {period, place});
+}
+
 } // namespace
 
 OnboardingPresentation::OnboardingPresentation(QObject *parent)
@@ -36,6 +68,7 @@ void OnboardingPresentation::setStore(ZavikStore *store)
         connect(m_store, &ZavikStore::hasFullDiskAccessChanged, this, &OnboardingPresentation::accessChanged);
         connect(m_store, &ZavikStore::foldersChanged, this, &OnboardingPresentation::foldersChanged);
         connect(m_store, &ZavikStore::appLanguageChanged, this, &OnboardingPresentation::textsChanged);
+        connect(m_store, &ZavikStore::cleanupPolicyChanged, this, &OnboardingPresentation::textsChanged);
     }
     Q_EMIT storeChanged();
     Q_EMIT accessChanged();
@@ -103,6 +136,8 @@ QVariantMap OnboardingPresentation::texts() const
     for (const auto &[role, source] : rows)
         texts.insert(QString::fromLatin1(role), ZavikLocalizer::phrase(QString::fromUtf16(source), language));
     if (!DesktopTray::isShown()) sayWhereZavikStaysWithoutATray(texts, language);
+    texts.insert(QStringLiteral("trashRetention"),
+                 trashRetentionNotice(m_store ? m_store->cleanupPolicy() : CleanupPolicy::defaultPolicy(), language));
     return texts;
 }
 

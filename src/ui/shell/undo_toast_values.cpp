@@ -20,6 +20,8 @@ UndoToastValues undoToastValues(const ZavikUndoToastState &toast, ZavikLanguage 
         if (toast.snapshotID.isNull()) return values;
         break;
     case UndoToastKind::run:
+    case UndoToastKind::emptyFoldersTrashed:
+    case UndoToastKind::appLeftoversTrashed:
         values.symbol = toast.executionOrigin == OperationExecutionOrigin::background
                             ? QStringLiteral("bolt.horizontal")
                             : QStringLiteral("checkmark");

@@ -283,6 +283,46 @@ private Q_SLOTS:
         QFETCH(ZavikLanguage, language);
         QTEST(metadataText(shown, rules, language), "text");
     }
+
+    // A deletion by the automatic Trash clean-up says what happened and names the item's place before the
+    // Trash; a rule's deletion and an item the Trash knew nothing about keep the usual row.
+    void trashCleanupRow_data()
+    {
+        QTest::addColumn<OperationLog>("shown");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("text");
+        const QString inTrash = QStringLiteral("/home/u/.local/share/Trash/files/report.pdf");
+        OperationLog deleted;
+        deleted.sourceURL = deleted.destinationURL = QUrl::fromLocalFile(inTrash);
+        deleted.actionKind = RuleActionKind::deletePermanently;
+        deleted.actionValue = QStringLiteral("/home/u/Documents/report.pdf");
+        deleted.executionOrigin = OperationExecutionOrigin::background;
+        deleted.canUndo = false;
+        QTest::newRow("deleted") << deleted << QStringLiteral("/home/u/Documents/report.pdf")
+                                 << QStringLiteral("Deleted from Trash for good · Background automation");
+        OperationLog failed = deleted;
+        failed.outcome = OperationLogOutcome::failed;
+        failed.errorMessage = QStringLiteral("Permission denied");
+        QTest::newRow("failed") << failed << QStringLiteral("/home/u/Documents/report.pdf")
+                                << QStringLiteral("Permission denied · Trash clean-up · Background automation");
+        OperationLog unknownPlace = deleted;
+        unknownPlace.actionValue.reset();
+        QTest::newRow("no trash info") << unknownPlace << inTrash
+                                       << QStringLiteral("Deleted from Trash for good · Background automation");
+        OperationLog byRule = deleted;
+        byRule.ruleID = QUuid::createUuid();
+        byRule.ruleName = QStringLiteral("Purge");
+        byRule.actionValue = QString();
+        QTest::newRow("a rule's deletion") << byRule << inTrash
+                                           << QStringLiteral("Background automation · Rule: Purge");
+    }
+    void trashCleanupRow()
+    {
+        QFETCH(OperationLog, shown);
+        const OperationLogRowValues values = operationLogRowValues(shown, {}, ZavikLanguage::english);
+        QTEST(values.destinationPath, "path");
+        QTEST(values.metadataText, "text");
+    }
 };
 
 QTEST_GUILESS_MAIN(TestHistoryPresentation)

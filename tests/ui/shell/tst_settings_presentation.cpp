@@ -57,6 +57,8 @@ QStringList names(const QVariantList &folders)
 } // namespace
 
 Q_DECLARE_METATYPE(Change)
+Q_DECLARE_METATYPE(ZavikLanguage)
+Q_DECLARE_METATYPE(TrashRetentionUnit)
 
 class TestSettingsPresentation : public QObject {
     Q_OBJECT
@@ -510,6 +512,55 @@ private Q_SLOTS:
             flow.addChosenFolder(pick);
         flow.addChosenFolder(QUrl());
         QCOMPARE(added, picks);
+    }
+
+    // The last step tells of the automatic Trash clean-up: the retention in force with its unit, where to
+    // change it, and nothing while the age rule is off; a change of the policy is shown at once.
+    void onboardingTrashNotice_data()
+    {
+        QTest::addColumn<ZavikLanguage>("language");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<qint64>("amount");
+        QTest::addColumn<TrashRetentionUnit>("unit");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("the default") << ZavikLanguage::english << true << qint64(30) << TrashRetentionUnit::day
+                                     << QStringLiteral("Items that stay in Trash longer than 30 days are deleted for "
+                                                       "good automatically. You can change this in Rules › More "
+                                                       "Actions › Trash Cleanup.");
+        QTest::newRow("one week") << ZavikLanguage::english << true << qint64(1) << TrashRetentionUnit::week
+                                  << QStringLiteral("Items that stay in Trash longer than 1 week are deleted for "
+                                                    "good automatically. You can change this in Rules › More "
+                                                    "Actions › Trash Cleanup.");
+        QTest::newRow("German, one day") << ZavikLanguage::german << true << qint64(1) << TrashRetentionUnit::day
+                                         << QStringLiteral("Objekte, die länger als 1 Tag im Papierkorb liegen, werden "
+                                                           "automatisch endgültig gelöscht. Einstellbar unter Regeln › "
+                                                           "Weitere Aktionen › Papierkorb-Bereinigung.");
+        QTest::newRow("German, hours") << ZavikLanguage::german << true << qint64(12) << TrashRetentionUnit::hour
+                                       << QStringLiteral("Objekte, die länger als 12 Stunden im Papierkorb liegen, "
+                                                         "werden automatisch endgültig gelöscht. Einstellbar unter "
+                                                         "Regeln › Weitere Aktionen › Papierkorb-Bereinigung.");
+        QTest::newRow("age rule off") << ZavikLanguage::english << false << qint64(30) << TrashRetentionUnit::day
+                                      << QString();
+    }
+    void onboardingTrashNotice()
+    {
+        QFETCH(ZavikLanguage, language);
+        QFETCH(bool, enabled);
+        QFETCH(qint64, amount);
+        QFETCH(TrashRetentionUnit, unit);
+        StoreFixture fixture;
+        fixture.store->setAppLanguage(language);
+        OnboardingPresentation flow;
+        flow.setStore(fixture.store.get());
+        QSignalSpy texts(&flow, &OnboardingPresentation::textsChanged);
+        CleanupPolicy policy = fixture.store->cleanupPolicy();
+        policy.trashDeleteOlderThanEnabled = enabled;
+        policy.trashMinimumAgeValue = amount;
+        policy.trashMinimumAgeUnit = unit;
+        const bool changes = policy != fixture.store->cleanupPolicy();
+        fixture.store->setCleanupPolicy(policy);
+        QCOMPARE(!texts.isEmpty(), changes);
+        QTEST(flow.texts().value(QStringLiteral("trashRetention")).toString(), "notice");
     }
 
     // Coming back to the window re-probes access; the first activity seen does not.
