@@ -44,7 +44,7 @@ private Q_SLOTS:
         const auto analysed = [](const QString &title) {
             return QStringList{title + QStringLiteral("..."),
                                title + QStringLiteral(" complete · scanned 3 files · analysing report · T"),
-                               title + QStringLiteral(" complete · scanned 3 files · found 1 duplicate groups · T")};
+                               title + QStringLiteral(" complete · scanned 3 files · found 1 duplicate group · T")};
         };
         const auto plain = [](const QString &title) {
             return QStringList{title + QStringLiteral("..."),
@@ -68,7 +68,7 @@ private Q_SLOTS:
         QTest::newRow("first manual scan indexes")
             << ScanTrigger::manual << false << ScanTrigger::initialIndex
             << QStringList{QStringLiteral("Indexing..."), QStringLiteral("Indexing complete · scanned 3 files · T"),
-                           QStringLiteral("Indexing complete · scanned 3 files · found 1 duplicate groups · T")}
+                           QStringLiteral("Indexing complete · scanned 3 files · found 1 duplicate group · T")}
             << true << true << 1;
     }
 

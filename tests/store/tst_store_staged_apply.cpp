@@ -148,7 +148,7 @@ private Q_SLOTS:
                                     << QString() << std::optional(OperationBatchStatus::completed) << 4 << 0 << 4
                                     << true;
         QTest::newRow("the second of two fails")
-            << QStringLiteral("failing") << 2 << QStringLiteral("Organizing stopped · organized 1 files")
+            << QStringLiteral("failing") << 2 << QStringLiteral("Organizing stopped · organized 1 file")
             << QStringLiteral("f2.txt") << std::optional(OperationBatchStatus::partialFailed) << 1 << 1 << 0 << false;
     }
 
@@ -292,7 +292,7 @@ private Q_SLOTS:
             s.store.lastError().value_or(QString()).startsWith(QStringLiteral("Could not save the operation ledger")),
             qPrintable(s.store.lastError().value_or(QString())));
         QCOMPARE(s.store.operationBatches().first().status, OperationBatchStatus::partialFailed);
-        QCOMPARE(s.store.statusMessage(), QStringLiteral("Organizing stopped · organized 1 files"));
+        QCOMPARE(s.store.statusMessage(), QStringLiteral("Organizing stopped · organized 1 file"));
     }
 
     // On the routes that run plans one after another, the ledger refuses a log from its `refusedFrom`th on:
@@ -344,7 +344,9 @@ private Q_SLOTS:
         QCOMPARE(batch.status, OperationBatchStatus::partialFailed);
         QCOMPARE(batch.completedCount, qint64(applied));
         QCOMPARE(batch.completedCount + batch.failedCount + batch.skippedCount, batch.totalCount);
-        QCOMPARE(s.store.statusMessage(), QStringLiteral("Organizing stopped · organized %1 files").arg(applied));
+        QCOMPARE(s.store.statusMessage(), QStringLiteral("Organizing stopped · organized %1 %2")
+                                               .arg(applied)
+                                               .arg(applied == 1 ? "file" : "files"));
         QVERIFY2(
             s.store.lastError().value_or(QString()).startsWith(QStringLiteral("Could not save the operation ledger")),
             qPrintable(s.store.lastError().value_or(QString())));
