@@ -9,9 +9,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(ZavikLanguage)
+
 namespace {
 
 const QSize windowSize(720, 560);
+// The least room under the welcome step's button.
+constexpr qreal minimumBottomMargin = 16;
 
 QList<MonitoredFolder> folders(int count)
 {
@@ -89,6 +93,27 @@ private Q_SLOTS:
         view.settleAnimations();
         shoot(QStringLiteral("completion"));
         QCOMPARE(view.networkRequests(), 0);
+    }
+
+    void welcomeFitsTheWindow_data()
+    {
+        QTest::addColumn<ZavikLanguage>("language");
+        for (const ZavikLanguage language : zavik::allCases<ZavikLanguage>())
+            if (language != ZavikLanguage::system) QTest::newRow(qPrintable(zavik::rawValue(language))) << language;
+    }
+
+    // The welcome step shows its button whole, clear of the window's bottom edge, in every language: the
+    // step does not scroll, and nothing hints that it could.
+    void welcomeFitsTheWindow()
+    {
+        QFETCH(ZavikLanguage, language);
+        ViewHarness view({false, language, false});
+        QQuickItem *root = view.loadModuleFile(QStringLiteral("ZavikPermissionOnboarding.qml"), windowSize);
+        QVERIFY(root);
+        QQuickItem *button = find(root, "primaryButton");
+        const qreal bottom = button->mapToScene(QPointF(0, button->height())).y();
+        QVERIFY2(bottom <= windowSize.height() - minimumBottomMargin,
+                 qPrintable(QStringLiteral("the button ends at %1").arg(bottom)));
     }
 
     // The add row opens one chooser that takes several folders; each chosen folder is watched, and a
