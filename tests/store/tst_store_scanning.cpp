@@ -240,6 +240,40 @@ private Q_SLOTS:
                  QStringLiteral("Manual Scan complete · scanned 2 files · found 0 duplicate groups · ") + f.time());
     }
 
+    // A walk lists each folder once: a file that arrives after its folder was listed, or goes, is still
+    // listed and counted as it is once the scan lands, in whichever order the two came.
+    void filesChangedWhileTheScanWalksStayAsTheyAre()
+    {
+        ScanningFixture f;
+        const MonitoredFolder downloads = f.folder(QStringLiteral("Downloads"));
+        for (const char *name : {"a.pdf", "b.pdf", "c.pdf"})
+            f.write(QStringLiteral("Downloads/") + QLatin1String(name), name);
+        f.markIndexed({downloads});
+        f.store.setFolders({downloads});
+        f.store.scanAll(ScanTrigger::manual);
+        for (const auto &work : std::exchange(f.scheduling.workers, {}))
+            work(); // the walk; its result waits to be delivered
+
+        const auto url = [&f](const char *name) {
+            return QUrl::fromLocalFile(f.path(QStringLiteral("Downloads/") + QLatin1String(name)));
+        };
+        f.write(QStringLiteral("Downloads/d.pdf"), "d");
+        f.write(QStringLiteral("Downloads/e.pdf"), "e");
+        QVERIFY(QFile::remove(url("b.pdf").toLocalFile()));
+        f.store.applyIncrementalMonitoredFileChanges({*f.store.scanner().record(url("d.pdf"), downloads.url, false, false),
+                                                      *f.store.scanner().record(url("e.pdf"), downloads.url, false, false)},
+                                                     {url("b.pdf")}, {});
+        deliverPostedEvents();
+        f.scheduling.drain();
+
+        QStringList names;
+        for (const FileRecord &file : f.store.files())
+            names.append(file.name);
+        names.sort();
+        QCOMPARE(names, (QStringList{"a.pdf", "c.pdf", "d.pdf", "e.pdf"}));
+        QCOMPARE(f.store.folders().first().fileCount, 4);
+    }
+
     void activeRootsAreTheEnabledFoldersInOrder()
     {
         MonitoredFolder first, off, second, again;
