@@ -7,6 +7,7 @@
 #include <QQuickItem>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTextLayout>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(ZavikLanguage)
@@ -31,6 +32,30 @@ QList<MonitoredFolder> folders(int count)
     return made;
 }
 
+
+// The shown texts whose lines, as the text item lays them out at its width, end inside `word`.
+QStringList textsBreaking(QQuickItem *root, const QString &word)
+{
+    QStringList broken;
+    for (QQuickItem *item : root->findChildren<QQuickItem *>()) {
+        if (!item->inherits("QQuickText") || !item->isVisible() || item->property("wrapMode").toInt() == 0) continue;
+        const QString text = item->property("text").toString();
+        QTextLayout layout(text, item->property("font").value<QFont>());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapMode(item->property("wrapMode").toInt()));
+        option.setUseDesignMetrics(true); // as Qt Quick lays text out for its own rendering
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(item->width());
+            const int start = line.textStart();
+            for (int split = 1; split < word.size(); ++split)
+                if (start >= split && QStringView(text).mid(start - split, word.size()) == word) broken.append(text);
+        }
+        layout.endLayout();
+    }
+    return broken;
+}
 
 } // namespace
 
@@ -114,6 +139,21 @@ private Q_SLOTS:
         const qreal bottom = button->mapToScene(QPointF(0, button->height())).y();
         QVERIFY2(bottom <= windowSize.height() - minimumBottomMargin,
                  qPrintable(QStringLiteral("the button ends at %1").arg(bottom)));
+    }
+
+    // A Japanese word is not broken across two lines of the completion step ("一時停 / 止").
+    void japaneseWordsStayWhole()
+    {
+        ViewHarness view({false, ZavikLanguage::japanese, false});
+        QQuickItem *root = view.loadModuleFile(QStringLiteral("ZavikPermissionOnboarding.qml"), windowSize);
+        QVERIFY(root);
+        auto *flow = root->property("presentation").value<OnboardingPresentation *>();
+        view.store().setHasFullDiskAccess(true);
+        for (int step = 0; step < 3; ++step)
+            flow->goForward();
+        view.screenshot(QStringLiteral("onboarding"), QStringLiteral("completion-words"));
+        const QStringList broken = textsBreaking(root, QStringLiteral("停止"));
+        QVERIFY2(broken.isEmpty(), qPrintable(broken.join(u" | ")));
     }
 
     // The add row opens one chooser that takes several folders; each chosen folder is watched, and a
