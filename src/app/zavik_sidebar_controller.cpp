@@ -251,6 +251,15 @@ void ZavikSidebarController::handleDragStateChange(bool isTargeted)
     refreshTrashReadout();
 }
 
+bool ZavikSidebarController::handleDragEnter(const QList<QUrl> &urls)
+{
+    // A web link, or anything else that names no folder here, would be dropped for nothing: the sidebar
+    // neither opens nor offers to take it.
+    if (!m_dependencies.store || SidebarDropNormalizer::normalize(urls).isEmpty()) return false;
+    handleDragStateChange(true);
+    return true;
+}
+
 bool ZavikSidebarController::handleDrop(const QList<QUrl> &urls)
 {
     ZavikStore *store = m_dependencies.store;

@@ -119,6 +119,8 @@ public:
     Q_INVOKABLE void gripDragChanged(const QPointF &location = {});
     Q_INVOKABLE void gripDragEnded(const QPointF &location = {});
     Q_INVOKABLE void handleDragStateChange(bool isTargeted);
+    // A drag entering: true, and the sidebar opens for the drop, only when it carries a local file or folder.
+    Q_INVOKABLE bool handleDragEnter(const QList<QUrl> &urls);
     Q_INVOKABLE bool handleDrop(const QList<QUrl> &urls);
     Q_INVOKABLE void openSettings();
     // The activity card goes: its footer, a press elsewhere, the notch under the pointer, its countdown.

@@ -29,19 +29,39 @@ std::optional<PhrasePluralChoice> pluralChoiceAt(const QString &format, qsizetyp
     if (close < 0) return std::nullopt;
     const QStringList forms = format.mid(at + 2, close - at - 2).split(QLatin1Char('|'));
     if (forms.size() != 2) return std::nullopt;
-    return PhrasePluralChoice{at, close + 1 - at, -1, forms};
+    return PhrasePluralChoice{.start = at, .length = close + 1 - at, .forms = forms};
 }
 
-// Each choice counts the integer placeholder nearest before it, or the first after it when none is before.
+// Each choice counts the integer placeholder nearest before it, or the first after it when none is before;
+// a phrase without integers counts its text placeholders the same way.
 void attachCounts(PhrasePlaceholders &parsed)
 {
+    const bool hasIntegers = std::ranges::any_of(parsed.placeholders, [](const PhrasePlaceholder &placeholder) {
+        return placeholder.kind == u'd';
+    });
+    const char16_t countKind = hasIntegers ? u'd' : u'@';
     for (PhrasePluralChoice &choice : parsed.choices) {
+        choice.countsText = !hasIntegers;
         for (const PhrasePlaceholder &placeholder : parsed.placeholders) {
-            if (placeholder.kind != u'd') continue;
+            if (placeholder.kind != countKind) continue;
             if (placeholder.start < choice.start || choice.argument < 0) choice.argument = placeholder.argument;
             if (placeholder.start > choice.start) break;
         }
     }
+}
+
+// The form a choice takes for its count argument, or nullopt when there is no usable argument.
+std::optional<QString> chosenForm(const PhrasePluralChoice &choice, const QVariantList &arguments,
+                                  const QLocale &locale)
+{
+    if (choice.argument < 0 || choice.argument >= arguments.size()) return std::nullopt;
+    const QVariant &argument = arguments.at(choice.argument);
+    bool isCount = false;
+    const qlonglong count = choice.countsText ? argument.toString().trimmed().toLongLong(&isCount)
+                                              : argument.toLongLong(&isCount);
+    if (isCount) return choice.forms.at(isSingularCount(count, locale) ? 0 : 1);
+    if (choice.countsText && argument.isValid()) return choice.forms.at(1);
+    return std::nullopt;
 }
 
 } // namespace
@@ -125,12 +145,8 @@ QString formatPhrase(const QString &format, const QVariantList &arguments, const
                          : std::nullopt);
     }
     for (const PhrasePluralChoice &choice : parsed.choices) {
-        bool isCount = false;
-        const qlonglong count = choice.argument >= 0 && choice.argument < arguments.size()
-                                    ? arguments.at(choice.argument).toLongLong(&isCount)
-                                    : 0;
         spans.append({choice.start, choice.length});
-        texts.append(isCount ? std::optional(choice.forms.at(isSingularCount(count, locale) ? 0 : 1)) : std::nullopt);
+        texts.append(chosenForm(choice, arguments, locale));
     }
     QList<qsizetype> order(spans.size());
     std::iota(order.begin(), order.end(), 0);

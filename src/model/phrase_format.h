@@ -4,6 +4,8 @@
 // a translation that needs another order numbers them by position (%2$d, %1$@). "%%" is a percent sign.
 // A plural choice "%{file|files}" picks its first form for a count the language reads as one and its second
 // otherwise; the count is the integer argument of the nearest %d before it (or, with none before, after it).
+// A phrase without %d counts its text argument the same way (a number the user typed): a whole number
+// chooses as a count does, any other text takes the second form.
 
 #include <QList>
 #include <QLocale>
@@ -24,7 +26,8 @@ struct PhrasePlaceholder {
 struct PhrasePluralChoice {
     qsizetype start = 0;  // where "%{" begins
     qsizetype length = 0; // up to and with the closing "}"
-    int argument = -1;    // 0-based index of the count it follows; -1 when the text has no %d
+    int argument = -1;    // 0-based index of the count it follows; -1 when the text has no placeholder
+    bool countsText = false; // the count is a %@ argument
     QStringList forms;    // one, other
 };
 

@@ -212,7 +212,10 @@ private:
         const QString path = childPath(watch.path, name);
         if (!(event.mask & IN_ISDIR)) {
             const bool paired = (event.mask & IN_MOVED_TO) && fileMovedFrom && fileMovedFrom->cookie == event.cookie;
-            report(path, FileEventFlag::fromInotifyMask(event.mask), paired ? fileMovedFrom->path : QString());
+            // A file moved in from where we do not watch is new to the watched tree: it arrived, it was not renamed.
+            const quint32 mask =
+                (event.mask & IN_MOVED_TO) && !paired ? (event.mask & ~quint32(IN_MOVED_TO)) | IN_CREATE : event.mask;
+            report(path, FileEventFlag::fromInotifyMask(mask), paired ? fileMovedFrom->path : QString());
             if (event.mask & IN_MOVED_FROM) m_fileMovedFrom = MovedFrom{event.cookie, path, {}};
             return;
         }

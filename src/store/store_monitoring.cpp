@@ -163,18 +163,23 @@ void ZavikStore::applyPendingRemovedFiles()
     const QList<QUrl> pending = m_pendingRemovedFileURLsByPath.values();
     m_pendingRemovedFileURLsByPath.clear();
     m_removedFileUpdateTask.reset();
+    applyMonitoredFilesAsTheyAre(pending);
+}
+
+void ZavikStore::applyMonitoredFilesAsTheyAre(const QList<QUrl> &urls)
+{
     const QStringList folderPaths = enabledMonitoredFolderPaths();
-    QList<FileRecord> rewritten;
-    QList<QUrl> removed;
-    for (const QUrl &url : pending) {
+    QList<FileRecord> present;
+    QList<QUrl> gone;
+    for (const QUrl &url : urls) {
         if (somethingIsAt(url))
             if (std::optional<FileRecord> record = rereadMonitoredFile(url, folderPaths)) {
-                rewritten.append(std::move(*record));
+                present.append(std::move(*record));
                 continue;
             }
-        removed.append(url);
+        gone.append(url);
     }
-    applyIncrementalMonitoredFileChanges(rewritten, removed, {});
+    applyIncrementalMonitoredFileChanges(present, gone, {});
 }
 
 // Waits out a running scan in steps, then rescans; a newer request replaces a waiting one, so the
@@ -241,6 +246,12 @@ void ZavikStore::applyIncrementalMonitoredFileChanges(const QList<FileRecord> &u
     for (const QUrl &url : removedURLs)
         removedPaths.insert(HashedPath(standardizedPath(url)));
     if (updated.isEmpty() && removedPaths.isEmpty()) return;
+    if (m_isScanning) {
+        for (const FileRecord &record : updated)
+            m_fileURLsChangedDuringScanByPath.insert(urlPath(record.url), record.url);
+        for (const QUrl &url : removedURLs)
+            m_fileURLsChangedDuringScanByPath.insert(urlPath(standardizedFileURL(url)), standardizedFileURL(url));
+    }
 
     QList<HashedPath> affected(removedPaths.cbegin(), removedPaths.cend());
     affected.reserve(removedPaths.size() + updated.size());

@@ -168,6 +168,8 @@ void ZavikStore::setIsSettingsWindowPresented(bool value)
 {
     verifyStoreThread("setIsSettingsWindowPresented");
     assign(m_isSettingsWindowPresented, std::move(value), &ZavikStore::isSettingsWindowPresentedChanged);
+    // A refused sync code belongs to the entry on screen: Settings opens again without it.
+    if (!value) setRuleSyncCodeError(QString());
 }
 
 void ZavikStore::setIsTrashPanelPresented(bool value)

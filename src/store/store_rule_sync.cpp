@@ -110,9 +110,11 @@ void ZavikStore::finishRuleSyncPass(const std::expected<RuleSyncService::Outcome
         using Kind = RuleSyncService::SyncError::Kind;
         const auto &error = result.error();
         setRuleSyncNeedsCode(error.kind == Kind::missingKey);
+        // Without this computer's key, or with another computer's in the folder, the way on is the same:
+        // enter the code of the computer that signed it.
         if (error.kind == Kind::unavailable)
             setRuleSyncStatus(RuleSyncStatus::unavailable());
-        else if (error.kind == Kind::missingKey)
+        else if (error.kind == Kind::missingKey || error.kind == Kind::signedWithAnotherKey)
             setRuleSyncStatus(RuleSyncStatus::failed(
                 ZavikLocalizer::phrase(QString::fromUtf16(RuleSyncKeyError::missingPhrase), m_appLanguage)));
         else

@@ -118,6 +118,7 @@ void ZavikStore::enterRuleSyncCode(const QString &code)
                      if (verified) return accept(accepted);
                      using Kind = RuleSyncService::SyncError::Kind;
                      switch (verified.error().kind) {
+                     case Kind::signedWithAnotherKey:
                      case Kind::authenticationFailed:
                          return setRuleSyncCodeError(ZavikLocalizer::phrase(
                              QStringLiteral("此同步码与同步文件夹中的规则不匹配。"), m_appLanguage));

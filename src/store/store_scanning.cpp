@@ -162,6 +162,9 @@ bool ZavikStore::finishScan(ScanResult result, const QList<FileRecord> &previous
     applyScanResult(std::move(result), trigger);
     m_latestCompletedScanID = scanID;
     setIsScanning(false);
+    // A folder the walk listed before a file arrived (or went) left it out of the scan's list and counts:
+    // what changed while the scan ran is taken again, as it is now.
+    applyMonitoredFilesAsTheyAre(std::exchange(m_fileURLsChangedDuringScanByPath, {}).values());
     return enabledSetMoved;
 }
 

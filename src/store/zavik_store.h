@@ -1177,6 +1177,8 @@ private:
     PathSet m_pendingSelfGeneratedOperationPaths;
     QHash<QString, quint64> m_folderMonitorEventIDs; // last event identifier per watched-folder path
     QHash<QString, QUrl> m_pendingRemovedFileURLsByPath;
+    // Files the list took in or let go while a scan walked: its list may predate them.
+    QHash<QString, QUrl> m_fileURLsChangedDuringScanByPath;
     std::optional<QUuid> m_latestCompletedScanID;
     PathSet m_lastAppSweepTrashAppPaths;
     PathSet m_promptedAppSweepTrashAppPaths;
@@ -1410,6 +1412,8 @@ private:
     void scheduleMonitorEventIDSave();
     void scheduleRemovedFileUpdate(const QUrl &fileURL);
     void applyPendingRemovedFiles();
+    // Each location as it is now: re-read where something is, taken off the list where nothing is.
+    void applyMonitoredFilesAsTheyAre(const QList<QUrl> &urls);
     void scheduleFolderMonitorRescan();
     void pollFolderMonitorRescan(const zavik::CancellationToken &cancellation);
     void scheduleBackgroundCandidate(const BackgroundRuleEvaluationCandidate &candidate);

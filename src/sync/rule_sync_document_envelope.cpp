@@ -70,8 +70,10 @@ Decoded<SealedDocument> SealedDocument::fromJson(const QJsonObject &object)
     return reader.finish(std::move(sealed));
 }
 
-QString description(EnvelopeError)
+QString description(EnvelopeError error)
 {
+    if (error == EnvelopeError::signedWithAnotherKey)
+        return ZavikLocalizer::phrase(QString::fromUtf16(RuleSyncKeyError::missingPhrase), ZavikLanguage::system);
     return ZavikLocalizer::phrase(QStringLiteral("iCloud 规则同步文档校验失败，已忽略本次同步。"),
                                   ZavikLanguage::system);
 }
@@ -99,7 +101,7 @@ std::expected<QByteArray, OpenError> open(const QByteArray &bytes, const KeyProv
     if (crypto_auth_hmacsha256_verify(code->data(),
                                       reinterpret_cast<const unsigned char *>(sealed->payload.constData()),
                                       quint64(sealed->payload.size()), key->data()) != 0)
-        return std::unexpected(EnvelopeError::authenticationFailed);
+        return std::unexpected(EnvelopeError::signedWithAnotherKey);
     return sealed->payload;
 }
 

@@ -29,17 +29,21 @@ struct SealedDocument {
     static zavik::Decoded<SealedDocument> fromJson(const QJsonObject &object);
 };
 
-enum class EnvelopeError { authenticationFailed };
+// authenticationFailed: not a readable envelope of the current version. signedWithAnotherKey: a sound
+// envelope whose code does not verify under this computer's key, as another computer's (or a tampered
+// one's) does.
+enum class EnvelopeError { authenticationFailed, signedWithAnotherKey };
 
-// "iCloud 规则同步文档校验失败，已忽略本次同步。" in the system language.
+// In the system language: "iCloud 规则同步文档校验失败，已忽略本次同步。", or for another key the request
+// to enter that computer's sync code.
 QString description(EnvelopeError error);
 
 using OpenError = std::variant<EnvelopeError, RuleSyncKeyError>;
 using KeyProvider = std::function<std::expected<zavik::SymmetricKey, RuleSyncKeyError>()>;
 
 std::expected<QByteArray, RuleSyncKeyError> seal(const QByteArray &payload, const KeyProvider &hmacProvider);
-// The verified payload. Anything but a version-2 envelope whose code verifies fails with
-// authenticationFailed; the key is asked for only once the envelope reads.
+// The verified payload. Anything but a version-2 envelope fails with authenticationFailed, one whose code
+// does not verify with signedWithAnotherKey; the key is asked for only once the envelope reads.
 std::expected<QByteArray, OpenError> open(const QByteArray &bytes, const KeyProvider &hmacProvider);
 
 } // namespace RuleSyncDocumentEnvelope

@@ -26,10 +26,12 @@ std::unexpected<SyncError> keyFailure(const RuleSyncKeyError &error)
 
 std::unexpected<SyncError> openFailure(const RuleSyncDocumentEnvelope::OpenError &error)
 {
+    using RuleSyncDocumentEnvelope::EnvelopeError;
     if (const auto *key = std::get_if<RuleSyncKeyError>(&error)) return keyFailure(*key);
-    return std::unexpected(
-        SyncError{SyncError::Kind::authenticationFailed,
-                  RuleSyncDocumentEnvelope::description(std::get<RuleSyncDocumentEnvelope::EnvelopeError>(error))});
+    const EnvelopeError envelope = std::get<EnvelopeError>(error);
+    const auto kind = envelope == EnvelopeError::signedWithAnotherKey ? SyncError::Kind::signedWithAnotherKey
+                                                                      : SyncError::Kind::authenticationFailed;
+    return std::unexpected(SyncError{kind, RuleSyncDocumentEnvelope::description(envelope)});
 }
 
 // The document in the folder, verified and decoded; nothing when there is none.

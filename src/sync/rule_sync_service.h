@@ -33,9 +33,10 @@ public:
 
     struct SyncError {
         // unavailable: the sync folder is not there. missingKey: the folder holds a document and this
-        // computer has no sync key. authenticationFailed: the document is not one signed under this
-        // computer's key. failed: anything else. Every kind but unavailable is described.
-        enum class Kind { unavailable, missingKey, authenticationFailed, failed };
+        // computer has no sync key. signedWithAnotherKey: the document is signed, but not under this
+        // computer's key. authenticationFailed: the document is no signed one at all. failed: anything
+        // else. Every kind but unavailable is described.
+        enum class Kind { unavailable, missingKey, signedWithAnotherKey, authenticationFailed, failed };
         Kind kind = Kind::failed;
         QString description;
 

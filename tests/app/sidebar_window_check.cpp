@@ -19,6 +19,7 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickWindow>
@@ -112,6 +113,26 @@ private Q_SLOTS:
         QCursor::setPos(QPoint(10, 10));
         fixture.time.advance(500);
         QVERIFY(!controller.ui()->isOpen());
+
+        // A web link dragged onto the folded sidebar is refused there and then; a local folder opens it.
+        const QPoint notch(shown.width() - 20, 60);
+        QMimeData link;
+        link.setUrls({QUrl(QStringLiteral("https://example.com/report.pdf"))});
+        QDragEnterEvent linkEnters(notch, Qt::CopyAction, &link, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&shown, &linkEnters);
+        QVERIFY(!linkEnters.isAccepted());
+        QVERIFY(!controller.ui()->isOpen() && !controller.ui()->isDropTargeted());
+        QDragLeaveEvent linkLeaves;
+        QCoreApplication::sendEvent(&shown, &linkLeaves);
+        QMimeData folder;
+        folder.setUrls({QUrl::fromLocalFile(QDir::homePath())});
+        QDragEnterEvent folderEnters(notch, Qt::CopyAction, &folder, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&shown, &folderEnters);
+        QVERIFY(folderEnters.isAccepted());
+        QVERIFY(controller.ui()->isOpen() && controller.ui()->isDropTargeted());
+        QDragLeaveEvent folderLeaves;
+        QCoreApplication::sendEvent(&shown, &folderLeaves);
+        QVERIFY(!controller.ui()->isDropTargeted());
 
         controller.handleDragStateChange(true);
         controller.ui()->setDetailCell(ZavikSidebarDetailCell::overview);

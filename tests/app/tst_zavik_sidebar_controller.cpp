@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 class TestZavikSidebarController : public QObject {
     Q_OBJECT
 
@@ -165,6 +167,42 @@ private Q_SLOTS:
         QVERIFY(f.controller.ui()->feedbackMessage());
         f.advance(1);
         QCOMPARE(f.controller.ui()->feedbackMessage(), std::nullopt);
+    }
+
+    void onlyLocalItemsOpenItForADrop_data()
+    {
+        QTest::addColumn<QStringList>("dragged"); // "folder", "file", "root", "gone" name local items
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("a web link") << QStringList{u"https://example.com/report.pdf"_s} << false;
+        QTest::newRow("several web links") << QStringList{u"https://a.example/"_s, u"ftp://b.example/x"_s} << false;
+        QTest::newRow("a mail address") << QStringList{u"mailto:ana@example.com"_s} << false;
+        QTest::newRow("the root folder") << QStringList{u"root"_s} << false;
+        QTest::newRow("a file that is gone") << QStringList{u"gone"_s} << false;
+        QTest::newRow("a folder") << QStringList{u"folder"_s} << true;
+        QTest::newRow("a file, for its folder") << QStringList{u"file"_s} << true;
+        QTest::newRow("a web link and a folder") << QStringList{u"https://example.com/"_s, u"folder"_s} << true;
+    }
+
+    // A drag that brings nothing the whitelist can take neither opens the sidebar nor offers to take it.
+    void onlyLocalItemsOpenItForADrop()
+    {
+        QFETCH(QStringList, dragged);
+        QFETCH(bool, accepted);
+        SidebarFixture f;
+        f.controller.syncFromStore();
+        const QString folder = f.folder(u"Projects"_s);
+        QFile(folder + u"/notes.txt"_s).open(QIODevice::WriteOnly);
+        QList<QUrl> urls;
+        for (const QString &item : dragged) {
+            if (item == u"folder") urls.append(QUrl::fromLocalFile(folder));
+            else if (item == u"file") urls.append(QUrl::fromLocalFile(folder + u"/notes.txt"_s));
+            else if (item == u"root") urls.append(QUrl::fromLocalFile(u"/"_s));
+            else if (item == u"gone") urls.append(QUrl::fromLocalFile(folder + u"/gone.txt"_s));
+            else urls.append(QUrl(item));
+        }
+        QCOMPARE(f.controller.handleDragEnter(urls), accepted);
+        QCOMPARE(f.controller.ui()->isOpen(), accepted);
+        QCOMPARE(f.controller.ui()->isDropTargeted(), accepted);
     }
 
     void aDropOfNothingUsableIsRefused()

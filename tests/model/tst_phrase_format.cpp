@@ -56,6 +56,20 @@ private Q_SLOTS:
             << "%2$d %{file|files} in %1$@" << QVariantList{"Docs", 1} << en << "1 file in Docs";
         QTest::newRow("plural without its count") << "%d %{file|files}" << QVariantList{} << en << "%d %{file|files}";
         QTest::newRow("braces without choice stay") << "%{a} %d" << QVariantList{3} << en << "%{a} 3";
+        // A count the user typed reaches the phrase as text: a whole number chooses as a count does, any
+        // other text takes the second form.
+        QTest::newRow("typed count one") << "within %@ %{day|days}" << QVariantList{"1"} << en << "within 1 day";
+        QTest::newRow("typed count many") << "within %@ %{day|days}" << QVariantList{"14"} << en << "within 14 days";
+        QTest::newRow("typed count zero fr") << "depuis %@ %{jour|jours}" << QVariantList{"0"} << "fr"
+                                             << "depuis 0 jour";
+        QTest::newRow("typed count spaced") << "within %@ %{day|days}" << QVariantList{" 1 "} << en
+                                            << "within  1  day";
+        QTest::newRow("typed fraction") << "within %@ %{day|days}" << QVariantList{"1.5"} << en << "within 1.5 days";
+        QTest::newRow("typed words") << "within %@ %{day|days}" << QVariantList{"a few"} << en
+                                     << "within a few days";
+        QTest::newRow("typed nothing") << "within %@ %{day|days}" << QVariantList{} << en << "within %@ %{day|days}";
+        QTest::newRow("an integer count wins over text")
+            << "%@: %d %{file|files}" << QVariantList{"1", 3} << en << "1: 3 files";
     }
 
     void format()

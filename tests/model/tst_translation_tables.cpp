@@ -7,6 +7,9 @@
 #include <QSet>
 #include <QTest>
 
+#include <array>
+#include <functional>
+
 using namespace zavik;
 using namespace Qt::StringLiterals;
 
@@ -15,6 +18,100 @@ Q_DECLARE_METATYPE(ZavikLanguage)
 Q_DECLARE_METATYPE(PhraseRow)
 
 namespace {
+
+// A phrase as each language reads it for a count, "#" standing for the count: the form for a count read
+// as one and the form for any other count. Simplified Chinese, Japanese and Korean have one form.
+struct CountedPhrase {
+    const char *name;
+    QString key;
+    std::function<QVariantList(int count)> arguments;
+    std::array<std::pair<QString, QString>, 8> texts; // en, zh-Hans, ja, ko, fr, de, it, es
+};
+
+std::pair<QString, QString> oneForm(const QString &text)
+{
+    return {text, text};
+}
+
+QVariantList counts(int count, int times)
+{
+    return QVariantList(times, count);
+}
+
+const QList<CountedPhrase> &countedPhraseTable()
+{
+    static const QList<CountedPhrase> phrases{
+        {"trash", u"后台正在自动倾倒废纸篓 %d 项"_s, [](int n) { return counts(n, 1); },
+         {{{u"Emptying # item from Trash in the background"_s, u"Emptying # items from Trash in the background"_s},
+           oneForm(u"后台正在自动倾倒废纸篓 # 项"_s),
+           oneForm(u"バックグラウンドでゴミ箱の # 項目を削除中"_s),
+           oneForm(u"백그라운드에서 휴지통 항목 #개를 비우는 중"_s),
+           {u"Vidage de # élément de la Corbeille en arrière-plan"_s,
+            u"Vidage de # éléments de la Corbeille en arrière-plan"_s},
+           {u"# Objekt wird im Hintergrund aus dem Papierkorb entfernt"_s,
+            u"# Objekte werden im Hintergrund aus dem Papierkorb entfernt"_s},
+           {u"Svuotamento di # elemento dal Cestino in background"_s,
+            u"Svuotamento di # elementi dal Cestino in background"_s},
+           {u"Vaciando # elemento de la Papelera en segundo plano"_s,
+            u"Vaciando # elementos de la Papelera en segundo plano"_s}}}},
+        {"scan", u"%@完成 · 已扫描 %d 个文件 · 发现 %d 组重复 · %@"_s,
+         [](int n) { return QVariantList{u"Scan"_s, n, n, u"9:41"_s}; },
+         {{{u"Scan complete · scanned # file · found # duplicate group · 9:41"_s,
+            u"Scan complete · scanned # files · found # duplicate groups · 9:41"_s},
+           oneForm(u"Scan完成 · 已扫描 # 个文件 · 发现 # 组重复 · 9:41"_s),
+           oneForm(u"Scan完了 · # 件スキャン · 重複 # グループ · 9:41"_s),
+           oneForm(u"Scan 완료 · 파일 #개 스캔 · 중복 #그룹 발견 · 9:41"_s),
+           {u"Scan terminé · # fichier analysé · # groupe de doublons · 9:41"_s,
+            u"Scan terminé · # fichiers analysés · # groupes de doublons · 9:41"_s},
+           {u"Scan fertig · # Datei gescannt · # Duplikatgruppe · 9:41"_s,
+            u"Scan fertig · # Dateien gescannt · # Duplikatgruppen · 9:41"_s},
+           {u"Scan completato · # file scansionato · # gruppo duplicato · 9:41"_s,
+            u"Scan completato · # file scansionati · # gruppi duplicati · 9:41"_s},
+           {u"Scan completo · # archivo analizado · # grupo duplicado · 9:41"_s,
+            u"Scan completo · # archivos analizados · # grupos duplicados · 9:41"_s}}}},
+        {"app sweep", u"应用清扫发现 %d 个应用的支持文件残留"_s, [](int n) { return counts(n, 1); },
+         {{{u"App Sweep found support file residuals for # app"_s, u"App Sweep found support file residuals for # apps"_s},
+           oneForm(u"应用清扫发现 # 个应用的支持文件残留"_s),
+           oneForm(u"App Sweep で # 個のアプリのサポートファイルの残りが見つかりました"_s),
+           oneForm(u"앱 정리에서 #개 앱의 지원 파일 잔여물을 찾았습니다"_s),
+           {u"App Sweep a trouvé des fichiers de support résiduels pour # app"_s,
+            u"App Sweep a trouvé des fichiers de support résiduels pour # apps"_s},
+           {u"App Sweep hat Reste von Supportdateien für # App gefunden"_s,
+            u"App Sweep hat Reste von Supportdateien für # Apps gefunden"_s},
+           oneForm(u"App Sweep ha trovato file di supporto residui per # app"_s),
+           {u"App Sweep encontró archivos de soporte residuales de # app"_s,
+            u"App Sweep encontró archivos de soporte residuales de # apps"_s}}}},
+        {"whitelist drop", u"已添加 %d 个白名单文件夹"_s, [](int n) { return counts(n, 1); },
+         {{{u"Added # whitelisted folder"_s, u"Added # whitelisted folders"_s},
+           oneForm(u"已添加 # 个白名单文件夹"_s),
+           oneForm(u"ホワイトリストにフォルダを # 個追加しました"_s),
+           oneForm(u"화이트리스트 폴더 #개를 추가함"_s),
+           {u"# dossier ajouté à la liste blanche"_s, u"# dossiers ajoutés à la liste blanche"_s},
+           oneForm(u"# Ordner zur Whitelist hinzugefügt"_s),
+           {u"# cartella aggiunta alla whitelist"_s, u"# cartelle aggiunte alla whitelist"_s},
+           {u"# carpeta añadida a la lista blanca"_s, u"# carpetas añadidas a la lista blanca"_s}}}},
+        // The user types the number of days: it reaches the phrase as text.
+        {"typed days", u"最近 %@ 天内修改"_s, [](int n) { return QVariantList{QString::number(n)}; },
+         {{{u"Modified within the last # day"_s, u"Modified within the last # days"_s},
+           oneForm(u"最近 # 天内修改"_s),
+           oneForm(u"過去 # 日以内に変更"_s),
+           oneForm(u"최근 #일 이내 수정됨"_s),
+           {u"Modifié il y a moins de # jour"_s, u"Modifié il y a moins de # jours"_s},
+           {u"Vor weniger als # Tag geändert"_s, u"Vor weniger als # Tagen geändert"_s},
+           {u"Modificato da meno di # giorno"_s, u"Modificato da meno di # giorni"_s},
+           {u"Modificado hace menos de # día"_s, u"Modificado hace menos de # días"_s}}}},
+        {"folder card", u"%d 个文件"_s, [](int n) { return counts(n, 1); },
+         {{{u"# file"_s, u"# files"_s},
+           oneForm(u"# 个文件"_s),
+           oneForm(u"# 個のファイル"_s),
+           oneForm(u"파일 #개"_s),
+           {u"# fichier"_s, u"# fichiers"_s},
+           {u"# Datei"_s, u"# Dateien"_s},
+           oneForm(u"# file"_s),
+           {u"# archivo"_s, u"# archivos"_s}}}},
+    };
+    return phrases;
+}
 
 PhraseRow fullRow(const char16_t *key, const char16_t *text)
 {
@@ -70,7 +167,7 @@ private Q_SLOTS:
         }
         // Every phrase the views and services use, the rule-health warnings the analyser adds and the texts
         // services hand out.
-        QCOMPARE(rows, 863);
+        QCOMPARE(rows, 865);
         QCOMPARE(twoLanguageRows, 2);
         QCOMPARE(formatKeys, 185);
     }
@@ -174,6 +271,67 @@ private Q_SLOTS:
         QCOMPARE(ZavikLocalizer::phrase(key, language, QVariantList(arguments, count)), text);
     }
 
+    // Each phrase over counts that read as none, one, two and several, in every language.
+    void countedPhrases_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<ZavikLanguage>("language");
+        QTest::addColumn<QVariantList>("arguments");
+        QTest::addColumn<QString>("text");
+        for (const CountedPhrase &phrase : countedPhraseTable()) {
+            for (const ZavikLanguage language : allCases<ZavikLanguage>()) {
+                if (language == ZavikLanguage::system) continue;
+                const auto &[one, other] = phrase.texts[std::size_t(casePosition(language) - 1)];
+                for (const int count : {0, 1, 2, 5}) {
+                    // French reads none as one; the others only one.
+                    const bool readsAsOne = count == 1 || (count == 0 && language == ZavikLanguage::french);
+                    QString text = readsAsOne ? one : other;
+                    QTest::addRow("%s %s %d", phrase.name, qPrintable(rawValue(language)), count)
+                        << phrase.key << language << phrase.arguments(count)
+                        << text.replace(u'#', QString::number(count));
+                }
+            }
+        }
+    }
+
+    void countedPhrases()
+    {
+        QFETCH(QString, key);
+        QFETCH(ZavikLanguage, language);
+        QFETCH(QVariantList, arguments);
+        QFETCH(QString, text);
+        QCOMPARE(ZavikLocalizer::phrase(key, language, arguments), text);
+    }
+
+    // A count the source phrase measures ("%d 个文件", "%d 项") names something English counts: its
+    // English text chooses the noun by the count. These few read without a noun after the number.
+    void everyCountedNounChoosesItsForm()
+    {
+        const QSet<QString> withoutNoun{u"已选 %d 项 · %@"_s, u"%d 个监控，%d 个白名单"_s, u"%d 条被安全策略阻止"_s,
+                                        u"已生成“%@”规则的 %d 个 Dry Run 方案"_s};
+        static const QRegularExpression measured(u"%d ?(个|项|条|组)"_s);
+        QStringList missing;
+        for (const PhraseRow &row : phraseTableRows()) {
+            const QString key = QString::fromUtf16(row.key);
+            if (!key.contains(measured) || withoutNoun.contains(key)) continue;
+            if (phrasePlaceholders(QString::fromUtf16(row.en)).choices.isEmpty()) missing.append(key);
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(joined(missing)));
+    }
+
+    // The German texts speak to the user one way: informally, with "du".
+    void germanAddressesTheUserInformally()
+    {
+        // "Sie" opening a sentence may be "they"; anywhere else, and "Ihnen", "Ihr…", it is the formal "you".
+        static const QRegularExpression formal(u"(?<![.!?]\\s)(?<!^)\\bSie\\b|\\b(Ihnen|Ihre?[mnrs]?)\\b"_s);
+        QStringList formalTexts;
+        for (const PhraseRow &row : phraseTableRows())
+            if (row.de && QString::fromUtf16(row.de).contains(formal)) formalTexts.append(QString::fromUtf16(row.de));
+        for (const KeyRow &row : keyTableRows())
+            if (QString::fromUtf16(row.de).contains(formal)) formalTexts.append(QString::fromUtf16(row.de));
+        QVERIFY2(formalTexts.isEmpty(), qPrintable(joined(formalTexts)));
+    }
+
     // No plural choice may be shown as written: every one in the table has a count to follow.
     void everyPluralChoiceHasItsCount()
     {
@@ -260,8 +418,10 @@ private Q_SLOTS:
                                                        << "%d %{file|files} found" << true;
         QTest::newRow("plural choice before its count") << "%d 个文件"
                                                         << "%{One file|Files}: %d" << true;
-        QTest::newRow("plural choice without a count") << "%@ 个文件"
-                                                       << "%@ %{file|files}" << false;
+        QTest::newRow("plural choice counting a typed number") << "最近 %@ 天"
+                                                               << "last %@ %{day|days}" << true;
+        QTest::newRow("plural choice without a count") << "文件"
+                                                       << "%{file|files}" << false;
     }
 
     void placeholders()

@@ -9,12 +9,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
 
 #include <sys/inotify.h>
 
 using namespace zavik;
 using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(MonitorEventKind)
 
 namespace {
 
@@ -161,6 +164,37 @@ private Q_SLOTS:
             QVERIFY(event.eventID > previous);
             previous = event.eventID;
         }
+    }
+
+    void liveFileMoves_data()
+    {
+        QTest::addColumn<bool>("fromOutside");
+        QTest::addColumn<MonitorEventKind>("kind");
+        QTest::newRow("moved in from elsewhere") << true << MonitorEventKind::created;
+        QTest::newRow("renamed inside") << false << MonitorEventKind::renamed;
+    }
+
+    // A file moved in from a folder that is not watched arrives; one moved within the watched tree is renamed
+    // and knows its old name.
+    void liveFileMoves()
+    {
+        QFETCH(bool, fromOutside);
+        QFETCH(MonitorEventKind, kind);
+        LiveMonitor live;
+        QTemporaryDir elsewhere;
+        const QString source = fromOutside ? elsewhere.path() + "/arrived.pdf" : live.root + "/before.pdf";
+        QVERIFY(writeFile(source));
+        QVERIFY(live.start(1));
+        live.batches.clear();
+
+        QVERIFY(QFile::rename(source, live.root + "/arrived.pdf"));
+        QTRY_VERIFY_WITH_TIMEOUT(!live.batches.isEmpty(), 5000);
+        const auto arrived = std::ranges::find_if(live.batches[0], [&](const MonitorFileEvent &event) {
+            return urlPath(event.fileURL) == live.root + "/arrived.pdf";
+        });
+        QVERIFY(arrived != live.batches[0].cend());
+        QCOMPARE(arrived->kind, kind);
+        QCOMPARE(arrived->previousFileURL.has_value(), !fromOutside);
     }
 
     void liveDirectoryMoves_data()

@@ -113,7 +113,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("reviewed"); // records in the review; -1: no review
         QTest::addColumn<QString>("status");
 
-        const QString found = QStringLiteral("App Sweep found support file residuals for 1 apps");
+        const QString found = QStringLiteral("App Sweep found support file residuals for 1 app");
         const QString notFound = QStringLiteral("App Sweep did not find cleanable support file residuals");
         const QStringList none;
         QTest::newRow("named by events") << true << false << true << 10LL << 0LL << none << 1 << found;

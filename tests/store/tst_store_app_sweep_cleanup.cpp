@@ -103,7 +103,7 @@ private Q_SLOTS:
         QTest::newRow("ticked items vanished") << QStringList{"a1"} << QStringList{"a1"} << none << false << false
                                                << false << noneSelected << QString() << noBatch << none << true;
         QTest::newRow("one vanished") << QStringList{"a1", "a2"} << QStringList{"a1"} << none << false << false << true
-                                      << QStringLiteral("Cleaned 1 application support items") << QString()
+                                      << QStringLiteral("Cleaned 1 application support item") << QString()
                                       << std::optional(OperationBatchStatus::completed) << QStringList{"a2"} << false;
         QTest::newRow("no snapshot") << QStringList{"a1"} << none << none << false << true << false << QString()
                                      << failed << noBatch << none << true;

@@ -112,7 +112,7 @@ private Q_SLOTS:
         const QStringList none;
         QTest::newRow("one file, a move rule")
             << QString() << one
-            << QStringList{"Organizing 1 files in the background: a.pdf", "Background organized 1 files: a.pdf"}
+            << QStringList{"Organizing 1 file in the background: a.pdf", "Background organized 1 file: a.pdf"}
             << QString() << completed << 0 << one << 1;
         QTest::newRow("five files, two plans")
             << QString() << QStringList{"a.pdf", "b.pdf", "c.txt", "d.txt", "e.txt"}
@@ -137,7 +137,7 @@ private Q_SLOTS:
         QTest::newRow("no snapshot") << QStringLiteral("noSnapshot") << one << none
                                      << QStringLiteral("Background automation failed: ") << noBatch << 0 << none << 0;
         QTest::newRow("the first plan fails")
-            << QStringLiteral("failing") << one << QStringList{"Organizing 1 files in the background: a.pdf"}
+            << QStringLiteral("failing") << one << QStringList{"Organizing 1 file in the background: a.pdf"}
             << QStringLiteral("Background automation failed: ") << std::optional(OperationBatchStatus::failed) << 1
             << none << 0;
     }

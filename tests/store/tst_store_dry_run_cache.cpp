@@ -85,7 +85,7 @@ private Q_SLOTS:
         QCOMPARE(f.store.files().size(), 1);
         QCOMPARE(f.store.lastScanTrigger(), ScanTrigger::stateRefresh);
         QVERIFY(f.store.duplicateGroups().isEmpty());
-        QCOMPARE(f.statusLines.last(), QStringLiteral("State Refresh complete · scanned 1 files · ") + f.time());
+        QCOMPARE(f.statusLines.last(), QStringLiteral("State Refresh complete · scanned 1 file · ") + f.time());
         QVERIFY(!f.store.dryRunScanCacheNeedsRefresh());
 
         // Fresh now: nothing to do, unless forced.

@@ -166,9 +166,18 @@ private Q_SLOTS:
                           QByteArray(reinterpret_cast<const char *>(other.data()), other.size()));
         const QByteArray before = StoreFixture::fileBytes(planted);
         const QList<OrganizationRule> rulesBefore = c.store().rules();
+        c.store().setAppLanguage(ZavikLanguage::english);
         c.share(shared.path());
         QCOMPARE(statusOf(c), RuleSyncStatus::Kind::failed);
         QVERIFY(!c.store().ruleSyncNeedsCode());
+        // It says how to go on: with the code of the computer that signed the file.
+        QCOMPARE(c.store().ruleSyncDetailText(),
+                 QStringLiteral("Sync failed: The sync folder holds rules from another computer. "
+                                "Enter that computer’s sync code."));
+        // In the language chosen in Zavik, whatever the desktop's.
+        c.store().setAppLanguage(ZavikLanguage::german);
+        c.poll();
+        QVERIFY(c.store().ruleSyncDetailText().endsWith(QStringLiteral("Gib den Sync-Code dieses Computers ein.")));
         QCOMPARE(StoreFixture::fileBytes(planted), before);
         QCOMPARE(c.store().rules(), rulesBefore);
 
@@ -190,8 +199,10 @@ private Q_SLOTS:
             QCOMPARE(statusOf(a), RuleSyncStatus::Kind::failed);
             QCOMPARE(StoreFixture::fileBytes(planted), bytes);
         }
+        // Damage is told as damage: no computer's code opens it.
         a.store().setAppLanguage(ZavikLanguage::english);
         QVERIFY(a.store().ruleSyncDetailText().startsWith(QStringLiteral("Sync failed: ")));
+        QVERIFY(!a.store().ruleSyncDetailText().endsWith(QStringLiteral("Enter that computer’s sync code.")));
     }
 
     void passesRunAtLaunchOnEachPollAndAfterTheLastOfSeveralSaves()

@@ -285,7 +285,8 @@ private Q_SLOTS:
         QCOMPARE(namesOf(f.store.rules()), expected);
         QCOMPARE(rulesChanged.size(), rulesNotifications);
         QCOMPARE(exclusionsChanged.size(), 1); // an empty append still tells
-        QCOMPARE(f.store.statusMessage(), QStringLiteral("Imported %1 rules and 0 exclusions").arg(added));
+        QCOMPARE(f.store.statusMessage(),
+                 QStringLiteral("Imported %1 %2 and 0 exclusions").arg(added).arg(added == 1 ? "rule" : "rules"));
         QCOMPARE(f.refreshesAsked(), 1);
         QVERIFY(f.savedSinceLastLook());
     }

@@ -44,7 +44,7 @@ private Q_SLOTS:
         const auto analysed = [](const QString &title) {
             return QStringList{title + QStringLiteral("..."),
                                title + QStringLiteral(" complete · scanned 3 files · analysing report · T"),
-                               title + QStringLiteral(" complete · scanned 3 files · found 1 duplicate groups · T")};
+                               title + QStringLiteral(" complete · scanned 3 files · found 1 duplicate group · T")};
         };
         const auto plain = [](const QString &title) {
             return QStringList{title + QStringLiteral("..."),
@@ -68,7 +68,7 @@ private Q_SLOTS:
         QTest::newRow("first manual scan indexes")
             << ScanTrigger::manual << false << ScanTrigger::initialIndex
             << QStringList{QStringLiteral("Indexing..."), QStringLiteral("Indexing complete · scanned 3 files · T"),
-                           QStringLiteral("Indexing complete · scanned 3 files · found 1 duplicate groups · T")}
+                           QStringLiteral("Indexing complete · scanned 3 files · found 1 duplicate group · T")}
             << true << true << 1;
     }
 
@@ -238,6 +238,40 @@ private Q_SLOTS:
         QCOMPARE(f.store.files().size(), 2);
         QCOMPARE(f.statusLines.last(),
                  QStringLiteral("Manual Scan complete · scanned 2 files · found 0 duplicate groups · ") + f.time());
+    }
+
+    // A walk lists each folder once: a file that arrives after its folder was listed, or goes, is still
+    // listed and counted as it is once the scan lands, in whichever order the two came.
+    void filesChangedWhileTheScanWalksStayAsTheyAre()
+    {
+        ScanningFixture f;
+        const MonitoredFolder downloads = f.folder(QStringLiteral("Downloads"));
+        for (const char *name : {"a.pdf", "b.pdf", "c.pdf"})
+            f.write(QStringLiteral("Downloads/") + QLatin1String(name), name);
+        f.markIndexed({downloads});
+        f.store.setFolders({downloads});
+        f.store.scanAll(ScanTrigger::manual);
+        for (const auto &work : std::exchange(f.scheduling.workers, {}))
+            work(); // the walk; its result waits to be delivered
+
+        const auto url = [&f](const char *name) {
+            return QUrl::fromLocalFile(f.path(QStringLiteral("Downloads/") + QLatin1String(name)));
+        };
+        f.write(QStringLiteral("Downloads/d.pdf"), "d");
+        f.write(QStringLiteral("Downloads/e.pdf"), "e");
+        QVERIFY(QFile::remove(url("b.pdf").toLocalFile()));
+        f.store.applyIncrementalMonitoredFileChanges({*f.store.scanner().record(url("d.pdf"), downloads.url, false, false),
+                                                      *f.store.scanner().record(url("e.pdf"), downloads.url, false, false)},
+                                                     {url("b.pdf")}, {});
+        deliverPostedEvents();
+        f.scheduling.drain();
+
+        QStringList names;
+        for (const FileRecord &file : f.store.files())
+            names.append(file.name);
+        names.sort();
+        QCOMPARE(names, (QStringList{"a.pdf", "c.pdf", "d.pdf", "e.pdf"}));
+        QCOMPARE(f.store.folders().first().fileCount, 4);
     }
 
     void activeRootsAreTheEnabledFoldersInOrder()

@@ -157,7 +157,7 @@ private Q_SLOTS:
                                     << QString() << std::optional(OperationBatchStatus::completed) << 4 << 0 << 4
                                     << true;
         QTest::newRow("the second of two fails")
-            << QStringLiteral("failing") << 2 << QStringLiteral("Organizing stopped · organized 1 files")
+            << QStringLiteral("failing") << 2 << QStringLiteral("Organizing stopped · organized 1 file")
             << QStringLiteral("f2.txt") << std::optional(OperationBatchStatus::partialFailed) << 1 << 1 << 0 << false;
     }
 
@@ -375,7 +375,9 @@ private Q_SLOTS:
         QCOMPARE(batch.status, applied > 0 ? OperationBatchStatus::partialFailed : OperationBatchStatus::failed);
         QCOMPARE(batch.completedCount, qint64(applied));
         QCOMPARE(batch.completedCount + batch.failedCount + batch.skippedCount, batch.totalCount);
-        QCOMPARE(s.store.statusMessage(), QStringLiteral("Organizing stopped · organized %1 files").arg(applied));
+        QCOMPARE(s.store.statusMessage(), QStringLiteral("Organizing stopped · organized %1 %2")
+                                               .arg(applied)
+                                               .arg(applied == 1 ? "file" : "files"));
         QVERIFY2(
             s.store.lastError().value_or(QString()).startsWith(QStringLiteral("Could not save the operation ledger")),
             qPrintable(s.store.lastError().value_or(QString())));

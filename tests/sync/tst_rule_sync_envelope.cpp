@@ -58,40 +58,45 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("opens");
+        // A sound envelope whose code does not verify reads as signed with another key; anything else is
+        // no envelope at all.
+        QTest::addColumn<bool>("signedWithAnotherKey");
         const QString hmac = sealedObject().value(QStringLiteral("hmac")).toString();
         QString oneDigit = hmac;
         oneDigit[10] = oneDigit[10] == QLatin1Char('0') ? QLatin1Char('1') : QLatin1Char('0');
         QJsonObject version = sealedObject();
 
-        QTest::newRow("upper-case hmac verifies") << withHmac(hmac.toUpper()) << true;
-        QTest::newRow("one digit changed") << withHmac(oneDigit) << false;
-        QTest::newRow("63 characters") << withHmac(hmac.left(63)) << false;
-        QTest::newRow("65 characters") << withHmac(hmac + QLatin1Char('0')) << false;
-        QTest::newRow("not hexadecimal") << withHmac(hmac.left(62) + QStringLiteral("zz")) << false;
-        QTest::newRow("bare document") << payload << false;
+        QTest::newRow("upper-case hmac verifies") << withHmac(hmac.toUpper()) << true << false;
+        QTest::newRow("one digit changed") << withHmac(oneDigit) << false << true;
+        QTest::newRow("63 characters") << withHmac(hmac.left(63)) << false << false;
+        QTest::newRow("65 characters") << withHmac(hmac + QLatin1Char('0')) << false << false;
+        QTest::newRow("not hexadecimal") << withHmac(hmac.left(62) + QStringLiteral("zz")) << false << false;
+        QTest::newRow("bare document") << payload << false << false;
         version.insert(QStringLiteral("schemaVersion"), 1);
-        QTest::newRow("version 1") << zavik::jsonBytes(version) << false;
+        QTest::newRow("version 1") << zavik::jsonBytes(version) << false << false;
         version.insert(QStringLiteral("schemaVersion"), 3);
-        QTest::newRow("version 3") << zavik::jsonBytes(version) << false;
-        QTest::newRow("not JSON") << QByteArray("rules: all of them") << false;
+        QTest::newRow("version 3") << zavik::jsonBytes(version) << false << false;
+        QTest::newRow("not JSON") << QByteArray("rules: all of them") << false << false;
         QTest::newRow("payload not Base64")
             << zavik::jsonBytes(QJsonObject{{QStringLiteral("hmac"), hmac},
                                             {QStringLiteral("payload"), QStringLiteral("%%%")},
                                             {QStringLiteral("schemaVersion"), 2}})
-            << false;
+            << false << false;
     }
 
     void onlyASignedCurrentEnvelopeOpens()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(bool, opens);
+        QFETCH(bool, signedWithAnotherKey);
         const auto opened = open(bytes, provider(keyFilledWith(7)));
         if (opens) {
             QCOMPARE(opened, payload);
             return;
         }
         QVERIFY(!opened);
-        QCOMPARE(std::get<EnvelopeError>(opened.error()), EnvelopeError::authenticationFailed);
+        QCOMPARE(std::get<EnvelopeError>(opened.error()),
+                 signedWithAnotherKey ? EnvelopeError::signedWithAnotherKey : EnvelopeError::authenticationFailed);
     }
 
     void anotherKeyFailsAndAMissingKeyIsTheKeysError()
@@ -99,7 +104,7 @@ private Q_SLOTS:
         const QByteArray sealed = *seal(payload, provider(keyFilledWith(7)));
         const auto other = open(sealed, provider(keyFilledWith(8)));
         QVERIFY(!other);
-        QCOMPARE(std::get<EnvelopeError>(other.error()), EnvelopeError::authenticationFailed);
+        QCOMPARE(std::get<EnvelopeError>(other.error()), EnvelopeError::signedWithAnotherKey);
 
         const KeyProvider none = [] {
             return std::expected<SymmetricKey, RuleSyncKeyError>(std::unexpect, RuleSyncKeyError::missing());

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -95,11 +96,41 @@ void collect(QQuickItem *item, QList<QQuickItem *> &out)
         collect(child, out);
 }
 
-// Every text the tables give in one language: whole texts, and formats as patterns that take any argument.
+// A format with no words of its own ("%@ · %@", "%@…"): the same in every language, so only what fills
+// it can say whether a text is in the session's language. Literal i comes before hole i, the last after
+// the last hole.
+struct BareFormat {
+    QStringList literals;
+    QList<char16_t> holes; // u'@' (a text) or u'd' (an integer)
+};
+
+// Every text the tables give in one language: whole texts, formats as patterns that take any argument,
+// and formats without words, whose arguments must be renderings themselves.
 struct LanguageRenderings {
     QSet<QString> texts;
     QList<QRegularExpression> formats;
+    QList<BareFormat> bareFormats;
 };
+
+// The format as literals and holes when it has no letter outside its placeholders, else nothing.
+std::optional<BareFormat> bareFormat(const QString &format)
+{
+    const zavik::PhrasePlaceholders parsed = zavik::phrasePlaceholders(format);
+    if (!parsed.choices.isEmpty()) return std::nullopt;
+    BareFormat bare;
+    qsizetype copied = 0;
+    for (const zavik::PhrasePlaceholder &placeholder : parsed.placeholders) {
+        bare.literals.append(format.mid(copied, placeholder.start - copied).replace(u"%%"_s, u"%"_s));
+        bare.holes.append(placeholder.kind);
+        copied = placeholder.start + placeholder.length;
+    }
+    bare.literals.append(format.mid(copied).replace(u"%%"_s, u"%"_s));
+    const bool hasWords = std::ranges::any_of(bare.literals, [](const QString &literal) {
+        return std::ranges::any_of(literal, [](QChar c) { return c.isLetter(); });
+    });
+    if (hasWords) return std::nullopt;
+    return bare;
+}
 
 QRegularExpression formatPattern(const QString &format)
 {
@@ -143,12 +174,22 @@ const LanguageRenderings &renderingsIn(ZavikLanguage language)
         const zavik::PhrasePlaceholders parsed = zavik::phrasePlaceholders(text);
         if (parsed.placeholders.isEmpty() && parsed.choices.isEmpty())
             renderings.texts.insert(text);
+        else if (std::optional<BareFormat> bare = bareFormat(text))
+            renderings.bareFormats.append(std::move(*bare));
         else
             renderings.formats.append(formatPattern(text));
     }
     for (const KeyRow &row : keyTableRows())
         renderings.texts.insert(ZavikLocalizer::text(row.key, resolved));
     return *cache.insert(int(resolved), std::move(renderings));
+}
+
+// A path as the views show one: absolute, from the home folder, cut at its start, a file URL, or a relative
+// path of one piece ("Downloads/PDF"). A sentence with a "/" in it ("3 / 5 done") is none.
+bool isPath(const QString &text)
+{
+    static const QRegularExpression path(QStringLiteral("^(/|~/|…|file:/)|^[^\\s/]+(/[^\\s/]*)+$"));
+    return text.contains(QLatin1Char('/')) && path.match(text).hasMatch();
 }
 
 // Shown as written in every language: no letters at all, a path, a file name, a byte count, a clock time
@@ -159,9 +200,16 @@ bool isLanguageFree(const QString &text)
     static const QRegularExpression byteCount(QStringLiteral("^[\\d.,\\s]*(bytes|[kKMGTP]?B)$"));
     static const QRegularExpression clockTime(QStringLiteral("^\\d{1,2}:\\d{2}([\\s\\x{202F}\\x{00A0}]?[AP]M)?$"));
     static const QRegularExpression code(QStringLiteral("^[A-Z0-9]{4}(-[A-Z0-9]{4})+$"));
-    if (std::ranges::none_of(text, [](QChar c) { return c.isLetter(); })) return true;
-    return text.contains(QLatin1Char('/')) || fileLike.match(text).hasMatch() || byteCount.match(text).hasMatch() ||
-           clockTime.match(text).hasMatch() || code.match(text).hasMatch();
+    const auto hasLetters = [](QStringView part) { return std::ranges::any_of(part, [](QChar c) { return c.isLetter(); }); };
+    if (!hasLetters(text)) return true;
+    if (isPath(text) || fileLike.match(text).hasMatch() || byteCount.match(text).hasMatch() ||
+        clockTime.match(text).hasMatch() || code.match(text).hasMatch())
+        return true;
+    // A path among signs ("≠ /home/u/Desktop"): nothing beside it has letters.
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    const QStringList words = text.split(space, Qt::SkipEmptyParts);
+    return std::ranges::any_of(words, isPath) &&
+           std::ranges::none_of(words, [&](const QString &word) { return !isPath(word) && hasLetters(word); });
 }
 
 // A value the user typed, whole and as the comma-separated tokens the editor shows.
@@ -197,12 +245,42 @@ QStringList typedTexts(const OrganizationRule &rule)
     return texts;
 }
 
+bool isRendering(const QString &text, const LanguageRenderings &renderings, const QSet<QString> &allowed);
+
+// Whether `text` from `at` on fills `format` from `hole` on (the literal before it first), each text hole
+// with a rendering and each integer hole with digits.
+bool fillsBareFormat(const QString &text, qsizetype at, const BareFormat &format, qsizetype hole,
+                     const LanguageRenderings &renderings, const QSet<QString> &allowed)
+{
+    static const QRegularExpression integer(QStringLiteral("^-?\\d+$"));
+    const QString &literal = format.literals.at(hole);
+    if (!QStringView(text).sliced(at).startsWith(literal)) return false;
+    at += literal.size();
+    if (hole == format.holes.size()) return at == text.size();
+    const QString &next = format.literals.at(hole + 1);
+    const bool isLast = hole + 1 == format.holes.size();
+    // Where this hole's text may end: before each place the next literal stands (at the text's end when
+    // it is the last), longest first.
+    for (qsizetype end = text.size(); end > at; --end) {
+        if (isLast ? end != text.size() - next.size() : !QStringView(text).sliced(end).startsWith(next)) continue;
+        const QString piece = text.mid(at, end - at);
+        const bool fits = format.holes.at(hole) == u'd' ? integer.match(piece).hasMatch()
+                                                         : isRendering(piece, renderings, allowed);
+        if (fits && fillsBareFormat(text, end, format, hole + 1, renderings, allowed)) return true;
+    }
+    return false;
+}
+
 bool isRendering(const QString &text, const LanguageRenderings &renderings, const QSet<QString> &allowed)
 {
     if (text.trimmed().isEmpty() || renderings.texts.contains(text) || allowed.contains(text) || isLanguageFree(text))
         return true;
-    return std::ranges::any_of(renderings.formats,
-                               [&text](const QRegularExpression &format) { return format.match(text).hasMatch(); });
+    if (std::ranges::any_of(renderings.formats,
+                            [&text](const QRegularExpression &format) { return format.match(text).hasMatch(); }))
+        return true;
+    return std::ranges::any_of(renderings.bareFormats, [&](const BareFormat &format) {
+        return fillsBareFormat(text, 0, format, 0, renderings, allowed);
+    });
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include <QBuffer>
 #include <QIcon>
 
+#include <algorithm>
+
 using namespace zavik;
 
 namespace {
@@ -57,6 +59,14 @@ QString themedIconSource(const QString &name)
     return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
 }
 
+// Why a low-confidence item is not ticked: its name only resembles the app's, or its ID is the app's
+// exactly but of a place or a shortness that other apps may share.
+QString lowConfidenceReason(AppResidualMatchReason reason)
+{
+    return reason == AppResidualMatchReason::nameToken ? QStringLiteral("因为名称相似而非精确匹配")
+                                                       : QStringLiteral("ID 精确匹配，但可能与其他应用共用");
+}
+
 } // namespace
 
 AppSweepPanelPresentation::AppSweepPanelPresentation(QObject *parent) : QObject(parent) {}
@@ -92,7 +102,6 @@ QString AppSweepPanelPresentation::byteText(qint64 bytes) const
 QVariantList AppSweepPanelPresentation::rows(AppResidualMatchConfidence confidence) const
 {
     QVariantList rows;
-    const QString similar = ZavikLocalizer::phrase(QStringLiteral("因为名称相似而非精确匹配"), language());
     for (const AppResidualItem &item : m_review.items()) {
         if (item.matchConfidence != confidence) continue;
         const QString path = urlPath(standardizedFileURL(item.url));
@@ -106,7 +115,8 @@ QVariantList AppSweepPanelPresentation::rows(AppResidualMatchConfidence confiden
             {QStringLiteral("warning"),
              isLow
                  ? ZavikLocalizer::phrase(QStringLiteral("%@ · %@"), language(),
-                                          {ZavikLocalizer::phrase(kindPhrase(item.locationKind), language()), similar})
+                                          {ZavikLocalizer::phrase(kindPhrase(item.locationKind), language()),
+                                           ZavikLocalizer::phrase(lowConfidenceReason(item.matchReason), language())})
                  : QString()},
         });
     }
@@ -165,13 +175,19 @@ QVariantMap AppSweepPanelPresentation::texts() const
 {
     const ZavikLanguage lang = language();
     const auto phrase = [lang](const QString &source) { return ZavikLocalizer::phrase(source, lang); };
+    const QList<AppResidualItem> items = m_review.items();
+    const bool lowOnlyByName = std::ranges::all_of(items, [](const AppResidualItem &item) {
+        return item.matchConfidence != AppResidualMatchConfidence::low ||
+               item.matchReason == AppResidualMatchReason::nameToken;
+    });
     return {
         {QStringLiteral("closeHelp"), ZavikLocalizer::text(ZavikLocalizationKey::close, lang)},
         {QStringLiteral("selectHigh"), phrase(QStringLiteral("全选高置信度"))},
         {QStringLiteral("highTitle"), phrase(QStringLiteral("高置信度"))},
         {QStringLiteral("highDetail"), phrase(QStringLiteral("Bundle ID 精确匹配，默认选中。"))},
         {QStringLiteral("lowTitle"), phrase(QStringLiteral("低置信度"))},
-        {QStringLiteral("lowDetail"), phrase(QStringLiteral("仅因名称相似命中，默认不选。"))},
+        {QStringLiteral("lowDetail"), phrase(lowOnlyByName ? QStringLiteral("仅因名称相似命中，默认不选。")
+                                                           : QStringLiteral("不能确定只属于此应用，默认不选。"))},
         {QStringLiteral("emptyTitle"), phrase(QStringLiteral("没有找到需要清理的应用支持文件"))},
         {QStringLiteral("emptyMessage"),
          phrase(QStringLiteral("这个应用可能没有留下支持文件，或者仍有同一应用的其他副本正在安装。"))},

@@ -12,6 +12,8 @@ FocusScope {
     property real progress: 0
     property bool canGoBack: false
     property string backHelp
+    // The height a step has before it scrolls: the content area less its bottom padding.
+    readonly property real contentRoom: scroller.height - 26
     default property alias content: holder.data
     signal back()
 

@@ -29,6 +29,7 @@ FocusScope {
     Component.onCompleted: if (root.Window.window) flow.noteWindowActive(root.Window.window.active)
 
     OnboardingStepContainer {
+        id: container
         anchors.fill: parent
         focus: true
         progress: flow.progress
@@ -40,7 +41,17 @@ FocusScope {
             id: stepContent
             objectName: "onboardingStep" + flow.step
             width: parent.width
-            spacing: flow.step === OnboardingPresentation.Folders ? 20 : 22
+            spacing: flow.step === OnboardingPresentation.Folders ? 20
+                   : flow.step === OnboardingPresentation.Welcome ? welcomeSpacing : 22
+
+            // The welcome step fits the window in every language: where its texts run long, its five gaps
+            // close up (to 8 points at the least) rather than push the button below the window's edge, in a
+            // step that gives no sign that it scrolls.
+            readonly property real welcomeSpacing: {
+                const fixed = 12 + 112 + welcomeTitle.implicitHeight + welcomeFeatures.implicitHeight + 10
+                              + primaryButton.implicitHeight
+                return Math.max(8, Math.min(22, (container.contentRoom - fixed) / 5))
+            }
 
             // The arriving step fades in and rises 8 into place.
             Connections {
@@ -67,6 +78,7 @@ FocusScope {
                 Accessible.ignored: true
             }
             ColumnLayout {
+                id: welcomeTitle
                 visible: flow.step === OnboardingPresentation.Welcome
                 Layout.fillWidth: true
                 spacing: 8
@@ -87,6 +99,7 @@ FocusScope {
                 }
             }
             ColumnLayout {
+                id: welcomeFeatures
                 visible: flow.step === OnboardingPresentation.Welcome
                 Layout.alignment: Qt.AlignHCenter
                 Layout.preferredWidth: Math.min(390, stepContent.width)
@@ -326,6 +339,7 @@ FocusScope {
             }
             Item { visible: flow.step === OnboardingPresentation.Welcome || flow.step === OnboardingPresentation.Completion; Layout.preferredHeight: 10 }
             PermissionButton {
+                id: primaryButton
                 objectName: "primaryButton"
                 visible: flow.step !== OnboardingPresentation.Permission || flow.hasFullDiskAccess
                 Layout.alignment: Qt.AlignHCenter

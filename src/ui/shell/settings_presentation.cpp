@@ -65,10 +65,10 @@ void SettingsPresentation::setStore(ZavikStore *store)
               &ZavikStore::launchAtLoginDetailMessageChanged})
             connect(m_store, signal, this, &SettingsPresentation::changed);
         // The key changed: a code on screen is no longer this computer's, and the entry is done.
-        connect(m_store, &ZavikStore::ruleSyncCodeAccepted, this, [this] {
-            m_shownRuleSyncCode.reset();
-            m_isEnteringRuleSyncCode = false;
-            Q_EMIT changed();
+        connect(m_store, &ZavikStore::ruleSyncCodeAccepted, this, &SettingsPresentation::closeRuleSyncCode);
+        // Settings closed: the code is shown again only when asked for, so it does not wait on screen.
+        connect(m_store, &ZavikStore::isSettingsWindowPresentedChanged, this, [this] {
+            if (!m_store->isSettingsWindowPresented()) closeRuleSyncCode();
         });
     }
     Q_EMIT storeChanged();

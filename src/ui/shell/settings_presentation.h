@@ -103,6 +103,8 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // Hides a shown code and closes the code entry.
+    void closeRuleSyncCode();
     ZavikLanguage language() const;
     QString phrase(const char16_t *source) const;
     QString versionText() const;

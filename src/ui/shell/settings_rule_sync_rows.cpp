@@ -71,6 +71,13 @@ void SettingsPresentation::setRuleSyncCodeEntryVisible(bool visible)
     Q_EMIT changed();
 }
 
+void SettingsPresentation::closeRuleSyncCode()
+{
+    m_shownRuleSyncCode.reset();
+    m_isEnteringRuleSyncCode = false;
+    Q_EMIT changed();
+}
+
 void SettingsPresentation::useRuleSyncCode(const QString &code)
 {
     if (m_store) m_store->enterRuleSyncCode(code);

@@ -39,9 +39,9 @@ Item {
     DropArea {
         anchors.fill: parent
         keys: ["text/uri-list"]
+        // Only local files and folders are taken: the controller refuses web links and the like.
         onEntered: (drag) => {
-            if (!drag.hasUrls) { drag.accepted = false; return }
-            if (root.controller) root.controller.handleDragStateChange(true)
+            drag.accepted = drag.hasUrls && root.controller !== null && root.controller.handleDragEnter(drag.urls)
         }
         onExited: if (root.controller) root.controller.handleDragStateChange(false)
         onDropped: (drop) => {

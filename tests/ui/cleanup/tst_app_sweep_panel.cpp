@@ -7,6 +7,10 @@
 #include <QQuickItem>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(AppResidualMatchReason)
+
 namespace {
 
 const QSize panelSize(400, 420);
@@ -153,6 +157,45 @@ private Q_SLOTS:
         AppSweepPanelPresentation two;
         two.setStore(&view.store());
         QCOMPARE(two.title(), QStringLiteral("应用清扫"));
+    }
+
+    void lowConfidenceRowsSayWhy_data()
+    {
+        QTest::addColumn<AppResidualMatchReason>("reason");
+        QTest::addColumn<QString>("warning");
+        QTest::addColumn<QString>("groupDetail");
+        QTest::newRow("similar name") << AppResidualMatchReason::nameToken
+                                      << u"Temporary Files · Matched by similar name, not exact ID"_s
+                                      << u"Matched by similar name only, not selected by default."_s;
+        QTest::newRow("exact ID in a shared place")
+            << AppResidualMatchReason::exactBundleIdentifier
+            << u"Temporary Files · Exact ID match, but possibly shared with other apps"_s
+            << u"Not certainly this app’s alone, not selected by default."_s;
+        QTest::newRow("group container in a shared place")
+            << AppResidualMatchReason::groupContainer
+            << u"Temporary Files · Exact ID match, but possibly shared with other apps"_s
+            << u"Not certainly this app’s alone, not selected by default."_s;
+    }
+
+    // An item left unticked says why: a name that only looks like the app's is not called an exact match,
+    // and an exact ID is not called a similar name.
+    void lowConfidenceRowsSayWhy()
+    {
+        QFETCH(AppResidualMatchReason, reason);
+        QFETCH(QString, warning);
+        QFETCH(QString, groupDetail);
+        ViewHarness view;
+        AppSweepReviewState state = review(u"all-low"_s);
+        for (AppResidualItem &each : state.records.first().items) {
+            each.matchReason = reason;
+            each.locationKind = AppResidualItem::LocationKind::temporaryItems;
+        }
+        view.store().setAppSweepReview(state);
+        AppSweepPanelPresentation presentation;
+        presentation.setStore(&view.store());
+        for (const QVariant &row : presentation.lowConfidenceItems())
+            QCOMPARE(row.toMap().value(u"warning"_s).toString(), warning);
+        QCOMPARE(presentation.texts().value(u"lowDetail"_s).toString(), groupDetail);
     }
 
     // Space flips a row's tick; "Select High Confidence" leaves exactly the high ones ticked.

@@ -88,6 +88,7 @@ private Q_SLOTS:
         ViewHarness view(look);
         for (int number = 1; number <= 30; ++number) // the empty folders' names
             view.allowTexts({QStringLiteral("Old Drafts ") + QString::number(number)});
+        view.allowTexts({QStringLiteral("Downloads"), QStringLiteral("Backup")}); // the folders looked in
         panel.attach(view);
         panel.bringTo(state);
         QQuickItem *root = panel.load(view);

@@ -475,6 +475,7 @@ private Q_SLOTS:
         QFETCH(ViewLook, look);
         QFETCH(QString, state);
         ViewHarness view(look);
+        view.allowTexts({u"Invoices"_s}); // the folder the files went to
         const RuleExecutionSession run = overlaySession(state, look.language);
         view.store().setRuleExecutionSession(run);
         QQuickItem *root = view.loadInline(overlayQml, QSize(680, 580));

@@ -84,7 +84,7 @@ private Q_SLOTS:
             "Wenn Dateiendung ist „pdf“, plus 1 weitere Bedingung, In Ordner verschieben „Documents/PDF“, "
             "dann 1 weitere Aktion; Nachfolgende Regeln stoppen");
         row("worked example", L::japanese,
-            "条件：拡張子が「pdf」、ほか 1 個の条件 → フォルダに移動「Documents/PDF」、さらに 1 個のアクション；後続ルールを停止");
+            "条件：拡張子が「pdf」、ほか 1 個の条件 → フォルダに移動「Documents/PDF」、さらに 1 個のアクション；後続ルールを停\u2060止");
         row("negated size", L::simplifiedChinese, "当不满足：大小超过 500 MB时，移动到文件夹“Documents/PDF”；停止后续规则");
         row("negated size", L::english, "When Not: Size is over 500 MB, Move to Folder “Documents/PDF”; Stop Later Rules");
         row("negated size", L::german,
@@ -101,7 +101,7 @@ private Q_SLOTS:
         row("empty groups", L::english, "When Extension is “pdf”, Move to Folder “Documents/PDF”; Stop Later Rules");
         row("name contains", L::english,
             "When Filename contains “invoice”, Move to Folder “Documents/PDF”; Stop Later Rules");
-        row("name equals", L::japanese, "条件：ファイル名が「a.txt」 → フォルダに移動「Documents/PDF」；後続ルールを停止");
+        row("name equals", L::japanese, "条件：ファイル名が「a.txt」 → フォルダに移動「Documents/PDF」；後続ルールを停\u2060止");
         row("path contains", L::english,
             "When Folder path contains “Downloads”, Move to Folder “Documents/PDF”; Stop Later Rules");
         // A stored category reads in the reader's language; a category text the user typed stays as typed.

@@ -8,6 +8,8 @@
 namespace {
 
 const QSize pageSize(1080, 600);
+// A failure's message, kept as the operation wrote it: shown as written in every language.
+const QString storedFailure = QStringLiteral("Permission denied: /home/mira/Documents/Invoices");
 
 OperationLog log(const QString &path, OperationLogOutcome outcome, bool canUndo, bool canRedo, int minutesAgo)
 {
@@ -33,7 +35,7 @@ QList<OperationLog> history()
     script.automationMetadata = AutomationExecutionMetadata{QStringLiteral("tidy.sh"), 0, false, 1.5,
                                                             QStringLiteral("moved 3 files"), {}};
     OperationLog failed = log(QStringLiteral("/home/mira/Documents/Invoices/invoice-2026-03.pdf"), O::failed, false, false, 5);
-    failed.errorMessage = QStringLiteral("Permission denied: /home/mira/Documents/Invoices");
+    failed.errorMessage = storedFailure;
     return {script,
             failed,
             log(QStringLiteral("/home/mira/Pictures/holiday.jpg"), O::completed, false, true, 30),
@@ -86,6 +88,7 @@ private Q_SLOTS:
         QFETCH(ViewLook, look);
         QFETCH(QString, state);
         ViewHarness view(look);
+        view.allowTexts({storedFailure});
         ManualTime time(QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC));
         if (state != u"empty") view.store().setLogs(history());
         if (state == u"no-match") view.store().setHistoryFilter(OperationHistoryFilter::background);
@@ -129,6 +132,7 @@ private Q_SLOTS:
     void filterByKeyboard()
     {
         ViewHarness view;
+        view.allowTexts({storedFailure});
         view.store().setLogs(history());
         QQuickItem *root = view.loadModuleFile(QStringLiteral("HistoryView.qml"), pageSize);
         QVERIFY(root);

@@ -283,6 +283,39 @@ private Q_SLOTS:
         view.screenshot(QStringLiteral("ztext"), QStringLiteral("markup-name"));
     }
 
+    void untranslatedTextsAreFound_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("isEnglish");
+        QTest::newRow("a phrase") << QStringLiteral("Rules") << true;
+        QTest::newRow("a format with a slash") << QStringLiteral("Processing 3 / 5") << true;
+        QTest::newRow("that format in Chinese") << QStringLiteral("正在处理 3 / 5") << false;
+        QTest::newRow("that format in German") << QStringLiteral("Verarbeitung 3 / 5") << false;
+        QTest::newRow("words around a slash") << QStringLiteral("Lesen/Schreiben erlaubt") << false;
+        QTest::newRow("an absolute path") << QStringLiteral("/home/ana/Rechnungen 2024/März.pdf") << true;
+        QTest::newRow("a relative path") << QStringLiteral("Downloads/PDF") << true;
+        QTest::newRow("a path behind a sign") << QStringLiteral("≠ /home/ana/Desktop") << true;
+        QTest::newRow("two phrases joined") << QStringLiteral("Trash · Rules") << true;
+        QTest::newRow("two German phrases joined") << QStringLiteral("Papierkorb · Regeln") << false;
+        QTest::newRow("a phrase and a German one") << QStringLiteral("Trash · Regeln") << false;
+        QTest::newRow("a phrase and a file name") << QStringLiteral("Trash · Rechnung.pdf") << true;
+        QTest::newRow("three phrases joined") << QStringLiteral("Trash · Rules · Settings") << true;
+        QTest::newRow("a list of phrases") << QStringLiteral("Trash, Rules") << true;
+        QTest::newRow("a German list") << QStringLiteral("Papierkorb, Regeln") << false;
+    }
+
+    // The check behind every screenshot: a text in another language fails it, wherever it hides (beside a
+    // "/", inside a format that has no words of its own).
+    void untranslatedTextsAreFound()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, isEnglish);
+        ViewHarness view;
+        QVERIFY(view.loadInline("import Zavik.Ui\nZText { property string shown; text: shown }", QSize(600, 40),
+                                {{QStringLiteral("shown"), text}}));
+        QCOMPARE(view.untranslatedTexts(), isEnglish ? QStringList() : QStringList{text});
+    }
+
     // A toast rises into place on the harness's clock, stays the same item while its text changes and
     // is hidden only once its removal has played.
     void toastPresence()

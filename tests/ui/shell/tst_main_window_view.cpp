@@ -567,6 +567,7 @@ private Q_SLOTS:
                            "Every rule kept its folders, its tags and its schedule.")
                 .repeated(2));
         w.view.settleAnimations();
+        w.view.allowTexts({line->property("text").toString()}); // the test's own line, in English throughout
         QCOMPARE(line->property("lineCount").toInt(), 1);
         QVERIFY(line->property("truncated").toBool());
         QVERIFY(!line->property("text").toString().contains(QLatin1Char('\n')));

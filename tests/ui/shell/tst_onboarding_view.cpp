@@ -9,11 +9,16 @@
 #include <QQuickItem>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTextLayout>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(ZavikLanguage)
 
 namespace {
 
 const QSize windowSize(720, 560);
+// The least room under the welcome step's button.
+constexpr qreal minimumBottomMargin = 16;
 
 QList<MonitoredFolder> folders(int count)
 {
@@ -29,6 +34,30 @@ QList<MonitoredFolder> folders(int count)
     return made;
 }
 
+
+// The shown texts whose lines, as the text item lays them out at its width, end inside `word`.
+QStringList textsBreaking(QQuickItem *root, const QString &word)
+{
+    QStringList broken;
+    for (QQuickItem *item : root->findChildren<QQuickItem *>()) {
+        if (!item->inherits("QQuickText") || !item->isVisible() || item->property("wrapMode").toInt() == 0) continue;
+        const QString text = item->property("text").toString();
+        QTextLayout layout(text, item->property("font").value<QFont>());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapMode(item->property("wrapMode").toInt()));
+        option.setUseDesignMetrics(true); // as Qt Quick lays text out for its own rendering
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(item->width());
+            const int start = line.textStart();
+            for (int split = 1; split < word.size(); ++split)
+                if (start >= split && QStringView(text).mid(start - split, word.size()) == word) broken.append(text);
+        }
+        layout.endLayout();
+    }
+    return broken;
+}
 
 } // namespace
 
@@ -122,6 +151,42 @@ private Q_SLOTS:
         view.screenshot(QStringLiteral("onboarding"), QStringLiteral("completion-no-tray"));
         const QStringList faults = view.userFacingFaults();
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
+    }
+
+    void welcomeFitsTheWindow_data()
+    {
+        QTest::addColumn<ZavikLanguage>("language");
+        for (const ZavikLanguage language : zavik::allCases<ZavikLanguage>())
+            if (language != ZavikLanguage::system) QTest::newRow(qPrintable(zavik::rawValue(language))) << language;
+    }
+
+    // The welcome step shows its button whole, clear of the window's bottom edge, in every language: the
+    // step does not scroll, and nothing hints that it could.
+    void welcomeFitsTheWindow()
+    {
+        QFETCH(ZavikLanguage, language);
+        ViewHarness view({false, language, false});
+        QQuickItem *root = view.loadModuleFile(QStringLiteral("ZavikPermissionOnboarding.qml"), windowSize);
+        QVERIFY(root);
+        QQuickItem *button = find(root, "primaryButton");
+        const qreal bottom = button->mapToScene(QPointF(0, button->height())).y();
+        QVERIFY2(bottom <= windowSize.height() - minimumBottomMargin,
+                 qPrintable(QStringLiteral("the button ends at %1").arg(bottom)));
+    }
+
+    // A Japanese word is not broken across two lines of the completion step ("一時停 / 止").
+    void japaneseWordsStayWhole()
+    {
+        ViewHarness view({false, ZavikLanguage::japanese, false});
+        QQuickItem *root = view.loadModuleFile(QStringLiteral("ZavikPermissionOnboarding.qml"), windowSize);
+        QVERIFY(root);
+        auto *flow = root->property("presentation").value<OnboardingPresentation *>();
+        view.store().setHasFullDiskAccess(true);
+        for (int step = 0; step < 3; ++step)
+            flow->goForward();
+        view.screenshot(QStringLiteral("onboarding"), QStringLiteral("completion-words"));
+        const QStringList broken = textsBreaking(root, QStringLiteral("停止"));
+        QVERIFY2(broken.isEmpty(), qPrintable(broken.join(u" | ")));
     }
 
     // The add row opens one chooser that takes several folders; each chosen folder is watched, and a

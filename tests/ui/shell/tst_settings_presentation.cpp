@@ -46,6 +46,19 @@ MonitoredFolder folder(const QString &path, bool enabled = true)
     return made;
 }
 
+// This computer holds a sync key of bytes `fill` and took part in a pass, so its code can be shown.
+zavik::SymmetricKey holdSyncKey(StoreFixture &fixture, std::uint8_t fill)
+{
+    std::array<std::uint8_t, zavik::SymmetricKey::size> key;
+    key.fill(fill);
+    fixture.keys->setItem(RuleSyncKey::service, RuleSyncKey::account,
+                          QByteArray(reinterpret_cast<const char *>(key.data()), key.size()));
+    RuleSyncConfiguration configuration = fixture.store->ruleSyncConfiguration();
+    configuration.hasCompletedInitialMerge = true;
+    fixture.store->setRuleSyncConfiguration(configuration);
+    return zavik::SymmetricKey(key);
+}
+
 QStringList names(const QVariantList &folders)
 {
     QStringList result;
@@ -232,18 +245,12 @@ private Q_SLOTS:
         QTemporaryDir shared;
         QVERIFY(store.chooseRuleSyncFolder(shared.path()));
         QCOMPARE(settings.ruleSyncFolderDetail(), shared.path());
-        std::array<std::uint8_t, zavik::SymmetricKey::size> key;
-        key.fill(3);
-        fixture.keys->setItem(RuleSyncKey::service, RuleSyncKey::account,
-                              QByteArray(reinterpret_cast<const char *>(key.data()), key.size()));
-        RuleSyncConfiguration configuration = store.ruleSyncConfiguration();
-        configuration.hasCompletedInitialMerge = true;
-        store.setRuleSyncConfiguration(configuration);
+        const zavik::SymmetricKey key = holdSyncKey(fixture, 3);
         QVERIFY(settings.ruleSyncCodeCanShow());
         QCOMPARE(settings.ruleSyncCodeDetail(), english(u"在其他电脑上输入此同步码，即可共享规则。"));
         settings.toggleRuleSyncCode();
         QVERIFY(settings.ruleSyncCodeShown());
-        QCOMPARE(settings.ruleSyncCodeDetail(), RuleSyncCode::text(zavik::SymmetricKey(key)));
+        QCOMPARE(settings.ruleSyncCodeDetail(), RuleSyncCode::text(key));
         settings.toggleRuleSyncCode();
         QVERIFY(!settings.ruleSyncCodeShown());
 
@@ -251,6 +258,38 @@ private Q_SLOTS:
         QCOMPARE(settings.ruleSyncCodeError(), QString());
         settings.setRuleSyncCodeEntryVisible(true);
         QCOMPARE(settings.ruleSyncCodeError(), english(u"同步码无效，请检查后重试。"));
+    }
+
+    // Closing Settings hides a shown code, closes the entry and forgets its refusal: opened again, Settings
+    // shows neither the code nor an error about an earlier attempt.
+    void closingSettingsForgetsTheCodeAndItsRefusal()
+    {
+        StoreFixture fixture;
+        ZavikStore &store = *fixture.store;
+        store.setAppLanguage(ZavikLanguage::english);
+        SettingsPresentation settings;
+        settings.setStore(&store);
+        QTemporaryDir shared;
+        QVERIFY(store.chooseRuleSyncFolder(shared.path()));
+        holdSyncKey(fixture, 5);
+
+        store.setIsSettingsWindowPresented(true);
+        settings.toggleRuleSyncCode();
+        settings.setRuleSyncCodeEntryVisible(true);
+        settings.useRuleSyncCode(QStringLiteral("not a code"));
+        QVERIFY(settings.ruleSyncCodeShown());
+        QCOMPARE(settings.ruleSyncCodeError(), english(u"同步码无效，请检查后重试。"));
+
+        QSignalSpy changed(&settings, &SettingsPresentation::changed);
+        store.setIsSettingsWindowPresented(false);
+        QVERIFY(!changed.isEmpty());
+        store.setIsSettingsWindowPresented(true);
+        QVERIFY(!settings.ruleSyncCodeShown());
+        QCOMPARE(settings.ruleSyncCodeDetail(), english(u"在其他电脑上输入此同步码，即可共享规则。"));
+        QVERIFY(!settings.ruleSyncCodeEntryVisible());
+        settings.setRuleSyncCodeEntryVisible(true);
+        QCOMPARE(settings.ruleSyncCodeError(), QString());
+        QCOMPARE(store.ruleSyncCodeError(), QString());
     }
 
     // The update pill is disabled exactly when the updater cannot check; a running check changes only
