@@ -24,6 +24,8 @@ if [ -n "${ZAVIK_E2E_TRAY:-}" ] && command -v trayer >/dev/null; then
 fi
 status=0
 "$@" || status=$?
-[ -n "$tray" ] && kill "$tray" 2>/dev/null
-[ -n "$wm" ] && kill "$wm" 2>/dev/null
+# A window manager or tray that has already gone is no failure of the test's.
+[ -n "$tray" ] && { kill "$tray" 2>/dev/null || true; }
+[ -n "$wm" ] && { kill "$wm" 2>/dev/null || true; }
+[ "$status" -ne 0 ] && echo "run_on_desktop.sh: the test ended with status $status" >&2
 exit "$status"
