@@ -70,9 +70,9 @@ private Q_SLOTS:
         }
         // Every phrase the views and services use, the rule-health warnings the analyser adds and the texts
         // services hand out.
-        QCOMPARE(rows, 839);
+        QCOMPARE(rows, 846);
         QCOMPARE(twoLanguageRows, 2);
-        QCOMPARE(formatKeys, 174);
+        QCOMPARE(formatKeys, 176);
     }
 
     // The editor's menus and lists show every kind by its stored title: each needs its eight languages.
