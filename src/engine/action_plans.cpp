@@ -2,6 +2,7 @@
 #include "engine/plan_paths.h"
 #include "engine/rule_engine.h"
 
+#include "model/file_category_name.h"
 #include "model/path_components.h"
 #include "model/standardized_path.h"
 #include "model/zavik_localizer.h"
@@ -126,10 +127,10 @@ OrganizationPlan RuleEngine::plan(const FileRecord &file, const OrganizationRule
             appendingPath(resolvedDestinationFolder(actionValue, file.folderURL, defaultFolder(actionKind)), file.name);
         break;
     case RuleActionKind::renameWithDate:
-        plan.destinationURL = renamedURL(file, QStringLiteral("{date}-{name}.{ext}"));
+        plan.destinationURL = renamedURL(file, QStringLiteral("{date}-{name}.{ext}"), m_language);
         break;
     case RuleActionKind::renameWithTemplate:
-        plan.destinationURL = renamedURL(file, actionValue);
+        plan.destinationURL = renamedURL(file, actionValue, m_language);
         break;
     case RuleActionKind::compressToArchive:
         plan.destinationURL =
@@ -233,8 +234,9 @@ std::optional<OrganizationPlan> RuleEngine::smartSuggestionPlan(const FileRecord
     OrganizationPlan plan;
     plan.file = file;
     plan.sourceURL = file.url;
-    // Category folder names are the stored values, the same in every language.
-    plan.destinationURL = appendingPath(file.folderURL, zavik::rawValue(file.category) + QLatin1Char('/') + file.name);
+    // The folder is named in the program's language when the plan is made, as the starter rules name theirs.
+    plan.destinationURL =
+        appendingPath(file.folderURL, categoryName(file.category, m_language) + QLatin1Char('/') + file.name);
     plan.actionKind = RuleActionKind::moveToFolder;
     plan.note = ZavikLocalizer::phrase(QStringLiteral("智能分类建议"), m_language);
     plan.volumeRelationship = OrganizationPlanVolumeRelationship::unresolved;

@@ -30,4 +30,11 @@ std::optional<double> plainNumber(QStringView text)
     return value;
 }
 
+std::optional<double> conditionNumber(QStringView text)
+{
+    const std::optional<double> number = plainNumber(text);
+    if (!number || !(*number >= 0)) return std::nullopt; // nan compares false too
+    return number;
+}
+
 } // namespace zavik::engine

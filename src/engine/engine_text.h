@@ -18,4 +18,8 @@ QString foldedText(const QString &text);
 // infinity and nan in any case. Anything else, including partial parses, gives nothing.
 std::optional<double> plainNumber(QStringView text);
 
+// The bound a size or day condition compares with: a plain number that is neither negative nor nan. Any
+// other value decides nothing: a negative size would hold for every file, a negative age for none.
+std::optional<double> conditionNumber(QStringView text);
+
 } // namespace zavik::engine

@@ -1,5 +1,6 @@
 #include "engine/plan_paths.h"
 #include "engine/rule_engine.h"
+#include "model/file_category_name.h"
 #include "model/path_components.h"
 #include "model/standardized_path.h"
 
@@ -50,7 +51,7 @@ bool isFileName(const QString &name)
 
 } // namespace
 
-QUrl RuleEngine::renamedURL(const FileRecord &file, const QString &templateText)
+QUrl RuleEngine::renamedURL(const FileRecord &file, const QString &templateText, ZavikLanguage language)
 {
     const QString base = zavik::splitFileName(zavik::urlPath(file.url)).base;
     QString trimmed = templateText.trimmed();
@@ -59,7 +60,7 @@ QUrl RuleEngine::renamedURL(const FileRecord &file, const QString &templateText)
     // The file already carries its date: the plan keeps the URL and is dropped later.
     if (trimmed == defaultTemplate && base.startsWith(date + QLatin1Char('-'))) return file.url;
 
-    QString name = substitutedTokens(trimmed, date, base, file.fileExtension, zavik::rawValue(file.category));
+    QString name = substitutedTokens(trimmed, date, base, file.fileExtension, categoryName(file.category, language));
     name.replace(QLatin1Char('/'), QLatin1Char('-'));
     // "." and ".." name the folder and its parent, not a file: like an empty result, they fall back.
     if (!isFileName(name)) name = base;

@@ -27,25 +27,68 @@ QString strippedDots(QString piece)
     return piece.mid(begin, end - begin);
 }
 
-// Splits a trimmed value into trimmed, non-empty pieces; QString::trimmed removes exactly the Unicode
-// separators, U+0009 to U+000D and U+0085.
-QStringList splitValues(const QString &rawValue, bool splitAtBar, bool stripDots)
+// Where a pattern's values end: a comma or semicolon inside "[…]" or "{…}", or after a backslash, is part of
+// the pattern ("^[a-z]{3,5}$" is one value); a line break always ends a value, so one unclosed bracket
+// cannot swallow the patterns on the lines after it.
+QList<qsizetype> patternSeparators(QStringView text)
 {
-    const QString trimmed = rawValue.trimmed();
+    QList<qsizetype> positions;
+    bool inClass = false;
+    int braces = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\n' || c == u'\r') {
+            positions.append(i);
+            inClass = false;
+            braces = 0;
+        } else if (c == u'\\') {
+            if (i + 1 < text.size() && text.at(i + 1) != u'\n' && text.at(i + 1) != u'\r') ++i;
+        } else if (inClass) {
+            // A named class such as "[:alpha:]" closes with its own bracket, not the class's.
+            if (c == u'[' && i + 1 < text.size() && text.at(i + 1) == u':') {
+                const qsizetype end = text.indexOf(u":]", i + 2);
+                if (end >= 0) i = end + 1;
+            } else if (c == u']') {
+                inClass = false;
+            }
+        } else if (c == u'[') {
+            inClass = true;
+            // A bracket right after the opening one (or after "^") is a member, not the end.
+            if (i + 1 < text.size() && text.at(i + 1) == u'^') ++i;
+            if (i + 1 < text.size() && text.at(i + 1) == u']') ++i;
+        } else if (c == u'{') {
+            ++braces;
+        } else if (c == u'}') {
+            if (braces > 0) --braces;
+        } else if (braces == 0 && RuleEngine::isValueSeparator(c, false)) {
+            positions.append(i);
+        }
+    }
+    return positions;
+}
+
+QList<qsizetype> plainSeparators(QStringView text, bool splitAtBar)
+{
+    QList<qsizetype> positions;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (RuleEngine::isValueSeparator(text.at(i), splitAtBar)) positions.append(i);
+    return positions;
+}
+
+// Splits a trimmed value at `separators` into trimmed, non-empty pieces; QString::trimmed removes exactly
+// the Unicode separators, U+0009 to U+000D and U+0085.
+QStringList splitValues(const QString &trimmed, const QList<qsizetype> &separators, bool stripDots)
+{
     QStringList pieces;
-    if (trimmed.isEmpty()) return pieces;
     qsizetype start = 0;
     const auto take = [&](qsizetype end) {
         QString piece = trimmed.mid(start, end - start).trimmed();
         if (stripDots) piece = strippedDots(std::move(piece));
         if (!piece.isEmpty()) pieces.append(std::move(piece));
     };
-    for (qsizetype i = 0; i < trimmed.size(); ++i) {
-        const QChar c = trimmed.at(i);
-        if (RuleEngine::isValueSeparator(c, splitAtBar)) {
-            take(i);
-            start = i + 1;
-        }
+    for (const qsizetype position : separators) {
+        take(position);
+        start = position + 1;
     }
     take(trimmed.size());
     return pieces;
@@ -109,22 +152,39 @@ bool RuleEngine::isValueSeparator(QChar c, bool includingBar)
     }
 }
 
+std::optional<FileCategory> RuleEngine::storedCategory(const QString &value)
+{
+    const QString folded = foldedText(value);
+    for (const FileCategory category : zavik::allCases<FileCategory>())
+        if (folded == foldedText(zavik::rawValue(category))) return category;
+    return std::nullopt;
+}
+
+QList<qsizetype> RuleEngine::conditionValueSeparators(RuleConditionKind kind, QStringView text)
+{
+    if (!holdsValueList(kind)) return {};
+    return kind == RuleConditionKind::nameMatchesRegex ? patternSeparators(text) : plainSeparators(text, true);
+}
+
+QList<qsizetype> RuleEngine::exclusionValueSeparators(ExclusionKind kind, QStringView text)
+{
+    return kind == ExclusionKind::folderPath ? QList<qsizetype>() : plainSeparators(text, true);
+}
+
 QStringList RuleEngine::conditionValues(RuleConditionKind kind, const QString &rawValue)
 {
-    if (!holdsValueList(kind)) {
-        const QString trimmed = rawValue.trimmed();
-        return trimmed.isEmpty() ? QStringList() : QStringList{trimmed};
-    }
-    return splitValues(rawValue, kind != RuleConditionKind::nameMatchesRegex, kind == RuleConditionKind::fileExtension);
+    const QString trimmed = rawValue.trimmed();
+    if (trimmed.isEmpty()) return {};
+    if (!holdsValueList(kind)) return {trimmed};
+    return splitValues(trimmed, conditionValueSeparators(kind, trimmed), kind == RuleConditionKind::fileExtension);
 }
 
 QStringList RuleEngine::exclusionValues(ExclusionKind kind, const QString &rawValue)
 {
-    if (kind == ExclusionKind::folderPath) {
-        const QString trimmed = rawValue.trimmed();
-        return trimmed.isEmpty() ? QStringList() : QStringList{trimmed};
-    }
-    return splitValues(rawValue, true, kind == ExclusionKind::fileExtension);
+    const QString trimmed = rawValue.trimmed();
+    if (trimmed.isEmpty()) return {};
+    if (kind == ExclusionKind::folderPath) return {trimmed};
+    return splitValues(trimmed, exclusionValueSeparators(kind, trimmed), kind == ExclusionKind::fileExtension);
 }
 
 RuleEngine::CompiledCondition RuleEngine::compileCondition(const RuleCondition &condition) const
@@ -138,14 +198,11 @@ RuleEngine::CompiledCondition RuleEngine::compileCondition(const RuleCondition &
             compiled.patterns.append(pattern);
         }
     } else if (isNumericKind(condition.kind)) {
-        if (!compiled.values.isEmpty()) compiled.number = zavik::engine::plainNumber(compiled.values.constFirst());
+        if (!compiled.values.isEmpty()) compiled.number = zavik::engine::conditionNumber(compiled.values.constFirst());
     } else if (condition.kind == RuleConditionKind::category) {
-        for (const QString &value : std::as_const(compiled.values)) {
-            const QString folded = foldedText(value);
-            for (const FileCategory category : zavik::allCases<FileCategory>())
-                if (folded == foldedText(zavik::rawValue(category)))
-                    compiled.categoryMask |= quint8(1u << zavik::casePosition(category));
-        }
+        for (const QString &value : std::as_const(compiled.values))
+            if (const auto category = storedCategory(value))
+                compiled.categoryMask |= quint8(1u << zavik::casePosition(*category));
     } else if (condition.kind != RuleConditionKind::isDuplicateFile) {
         compiled.foldedValues.reserve(compiled.values.size());
         for (const QString &value : std::as_const(compiled.values))

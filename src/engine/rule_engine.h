@@ -67,7 +67,7 @@ public:
         QList<QRegularExpression> regularExpressions; // only for name patterns; invalid ones left out
         QStringList patterns;                         // the values behind `regularExpressions`, in order
         QStringList foldedValues;                     // the values as the matcher compares them
-        std::optional<double> number;                 // the first value, for the size and day kinds
+        std::optional<double> number;                 // the size and day kinds' bound, when usable
         quint8 categoryMask = 0;                      // categories named by a category condition
     };
 
@@ -105,6 +105,12 @@ public:
     // Compilation.
     // Commas, semicolons (either width) and line breaks end a value; the bar too, except inside a regex.
     static bool isValueSeparator(QChar c, bool includingBar);
+    // The positions in `text` that end a value of this kind, in order; none for a single-valued kind. In a
+    // pattern, a separator inside brackets or braces, or escaped, is part of the pattern.
+    static QList<qsizetype> conditionValueSeparators(RuleConditionKind kind, QStringView text);
+    static QList<qsizetype> exclusionValueSeparators(ExclusionKind kind, QStringView text);
+    // The category a category condition's value names: its stored name, ignoring case; no translation.
+    static std::optional<FileCategory> storedCategory(const QString &value);
     static QStringList conditionValues(RuleConditionKind kind, const QString &rawValue);
     static QStringList exclusionValues(ExclusionKind kind, const QString &rawValue);
     CompiledRule compile(const OrganizationRule &rule) const;
@@ -127,7 +133,8 @@ public:
                                   bool includeMatchExplanation, bool terminalStateAlreadyChecked) const;
     OrganizationPlan plan(const FileRecord &file, const OrganizationRule &rule, RuleActionKind actionKind,
                           const QString &actionValue) const;
-    static QUrl renamedURL(const FileRecord &file, const QString &templateText);
+    // The {category} token names the file's category in `language`.
+    static QUrl renamedURL(const FileRecord &file, const QString &templateText, ZavikLanguage language);
     static DestinationConfinement destinationConfinement(const QString &configuredValue, const QUrl &sourceFolder);
     // The source phrase a plan whose destination escapes its folder is blocked with.
     static QString destinationEscapeReason();

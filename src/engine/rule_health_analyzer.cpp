@@ -3,6 +3,7 @@
 #include "engine/engine_text.h"
 #include "engine/plan_paths.h"
 #include "engine/rule_pattern.h"
+#include "engine/rule_value_check.h"
 #include "model/zavik_localizer.h"
 
 namespace {
@@ -88,22 +89,30 @@ QList<RuleHealthIssue> RuleHealthAnalyzer::structuralIssues(const OrganizationRu
                  "exclamationmark.triangle");
             continue;
         }
-        if (condition.kind == RuleConditionKind::nameMatchesRegex) {
-            QStringList invalid;
-            for (const QString &pattern : RuleEngine::conditionValues(condition.kind, value))
-                if (!zavik::engine::compiledRulePattern(pattern).isValid()) invalid.append(pattern);
-            if (!invalid.isEmpty())
-                add(translated("正则表达式无效"),
-                    formatted("无法解析：%@。这些值不会命中文件。", {invalid.mid(0, 3).join(QChar(0x3001))}),
-                    "text.badge.xmark", Severity::warning);
-        } else if (isNumericKind(condition.kind)) {
-            const std::optional<double> number = zavik::engine::plainNumber(value);
-            if (!number)
-                warn(formatted("%@ 需要数字", {kindName}), "请输入纯数字，例如 30 或 500。", "number");
-            else if (isDayKind(condition.kind) && !(*number >= 0))
-                // A negative age, or nan, has no cutoff in the past: such a condition can never match.
-                warn(formatted("%@ 不能为负数", {kindName}), "负数天数永远不会命中文件，请输入 0 或更大的数字。",
-                     "number");
+        const std::optional<RuleValueProblem> problem = conditionValueProblem(condition.kind, value);
+        if (!problem) continue;
+        switch (problem->kind) {
+        case RuleValueProblem::Kind::invalidPatterns:
+            add(translated("正则表达式无效"),
+                formatted("无法解析：%@。这些值不会命中文件。", {problem->values.mid(0, 3).join(QChar(0x3001))}),
+                "text.badge.xmark", Severity::warning);
+            break;
+        case RuleValueProblem::Kind::notANumber:
+            warn(formatted("%@ 需要数字", {kindName}), "请输入纯数字，例如 30 或 500。", "number");
+            break;
+        case RuleValueProblem::Kind::negativeNumber:
+            // Neither a negative age nor a negative size has a meaning: such a condition can never match.
+            warn(formatted("%@ 不能为负数", {kindName}),
+                 isDayKind(condition.kind) ? "负数天数永远不会命中文件，请输入 0 或更大的数字。"
+                                           : "负数大小永远不会命中文件，请输入 0 或更大的数字。",
+                 "number");
+            break;
+        case RuleValueProblem::Kind::unknownCategories:
+            add(translated("未知文件类别"), ruleValueProblemReason(*problem, m_language), "questionmark.circle",
+                Severity::warning);
+            break;
+        case RuleValueProblem::Kind::missingDestination:
+            break;
         }
     }
 

@@ -3,8 +3,6 @@
 #include "engine/rule_pattern.h"
 #include "model/standardized_path.h"
 
-#include <cmath>
-
 using zavik::engine::PatternMatch;
 using zavik::engine::rulePatternMatch;
 
@@ -90,7 +88,7 @@ RuleEngine::Verdict RuleEngine::conditionVerdict(const FileRecord &file, const F
     case Kind::modifiedBeforeDays:
     case Kind::createdWithinDays:
     case Kind::createdBeforeDays: {
-        if (!condition.number || std::isnan(*condition.number) || *condition.number < 0) return Verdict::undecidable;
+        if (!condition.number) return Verdict::undecidable;
         const bool created = kind == Kind::createdWithinDays || kind == Kind::createdBeforeDays;
         if (created && !context.createdMSecs) return Verdict::undecidable;
         const qint64 date = created ? *context.createdMSecs : context.modifiedMSecs;

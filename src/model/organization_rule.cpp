@@ -1,5 +1,6 @@
 #include "model/organization_rule.h"
 
+#include "model/file_category_name.h"
 #include "model/zavik_localizer.h"
 
 #include <map>
@@ -49,17 +50,19 @@ QList<OrganizationRule> makeStarterRules(ZavikLanguage language)
         rule.conditionKind = conditionKind;
         rule.conditionValue = conditionValue;
         rule.actionKind = RuleActionKind::moveToFolder;
-        rule.actionValue = ZavikLocalizer::phrase(destination, language);
+        rule.actionValue = destination;
         return rule;
     };
+    const auto folder = [language](const QString &source) { return ZavikLocalizer::phrase(source, language); };
     return QList<OrganizationRule>{
         starter(QStringLiteral("截图归入图片"), RuleConditionKind::nameContains, starterScreenshotKeywords(language),
-                QStringLiteral("图片/截图")),
+                folder(QStringLiteral("图片/截图"))),
         starter(QStringLiteral("PDF 归入文档"), RuleConditionKind::fileExtension, QStringLiteral("pdf"),
-                QStringLiteral("文档/PDF")),
-        // The category's stored value, not a text: it stays as it is in every language.
-        starter(QStringLiteral("压缩包集中归档"), RuleConditionKind::category, QStringLiteral("压缩包"),
-                QStringLiteral("压缩包")),
+                folder(QStringLiteral("文档/PDF"))),
+        // The condition holds the category's stored value, the same in every language; its folder is named
+        // as every category folder the program makes.
+        starter(QStringLiteral("压缩包集中归档"), RuleConditionKind::category, zavik::rawValue(FileCategory::archives),
+                categoryName(FileCategory::archives, language)),
     };
 }
 

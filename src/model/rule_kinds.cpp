@@ -34,3 +34,10 @@ const QString &BuiltInRuleDefaults::screenshotFileNameKeywords()
     }.join(QStringLiteral(", "));
     return keywords;
 }
+
+const QStringList &BuiltInRuleDefaults::screenshotApplications()
+{
+    static const QStringList applications{QStringLiteral("GNOME Screenshot"), QStringLiteral("Spectacle"),
+                                          QStringLiteral("Flameshot")};
+    return applications;
+}

@@ -5,6 +5,7 @@
 #include "model/case_set.h"
 
 #include <QString>
+#include <QStringList>
 
 enum class RuleConditionKind {
     fileExtension,
@@ -126,4 +127,7 @@ constexpr bool holdsValueList(RuleConditionKind kind)
 namespace BuiltInRuleDefaults {
 // The screenshot words of the interface languages and the names of screenshot tools, joined with ", ".
 const QString &screenshotFileNameKeywords();
+// The screenshot programs of the Linux desktops (GNOME, KDE, and the one many others use), by the names
+// their desktop entries give them.
+const QStringList &screenshotApplications();
 } // namespace BuiltInRuleDefaults

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 
 Journey journeyFromEnvironment()
@@ -172,6 +173,34 @@ bool DesktopJourney::typeInto(const QString &name, const QString &text)
 {
     if (!click(name, QStringLiteral("text"))) return false;
     return XDisplay::key(QStringLiteral("ctrl+a")) && XDisplay::type(text) && XDisplay::key(QStringLiteral("Tab"));
+}
+
+int DesktopJourney::releaseProtectedPlans(int count)
+{
+    // From the right edge of a row's file column into the skip box of its action column.
+    constexpr int actionColumnOffset = 24;
+    const std::optional<AccessibleEntry> confirm =
+        waitFor(phrase(QStringLiteral("确认执行")), QStringLiteral("push button"));
+    if (!confirm) return 0;
+    const QRect panel = m_bus->extents(confirm->node);
+    QSet<QString> released;
+    // The list shows a few rows at a time: release what shows, then scroll on.
+    for (int page = 0; page < 6 && released.size() < count; ++page) {
+        for (const AccessibleEntry &row : planRows()) {
+            const QRect file = m_bus->extents(row.node);
+            if (released.contains(row.name) || file.bottom() >= panel.top() - 40 || file.top() < 0) continue;
+            if (!XDisplay::click(QPoint(file.right() + actionColumnOffset, file.center().y())))
+                return int(released.size());
+            released.insert(row.name);
+            QTest::qWait(200);
+        }
+        const QList<AccessibleEntry> rows = planRows();
+        if (rows.isEmpty()) break;
+        const QRect first = m_bus->extents(rows.constFirst().node);
+        XDisplay::scroll(first.center(), 3);
+        QTest::qWait(400);
+    }
+    return int(released.size());
 }
 
 QList<AccessibleEntry> DesktopJourney::windows() const

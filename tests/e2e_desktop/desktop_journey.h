@@ -95,6 +95,12 @@ protected:
     // next control as a user commits a field.
     bool typeInto(const QString &name, const QString &text);
 
+    // The open Dry Run's rows: each a file, described by its destination.
+    QList<AccessibleEntry> planRows() const { return seen().withRole(QStringLiteral("list item")); }
+    // Releases the protected plans of the open Dry Run as a user does, with the box in each row's action
+    // column, scrolling on with the wheel until `count` are released; the number released.
+    int releaseProtectedPlans(int count);
+
     // The showing top-level windows of the program, with their titles.
     QList<AccessibleEntry> windows() const;
     std::optional<AccessibleNode> waitForWindow(const QString &title = {});

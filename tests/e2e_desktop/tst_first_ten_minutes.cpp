@@ -8,13 +8,6 @@
 
 #include <QtTest>
 
-namespace {
-
-// From the right edge of a Dry Run row's file column into the skip box of its action column.
-constexpr int actionColumnOffset = 24;
-
-} // namespace
-
 class TestFirstTenMinutes : public DesktopJourney {
     Q_OBJECT
 
@@ -23,9 +16,6 @@ class TestFirstTenMinutes : public DesktopJourney {
     QMap<QString, QByteArray> m_homeBefore;
     QStringList m_foldersBefore;
     bool m_moved = false;
-
-    // The Dry Run's rows: each a file, described by its destination.
-    QList<AccessibleEntry> planRows() const { return seen().withRole(QStringLiteral("list item")); }
 
     // The name a screen reader reads for one of the Dry Run's figures.
     QString metric(const QString &title, int value) const { return phrase(title) + u' ' + QString::number(value); }
@@ -168,25 +158,7 @@ private Q_SLOTS:
     // the confirmation the new folders need, and the panel counts none as protected any more.
     void releaseProtected()
     {
-        // The list shows a few rows at a time: release what shows, then scroll on with the wheel.
-        const std::optional<AccessibleEntry> confirm =
-            waitFor(phrase(QStringLiteral("确认执行")), QStringLiteral("push button"));
-        QVERIFY(confirm);
-        const QRect panel = m_bus->extents(confirm->node);
-        QSet<QString> released;
-        for (int page = 0; page < 6 && released.size() < 4; ++page) {
-            for (const AccessibleEntry &row : planRows()) {
-                const QRect file = m_bus->extents(row.node);
-                if (released.contains(row.name) || file.bottom() >= panel.top() - 40 || file.top() < 0) continue;
-                QVERIFY(XDisplay::click(QPoint(file.right() + actionColumnOffset, file.center().y())));
-                released.insert(row.name);
-                QTest::qWait(200);
-            }
-            const QRect first = m_bus->extents(planRows().constFirst().node);
-            QVERIFY(XDisplay::scroll(QPoint(first.center().x(), first.center().y()), 3));
-            QTest::qWait(400);
-        }
-        QCOMPARE(released.size(), 4);
+        QCOMPARE(releaseProtectedPlans(4), 4);
         // Released, none of them is held back any more.
         QVERIFY(waitFor(metric(QStringLiteral("受保护"), 0)));
         screenshot(*m_mainWindow, QStringLiteral("dry-run-released"));

@@ -99,8 +99,10 @@ bool click(const QPoint &point)
 
 bool scroll(const QPoint &point, int steps)
 {
+    // Button 5 turns the wheel down, button 4 up.
     return xdotool({QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()),
-                    QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(steps), QStringLiteral("5")});
+                    QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(std::abs(steps)),
+                    steps < 0 ? QStringLiteral("4") : QStringLiteral("5")});
 }
 
 bool type(const QString &text)

@@ -24,7 +24,7 @@ std::optional<QRect> windowOfClass(const QString &className);
 // The pointer and keyboard through the server's test extension (xdotool).
 bool click(const QPoint &point);
 bool type(const QString &text);
-// The wheel turned down `steps` notches with the pointer at `point`.
+// The wheel turned down `steps` notches with the pointer at `point` (up for a negative number).
 bool scroll(const QPoint &point, int steps);
 bool key(const QString &keys);
 

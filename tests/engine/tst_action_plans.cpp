@@ -93,9 +93,9 @@ private Q_SLOTS:
         QTest::newRow("no extension keeps the dot") << "/w/Makefile"
                                                     << ""
                                                     << "/w/2024-05-01-Makefile.";
-        QTest::newRow("category token untranslated") << "/w/a.pdf"
-                                                     << "{category}-{name}"
-                                                     << "/w/文档-a.pdf";
+        QTest::newRow("category token in the engine's language") << "/w/a.pdf"
+                                                                 << "{category}-{name}"
+                                                                 << "/w/文档-a.pdf";
         QTest::newRow("tokens are case-sensitive") << "/w/a.pdf"
                                                    << "{NAME}"
                                                    << "/w/{NAME}.pdf";
@@ -130,14 +130,16 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(QString, templateText);
         QFETCH(QString, expected);
-        QCOMPARE(RuleEngine::renamedURL(record(path), templateText).toLocalFile(), expected);
+        QCOMPARE(RuleEngine::renamedURL(record(path), templateText, ZavikLanguage::simplifiedChinese).toLocalFile(),
+                 expected);
     }
 
     void emptyNameFallsBackToTheRecordName()
     {
         FileRecord file = record(QStringLiteral("/w/.pdf"));
         file.fileExtension.clear();
-        QCOMPARE(RuleEngine::renamedURL(file, QStringLiteral("{name}")).toLocalFile(), QStringLiteral("/w/.pdf"));
+        QCOMPARE(RuleEngine::renamedURL(file, QStringLiteral("{name}"), ZavikLanguage::english).toLocalFile(),
+                 QStringLiteral("/w/.pdf"));
     }
 
     void resolvesDestinations_data()
@@ -352,6 +354,37 @@ private Q_SLOTS:
         QVERIFY(first.id != second.id);
         first.id = second.id;
         QCOMPARE(first, second);
+    }
+
+    // A category reaches the disk in the program's language, whether as a renamed file's part or as a
+    // suggested folder; the stored value "文档" is for matching only.
+    void categoriesAreNamedInTheLanguage_data()
+    {
+        QTest::addColumn<ZavikLanguage>("language");
+        QTest::addColumn<FileCategory>("category");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("English documents") << ZavikLanguage::english << FileCategory::documents << "Documents";
+        QTest::newRow("German images") << ZavikLanguage::german << FileCategory::images << "Bilder";
+        QTest::newRow("Japanese audio") << ZavikLanguage::japanese << FileCategory::audio << "オーディオ";
+        QTest::newRow("French videos") << ZavikLanguage::french << FileCategory::videos << "Vidéos";
+        QTest::newRow("Chinese archives") << ZavikLanguage::simplifiedChinese << FileCategory::archives << "压缩包";
+    }
+
+    void categoriesAreNamedInTheLanguage()
+    {
+        QFETCH(ZavikLanguage, language);
+        QFETCH(FileCategory, category);
+        QFETCH(QString, name);
+        QTemporaryDir folder;
+        const FileRecord file = record(folder.path() + QStringLiteral("/a.pdf"), folder.path(), category);
+        const RuleEngine e({}, {}, {}, language);
+        const OrganizationRule r = rule(RuleActionKind::renameWithTemplate, QStringLiteral("{category} {name}"));
+        QCOMPARE(destination(e.plans(file, e.compile(r), false, true).at(0)),
+                 folder.path() + u'/' + name + QStringLiteral(" a.pdf"));
+        QHash<QString, bool> cache;
+        const auto suggestion = e.smartSuggestionPlan(file, e.evaluationContext(file), cache);
+        QVERIFY(suggestion);
+        QCOMPARE(destination(*suggestion), folder.path() + u'/' + name + QStringLiteral("/a.pdf"));
     }
 
     void suggestsCategoryFolders()

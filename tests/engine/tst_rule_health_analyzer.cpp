@@ -171,7 +171,12 @@ private Q_SLOTS:
         QTest::newRow("exponent passes") << primary(K::smallerThanMB, "1e3") << QStringList{};
         QTest::newRow("blank size") << primary(K::largerThanMB, " ") << QStringList{"大于 MB 条件缺少值"};
         QTest::newRow("blank duplicate check") << primary(K::isDuplicateFile, "") << QStringList{};
-        QTest::newRow("negative size passes") << primary(K::largerThanMB, "-1") << QStringList{};
+        QTest::newRow("negative size") << primary(K::largerThanMB, "-1") << QStringList{"大于 MB 不能为负数"};
+        QTest::newRow("zero size passes") << primary(K::smallerThanMB, "0") << QStringList{};
+        QTest::newRow("unknown category") << primary(K::category, "图片, Pictures") << QStringList{"未知文件类别"};
+        QTest::newRow("stored categories pass") << primary(K::category, "图片|文档") << QStringList{};
+        QTest::newRow("pattern with a counted repetition passes")
+            << primary(K::nameMatchesRegex, "^[a-z]{3,5}\\.txt$") << QStringList{};
         QTest::newRow("negative age") << primary(K::createdBeforeDays, "-3") << QStringList{"超过创建天数 不能为负数"};
         QTest::newRow("nan age") << primary(K::modifiedWithinDays, "NaN") << QStringList{"最近修改天数 不能为负数"};
         QTest::newRow("invalid patterns") << primary(K::nameMatchesRegex, "(a|[b;c)") << QStringList{"正则表达式无效"};
@@ -220,7 +225,8 @@ private Q_SLOTS:
     {
         OrganizationRule rule = tagRule(QStringLiteral("  "));
         rule.conditionKind = RuleConditionKind::nameMatchesRegex;
-        rule.conditionValue = QStringLiteral("(a;[b;*c;(d");
+        // An open bracket keeps the separators after it in its pattern up to the end of its line.
+        rule.conditionValue = QStringLiteral("(a;[b\n*c;(d");
         rule.additionalConditions = {condition(RuleConditionKind::modifiedWithinDays, QStringLiteral("-1"))};
         const RuleHealthReport report = analyzer().analyze({rule}, {}, {}).at(0);
         QCOMPARE(report.ruleName, QStringLiteral("未命名规则"));

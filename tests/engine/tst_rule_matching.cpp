@@ -81,8 +81,19 @@ private Q_SLOTS:
         QTest::newRow("pattern keeps its bar") << K::nameMatchesRegex << QStringLiteral("a|b") << QStringList{"a|b"};
         QTest::newRow("patterns split at a comma")
             << K::nameMatchesRegex << QStringLiteral("^a, b$") << QStringList{"^a", "b$"};
-        QTest::newRow("counted repetition is cut")
-            << K::nameMatchesRegex << QStringLiteral("x{1,3}") << QStringList{"x{1", "3}"};
+        QTest::newRow("counted repetition stays whole")
+            << K::nameMatchesRegex << QStringLiteral("^[a-z]{3,5}\\.txt$, b") << QStringList{"^[a-z]{3,5}\\.txt$", "b"};
+        QTest::newRow("separators inside a class stay")
+            << K::nameMatchesRegex << QStringLiteral("[,;，]x；[]a,]|[^],], y")
+            << QStringList{"[,;，]x", "[]a,]|[^],]", "y"};
+        QTest::newRow("named class inside a class")
+            << K::nameMatchesRegex << QStringLiteral("[[:alpha:],]+, z") << QStringList{"[[:alpha:],]+", "z"};
+        QTest::newRow("escaped separator stays")
+            << K::nameMatchesRegex << QStringLiteral("a\\,b, c\\;d") << QStringList{"a\\,b", "c\\;d"};
+        QTest::newRow("a line break ends an unclosed bracket")
+            << K::nameMatchesRegex << QStringLiteral("([a-z, b\n{2,\nc") << QStringList{"([a-z, b", "{2,", "c"};
+        QTest::newRow("braces do not bind other kinds")
+            << K::nameContains << QStringLiteral("x{1,3}") << QStringList{"x{1", "3}"};
         QTest::newRow("blank") << K::nameContains << QStringLiteral(" \n\t　 ") << QStringList{};
         QTest::newRow("no-break spaces trimmed")
             << K::nameContains << QStringLiteral("\u00a0a\u00a0,\u3000b") << QStringList{"a", "b"};
@@ -239,6 +250,8 @@ private Q_SLOTS:
         row("pattern ignores case", K::nameMatchesRegex, QStringLiteral("^REPORT\\.PDF$"), true, false);
         row("pattern with a bar", K::nameMatchesRegex, QStringLiteral("^x|pdf$"), true, false);
         row("all patterns invalid", K::nameMatchesRegex, QStringLiteral("(a;[b"), false, true);
+        row("pattern with a counted repetition", K::nameMatchesRegex, QStringLiteral("^[a-z]{5,6}\\.pdf$"), true,
+            false);
         // Word, digit and space classes are Unicode's; a pattern that gives up on a name decides nothing,
         // so neither it nor its negation holds, unless another of its patterns matches.
         const QString runaway = QStringLiteral("/w/") + QString(40, QLatin1Char('a')) + QLatin1Char('!');
@@ -261,10 +274,12 @@ private Q_SLOTS:
         row("size: one byte more is larger", K::largerThanMB, QStringLiteral("1"), true, false, report, 1048577);
         row("size: exponent", K::largerThanMB, QStringLiteral("1e1"), false, true, report, 10 * 1048576);
         row("size: fraction", K::smallerThanMB, QStringLiteral("0.5"), true, false, report, 524287);
-        row("size: negative bound", K::largerThanMB, QStringLiteral("-1"), true, false, report, 0);
+        // A negative size would hold for every file: like an unparsable one, it decides nothing.
+        row("size: negative bound", K::largerThanMB, QStringLiteral("-1"), false, false, report, 0);
+        row("size: negative bound, smaller", K::smallerThanMB, QStringLiteral("-0.5"), false, false, report, 0);
         row("size: with unit", K::largerThanMB, QStringLiteral("10 MB"), false, false);
         row("size: decimal comma", K::largerThanMB, QStringLiteral("1,5"), false, false);
-        row("size: nan", K::largerThanMB, QStringLiteral("nan"), false, true);
+        row("size: nan", K::largerThanMB, QStringLiteral("nan"), false, false);
         row("size: hexadecimal", K::smallerThanMB, QStringLiteral("0x1p1"), true, false, report, kb);
         row("days: exactly at the cutoff is within", K::modifiedWithinDays, QStringLiteral("7"), true, false, report,
             kb, 7 * day);

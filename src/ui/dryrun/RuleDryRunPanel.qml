@@ -229,6 +229,7 @@ GlassSurface {
                     width: parent.width
                     title: dryRun.texts.emptyTitle
                     message: dryRun.texts.emptyMessage
+                    isWarning: dryRun.hasValueProblems
                 }
                 Column {
                     id: planList

@@ -3,7 +3,7 @@ import QtQuick.Layouts
 import Zavik.Ui
 
 // One item of a run's log: its status symbol, the file, "action → destination" and the status text,
-// each on one line. A delegate of ExecutionPresentation's item model.
+// each on one line; a cut text is shown whole on hover. A delegate of ExecutionPresentation's item model.
 Item {
     id: row
 
@@ -48,17 +48,17 @@ Item {
                 maximumLineCount: 1
                 elide: Text.ElideMiddle
             }
-            ZText {
+            HoverFullText {
                 objectName: "detail"
                 Layout.fillWidth: true
                 text: row.detailText
                 font.pixelSize: Type.caption2
                 color: Colors.zavikSubtleText
                 maximumLineCount: 1
-                elide: Text.ElideRight
             }
         }
-        ZText {
+        // A failed script's message can be long: cut on its line, it is shown whole on hover.
+        HoverFullText {
             objectName: "statusText"
             Layout.maximumWidth: row.width * 0.4
             text: row.statusText
@@ -66,7 +66,6 @@ Item {
             font.weight: Type.medium
             color: Colors[row.statusTextColorRole]
             maximumLineCount: 1
-            elide: Text.ElideRight
         }
     }
 }

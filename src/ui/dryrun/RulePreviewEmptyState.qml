@@ -3,14 +3,19 @@ import QtQuick.Layouts
 import Zavik.Ui
 
 // A card for a list with nothing to show: a seal, a title and a message, shown as given (the caller
-// translates them). The card keeps its content at the leading edge.
+// translates them). The card keeps its content at the leading edge. A list that is empty because of a
+// fault shows a warning sign instead of the seal.
 Item {
     id: card
 
     property string title
     property string message
+    property bool isWarning: false
 
     implicitHeight: content.implicitHeight + 24
+    Accessible.role: Accessible.StaticText
+    Accessible.name: title
+    Accessible.description: message
 
     Rectangle {
         anchors.fill: parent
@@ -29,8 +34,8 @@ Item {
             Layout.preferredWidth: 18
             Layout.preferredHeight: 18
             Layout.alignment: Qt.AlignVCenter
-            name: "checkmark.seal"
-            color: Colors.zavikAccent
+            name: card.isWarning ? "exclamationmark.triangle" : "checkmark.seal"
+            color: card.isWarning ? Colors.zavikWarning : Colors.zavikAccent
         }
         Column {
             Layout.fillWidth: true

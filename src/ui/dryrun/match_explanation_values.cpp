@@ -2,6 +2,7 @@
 
 #include "model/zavik_localizer.h"
 #include "ui/dryrun/plan_row_presentation.h"
+#include "ui/editor/rule_value_feedback.h"
 
 using namespace Qt::StringLiterals;
 
@@ -15,7 +16,9 @@ MatchConditionLine conditionLine(const RuleConditionMatchResult &result, ZavikLa
     line.kindLabel = ZavikLocalizer::phrase(zavik::rawValue(condition.kind), language);
     // A duplicate check has no value to show, and so no negation sign either.
     line.showsValue = condition.kind != RuleConditionKind::isDuplicateFile;
-    if (line.showsValue) line.valueText = (condition.isNegated ? u"≠ "_s : QString()) + condition.value;
+    if (line.showsValue)
+        line.valueText = (condition.isNegated ? u"≠ "_s : QString()) +
+                         displayedConditionValue(condition.kind, condition.value, language);
     line.statusText = ZavikLocalizer::phrase(result.isMatch ? u"满足条件"_s : u"未满足条件"_s, language);
     return line;
 }

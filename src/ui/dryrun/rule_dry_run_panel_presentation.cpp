@@ -1,5 +1,6 @@
 #include "ui/dryrun/rule_dry_run_panel_presentation.h"
 
+#include "engine/rule_value_check.h"
 #include "model/decimal_byte_count.h"
 #include "model/zavik_localizer.h"
 #include "ui/editor/rule_card_controller.h"
@@ -148,6 +149,13 @@ bool RuleDryRunPanelPresentation::canConfirm() const
     return hasPlans() && m_state->executableCount() > 0 && !runInProgress;
 }
 
+QStringList RuleDryRunPanelPresentation::valueProblems() const
+{
+    if (!m_store) return {};
+    const auto rule = std::ranges::find(m_store->rules(), m_state->presentation().ruleID, &OrganizationRule::id);
+    return rule == m_store->rules().cend() ? QStringList() : ruleValueProblemLines(*rule, language());
+}
+
 QVariantMap RuleDryRunPanelPresentation::texts() const
 {
     const std::initializer_list<std::pair<const char *, const char16_t *>> roles{
@@ -168,6 +176,12 @@ QVariantMap RuleDryRunPanelPresentation::texts() const
     QVariantMap texts;
     for (const auto &[role, source] : roles)
         texts.insert(QString::fromLatin1(role), phrase(QString::fromUtf16(source)));
+    // A rule that matches nothing because a row's value cannot be used is told so, row by row, rather
+    // than sent to look at its conditions.
+    if (const QStringList problems = valueProblems(); !problems.isEmpty()) {
+        texts.insert(u"emptyTitle"_s, phrase(u"此规则中有无法使用的值"_s));
+        texts.insert(u"emptyMessage"_s, problems.join(u'\n'));
+    }
     return texts;
 }
 

@@ -42,6 +42,8 @@ class RuleDryRunPanelPresentation : public QObject {
     // The fixed texts by role: refreshHelp, close, onCollision, emptyTitle, emptyMessage, emptyFilterTitle,
     // emptyFilterMessage, refreshing, protectionNote, confirm, confirmHelp, done.
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
+    // Some row of the rule holds a value the engine cannot use: the empty state names them (see texts).
+    Q_PROPERTY(bool hasValueProblems READ hasValueProblems NOTIFY changed)
 
 public:
     explicit RuleDryRunPanelPresentation(QObject *parent = nullptr);
@@ -74,6 +76,9 @@ public:
     // The rule's project protection switch (on for a rule the store no longer holds).
     bool isProjectProtected() const;
     QVariantMap texts() const;
+    // The rows of the rule whose values the engine cannot use, each named by its kind with the reason.
+    QStringList valueProblems() const;
+    bool hasValueProblems() const { return !valueProblems().isEmpty(); }
 
     Q_INVOKABLE void confirm();
     Q_INVOKABLE void refresh();

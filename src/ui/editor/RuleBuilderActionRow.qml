@@ -4,8 +4,9 @@ import QtQuick.Layouts
 import Zavik.Ui
 
 // One step of a rule's action pipeline: kind menu, value editor, the shield of a high-risk kind, row menu,
-// delete, drag handle. It takes drops of the same rule's actions only, whatever its host. Choices go to
-// the host through signals; the host writes the rule by id.
+// delete, drag handle, and under them why the value cannot be used as written. It takes drops of the same
+// rule's actions only, whatever its host. Choices go to the host through signals; the host writes the rule
+// by id.
 RuleBuilderRowCard {
     id: row
 
@@ -58,11 +59,12 @@ RuleBuilderRowCard {
             Layout.minimumWidth: implicitWidth
             title: row.phrase(row.kind)
             minWidth: 185
-            choices: RuleValueInputs.actionKinds().map(kind => ({ value: kind, title: row.phrase(kind),
-                                                                   checked: kind === row.kind }))
+            choices: RuleValueInputs.actionKinds().map(kind => ({ value: kind, title: row.phrase(kind) }))
+            current: row.kind
             onChosen: value => row.kindChosen(value)
         }
         RuleActionValueEditor {
+            id: valueEditor
             objectName: "valueEditor"
             Layout.fillWidth: true
             Layout.minimumWidth: 120
@@ -109,5 +111,12 @@ RuleBuilderRowCard {
             help: row.phrase("移除此动作")
             onClicked: row.deleteRequested()
         }
+    }
+
+    RuleValueProblemNote {
+        objectName: "valueProblem"
+        x: valueEditor.x
+        width: row.contentColumn.width - x
+        reason: RuleValueInputs.actionProblem(row.kind, row.value, Store.appLanguage)
     }
 }

@@ -67,8 +67,8 @@ Rectangle {
                 title: root.phrase(group.relation)
                 minWidth: 72
                 choices: [
-                    { value: "all", title: root.phrase("全部满足"), checked: false },
-                    { value: "any", title: root.phrase("任一满足"), checked: false }
+                    { value: "all", title: root.phrase("全部满足") },
+                    { value: "any", title: root.phrase("任一满足") }
                 ]
                 onChosen: value => group.matchAll = value === "all"
             }

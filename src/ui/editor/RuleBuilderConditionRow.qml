@@ -2,9 +2,10 @@ import QtQuick
 import QtQuick.Layouts
 import Zavik.Ui
 
-// One condition of a rule: kind menu, relation menu, value input, row menu, delete, drag handle; the
-// whole card takes drops of conditions of the same list. It writes nothing itself: every choice goes to
-// its host through a signal, and the host writes the rule by id.
+// One condition of a rule: kind menu, relation menu, value input, row menu, delete, drag handle, and under
+// them why the value cannot be used as written; the whole card takes drops of conditions of the same list.
+// It writes nothing itself: every choice goes to its host through a signal, and the host writes the rule
+// by id.
 RuleBuilderRowCard {
     id: row
 
@@ -65,8 +66,8 @@ RuleBuilderRowCard {
             Layout.minimumWidth: implicitWidth
             title: row.phrase(row.kind)
             minWidth: 145
-            choices: RuleValueInputs.conditionKinds().map(kind => ({ value: kind, title: row.phrase(kind),
-                                                                      checked: kind === row.kind }))
+            choices: RuleValueInputs.conditionKinds().map(kind => ({ value: kind, title: row.phrase(kind) }))
+            current: row.kind
             onChosen: value => row.kindChosen(value)
         }
         RuleBuilderChoiceMenu {
@@ -75,12 +76,13 @@ RuleBuilderRowCard {
             title: row.phrase(RuleValueInputs.relationWord(row.kind, row.isNegated))
             minWidth: 116
             choices: [
-                { value: "plain", title: row.phrase(RuleValueInputs.relationWord(row.kind, false)), checked: false },
-                { value: "negated", title: row.phrase(RuleValueInputs.relationWord(row.kind, true)), checked: false }
+                { value: "plain", title: row.phrase(RuleValueInputs.relationWord(row.kind, false)) },
+                { value: "negated", title: row.phrase(RuleValueInputs.relationWord(row.kind, true)) }
             ]
             onChosen: value => row.negationChosen(value === "negated")
         }
         RuleConditionValueInput {
+            id: valueInput
             objectName: "valueInput"
             Layout.fillWidth: true
             Layout.minimumWidth: 120
@@ -107,6 +109,14 @@ RuleBuilderRowCard {
             help: row.phrase("移除条件")
             onClicked: row.deleteRequested()
         }
+    }
+
+    RuleValueProblemNote {
+        objectName: "valueProblem"
+        x: valueInput.x
+        width: row.contentColumn.width - x
+        reason: valueInput.refusal.length > 0 ? valueInput.refusal
+                                              : RuleValueInputs.conditionProblem(row.kind, row.value, Store.appLanguage)
     }
 
     Loader {

@@ -10,6 +10,8 @@ MenuItem {
     property string symbol
     property bool offered: true
 
+    // The title is drawn by the content below; as the item's text it is also what a screen reader reads.
+    text: title
     visible: offered
     height: offered ? implicitHeight : 0
     implicitWidth: Math.max(160, itemRow.implicitWidth + 24)

@@ -61,10 +61,19 @@ FocusScope {
         border.width: 1
         border.color: Colors.fade(Colors.zavikHairline, 0.82)
     }
-    // A tap on the card's own background collapses an expanded card; controls take their taps first.
+    // A tap on the card's own background (its margins and the header's free space) collapses an expanded
+    // card; controls take their taps first. The editor's free space between and beside its rows is where
+    // the user works: a tap there neither collapses the card nor ends what is being typed.
     TapHandler {
         objectName: "backgroundTap"
-        onTapped: if (card.expanded) card.toggleExpansion()
+        onTapped: eventPoint => {
+            if (!card.expanded)
+                return
+            const inEditor = editorLoader.mapFromItem(card, eventPoint.position.x, eventPoint.position.y)
+            if (editorLoader.visible && editorLoader.contains(inEditor))
+                return
+            card.toggleExpansion()
+        }
     }
 
     // A plain column: the header row is a layout of its own, so it lays out again whenever the expansion
@@ -268,6 +277,7 @@ FocusScope {
         }
 
         Loader {
+            id: editorLoader
             objectName: "editorLoader"
             width: parent.width
             active: card.expanded && card.editor !== null

@@ -8,8 +8,12 @@ Item {
 
     property string kind
     property string value
+    // Why the number field last refused what was typed, until the next accepted edit or the end of editing.
+    property string refusal
 
     signal valueEdited(string value)
+
+    onKindChanged: refusal = ""
 
     readonly property string editor: RuleValueInputs.conditionEditor(kind)
     readonly property string placeholder: Localizer.phrase(RuleValueInputs.conditionPlaceholder(kind), Store.appLanguage)
@@ -41,7 +45,15 @@ Item {
             bordered: true
             value: root.value
             placeholder: root.placeholder
-            onEdited: text => root.valueEdited(text)
+            // Only what can become a size or a number of days is taken (see keptNumberInput); what is not,
+            // the row says why.
+            filter: (before, typed) => RuleValueInputs.keptNumberInput(before, typed)
+            onEdited: text => {
+                root.refusal = ""
+                root.valueEdited(text)
+            }
+            onRefused: typed => root.refusal = RuleValueInputs.numberRefusal(typed, Store.appLanguage)
+            onActiveFocusChanged: if (!activeFocus) root.refusal = ""
         }
     }
     Component {

@@ -57,8 +57,8 @@ Column {
                 title: root.phrase(editorController.matchModeLabel)
                 minWidth: 104
                 choices: [
-                    { value: "all", title: root.phrase("Match all conditions"), checked: false },
-                    { value: "any", title: root.phrase("Match any condition"), checked: false }
+                    { value: "all", title: root.phrase("Match all conditions") },
+                    { value: "any", title: root.phrase("Match any condition") }
                 ]
                 onChosen: value => editorController.matchAll = value === "all"
             }

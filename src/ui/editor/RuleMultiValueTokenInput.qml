@@ -4,8 +4,8 @@ import QtQuick.Templates as T
 import Zavik.Ui
 
 // Several entries of one value as removable chips, with a draft field for the next one. Chips and draft
-// come from TokenInputController; showing a value never writes it, the first user edit writes the
-// canonical form through `valueEdited`.
+// come from TokenInputController, each chip read in the interface language (a category by its name in it);
+// showing a value never writes it, the first user edit writes the canonical form through `valueEdited`.
 Rectangle {
     id: root
 
@@ -29,6 +29,7 @@ Rectangle {
         id: tokens
         kind: root.kind
         exclusion: root.exclusion
+        language: Store.appLanguage
         value: root.value
         onValueEdited: value => root.valueEdited(value)
         // Chips taken from the draft or a reload: the field shows the new draft even while typed in.
@@ -51,7 +52,7 @@ Rectangle {
             visible: tokens.tokens.length > 0
             spacing: 6
             Repeater {
-                model: tokens.tokens
+                model: tokens.labels
                 delegate: Rectangle {
                     id: chip
                     required property string modelData

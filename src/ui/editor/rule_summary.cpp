@@ -1,6 +1,6 @@
 #include "ui/editor/rule_summary.h"
 
-#include "model/file_record.h"
+#include "model/file_category_name.h"
 #include "model/zavik_localizer.h"
 
 namespace RuleSummary {
@@ -34,9 +34,10 @@ QString comparedAttribute(RuleConditionKind kind, ZavikLanguage language)
 
 // A category is stored by its Chinese raw value; the summary names it in the reader's language. Any other
 // text the user typed stays as written.
-QString categoryName(const QString &value, ZavikLanguage language)
+QString categoryText(const QString &value, ZavikLanguage language)
 {
-    return zavik::caseFromRaw<FileCategory>(value) ? phrase(value, language) : value;
+    const auto category = zavik::caseFromRaw<FileCategory>(value);
+    return category ? categoryName(*category, language) : value;
 }
 
 QString conditionSentence(RuleConditionKind kind, const QString &value, ZavikLanguage language)
@@ -45,7 +46,7 @@ QString conditionSentence(RuleConditionKind kind, const QString &value, ZavikLan
     const QString containsFormat = QStringLiteral("%@包含“%@”");
     switch (kind) {
     case RuleConditionKind::category:
-        return phrase(isFormat, language, {displayName(kind, language), categoryName(value, language)});
+        return phrase(isFormat, language, {displayName(kind, language), categoryText(value, language)});
     case RuleConditionKind::fileExtension:
     case RuleConditionKind::sourceApplication:
     case RuleConditionKind::localTag:

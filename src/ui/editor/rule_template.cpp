@@ -60,10 +60,11 @@ QList<RuleTemplate> RuleTemplate::defaults(ZavikLanguage language)
     add(u"重复文件复查", u"重复文件 -> 待复查标签", "doc.on.doc", Condition::isDuplicateFile, QString(),
         Action::assignLocalTag, review, true,
         [](OrganizationRule &rule) { rule.conflictStrategy = RuleConflictStrategy::continueMatching; });
-    add(u"截图 App 流水线", u"CleanShot/Shottr -> 重命名 + 移动 + 标记", "camera.metering.center.weighted",
-        Condition::sourceApplication, QStringLiteral("CleanShot X, Shottr, Xnip, ") + tr(u"系统截图"),
+    add(u"截图 App 流水线", u"截图工具 -> 重命名 + 移动 + 标记", "camera.metering.center.weighted",
+        Condition::sourceApplication,
+        QStringList(BuiltInRuleDefaults::screenshotApplications() + QStringList{tr(u"系统截图")}).join(u", "),
         Action::renameWithTemplate, QStringLiteral("{date}-{name}.{ext}"), false, [&](OrganizationRule &rule) {
-            // The category keeps its stored name: categories are matched by it, not by a translation.
+            // The category keeps its stored name, by which it is matched; the editor shows it translated.
             rule.additionalConditions = {condition(Condition::category, QStringLiteral("图片")),
                                          condition(Condition::finderTag, tr(u"截图"), true),
                                          condition(Condition::folderPathContains, screenshotFolder, true)};

@@ -1,6 +1,7 @@
 #include "ui/editor/rule_value_placeholders.h"
 
 #include "ui/editor/rule_editor_wiring.h"
+#include "ui/editor/rule_value_feedback.h"
 
 #include <QDir>
 
@@ -25,7 +26,7 @@ QString conditionPlaceholder(RuleConditionKind kind)
     case RuleConditionKind::category:
         return QStringLiteral("例如 图片, 文档");
     case RuleConditionKind::sourceApplication:
-        return QStringLiteral("例如 CleanShot X, Shottr, 系统截图");
+        return QStringLiteral("例如 Spectacle, Flameshot, 系统截图");
     case RuleConditionKind::localTag:
         return QStringLiteral("例如 待复查, 重要, 已归档");
     case RuleConditionKind::finderTag:
@@ -196,4 +197,28 @@ QString RuleValueInputsSingleton::exclusionPlaceholder(const QString &kind) cons
 bool RuleValueInputsSingleton::offersSourceApplications(const QString &kind) const
 {
     return zavik::caseFromRaw<RuleConditionKind>(kind) == RuleConditionKind::sourceApplication;
+}
+
+QString RuleValueInputsSingleton::keptNumberInput(const QString &before, const QString &typed) const
+{
+    return ::keptNumberInput(before, typed);
+}
+
+QString RuleValueInputsSingleton::numberRefusal(const QString &typed, ZavikCases::ZavikLanguage language) const
+{
+    return refusedNumberReason(typed, language);
+}
+
+QString RuleValueInputsSingleton::conditionProblem(const QString &kind, const QString &value,
+                                                   ZavikCases::ZavikLanguage language) const
+{
+    const auto condition = zavik::caseFromRaw<RuleConditionKind>(kind);
+    return condition ? conditionValueReason(*condition, value, language) : QString();
+}
+
+QString RuleValueInputsSingleton::actionProblem(const QString &kind, const QString &value,
+                                                ZavikCases::ZavikLanguage language) const
+{
+    const auto action = zavik::caseFromRaw<RuleActionKind>(kind);
+    return action ? actionValueReason(*action, value, language) : QString();
 }

@@ -2,6 +2,7 @@
 
 // The source phrase shown in an empty condition or action value; callers translate it.
 
+#include "model/observable_cases.h"
 #include "model/rule_kinds.h"
 
 #include <QString>
@@ -52,4 +53,12 @@ public:
     Q_INVOKABLE QString exclusionPlaceholder(const QString &kind) const;
     // A condition of this kind shows the source-application suggestions under its line.
     Q_INVOKABLE bool offersSourceApplications(const QString &kind) const;
+    // What a size or day field keeps of an edit (see keptNumberInput).
+    Q_INVOKABLE QString keptNumberInput(const QString &before, const QString &typed) const;
+    Q_INVOKABLE QString numberRefusal(const QString &typed, ZavikCases::ZavikLanguage language) const;
+    // Why the engine cannot use the row's value as written, in `language`; empty when it can.
+    Q_INVOKABLE QString conditionProblem(const QString &kind, const QString &value,
+                                         ZavikCases::ZavikLanguage language) const;
+    Q_INVOKABLE QString actionProblem(const QString &kind, const QString &value,
+                                      ZavikCases::ZavikLanguage language) const;
 };

@@ -73,8 +73,10 @@ ZavikLanguage SourceApplicationSuggestions::language() const
 
 QStringList SourceApplicationSuggestions::fixedSuggestions() const
 {
-    // The first three are product names; the system's own tool goes by its name in the user's language.
-    return {u"CleanShot X"_s, u"Shottr"_s, u"Xnip"_s, ZavikLocalizer::phrase(u"系统截图"_s, language())};
+    // The screenshot programs of the Linux desktops, by their own names; the system's screenshots (recognised
+    // by their file names) go by the name the scanner gives them in the user's language.
+    return BuiltInRuleDefaults::screenshotApplications() +
+           QStringList{ZavikLocalizer::phrase(u"系统截图"_s, language())};
 }
 
 QVariantList SourceApplicationSuggestions::chips() const

@@ -1,16 +1,26 @@
 #include "ui/editor/token_editor.h"
 
 #include "engine/rule_engine.h"
+#include "ui/editor/rule_value_feedback.h"
 
 QString TokenParseRule::identity() const
 {
     return std::visit([](auto value) { return zavik::rawValue(value); }, kind);
 }
 
-bool TokenParseRule::isSeparator(QChar character) const
+QList<qsizetype> TokenParseRule::separators(QStringView text) const
 {
-    // A bar inside a regular expression is part of the expression.
-    return RuleEngine::isValueSeparator(character, kind != decltype(kind){RuleConditionKind::nameMatchesRegex});
+    // Condition kinds that hold one value still end an entry at the separators while typing.
+    return std::visit(
+        [&](auto value) {
+            if constexpr (std::is_same_v<decltype(value), RuleConditionKind>)
+                return holdsValueList(value)
+                           ? RuleEngine::conditionValueSeparators(value, text)
+                           : RuleEngine::conditionValueSeparators(RuleConditionKind::nameContains, text);
+            else
+                return RuleEngine::exclusionValueSeparators(ExclusionKind::nameContains, text);
+        },
+        kind);
 }
 
 QStringList TokenParseRule::parse(const QString &text) const
@@ -18,7 +28,7 @@ QStringList TokenParseRule::parse(const QString &text) const
     return std::visit(
         [&](auto value) {
             if constexpr (std::is_same_v<decltype(value), RuleConditionKind>)
-                return RuleEngine::conditionValues(value, text);
+                return storedConditionEntries(value, RuleEngine::conditionValues(value, text), language);
             else
                 return RuleEngine::exclusionValues(value, text);
         },
@@ -64,23 +74,21 @@ bool TokenEditor::boundValueChanged(const QString &boundValue)
 
 std::optional<QString> TokenEditor::editDraft(const QString &draft)
 {
-    qsizetype lastEnd = -1; // index just past the last separator
-    for (qsizetype i = draft.size() - 1; i >= 0 && lastEnd < 0; --i)
-        if (m_rule.isSeparator(draft.at(i))) lastEnd = i + 1;
-    if (lastEnd < 0) {
+    const QList<qsizetype> separators = m_rule.separators(draft);
+    if (separators.isEmpty()) {
         m_draft = draft;
         return write();
     }
+    const qsizetype lastEnd = separators.last() + 1; // index just past the last separator
     if (m_rule.splitsAtSeparators()) {
         // One parse of everything before the last separator gives the same entries as one per piece, and a
         // pasted list of thousands of lines stays a single pass.
         appendTokens(m_rule.parse(draft.left(lastEnd)));
     } else {
         qsizetype start = 0;
-        for (qsizetype i = 0; i < lastEnd; ++i) {
-            if (!m_rule.isSeparator(draft.at(i))) continue;
-            appendTokens(m_rule.parse(draft.mid(start, i - start)));
-            start = i + 1;
+        for (const qsizetype separator : separators) {
+            appendTokens(m_rule.parse(draft.mid(start, separator - start)));
+            start = separator + 1;
         }
     }
     m_draft = draft.mid(lastEnd); // empty when the draft ended with a separator

@@ -5,6 +5,7 @@
 // canonical form is written on the user's first edit, so looking at a rule never saves it.
 
 #include "model/rule_kinds.h"
+#include "model/zavik_language.h"
 
 #include <QSet>
 #include <QString>
@@ -17,9 +18,12 @@
 // exclusion kind, so that typing and matching agree.
 struct TokenParseRule {
     std::variant<RuleConditionKind, ExclusionKind> kind = RuleConditionKind::fileExtension;
+    // A category typed by its name in this language is stored by its stored name.
+    ZavikLanguage language = ZavikLanguage::system;
 
     QString identity() const; // the kind's raw value
-    bool isSeparator(QChar character) const;
+    // The positions in `text` that end an entry, as the engine splits it.
+    QList<qsizetype> separators(QStringView text) const;
     QStringList parse(const QString &text) const;
     // Whether `parse` itself splits at the separators (every list kind); a single-value kind keeps a text whole.
     bool splitsAtSeparators() const;

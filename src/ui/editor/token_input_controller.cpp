@@ -1,5 +1,7 @@
 #include "ui/editor/token_input_controller.h"
 
+#include "ui/editor/rule_value_feedback.h"
+
 TokenInputController::TokenInputController(QObject *parent) : QObject(parent) {}
 
 void TokenInputController::setValue(const QString &value)
@@ -27,9 +29,29 @@ void TokenInputController::setExclusion(bool exclusion)
     applyRule();
 }
 
+void TokenInputController::setLanguage(ZavikLanguage language)
+{
+    if (m_language == language) return;
+    m_language = language;
+    Q_EMIT languageChanged();
+    applyRule();
+    Q_EMIT tokensChanged(); // the same entries read in another language
+}
+
+QStringList TokenInputController::labels() const
+{
+    const auto *condition = std::get_if<RuleConditionKind>(&m_editor.rule().kind);
+    if (!condition) return tokens();
+    QStringList labels;
+    for (const QString &token : m_editor.tokens())
+        labels.append(conditionEntryLabel(*condition, token, m_language));
+    return labels;
+}
+
 void TokenInputController::applyRule()
 {
     TokenParseRule rule;
+    rule.language = m_language;
     if (m_exclusion) {
         if (const auto kind = zavik::caseFromRaw<ExclusionKind>(m_kind)) rule.kind = *kind;
     } else if (const auto kind = zavik::caseFromRaw<RuleConditionKind>(m_kind)) {

@@ -93,9 +93,10 @@ QString metadataText(const OperationLog &log, const QList<OrganizationRule> &rul
         const QString status = script->timedOut
                                    ? ZavikLocalizer::phrase(QStringLiteral("脚本超时"), language)
                                    : ZavikLocalizer::phrase(QStringLiteral("退出码 %d"), language, {script->terminationStatus});
-        // The duration reads the same in every language: two decimals and a full stop.
-        parts.append(QStringList{script->displayName, status, QString::asprintf("%.2fs", script->duration)}.join(
-            QStringLiteral(" · ")));
+        // The runner's name is stored as its source phrase and read in the user's language. The duration
+        // reads the same in every language: two decimals and a full stop.
+        const QString runner = ZavikLocalizer::phrase(script->displayName, language);
+        parts.append(QStringList{runner, status, QString::asprintf("%.2fs", script->duration)}.join(u" · "));
         if (!script->outputPreview.isEmpty()) parts.append(script->outputPreview);
     }
     return parts.join(QStringLiteral(" · "));

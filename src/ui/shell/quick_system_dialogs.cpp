@@ -2,6 +2,7 @@
 
 #include "model/standardized_path.h"
 #include "ui/shell/portal_folder_chooser.h"
+#include "ui/shell/save_file_dialog.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -28,9 +29,7 @@ QByteArray componentSource(SystemDialogs::Kind kind)
     case SystemDialogs::Kind::openFile:
         return "import QtQuick.Dialogs\nFileDialog { fileMode: FileDialog.OpenFile }\n";
     case SystemDialogs::Kind::saveFile:
-        // Whether Qt's dialog asks before replacing a file depends on which one is in use; the callers ask
-        // themselves, so the user is asked exactly once.
-        return "import QtQuick.Dialogs\nFileDialog { fileMode: FileDialog.SaveFile; options: FileDialog.DontConfirmOverwrite }\n";
+        break; // askForFileToSave
     }
     Q_UNREACHABLE();
 }
@@ -99,6 +98,12 @@ QFuture<std::optional<QString>> QuickSystemDialogs::present(Kind kind, const Sys
         promise->addResult(std::move(path));
         promise->finish();
     };
+
+    if (kind == Kind::saveFile) {
+        askForFileToSave(request, dialogStartFolder(request.startFolder, m_lastFolder), hostWindow())
+            .then(QtFuture::Launch::Sync, [answer](std::optional<QString> path) { answer(std::move(path)); });
+        return future;
+    }
 
     QQmlComponent component(&m_engine);
     component.setData(componentSource(kind), QUrl(QStringLiteral("qrc:/zavik/SystemDialog.qml")));

@@ -4,9 +4,10 @@
 
 class QQmlEngine;
 
-// The dialogs of QtQuick.Dialogs: the platform's own where the desktop theme provides them, Qt's otherwise.
-// Each dialog is made for one question and deleted once answered. Each opens where the request says, else
-// in the folder of the last answer, else in the home folder.
+// The dialogs of QtQuick.Dialogs for opening and choosing folders, and Qt's file dialog for saving (see
+// askForFileToSave): the platform's own where the desktop theme provides them, Qt's otherwise. Each dialog
+// is made for one question and deleted once answered. Each opens where the request says, else in the
+// folder of the last answer, else in the home folder.
 class QuickSystemDialogs : public SystemDialogs {
     Q_OBJECT
 

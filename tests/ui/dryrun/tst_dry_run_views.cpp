@@ -210,6 +210,14 @@ RuleExecutionSession overlaySession(const QString &state, ZavikLanguage language
     return run;
 }
 
+QList<QQuickItem *> everyItem(QQuickItem *root)
+{
+    QList<QQuickItem *> items;
+    for (QQuickItem *child : root->childItems())
+        items << child << everyItem(child);
+    return items;
+}
+
 // German and Japanese, and Chinese for its bold titles, light and dark.
 QList<ViewLook> translatedLooks()
 {
@@ -494,6 +502,70 @@ private Q_SLOTS:
                     << ExecutionPresentation::itemDetail(each, look.language);
         const QStringList faults = faultsBesidesOneLineTexts(view, oneLine);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
+    }
+
+    // A Dry Run that finds nothing because a row's value cannot be used names that row and why, instead of
+    // sending the user to the conditions; mended, the rule gets the usual empty state back.
+    void anEmptyRunNamesTheRowsThatCannotBeUsed()
+    {
+        PanelScene scene({true, ZavikLanguage::english, false});
+        QVERIFY(scene.root);
+        const QUuid id = scene.view.store().rules().first().id;
+        scene.view.store().updateRule(id, [](OrganizationRule rule) {
+            rule.conditionKind = RuleConditionKind::largerThanMB;
+            rule.conditionValue = u"-5"_s;
+            rule.actionValue = u" "_s;
+            return rule;
+        });
+        scene.open();
+        scene.stage({});
+        QCOMPARE(find(scene.root, "emptyTitle")->property("text").toString(),
+                 u"Some values in this rule cannot be used"_s);
+        QCOMPARE(find(scene.root, "emptyMessage")->property("text").toString(),
+                 u"Larger Than MB: Cannot be negative. Enter 0 or a larger number.\n"
+                 "Move to Folder: Move and copy actions need an explicit destination folder."_s);
+        QVERIFY(find(scene.root, "emptyState")->property("isWarning").toBool());
+        scene.view.screenshot(u"dry-run-panel"_s, u"unusable-values"_s);
+        const QStringList faults = scene.view.userFacingFaults();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
+
+        scene.view.store().updateRule(id, [](OrganizationRule rule) {
+            rule.conditionValue = u"5"_s;
+            rule.actionValue = u"Docs"_s;
+            return rule;
+        });
+        QCOMPARE(find(scene.root, "emptyTitle")->property("text").toString(), u"This rule matches no items"_s);
+        QVERIFY(!find(scene.root, "emptyState")->property("isWarning").toBool());
+    }
+
+    // A failed script's message is cut on its row; hovering it shows the whole of it.
+    void aCutItemStatusShowsWholeOnHover()
+    {
+        ViewHarness view({true, ZavikLanguage::english, false});
+        RuleExecutionSession run = overlaySession(u"completedWithIssues"_s);
+        const QString message = u"Shell script failed: cp: cannot create regular file "
+                                "'/home/u/Backups/2026/March/invoice-13.pdf': No such file or directory"_s;
+        run.items[12].status = Status::failed(message);
+        view.store().setRuleExecutionSession(run);
+        QQuickItem *root = view.loadInline(overlayQml, QSize(680, 580));
+        QVERIFY(root);
+        view.settleAnimations();
+        QQuickItem *status = nullptr;
+        for (QQuickItem *each : descendants(root, "statusText"))
+            if (each->property("text").toString() == message) status = each;
+        QVERIFY(status);
+        QTRY_VERIFY(status->isVisible() && status->height() > 0);
+        QVERIFY(status->property("truncated").toBool());
+        QTest::mouseMove(&view.window(), centreOf(status));
+        const auto shownWhole = [&] {
+            for (QQuickItem *each : everyItem(view.window().contentItem()))
+                if (each != status && each->isVisible() && each->inherits("QQuickText") &&
+                    each->property("text").toString() == message && !each->property("truncated").toBool())
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY(shownWhole());
+        view.screenshot(u"execution-overlay"_s, u"status-hover"_s);
     }
 
     // The log follows the latest active item: at once when it comes on screen, then with each change.

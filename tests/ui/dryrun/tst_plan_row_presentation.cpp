@@ -188,6 +188,19 @@ private Q_SLOTS:
         QCOMPARE(values.actionSummary, u"Move to Folder → /home/u/Documents/Reports/report.pdf"_s);
     }
 
+    // A category condition's value names its categories in the user's language; the stored names are for
+    // matching only.
+    void explanationNamesCategoriesInTheLanguage()
+    {
+        RuleMatchExplanation explanation;
+        explanation.conditions = {result(0, RuleConditionKind::category, u"图片, 文档"_s, false, true),
+                                  result(1, RuleConditionKind::category, u"图片; Pictures"_s, true, false)};
+        const auto values =
+            MatchExplanationValues::make(plan(RuleActionKind::moveToFolder), explanation, ZavikLanguage::german);
+        QCOMPARE(values.conditions[0].valueText, u"Bilder, Dokumente"_s);
+        QCOMPARE(values.conditions[1].valueText, u"≠ Bilder, Pictures"_s);
+    }
+
     // The host's model keeps the skip choice and the open explanation by plan id: a protected plan
     // starts skipped, the box flips it and the note line follows; a plan that leaves and comes back
     // keeps its skip choice, but its explanation closes.

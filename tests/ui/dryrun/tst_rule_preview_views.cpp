@@ -271,8 +271,8 @@ private Q_SLOTS:
         FakeDiscovery discovery;
         ViewHarness view(look);
         // Applications by the names they give themselves.
-        view.allowTexts({u"CleanShot X"_s, u"Shottr"_s, u"Xnip"_s, u"Text Editor"_s, u"Image Viewer"_s, u"Calculator"_s,
-                         u"Screenshot"_s});
+        view.allowTexts({u"GNOME Screenshot"_s, u"Spectacle"_s, u"Flameshot"_s, u"Text Editor"_s, u"Image Viewer"_s,
+                         u"Calculator"_s, u"Screenshot"_s});
         QQuickItem *root = view.loadInline(stripQml, QSize(560, 330));
         QVERIFY(root);
         QCOMPARE(discovery.asked, 1);
@@ -288,9 +288,9 @@ private Q_SLOTS:
         QTest::keyClick(&view.window(), Qt::Key_Escape);
         view.settleAnimations();
 
-        clickCentre(view, find(root, "chip:Shottr"));
-        QCOMPARE(root->property("value").toString(), u"Shottr"_s);
-        root->setProperty("value", u"cleanshot x；Shottr"_s);
+        clickCentre(view, find(root, "chip:Spectacle"));
+        QCOMPARE(root->property("value").toString(), u"Spectacle"_s);
+        root->setProperty("value", u"flameshot；Spectacle"_s);
         view.screenshot(u"source-application-strip"_s, u"chips-selected"_s);
 
         // The same strip shown again searches again, since the last search found nothing.

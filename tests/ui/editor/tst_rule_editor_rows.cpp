@@ -396,6 +396,213 @@ private Q_SLOTS:
         QCOMPARE(view.store().rules()[0], rule);
     }
 
+    void valueProblemsShowOnTheirRow_data()
+    {
+        QTest::addColumn<ZavikLanguage>("language");
+        QTest::addColumn<RuleConditionKind>("kind");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("destination");
+        QTest::addColumn<QString>("conditionReason"); // empty: no note
+        QTest::addColumn<QString>("actionReason");
+        using K = RuleConditionKind;
+        const auto en = ZavikLanguage::english;
+        const QString noFolder = QStringLiteral("Move and copy actions need an explicit destination folder.");
+        QTest::newRow("negative size, no destination") << en << K::largerThanMB << "-5"
+                                                       << ""
+                                                       << "Cannot be negative. Enter 0 or a larger number." << noFolder;
+        QTest::newRow("days as a word") << en << K::modifiedBeforeDays << "pdf"
+                                        << "Docs"
+                                        << "Enter a plain number, for example 30 or 500."
+                                        << "";
+        QTest::newRow("pattern with an error") << en << K::nameMatchesRegex << "([a-z"
+                                               << "Docs"
+                                               << "Cannot parse: ([a-z. These values will match no file."
+                                               << "";
+        QTest::newRow("a category by another name") << en << K::category << "Pictures"
+                                                    << "Docs"
+                                                    << "Not a file category: Pictures"
+                                                    << "";
+        QTest::newRow("usable values") << en << K::largerThanMB << "5"
+                                       << "Docs"
+                                       << ""
+                                       << "";
+        QTest::newRow("a pattern with a comma") << en << K::nameMatchesRegex << "^[a-z]{3,5}\\.txt$"
+                                                << "Docs"
+                                                << ""
+                                                << "";
+        QTest::newRow("an empty condition is unfinished") << en << K::largerThanMB << ""
+                                                          << "Docs"
+                                                          << ""
+                                                          << "";
+        QTest::newRow("German") << ZavikLanguage::german << K::createdWithinDays << "-1"
+                                << " / "
+                                << "Darf nicht negativ sein. Gib 0 oder eine größere Zahl ein."
+                                << "Verschiebe- und Kopieraktionen benötigen einen eindeutigen Zielordner.";
+    }
+
+    // A value the engine cannot use is marked on its own row, with the reason in the user's language;
+    // a usable or a not yet written value has no mark.
+    void valueProblemsShowOnTheirRow()
+    {
+        QFETCH(ZavikLanguage, language);
+        QFETCH(RuleConditionKind, kind);
+        QFETCH(QString, value);
+        QFETCH(QString, destination);
+        QFETCH(QString, conditionReason);
+        QFETCH(QString, actionReason);
+        ViewHarness view({true, language, false});
+        OrganizationRule rule = primaryOnly();
+        rule.conditionKind = kind;
+        rule.conditionValue = value;
+        rule.actionValue = destination;
+        view.store().setRules({rule});
+        view.allowTexts({value, destination});
+        QQuickItem *root = view.loadInline(cardsQml, QSize(860, 640), {{QStringLiteral("ruleIds"), idsOf({rule})}});
+        QVERIFY(root);
+        const auto reasonOn = [](QQuickItem *row) {
+            QQuickItem *note = child(row, "valueProblem");
+            return note && note->isVisible() ? child(note, "valueProblemText")->property("text").toString() : QString();
+        };
+        QCOMPARE(reasonOn(child(root, "conditionRow")), conditionReason);
+        QCOMPARE(reasonOn(child(root, "actionRow")), actionReason);
+        if (QTest::currentDataTag() == QByteArray("negative size, no destination") || language == ZavikLanguage::german)
+            view.screenshot(QStringLiteral("rule-editor"), QStringLiteral("value-problems"));
+        const QStringList faults = faultsBesidesData(view, valuePlaceholders(language));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
+        // Mended, the mark goes.
+        view.store().updateRule(rule.id, [](OrganizationRule edited) {
+            edited.conditionValue = QStringLiteral("12");
+            edited.conditionKind = RuleConditionKind::largerThanMB;
+            edited.actionValue = QStringLiteral("Docs");
+            return edited;
+        });
+        QCOMPARE(reasonOn(child(root, "conditionRow")), QString());
+        QCOMPARE(reasonOn(child(root, "actionRow")), QString());
+    }
+
+    // A size or day field takes only what can become a number of 0 or more: a minus sign and letters are
+    // refused where they are typed, and the row says why until the next accepted key; a decimal comma
+    // becomes a point; a stored value that is no number can still be cleared key by key.
+    void numberFieldTakesOnlyUsableNumbers()
+    {
+        ViewHarness view;
+        OrganizationRule rule = primaryOnly();
+        rule.conditionKind = RuleConditionKind::largerThanMB;
+        rule.conditionValue.clear();
+        view.store().setRules({rule});
+        view.allowTexts({QStringLiteral("pdf")});
+        QQuickItem *root = view.loadInline(cardsQml, QSize(860, 640), {{QStringLiteral("ruleIds"), idsOf({rule})}});
+        QVERIFY(root);
+        QQuickItem *field = child(root, "plainInput");
+        clickCentre(view, field);
+        QVERIFY(field->hasActiveFocus());
+        QQuickItem *row = child(root, "conditionRow");
+        const auto note = [&] {
+            QQuickItem *shown = child(row, "valueProblem");
+            return shown && shown->isVisible() ? child(shown, "valueProblemText")->property("text").toString()
+                                               : QString();
+        };
+        const QList<std::pair<char, QString>> keys{{'-', "Cannot be negative. Enter 0 or a larger number."},
+                                                   {'5', ""},
+                                                   {'x', "Enter a plain number, for example 30 or 500."},
+                                                   {',', ""},
+                                                   {'5', ""}};
+        for (const auto &[key, said] : keys) {
+            QTest::keyClick(&view.window(), key);
+            QCOMPARE(note(), said);
+        }
+        QCOMPARE(field->property("text").toString(), QStringLiteral("5.5"));
+        QCOMPARE(view.store().rules()[0].conditionValue, QStringLiteral("5.5"));
+
+        clickCentre(view, child(root, "nameField")); // ends the edit
+        view.store().updateRule(rule.id, [](OrganizationRule edited) {
+            edited.conditionValue = QStringLiteral("pdf");
+            return edited;
+        });
+        QCOMPARE(field->property("text").toString(), QStringLiteral("pdf"));
+        QCOMPARE(note(), QStringLiteral("Enter a plain number, for example 30 or 500."));
+        clickCentre(view, field);
+        QTest::keyClick(&view.window(), Qt::Key_End);
+        QTest::keyClick(&view.window(), Qt::Key_Backspace);
+        QTest::keyClick(&view.window(), '1');
+        QCOMPARE(field->property("text").toString(), QStringLiteral("pd"));
+        QCOMPARE(view.store().rules()[0].conditionValue, QStringLiteral("pd"));
+        QTest::keyClick(&view.window(), 'a', Qt::ControlModifier);
+        QTest::keyClick(&view.window(), '3');
+        QCOMPARE(view.store().rules()[0].conditionValue, QStringLiteral("3"));
+        QCOMPARE(note(), QString());
+    }
+
+    void aChoiceClosesItsMenu_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QString>("choice");
+        QTest::newRow("condition kind") << "conditionRow"
+                                        << "kindMenu" << zavik::rawValue(RuleConditionKind::largerThanMB);
+        QTest::newRow("relation") << "conditionRow"
+                                  << "relationMenu"
+                                  << "negated";
+        QTest::newRow("action kind") << "actionRow"
+                                     << "kindMenu" << zavik::rawValue(RuleActionKind::copyToFolder);
+    }
+
+    // Every pull-down of a row closes once a choice is made, the kind menus too, whose items mark the choice.
+    void aChoiceClosesItsMenu()
+    {
+        QFETCH(QString, row);
+        QFETCH(QString, menu);
+        QFETCH(QString, choice);
+        ViewHarness view;
+        const OrganizationRule rule = primaryOnly();
+        view.store().setRules({rule});
+        QQuickItem *root = view.loadInline(cardsQml, QSize(860, 640), {{QStringLiteral("ruleIds"), idsOf({rule})}});
+        QVERIFY(root);
+        QQuickItem *button = child(child(root, qPrintable(row)), qPrintable(menu));
+        clickCentre(view, button);
+        auto *opened = button->property("menu").value<QObject *>();
+        QVERIFY(opened && opened->property("visible").toBool());
+        QObject *item = nullptr;
+        for (QObject *each : opened->findChildren<QObject *>())
+            if (each->objectName() == QStringLiteral("choice:") + choice) item = each;
+        QVERIFY(item);
+        QVERIFY(!item->property("text").toString().isEmpty()); // what a screen reader reads of it
+        const QRectF area = qobject_cast<QQuickItem *>(item)->mapRectToScene(
+            QRectF(0, 0, qobject_cast<QQuickItem *>(item)->width(), qobject_cast<QQuickItem *>(item)->height()));
+        QTest::mouseClick(&view.window(), Qt::LeftButton, {}, area.center().toPoint());
+        view.settleAnimations();
+        QVERIFY(!opened->property("visible").toBool());
+        QVERIFY(view.store().rules()[0] != rule);
+    }
+
+    // A click on the editor's free space keeps the card open and what is being typed where it is; the
+    // card's own margin still closes it.
+    void aClickBetweenRowsKeepsTheEditorOpen()
+    {
+        ViewHarness view;
+        const OrganizationRule rule = primaryOnly();
+        view.store().setRules({rule});
+        view.allowTexts({QStringLiteral("png")});
+        QQuickItem *root = view.loadInline(cardsQml, QSize(860, 640), {{QStringLiteral("ruleIds"), idsOf({rule})}});
+        QVERIFY(root);
+        QQuickItem *card = child(root, "card0");
+        QQuickItem *draft = child(child(root, "conditionRow"), "draftField");
+        clickCentre(view, draft);
+        for (const char key : QByteArray("png"))
+            QTest::keyClick(&view.window(), key);
+        // Left of the THEN heading, in the column the branch lines run in: nothing there takes a click.
+        QQuickItem *then = child(root, "thenBranch");
+        QTest::mouseClick(&view.window(), Qt::LeftButton, {}, then->mapToScene(QPointF(20, -20)).toPoint());
+        view.settleAnimations();
+        QVERIFY(card->property("expanded").toBool());
+        QCOMPARE(draft->property("text").toString(), QStringLiteral("png"));
+        QCOMPARE(view.store().rules()[0].conditionValue, QStringLiteral("pdf, docx, png"));
+        QTest::mouseClick(&view.window(), Qt::LeftButton, {},
+                          card->mapToScene(QPointF(card->width() - 4, 200)).toPoint());
+        view.settleAnimations();
+        QVERIFY(!card->property("expanded").toBool());
+    }
+
     // The risky-background switch shows only while the pipeline holds a high-risk action, writes the policy
     // and turns the badge's tooltip with it; the background switch writes its own field alone.
     void riskyBackgroundSwitch()

@@ -61,10 +61,13 @@ private Q_SLOTS:
     {
         const RuleTemplate pipeline = RuleTemplate::defaults(ZavikLanguage::english).at(5);
         QCOMPARE(pipeline.rule.conditionKind, RuleConditionKind::sourceApplication);
-        QCOMPARE(pipeline.rule.conditionValue, QStringLiteral("CleanShot X, Shottr, Xnip, System Screenshot"));
+        // The Linux desktops' screenshot programs, then the name the scanner gives the system's screenshots.
+        QCOMPARE(pipeline.rule.conditionValue,
+                 QStringLiteral("GNOME Screenshot, Spectacle, Flameshot, System Screenshot"));
         const auto &conditions = pipeline.rule.additionalConditions;
         QCOMPARE(conditions[0].kind, RuleConditionKind::category);
-        QCOMPARE(conditions[0].value, QStringLiteral("图片")); // stored category name, never translated
+        QCOMPARE(conditions[0].value,
+                 QStringLiteral("图片")); // the stored category name; the editor shows it translated
         QVERIFY(!conditions[0].isNegated);
         QCOMPARE(conditions[1].kind, RuleConditionKind::finderTag);
         QCOMPARE(conditions[1].value, QStringLiteral("Screenshot"));
@@ -76,7 +79,7 @@ private Q_SLOTS:
         QCOMPARE(pipeline.rule.actionValue, QStringLiteral("{date}-{name}.{ext}"));
         QCOMPARE(pipeline.rule.actionSteps[0].value, QStringLiteral("Images/Screenshots"));
         QCOMPARE(pipeline.rule.actionSteps[1].kind, RuleActionKind::assignFinderTag);
-        QCOMPARE(pipeline.subtitle, QStringLiteral("CleanShot/Shottr -> rename + move + tag"));
+        QCOMPARE(pipeline.subtitle, QStringLiteral("Screenshot tools -> rename + move + tag"));
         // The duplicate template takes no value, in any language.
         QVERIFY(RuleTemplate::defaults(ZavikLanguage::german).at(4).rule.conditionValue.isEmpty());
     }

@@ -30,6 +30,70 @@ private Q_SLOTS:
         QCOMPARE(inputs.exclusionPlaceholder(kind), placeholder);
     }
 
+    void numberInput_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("a digit") << "5"
+                                 << "50"
+                                 << "50";
+        QTest::newRow("a point") << "5"
+                                 << "5."
+                                 << "5.";
+        QTest::newRow("a fraction") << "5."
+                                    << "5.5"
+                                    << "5.5";
+        QTest::newRow("a decimal comma becomes a point") << "1"
+                                                         << "1,"
+                                                         << "1.";
+        QTest::newRow("a minus sign is refused") << ""
+                                                 << "-"
+                                                 << "";
+        QTest::newRow("a minus sign before digits is refused") << "5"
+                                                               << "-5"
+                                                               << "5";
+        QTest::newRow("a letter is refused") << "30"
+                                             << "30d"
+                                             << "30";
+        QTest::newRow("a second point is refused") << "1.5"
+                                                   << "1.5."
+                                                   << "1.5";
+        QTest::newRow("a pasted word is refused") << ""
+                                                  << "pdf"
+                                                  << "";
+        QTest::newRow("an exponent is refused") << "1"
+                                                << "1e"
+                                                << "1";
+        QTest::newRow("a space is refused") << "1"
+                                            << "1 "
+                                            << "1";
+        QTest::newRow("cleared") << "500"
+                                 << ""
+                                 << "";
+        QTest::newRow("a stored word loses a letter") << "pdf"
+                                                      << "pd"
+                                                      << "pd";
+        QTest::newRow("a stored word loses its middle") << "pdf"
+                                                        << "pf"
+                                                        << "pf";
+        QTest::newRow("a stored word takes no letter") << "pd"
+                                                       << "pd1"
+                                                       << "pd";
+        QTest::newRow("a stored word replaced by a digit") << "pdf"
+                                                           << "3"
+                                                           << "3";
+    }
+
+    // What a size or day field keeps of an edit.
+    void numberInput()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        QCOMPARE(RuleValueInputsSingleton().keptNumberInput(before, typed), kept);
+    }
+
     void kindsAndSuggestions()
     {
         const RuleValueInputsSingleton inputs;

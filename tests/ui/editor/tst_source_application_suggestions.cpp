@@ -67,13 +67,15 @@ private Q_SLOTS:
         fixture.store->setAppLanguage(ZavikLanguage::english);
         SourceApplicationSuggestions strip;
         strip.setStore(fixture.store.get());
-        QCOMPARE(chipStates(strip), (QStringList{u"CleanShot X"_s, u"Shottr"_s, u"Xnip"_s, u"System Screenshot"_s}));
+        // The Linux desktops' screenshot programs, then the system's screenshots.
+        QCOMPARE(chipStates(strip),
+                 (QStringList{u"GNOME Screenshot"_s, u"Spectacle"_s, u"Flameshot"_s, u"System Screenshot"_s}));
         QCOMPARE(strip.menuLabel(), u"Choose App"_s);
 
-        strip.setSelection(u"CleanShot X；Xnip|Shottr"_s);
+        strip.setSelection(u"spectacle；Xnip|Flameshot"_s);
         QCOMPARE(chipStates(strip),
-                 (QStringList{u"CleanShot X ✓"_s, u"Shottr ✓"_s, u"Xnip ✓"_s, u"System Screenshot"_s}));
-        QCOMPARE(strip.menuLabel(), u"Current: CleanShot X；Xnip|Shottr"_s);
+                 (QStringList{u"GNOME Screenshot"_s, u"Spectacle ✓"_s, u"Flameshot ✓"_s, u"System Screenshot"_s}));
+        QCOMPARE(strip.menuLabel(), u"Current: spectacle；Xnip|Flameshot"_s);
 
         fixture.store->setAppLanguage(ZavikLanguage::simplifiedChinese);
         strip.setSelection(u"  "_s);

@@ -1,4 +1,5 @@
 #include "ui/editor/token_editor.h"
+#include "ui/editor/token_input_controller.h"
 
 #include <QtTest>
 
@@ -53,6 +54,21 @@ private Q_SLOTS:
             << extension << "" << QStringList{"show", "type:   ", "return"} << QStringList{} << "" << "" << 0;
         QTest::newRow("case differs: two chips")
             << contains << "PDF, pdf" << QStringList{"show"} << QStringList{"PDF", "pdf"} << "" << "PDF, pdf" << 0;
+        QTest::newRow("a comma inside braces, typed, stays in the pattern")
+            << regex << ""
+            << QStringList{"show", "type:^[a-z]{3", "type:^[a-z]{3,", "type:^[a-z]{3,5}\\.txt$", "return"}
+            << QStringList{"^[a-z]{3,5}\\.txt$"} << ""
+            << "^[a-z]{3,5}\\.txt$" << 3;
+        QTest::newRow("a pasted list of patterns splits only between them")
+            << regex << "" << QStringList{"show", "type:^[a-z]{3,5}$, x\\,y；[;,]+\nq"}
+            << QStringList{"^[a-z]{3,5}$", "x\\,y", "[;,]+"} << "q"
+            << "^[a-z]{3,5}$, x\\,y, [;,]+, q" << 1;
+        QTest::newRow("a stored counted repetition is one chip")
+            << regex << "^a{1,3}$, b" << QStringList{"show"} << QStringList{"^a{1,3}$", "b"} << ""
+            << "^a{1,3}$, b" << 0;
+        QTest::newRow("a comma inside braces separates other kinds")
+            << contains << "" << QStringList{"show", "type:x{1,"} << QStringList{"x{1"} << ""
+            << "x{1" << 1;
         QTest::newRow("exclusion by name splits at the bar")
             << "文件名" << "" << QStringList{"show", "type:a|b;"} << QStringList{"a", "b"} << "" << "a, b" << 1;
     }
@@ -100,16 +116,39 @@ private Q_SLOTS:
         QTEST(writes, "writes");
     }
 
+    // A category condition stores the categories' stored names, which matching knows, and shows and takes
+    // them by their names in the user's language; a name that is no category stays as typed.
+    void categoriesReadInTheLanguage()
+    {
+        TokenEditor editor(TokenParseRule{RuleConditionKind::category, ZavikLanguage::english});
+        editor.load(QStringLiteral("图片"));
+        QCOMPARE(editor.editDraft(QStringLiteral("videos, Bilder,")), QStringLiteral("图片, 视频, Bilder"));
+
+        TokenInputController input;
+        input.setLanguage(ZavikLanguage::german);
+        input.setKind(QStringLiteral("文件类别"));
+        input.setValue(QStringLiteral("图片, Pictures"));
+        QCOMPARE(input.tokens(), (QStringList{"图片", "Pictures"}));
+        QCOMPARE(input.labels(), (QStringList{"Bilder", "Pictures"}));
+        input.setLanguage(ZavikLanguage::english);
+        QCOMPARE(input.labels(), (QStringList{"Images", "Pictures"}));
+        input.setKind(QStringLiteral("名称包含"));
+        QCOMPARE(input.labels(), (QStringList{"图片", "Pictures"}));
+    }
+
     void separatorsFollowTheKind()
     {
         const TokenParseRule regex{RuleConditionKind::nameMatchesRegex}, name{RuleConditionKind::nameContains};
+        const QList<qsizetype> first{0}, none;
         for (const QChar c : QStringLiteral(",，;；\n\r")) {
-            QVERIFY(regex.isSeparator(c));
-            QVERIFY(name.isSeparator(c));
+            QCOMPARE(regex.separators(QString(c)), first);
+            QCOMPARE(name.separators(QString(c)), first);
         }
-        QVERIFY(!regex.isSeparator(u'|'));
-        QVERIFY(name.isSeparator(u'|'));
-        QVERIFY(!name.isSeparator(u' '));
+        QCOMPARE(regex.separators(u"|"), none);
+        QCOMPARE(name.separators(u"|"), first);
+        QCOMPARE(name.separators(u" "), none);
+        // A line break ends a pattern even inside a bracket that was never closed.
+        QCOMPARE(regex.separators(u"[a,\nb{,\nc"), (QList<qsizetype>{3, 7}));
         QCOMPARE(regex.identity(), QStringLiteral("名称匹配正则"));
     }
 };

@@ -262,6 +262,13 @@ private Q_SLOTS:
             << exited << QList<OrganizationRule>{} << ZavikLanguage::german
             << QStringLiteral("tidy.sh · ") + ZavikLocalizer::phrase(QStringLiteral("退出码 %d"), ZavikLanguage::german, {9}) +
                    QStringLiteral(" · 1.50s");
+        // The runner's name is kept as the service wrote it and read in the user's language.
+        OperationLog shell = exited;
+        shell.automationMetadata->displayName = QStringLiteral("Shell 脚本");
+        QTest::newRow("a shell script in English") << shell << QList<OrganizationRule>{} << ZavikLanguage::english
+                                                   << QStringLiteral("Shell script · Exit code 9 · 1.50s");
+        QTest::newRow("a shell script in Chinese")
+            << shell << QList<OrganizationRule>{} << zh << QStringLiteral("Shell 脚本 · 退出码 9 · 1.50s");
         OperationLog spacesDeleted = log(QStringLiteral("a"));
         spacesDeleted.ruleName = QStringLiteral("   ");
         spacesDeleted.ruleID = deleted.id;

@@ -2,7 +2,9 @@
 #include "ui/shell/system_dialogs_singleton.h"
 #include "ui/support_fake_system_dialogs.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -23,6 +25,8 @@ private Q_SLOTS:
     void startFolder_data();
     void startFolder();
     void quickDialogsOpenWhereTheLastAnswerWas();
+    void savingTakesANewTypedName_data();
+    void savingTakesANewTypedName();
 };
 
 void TestSystemDialogs::requestFromQml_data()
@@ -174,6 +178,46 @@ void TestSystemDialogs::quickDialogsOpenWhereTheLastAnswerWas()
     QCOMPARE(second->property("currentFolder").toUrl(), QUrl::fromLocalFile(QDir::tempPath()));
     QMetaObject::invokeMethod(second, "reject");
     QDir::setCurrent(previous);
+}
+
+void TestSystemDialogs::savingTakesANewTypedName_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<QString>("answered"); // relative to the folder; empty: cancelled
+    QTest::newRow("a new name takes the suffix") << "reexport" << true << "reexport.json";
+    QTest::newRow("a name with its suffix") << "reexport.json" << true << "reexport.json";
+    QTest::newRow("cancelled") << "reexport.json" << false << QString();
+}
+
+// Saving asks in save mode, in the folder the request names, offering its file name: a name that does not
+// exist yet, typed into the dialog, is the answer, with the request's suffix added when it has none.
+void TestSystemDialogs::savingTakesANewTypedName()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, accept);
+    QFETCH(QString, answered);
+    QTemporaryDir folder;
+    QQmlEngine engine;
+    QuickSystemDialogs dialogs(engine);
+    SystemDialogRequest request;
+    request.title = QStringLiteral("Export Rules");
+    request.startFolder = QUrl::fromLocalFile(folder.path());
+    request.nameFilters = {QStringLiteral("JSON (*.json)")};
+    request.defaultSuffix = QStringLiteral("json");
+    request.proposedName = QStringLiteral("Zavik Rules.json");
+    QFuture<std::optional<QString>> answer = dialogs.saveFile(request);
+    QFileDialog *dialog = nullptr;
+    QTRY_VERIFY((dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())));
+    QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+    QCOMPARE(dialog->windowTitle(), request.title);
+    QCOMPARE(dialog->selectedFiles().value(0), folder.filePath(request.proposedName));
+    QPointer<QFileDialog> open = dialog;
+    dialog->selectFile(typed);
+    QMetaObject::invokeMethod(dialog, accept ? "accept" : "reject");
+    QTRY_VERIFY(answer.isFinished());
+    QCOMPARE(answer.result(), answered.isEmpty() ? std::nullopt : std::optional(folder.filePath(answered)));
+    QTRY_VERIFY(open.isNull());
 }
 
 QTEST_MAIN(TestSystemDialogs)

@@ -1,0 +1,94 @@
+#include "engine/rule_value_check.h"
+
+#include "engine/engine_text.h"
+#include "engine/plan_paths.h"
+#include "engine/rule_engine.h"
+#include "engine/rule_pattern.h"
+#include "model/zavik_localizer.h"
+
+namespace {
+
+using Kind = RuleValueProblem::Kind;
+
+// Patterns and names are listed whole: a pattern may hold commas of its own.
+const QString listSeparator = QStringLiteral(" · ");
+
+} // namespace
+
+std::optional<RuleValueProblem> conditionValueProblem(RuleConditionKind kind, const QString &value)
+{
+    const QStringList values = RuleEngine::conditionValues(kind, value);
+    if (values.isEmpty()) return std::nullopt;
+    if (isNumericKind(kind)) {
+        const std::optional<double> number = zavik::engine::plainNumber(values.constFirst());
+        if (!number) return RuleValueProblem{Kind::notANumber, {}};
+        if (!zavik::engine::conditionNumber(values.constFirst())) return RuleValueProblem{Kind::negativeNumber, {}};
+        return std::nullopt;
+    }
+    QStringList faulty;
+    if (kind == RuleConditionKind::nameMatchesRegex) {
+        for (const QString &pattern : values)
+            if (!zavik::engine::compiledRulePattern(pattern).isValid()) faulty.append(pattern);
+        if (!faulty.isEmpty()) return RuleValueProblem{Kind::invalidPatterns, faulty};
+    } else if (kind == RuleConditionKind::category) {
+        // Matching knows the stored names only; the editor stores them for names typed in the interface's
+        // language, but a value from elsewhere (a package, an older version) may hold any name.
+        for (const QString &name : values)
+            if (!RuleEngine::storedCategory(name)) faulty.append(name);
+        if (!faulty.isEmpty()) return RuleValueProblem{Kind::unknownCategories, faulty};
+    }
+    return std::nullopt;
+}
+
+std::optional<RuleValueProblem> actionValueProblem(RuleActionKind kind, const QString &value)
+{
+    // Without a folder a move or copy lands where the file already is; archives and ZIPs have their own.
+    if ((kind == RuleActionKind::moveToFolder || kind == RuleActionKind::copyToFolder) &&
+        zavik::engine::relativeFolderValue(value).isEmpty())
+        return RuleValueProblem{Kind::missingDestination, {}};
+    return std::nullopt;
+}
+
+QString ruleValueProblemReason(const RuleValueProblem &problem, ZavikLanguage language)
+{
+    const auto phrase = [language](const char *source, const QVariantList &arguments = {}) {
+        return ZavikLocalizer::phrase(QString::fromUtf8(source), language, arguments);
+    };
+    switch (problem.kind) {
+    case Kind::notANumber:
+        return phrase("请输入纯数字，例如 30 或 500。");
+    case Kind::negativeNumber:
+        return phrase("不能为负数，请输入 0 或更大的数字。");
+    case Kind::invalidPatterns:
+        return phrase("无法解析：%@。这些值不会命中文件。", {problem.values.join(listSeparator)});
+    case Kind::unknownCategories:
+        return phrase("不是文件类别：%@", {problem.values.join(listSeparator)});
+    case Kind::missingDestination:
+        return phrase("移动或复制动作需要明确目标文件夹。");
+    }
+    Q_UNREACHABLE();
+    return QString();
+}
+
+QStringList ruleValueProblemLines(const OrganizationRule &rule, ZavikLanguage language)
+{
+    QStringList lines;
+    const auto add = [&](const QString &kindValue, const std::optional<RuleValueProblem> &problem) {
+        if (!problem) return;
+        lines.append(ZavikLocalizer::phrase(
+            QStringLiteral("%@：%@"), language,
+            {ZavikLocalizer::phrase(kindValue, language), ruleValueProblemReason(*problem, language)}));
+    };
+    const auto addCondition = [&](const RuleCondition &condition) {
+        add(zavik::rawValue(condition.kind), conditionValueProblem(condition.kind, condition.value));
+    };
+    addCondition(RuleCondition{QUuid(), rule.conditionKind, rule.conditionValue, rule.isConditionNegated});
+    for (const RuleCondition &condition : rule.additionalConditions)
+        addCondition(condition);
+    for (const RuleConditionGroup &group : rule.conditionGroups)
+        for (const RuleCondition &condition : group.conditions)
+            addCondition(condition);
+    for (const RuleActionStep &step : RuleEngine::actionPipeline(rule))
+        add(zavik::rawValue(step.kind), actionValueProblem(step.kind, step.value));
+    return lines;
+}

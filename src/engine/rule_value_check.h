@@ -1,0 +1,37 @@
+#pragma once
+
+// What keeps the engine from using a value of a rule as written, judged the way the engine reads it: the
+// editor marks the row, the Dry Run names it, the health check lists it. An empty condition is not a
+// fault of its value: it is unfinished, and its placeholder says what goes there.
+
+#include "model/organization_rule.h"
+#include "model/zavik_language.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+struct RuleValueProblem {
+    enum class Kind {
+        notANumber,         // a size or day bound that is not written as a plain number
+        negativeNumber,     // a size or day bound below 0 (or nan)
+        invalidPatterns,    // patterns that do not compile
+        unknownCategories,  // names that are no file category
+        missingDestination, // a move or copy without a folder
+    };
+    Kind kind = Kind::notANumber;
+    QStringList values; // the patterns or names at fault, as written
+
+    bool operator==(const RuleValueProblem &) const = default;
+};
+
+std::optional<RuleValueProblem> conditionValueProblem(RuleConditionKind kind, const QString &value);
+std::optional<RuleValueProblem> actionValueProblem(RuleActionKind kind, const QString &value);
+
+// Why, in one line in `language`; the row it belongs to is named by its host.
+QString ruleValueProblemReason(const RuleValueProblem &problem, ZavikLanguage language);
+
+// Every row of `rule` whose value the engine cannot use, in the editor's order (conditions, the groups'
+// conditions, actions), each as "<kind as its row shows it>: <reason>" in `language`.
+QStringList ruleValueProblemLines(const OrganizationRule &rule, ZavikLanguage language);

@@ -1,0 +1,31 @@
+#pragma once
+
+// What the editor's value inputs tell the user about a value as it is typed: which edits a number field
+// keeps, why a row's value cannot be used, and how a category condition's entries read.
+
+#include "model/rule_kinds.h"
+#include "model/zavik_language.h"
+
+#include <QString>
+#include <QStringList>
+
+// The text a size or day field keeps of an edit: the edit when it can still become a plain number of 0 or
+// more (a decimal comma read as a point), or when it only takes characters away, so that a stored value
+// that is no number can be cleared key by key; otherwise the text before it.
+QString keptNumberInput(const QString &before, const QString &typed);
+// Why a size or day field refused `typed`, in `language`: a minus sign asks for 0 or more, anything else
+// for a plain number.
+QString refusedNumberReason(const QString &typed, ZavikLanguage language);
+
+// The reason, in `language`, that the engine cannot use this value as written; empty when it can.
+QString conditionValueReason(RuleConditionKind kind, const QString &value, ZavikLanguage language);
+QString actionValueReason(RuleActionKind kind, const QString &value, ZavikLanguage language);
+
+// A category condition's entries as the user reads and types them: a stored name shows in `language`, and
+// a name typed in `language` (or stored form) is stored as the category's stored name. Other kinds' and
+// unknown names stay as written.
+QString conditionEntryLabel(RuleConditionKind kind, const QString &entry, ZavikLanguage language);
+QStringList storedConditionEntries(RuleConditionKind kind, const QStringList &entries, ZavikLanguage language);
+// A condition's whole value as the user reads it: a category condition's entries by their names, joined as
+// the editor joins them; any other value as stored.
+QString displayedConditionValue(RuleConditionKind kind, const QString &value, ZavikLanguage language);

@@ -1,0 +1,243 @@
+// A rule written through the editor of the built program on a desktop, as a user writes one: a new rule, a
+// condition's kind and value changed (a pattern with a counted repetition), a negated condition, a group of
+// alternatives, a destination; its Dry Run, its run, and the files on disk. Then the values the engine could
+// not use: a number field that refuses a minus sign and letters and says why, a pattern with an error and an
+// empty destination marked on their rows, and a Dry Run that names those rows.
+
+#include "e2e_desktop/desktop_journey.h"
+#include "model/zavik_localizer.h"
+
+#include <QtTest>
+
+class TestRuleEditor : public DesktopJourney {
+    Q_OBJECT
+
+    std::optional<AccessibleNode> m_mainWindow;
+    QMap<QString, QByteArray> m_homeBefore;
+
+    // The showing controls of that name and role from the top of the screen down: rows of one kind are
+    // told apart by where they are, as a user tells them apart.
+    QList<AccessibleEntry> fromTop(const QString &name, const QString &role = {})
+    {
+        QList<AccessibleEntry> found = seen().named(name, role);
+        std::ranges::stable_sort(found, {},
+                                 [&](const AccessibleEntry &entry) { return m_bus->extents(entry.node).y(); });
+        return found;
+    }
+
+    // The `place`th control of that name from the bottom (0: the lowest), once the page is scrolled so
+    // that it shows in the window's middle part, as a user scrolls to what they look for.
+    std::optional<AccessibleEntry> revealed(const QString &name, int place, const QString &role)
+    {
+        const QRect window = m_bus->extents(*m_mainWindow);
+        const QRect middle = window.adjusted(0, window.height() / 5, 0, -window.height() / 5);
+        waitFor(name, role, 3'000); // what has just been added may take a moment to show
+        for (int turn = 0; turn < 30; ++turn) {
+            const QList<AccessibleEntry> found = fromTop(name, role);
+            int steps = turn < 10 ? -2 : 2; // nothing of that name shows: look above, then below
+            if (place < found.size()) {
+                const AccessibleEntry entry = found.at(found.size() - 1 - place);
+                const QRect area = m_bus->extents(entry.node);
+                if (middle.contains(area.center())) return entry;
+                steps = area.center().y() < middle.top() ? -2 : 2;
+            }
+            XDisplay::scroll(window.center(), steps);
+            QTest::qWait(300);
+        }
+        return std::nullopt;
+    }
+
+    bool clickFromBottom(const QString &name, int place = 0, const QString &role = {})
+    {
+        const std::optional<AccessibleEntry> control = revealed(name, place, role);
+        return control && clickAt(control->node);
+    }
+
+    // Opens the pull-down of that name (the lowest, or `place` above it) and chooses the item, as a user does
+    // with the pointer; the menu closes.
+    bool choose(const QString &menu, const QString &item, int place = 0)
+    {
+        return clickFromBottom(menu, place) && click(item, QStringLiteral("menu item")) &&
+               waitForGone(item, QStringLiteral("menu item"), 5'000);
+    }
+
+    // Into the lowest text field of that name, replacing what it holds, then on to the next control.
+    bool typeIntoLowest(const QString &name, const QString &text)
+    {
+        return clickFromBottom(name, 0, QStringLiteral("text")) && XDisplay::key(QStringLiteral("ctrl+a")) &&
+               XDisplay::type(text) && XDisplay::key(QStringLiteral("Tab"));
+    }
+
+    // The note under a row, once it shows.
+    bool rowSays(const QString &reason) { return waitFor(reason, {}, 5'000).has_value(); }
+
+    QString conditionKind(const char *source) const { return phrase(QString::fromUtf8(source)); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        const QString missing = prepareDesktop();
+        QVERIFY2(missing.isEmpty(), qPrintable(missing));
+        const QList<std::pair<QString, QByteArray>> files{
+            {QStringLiteral("Downloads/invoice-2026.pdf"), QByteArray("%PDF-1.4 invoice\n")},
+            {QStringLiteral("Downloads/invoice-2026-draft.pdf"), QByteArray("%PDF-1.4 draft\n")},
+            {QStringLiteral("Downloads/holiday-2025.jpg"), QByteArray("\xff\xd8\xff\xe0 jpeg")},
+            {QStringLiteral("Downloads/report-2026.pdf"), QByteArray("%PDF-1.4 report\n")},
+            {QStringLiteral("Downloads/notes-12.txt"), QByteArray("notes\n")},
+        };
+        for (const auto &[path, content] : files)
+            QVERIFY(writeHomeFile(path, content));
+        m_homeBefore = filesBelow(m_home.path());
+    }
+
+    void cleanupTestCase() { leaveDesktop(); }
+
+    // Started without a tray, the window opens on the onboarding; its steps lead to the rules page.
+    void toTheRulesPage()
+    {
+        QVERIFY(m_program->start());
+        QVERIFY2(waitForApplication(), qPrintable(m_program->errorOutput()));
+        QVERIFY2(waitForWindow(phrase(QStringLiteral("欢迎使用 Zavik"))), qPrintable(seen().dump()));
+        QVERIFY(click(phrase(QStringLiteral("开始设置"))));
+        QVERIFY(click(phrase(QStringLiteral("继续"))));
+        QVERIFY(click(phrase(QStringLiteral("继续"))));
+        QVERIFY(click(phrase(QStringLiteral("进入 Zavik"))));
+        QVERIFY(waitFor(phrase(QStringLiteral("新建规则")), QStringLiteral("push button")));
+        m_mainWindow = waitForWindow();
+        QVERIFY(m_mainWindow);
+    }
+
+    // A new rule, opened by its own chevron: the one on the line of its switch.
+    void newRule()
+    {
+        QVERIFY(click(phrase(QStringLiteral("新建规则")), QStringLiteral("push button")));
+        QVERIFY(click(phrase(QStringLiteral("自定义规则"))));
+        const std::optional<AccessibleEntry> toggle =
+            waitFor(phrase(QStringLiteral("新规则")), QStringLiteral("check box"));
+        QVERIFY(toggle);
+        const int line = restingArea(toggle->node).center().y();
+        std::optional<AccessibleEntry> chevron;
+        for (const AccessibleEntry &each : seen().named(phrase(QStringLiteral("展开规则"))))
+            if (!chevron || std::abs(m_bus->extents(each.node).center().y() - line) <
+                                std::abs(m_bus->extents(chevron->node).center().y() - line))
+                chevron = each;
+        QVERIFY(chevron && clickAt(chevron->node));
+        QVERIFY(typeInto(phrase(QStringLiteral("规则名称")), QStringLiteral("Invoices and photos")));
+    }
+
+    // WHEN the name matches a pattern of a word, a hyphen and four or more digits (its comma belongs to the
+    // pattern), AND it does not contain "draft", AND (it contains "invoice" OR its extension is jpg); THEN
+    // move it to "Sorted".
+    void writeTheRule()
+    {
+        QVERIFY2(choose(conditionKind("扩展名"), conditionKind("名称匹配正则")), qPrintable(seen().dump()));
+        QVERIFY(clickFromBottom(phrase(QStringLiteral("删除")), 0, QStringLiteral("push button"))); // the "pdf" chip
+        const QString pattern = phrase(QStringLiteral("每行或逗号分隔一个正则，例如 ^IMG_.*"));
+        QVERIFY(typeIntoLowest(pattern, QStringLiteral("^[a-z]+-[0-9]{4,}")));
+
+        // The add bar lies below the conditions and their groups: its button is the lowest of its name.
+        const QString addCondition = phrase(QStringLiteral("添加条件"));
+        const QString names = phrase(QStringLiteral("例如 截图, 发票, 合同"));
+        QVERIFY(clickFromBottom(addCondition));
+        QVERIFY2(choose(phrase(QStringLiteral("CONTAINS")), phrase(QStringLiteral("DOES NOT CONTAIN"))),
+                 qPrintable(seen().dump()));
+        QVERIFY(typeIntoLowest(names, QStringLiteral("draft")));
+
+        QVERIFY(clickFromBottom(phrase(QStringLiteral("添加条件组"))));
+        QVERIFY2(choose(phrase(QStringLiteral("AND")), phrase(QStringLiteral("任一满足"))), qPrintable(seen().dump()));
+        QVERIFY(typeIntoLowest(names, QStringLiteral("invoice")));
+        QVERIFY(clickFromBottom(addCondition, 1)); // the group's own, above the add bar
+        QVERIFY2(choose(conditionKind("名称包含"), conditionKind("扩展名")), qPrintable(seen().dump()));
+        QVERIFY(typeIntoLowest(phrase(QStringLiteral("例如 pdf, docx, md")), QStringLiteral("jpg")));
+
+        QVERIFY(typeIntoLowest(phrase(QStringLiteral("目标文件夹，例如 文档/PDF")), QStringLiteral("Sorted")));
+        QVERIFY(revealed(QStringLiteral("Invoices and photos"), 0, QStringLiteral("check box")));
+        screenshot(*m_mainWindow, QStringLiteral("rule-written"));
+    }
+
+    // Its Dry Run lists exactly the two files the rule describes; run, they are in "Sorted" and nothing else
+    // moved or changed.
+    void dryRunAndRun()
+    {
+        QVERIFY(clickFromBottom(phrase(QStringLiteral("Dry Run")), 0, QStringLiteral("push button")));
+        QVERIFY2(waitFor(phrase(QStringLiteral("确认执行")), QStringLiteral("push button")), qPrintable(seen().dump()));
+        QTRY_COMPARE_WITH_TIMEOUT(planRows().size(), 2, patienceMs);
+        QStringList listed;
+        for (const AccessibleEntry &row : planRows())
+            listed.append(row.name);
+        listed.sort();
+        QCOMPARE(listed, (QStringList{QStringLiteral("holiday-2025.jpg"), QStringLiteral("invoice-2026.pdf")}));
+        QTest::qWait(800); // the panel has faded in
+        screenshot(*m_mainWindow, QStringLiteral("rule-dry-run"));
+        QCOMPARE(releaseProtectedPlans(2), 2);
+
+        QVERIFY(click(phrase(QStringLiteral("确认执行")), QStringLiteral("push button")));
+        QVERIFY(waitFor(phrase(QStringLiteral("撤销本次整理")), QStringLiteral("push button")));
+        QMap<QString, QByteArray> expected = m_homeBefore;
+        for (const char *name : {"invoice-2026.pdf", "holiday-2025.jpg"}) {
+            const QString file = QString::fromLatin1(name);
+            expected.insert(QStringLiteral("Downloads/Sorted/") + file,
+                            expected.take(QStringLiteral("Downloads/") + file));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(filesBelow(m_home.path()), expected, patienceMs);
+        screenshot(*m_mainWindow, QStringLiteral("rule-run"));
+        QVERIFY(click(phrase(QStringLiteral("完成")), QStringLiteral("push button")));
+    }
+
+    // The first condition made a size: the pattern left in it is no number, and the row says so. Cleared, the
+    // field refuses a minus sign and letters and says why, and takes 5.
+    void aBadNumber()
+    {
+        QVERIFY2(choose(conditionKind("名称匹配正则"), conditionKind("大于 MB")), qPrintable(seen().dump()));
+        const QString notANumber = phrase(QStringLiteral("请输入纯数字，例如 30 或 500。"));
+        QVERIFY2(rowSays(notANumber), qPrintable(seen().dump()));
+        QVERIFY(clickFromBottom(phrase(QStringLiteral("文件大小（MB）")), 0, QStringLiteral("text")));
+        QVERIFY(XDisplay::key(QStringLiteral("ctrl+a")) && XDisplay::key(QStringLiteral("BackSpace")));
+        QVERIFY(waitForGone(notANumber));
+        QVERIFY(XDisplay::type(QStringLiteral("-")));
+        QVERIFY(rowSays(phrase(QStringLiteral("不能为负数，请输入 0 或更大的数字。"))));
+        screenshot(*m_mainWindow, QStringLiteral("rule-refused-minus"));
+        QVERIFY(XDisplay::type(QStringLiteral("x")));
+        QVERIFY(rowSays(notANumber));
+        QVERIFY(XDisplay::type(QStringLiteral("5")) && XDisplay::key(QStringLiteral("Tab")));
+        QVERIFY(waitForGone(notANumber));
+    }
+
+    // A pattern with an error and an empty destination are marked on their rows; the Dry Run, finding
+    // nothing, names both rows and why instead of pointing at the conditions.
+    void aBadPatternAndNoDestination()
+    {
+        // The new condition lies between the negated one and the group, each of the three a "name contains".
+        QVERIFY(clickFromBottom(phrase(QStringLiteral("添加条件"))));
+        QVERIFY2(choose(conditionKind("名称包含"), conditionKind("名称匹配正则"), 1), qPrintable(seen().dump()));
+        QVERIFY(
+            typeIntoLowest(phrase(QStringLiteral("每行或逗号分隔一个正则，例如 ^IMG_.*")), QStringLiteral("([a-z")));
+        const QString badPattern =
+            phrase(QStringLiteral("无法解析：%@。这些值不会命中文件。"), {QStringLiteral("([a-z")});
+        QVERIFY2(rowSays(badPattern), qPrintable(seen().dump()));
+
+        QVERIFY(clickFromBottom(phrase(QStringLiteral("目标文件夹，例如 文档/PDF")), 0, QStringLiteral("text")));
+        QVERIFY(XDisplay::key(QStringLiteral("ctrl+a")) && XDisplay::key(QStringLiteral("BackSpace")) &&
+                XDisplay::key(QStringLiteral("Tab")));
+        const QString noDestination = phrase(QStringLiteral("移动或复制动作需要明确目标文件夹。"));
+        QVERIFY(rowSays(noDestination));
+        screenshot(*m_mainWindow, QStringLiteral("rule-bad-values"));
+
+        QVERIFY(clickFromBottom(phrase(QStringLiteral("Dry Run")), 0, QStringLiteral("push button")));
+        QVERIFY2(waitFor(phrase(QStringLiteral("此规则中有无法使用的值"))), qPrintable(seen().dump()));
+        QTest::qWait(800);
+        screenshot(*m_mainWindow, QStringLiteral("rule-dry-run-names-rows"));
+        QCOMPARE(planRows().size(), 0);
+    }
+
+    // The session ends as a logout ends it, and the views said nothing on the way.
+    void quit()
+    {
+        QCOMPARE(m_program->terminate(), 0);
+        const QStringList viewWarnings = this->viewWarnings();
+        QVERIFY2(viewWarnings.isEmpty(), qPrintable(viewWarnings.join(u'\n')));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRuleEditor)
+#include "tst_rule_editor.moc"

@@ -1,0 +1,123 @@
+#include "engine/rule_value_check.h"
+
+#include <QTest>
+
+#include <optional>
+
+namespace {
+
+using Kind = RuleValueProblem::Kind;
+using MaybeKind = std::optional<Kind>;
+
+std::optional<Kind> kindOf(const std::optional<RuleValueProblem> &problem)
+{
+    return problem ? std::optional(problem->kind) : std::nullopt;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(MaybeKind)
+
+class TestRuleValueCheck : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // A value is faulty exactly when the engine would not use it as written: matching then holds for no
+    // file, or, for a negative size, would have held for every file.
+    void conditionValues_data()
+    {
+        QTest::addColumn<RuleConditionKind>("kind");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<MaybeKind>("problem");
+        QTest::addColumn<QStringList>("faulty");
+        using K = RuleConditionKind;
+        const MaybeKind none;
+        QTest::newRow("size") << K::largerThanMB << "500" << none << QStringList{};
+        QTest::newRow("size: fraction and exponent") << K::smallerThanMB << " 1.5e2 " << none << QStringList{};
+        QTest::newRow("size: zero") << K::smallerThanMB << "0" << none << QStringList{};
+        QTest::newRow("size: negative") << K::largerThanMB << "-5" << MaybeKind(Kind::negativeNumber) << QStringList{};
+        QTest::newRow("size: nan") << K::largerThanMB << "nan" << MaybeKind(Kind::negativeNumber) << QStringList{};
+        QTest::newRow("days: a word") << K::modifiedBeforeDays << "pdf" << MaybeKind(Kind::notANumber) << QStringList{};
+        QTest::newRow("days: a unit") << K::modifiedWithinDays << "30 days" << MaybeKind(Kind::notANumber)
+                                      << QStringList{};
+        QTest::newRow("days: decimal comma")
+            << K::createdBeforeDays << "1,5" << MaybeKind(Kind::notANumber) << QStringList{};
+        QTest::newRow("days: negative") << K::createdWithinDays << "-1" << MaybeKind(Kind::negativeNumber)
+                                        << QStringList{};
+        QTest::newRow("empty number: unfinished, not faulty") << K::largerThanMB << "  " << none << QStringList{};
+        QTest::newRow("pattern") << K::nameMatchesRegex << "^[a-z]{3,5}\\.txt$" << none << QStringList{};
+        QTest::newRow("patterns with errors") << K::nameMatchesRegex << "([a-z\n^ok$, *x"
+                                              << MaybeKind(Kind::invalidPatterns) << QStringList{"([a-z", "*x"};
+        QTest::newRow("an unclosed class takes the rest of its line")
+            << K::nameMatchesRegex << "[a-z, ^ok$" << MaybeKind(Kind::invalidPatterns) << QStringList{"[a-z, ^ok$"};
+        QTest::newRow("stored categories") << K::category << "图片, 文档" << none << QStringList{};
+        QTest::newRow("a category by its title")
+            << K::category << "图片, Pictures" << MaybeKind(Kind::unknownCategories) << QStringList{"Pictures"};
+        QTest::newRow("words are no numbers elsewhere") << K::nameContains << "-5" << none << QStringList{};
+        QTest::newRow("duplicates take no value") << K::isDuplicateFile << "x" << none << QStringList{};
+    }
+
+    void conditionValues()
+    {
+        QFETCH(RuleConditionKind, kind);
+        QFETCH(QString, value);
+        QFETCH(MaybeKind, problem);
+        QFETCH(QStringList, faulty);
+        const std::optional<RuleValueProblem> found = conditionValueProblem(kind, value);
+        QCOMPARE(kindOf(found), problem);
+        if (found) QCOMPARE(found->values, faulty);
+    }
+
+    void actionValues_data()
+    {
+        QTest::addColumn<RuleActionKind>("kind");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("faulty");
+        using A = RuleActionKind;
+        QTest::newRow("move without a folder") << A::moveToFolder << "" << true;
+        QTest::newRow("move to slashes and spaces") << A::moveToFolder << " / / " << true;
+        QTest::newRow("copy without a folder") << A::copyToFolder << " " << true;
+        QTest::newRow("move") << A::moveToFolder << "Docs" << false;
+        QTest::newRow("move to an absolute folder") << A::moveToFolder << "/srv/Sorted" << false;
+        QTest::newRow("archive has its own folder") << A::archiveToFolder << "" << false;
+        QTest::newRow("ZIP has its own folder") << A::compressToArchive << "" << false;
+        QTest::newRow("rename by date takes none") << A::renameWithDate << "" << false;
+    }
+
+    void actionValues()
+    {
+        QFETCH(RuleActionKind, kind);
+        QFETCH(QString, value);
+        QFETCH(bool, faulty);
+        QCOMPARE(kindOf(actionValueProblem(kind, value)), faulty ? MaybeKind(Kind::missingDestination) : MaybeKind());
+    }
+
+    // Each faulty row of a rule, in the editor's order, named by its kind as the row shows it.
+    void linesNameTheRows()
+    {
+        OrganizationRule rule;
+        rule.conditionKind = RuleConditionKind::largerThanMB;
+        rule.conditionValue = QStringLiteral("-5");
+        rule.additionalConditions = {
+            {QUuid::createUuid(), RuleConditionKind::fileExtension, QStringLiteral("pdf"), false}};
+        rule.conditionGroups = {
+            {QUuid::createUuid(),
+             RuleMatchMode::any,
+             {{QUuid::createUuid(), RuleConditionKind::nameMatchesRegex, QStringLiteral("([a-z"), true}}}};
+        rule.actionKind = RuleActionKind::renameWithDate;
+        rule.actionSteps = {{QUuid::createUuid(), RuleActionKind::moveToFolder, QString()}};
+        QCOMPARE(ruleValueProblemLines(rule, ZavikLanguage::english),
+                 (QStringList{"Larger Than MB: Cannot be negative. Enter 0 or a larger number.",
+                              "Name Matches Regex: Cannot parse: ([a-z. These values will match no file.",
+                              "Move to Folder: Move and copy actions need an explicit destination folder."}));
+        QCOMPARE(ruleValueProblemLines(rule, ZavikLanguage::german).at(0),
+                 QStringLiteral("Größer als (MB): Darf nicht negativ sein. Gib 0 oder eine größere Zahl ein."));
+        rule.conditionValue = QStringLiteral("5");
+        rule.conditionGroups.clear();
+        rule.actionSteps.clear();
+        QVERIFY(ruleValueProblemLines(rule, ZavikLanguage::english).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRuleValueCheck)
+#include "tst_rule_value_check.moc"
