@@ -275,6 +275,10 @@ bool isRendering(const QString &text, const LanguageRenderings &renderings, cons
 {
     if (text.trimmed().isEmpty() || renderings.texts.contains(text) || allowed.contains(text) || isLanguageFree(text))
         return true;
+    // A text of several lines (a list of reasons, one a line) is translated when each of its lines is.
+    if (text.contains(u'\n'))
+        return std::ranges::all_of(text.split(u'\n'),
+                                   [&](const QString &line) { return isRendering(line, renderings, allowed); });
     if (std::ranges::any_of(renderings.formats,
                             [&text](const QRegularExpression &format) { return format.match(text).hasMatch(); }))
         return true;

@@ -565,6 +565,7 @@ private Q_SLOTS:
             return false;
         };
         QTRY_VERIFY(shownWhole());
+        view.allowTexts({u"Invoices"_s}); // the folder the files went to
         view.screenshot(u"execution-overlay"_s, u"status-hover"_s);
     }
 
