@@ -21,6 +21,7 @@
 #include "model/zavik_localizer.h"
 #include "store/zavik_store.h"
 #include "ui/kit/script_fonts.h"
+#include "ui/kit/toolkit_translations.h"
 #include "ui/rules/rules_page_controller.h"
 #include "ui/shell/desktop_tray.h"
 #include "ui/shell/quick_system_dialogs.h"
@@ -126,6 +127,7 @@ int main(int argc, char *argv[])
     StoreSingleton::setInstance(&store);
     UpdateServiceSingleton::setInstance(&updateService);
     ScriptFonts::follow(store);
+    ToolkitTranslations::follow(store);
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     QuickSystemDialogs systemDialogs(engine);
