@@ -1268,6 +1268,8 @@ private:
     // Closes a batch whose run stopped because the ledger refused a log (failed or partly so, with the
     // ledger's reason), leaving the ledger's error shown; false, doing nothing, for any other batch.
     bool closeLedgerStoppedBatch(const QUuid &executionBatchID);
+    // The status line of a run that stopped before its end: how many of its files were organized.
+    void showOrganizingStopped(const QUuid &executionBatchID);
     // The file work of executions, at user-initiated priority; its tasks touch no store state.
     QThreadPool m_executionPool;
     // Seals and hands logs to the ledger in the order they were recorded, away from the GUI thread.
