@@ -30,7 +30,7 @@ constexpr KeyRow rows[] = {
      u"默认跟随系统语言，也可以手动指定。",
      u"デフォルトではシステムの言語に従います。手動で選ぶこともできます。",
      u"기본적으로 시스템 언어를 따르며, 직접 선택할 수도 있습니다.",
-     u"Utilise la langue du système par défaut, ou choisissez-en une manuellement.",
+     u"Utilisez la langue du système par défaut, ou choisissez-en une manuellement.",
      u"Standardmäßig wird die Systemsprache verwendet, oder wähle eine manuell aus.",
      u"Usa la lingua del sistema per impostazione predefinita, oppure scegline una manualmente.",
      u"Usa el idioma del sistema de forma predeterminada, o elige uno manualmente."},

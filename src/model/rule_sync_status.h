@@ -14,7 +14,7 @@ struct RuleSyncStatus {
 
     Kind kind = Kind::disabled;
     std::optional<QDateTime> syncedAt; // synced: when the last pass succeeded
-    std::optional<QString> failure;    // failed: the error's description
+    std::optional<QString> failure;    // failed: the error's source phrase, or a description the table lacks
 
     auto fields() const { return std::tie(kind, syncedAt, failure); }
 

@@ -147,7 +147,11 @@ private:
             }
             if (readsInSlices || (fds[0].revents & POLLIN)) gathering = drain();
             const auto now = EventCoalescer::Clock::now();
-            if (m_movedFrom && m_coalescer.deadline() && now >= *m_coalescer.deadline()) resolveMovedOut();
+            if (m_coalescer.deadline() && now >= *m_coalescer.deadline()) {
+                resolveMovedOut();
+                if (const std::optional<MovedFrom> from = std::exchange(m_fileMovedFrom, std::nullopt))
+                    fileMovedOut(*from);
+            }
             QList<FileEventReport> due = m_coalescer.takeDue(now);
             if (!due.isEmpty() && m_options.onReports) m_options.onReports(std::move(due));
         }
@@ -184,6 +188,8 @@ private:
         // The two halves of a rename arrive one after the other with one cookie; anything else between
         // them means the file went where we do not watch.
         const std::optional<MovedFrom> fileMovedFrom = std::exchange(m_fileMovedFrom, std::nullopt);
+        if (fileMovedFrom && !((event.mask & IN_MOVED_TO) && event.cookie == fileMovedFrom->cookie))
+            fileMovedOut(*fileMovedFrom);
         if (event.mask & IN_Q_OVERFLOW) {
             for (const Root &root : std::as_const(m_roots)) report(root.spec.path, FileEventFlag::kernelDropped);
             return;
@@ -261,6 +267,13 @@ private:
     void resolveMovedOut()
     {
         if (const std::optional<MovedFrom> from = std::exchange(m_movedFrom, std::nullopt)) movedOut(*from);
+    }
+
+    // A file moved to where we do not watch has left the watched tree: it is gone, not renamed. Its first
+    // half was reported as a rename, which the removal outweighs.
+    void fileMovedOut(const MovedFrom &from)
+    {
+        report(from.path, FileEventFlag::itemRemoved | FileEventFlag::itemIsFile);
     }
 
     void movedOut(const MovedFrom &from)

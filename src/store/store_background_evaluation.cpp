@@ -142,14 +142,19 @@ QFuture<void> ZavikStore::finishBackgroundPlanApply(const QList<OrganizationPlan
             m_backgroundPlanApplyTasks.remove(executionBatchID);
             done->finish();
         };
+        // A stopped run no longer says it is organizing: the status line tells how far it got, beside its error.
         if (!result) {
             // A failure counts even when it left no failed log behind.
             const QString description = closeFailedBatch(executionBatchID, result.error(), 1);
             setLastError(ZavikLocalizer::phrase(failedPhrase, m_appLanguage, {description}));
+            showOrganizingStopped(executionBatchID);
             return finish();
         }
         // The ledger's own error stays shown.
-        if (closeLedgerStoppedBatch(executionBatchID)) return finish();
+        if (closeLedgerStoppedBatch(executionBatchID)) {
+            showOrganizingStopped(executionBatchID);
+            return finish();
+        }
         const QList<OperationLog> completed = completedLogs(*result);
         const qlonglong count = completed.size();
         updateOperationBatch(executionBatchID, OperationBatchStatus::completed, count, 0, std::nullopt, std::nullopt);

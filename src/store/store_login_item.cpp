@@ -58,8 +58,8 @@ void ZavikStore::refreshLaunchAtLoginStatus()
     verifyStoreThread("refreshLaunchAtLoginStatus");
     const LoginItemState state = m_dependencies.autostartEntry.state();
     const LoginItemTexts texts = loginItemTexts(state);
-    setLaunchAtLoginStatusMessage(ZavikLocalizer::phrase(texts.status, m_appLanguage));
-    setLaunchAtLoginDetailMessage(ZavikLocalizer::phrase(texts.detail, m_appLanguage));
+    m_launchAtLoginTextSources = StatusTextSources{texts.status, texts.detail};
+    showLoginItemAndKeepAliveTexts();
     setLaunchAtLoginNeedsApproval(state == LoginItemState::requiresApproval);
 }
 
@@ -109,10 +109,23 @@ void ZavikStore::refreshKeepAliveStatus(bool force)
     if (!force && m_lastKeepAliveStatusRefreshAt.msecsTo(now) <= keepAliveRefreshIntervalMs) return;
     m_lastKeepAliveStatusRefreshAt = now;
     const LaunchAgentManager::Status status = launchAgentManager().statusForCurrentApp();
-    setKeepAliveStatusMessage(ZavikLocalizer::phrase(status.statusText(), m_appLanguage));
-    setKeepAliveDetailMessage(ZavikLocalizer::phrase(status.detailText(), m_appLanguage));
+    m_keepAliveTextSources = StatusTextSources{status.statusText(), status.detailText()};
+    showLoginItemAndKeepAliveTexts();
     setKeepAliveNeedsRepair(status.needsRepair());
     setKeepAliveAfterDockQuit(status.isInstalled);
+}
+
+void ZavikStore::showLoginItemAndKeepAliveTexts()
+{
+    using Setter = void (ZavikStore::*)(QString);
+    const auto show = [this](const std::optional<StatusTextSources> &sources, Setter status, Setter detail) {
+        if (!sources) return;
+        (this->*status)(ZavikLocalizer::phrase(sources->status, m_appLanguage));
+        (this->*detail)(ZavikLocalizer::phrase(sources->detail, m_appLanguage));
+    };
+    show(m_launchAtLoginTextSources, &ZavikStore::setLaunchAtLoginStatusMessage,
+         &ZavikStore::setLaunchAtLoginDetailMessage);
+    show(m_keepAliveTextSources, &ZavikStore::setKeepAliveStatusMessage, &ZavikStore::setKeepAliveDetailMessage);
 }
 
 void ZavikStore::prepareForUserRequestedQuit()

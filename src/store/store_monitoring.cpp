@@ -42,7 +42,7 @@ MonitorEvent monitorEventFor(const QString &filePath, const QString &folderPath,
     return entry;
 }
 
-// The status line for the last event of a batch: its kind and the file's name.
+// The status line for the last outside event of a batch: its kind and the file's name.
 QString statusPhrase(MonitorEventKind kind)
 {
     switch (kind) {
@@ -77,6 +77,9 @@ void ZavikStore::recordMonitoredFileEvents(const QList<MonitorFileEvent> &events
     if (!m_isBackgroundAutomationRunning || events.isEmpty()) return;
     QList<MonitorEvent> entries;
     bool needsRescan = false;
+    // The status line tells what happened to the user's files: the echo of the store's own moves would
+    // replace what their run said (how far it got, that it stopped) with "Renamed: …" of its own files.
+    const MonitorFileEvent *lastOutside = nullptr;
     const QDateTime now = m_dependencies.now();
     for (const MonitorFileEvent &event : events) {
         const QUrl fileURL = standardizedFileURL(event.fileURL);
@@ -84,6 +87,7 @@ void ZavikStore::recordMonitoredFileEvents(const QList<MonitorFileEvent> &events
         const QString filePath = urlPath(fileURL);
         recordMonitorEventID(event.eventID, folderURL);
         const bool isSelfGenerated = event.isOwnProcess || m_pendingSelfGeneratedOperationPaths.contains(filePath);
+        if (!isSelfGenerated) lastOutside = &event;
         entries.append(monitorEventFor(filePath, urlPath(folderURL), event.kind, now));
         // A rename seen whole takes the file's local tags along; its old name then goes as a removal.
         if (event.previousFileURL && !isSelfGenerated) migrateLocalTagAssignments(*event.previousFileURL, fileURL);
@@ -108,9 +112,9 @@ void ZavikStore::recordMonitoredFileEvents(const QList<MonitorFileEvent> &events
     listed.append(m_monitorEvents);
     if (listed.size() > monitorEventLimit) listed.resize(monitorEventLimit);
     setMonitorEvents(std::move(listed));
-    const MonitorFileEvent &last = events.last();
-    setStatusMessage(ZavikLocalizer::phrase(statusPhrase(last.kind), m_appLanguage,
-                                            {lastPathComponent(urlPath(last.fileURL))}));
+    if (lastOutside)
+        setStatusMessage(ZavikLocalizer::phrase(statusPhrase(lastOutside->kind), m_appLanguage,
+                                                {lastPathComponent(urlPath(lastOutside->fileURL))}));
     if (needsRescan) scheduleFolderMonitorRescan();
 }
 

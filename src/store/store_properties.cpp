@@ -265,10 +265,9 @@ void ZavikStore::setScheduledScanInterval(ScheduledScanInterval value)
 void ZavikStore::setAppLanguage(ZavikLanguage value)
 {
     verifyStoreThread("setAppLanguage");
-    const bool changed = m_appLanguage != value;
+    const ZavikLanguage previous = m_appLanguage;
     assign(m_appLanguage, std::move(value), &ZavikStore::appLanguageChanged);
-    // The shown toast's title is read in the interface language, so it is read again.
-    if (changed && m_undoToast) Q_EMIT undoToastChanged();
+    if (m_appLanguage != previous) followLanguageChange(previous);
 }
 
 void ZavikStore::setKeepMenuBarItemVisible(bool value)

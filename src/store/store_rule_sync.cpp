@@ -3,6 +3,7 @@
 #include "model/zavik_localizer.h"
 #include "store/when_finished.h"
 #include "sync/rule_sync_coding.h"
+#include "sync/rule_sync_document_envelope.h"
 
 namespace {
 
@@ -111,12 +112,14 @@ void ZavikStore::finishRuleSyncPass(const std::expected<RuleSyncService::Outcome
         const auto &error = result.error();
         setRuleSyncNeedsCode(error.kind == Kind::missingKey);
         // Without this computer's key, or with another computer's in the folder, the way on is the same:
-        // enter the code of the computer that signed it.
+        // enter the code of the computer that signed it. What the store words itself it keeps as the source
+        // phrase, read in the language of the moment.
         if (error.kind == Kind::unavailable)
             setRuleSyncStatus(RuleSyncStatus::unavailable());
         else if (error.kind == Kind::missingKey || error.kind == Kind::signedWithAnotherKey)
-            setRuleSyncStatus(RuleSyncStatus::failed(
-                ZavikLocalizer::phrase(QString::fromUtf16(RuleSyncKeyError::missingPhrase), m_appLanguage)));
+            setRuleSyncStatus(RuleSyncStatus::failed(QString::fromUtf16(RuleSyncKeyError::missingPhrase)));
+        else if (error.kind == Kind::authenticationFailed)
+            setRuleSyncStatus(RuleSyncStatus::failed(QString::fromUtf16(RuleSyncDocumentEnvelope::damagedPhrase)));
         else
             setRuleSyncStatus(RuleSyncStatus::failed(error.description));
         return;

@@ -35,6 +35,12 @@ void ZavikStore::setRuleSyncNeedsCode(bool value)
     assign(m_ruleSyncNeedsCode, value, &ZavikStore::ruleSyncNeedsCodeChanged);
 }
 
+// Kept as its source phrase (or a description the table lacks), so it reads in the language of the moment.
+QString ZavikStore::ruleSyncCodeError() const
+{
+    return ZavikLocalizer::phrase(m_ruleSyncCodeError, m_appLanguage);
+}
+
 void ZavikStore::setRuleSyncCodeError(QString value)
 {
     assign(m_ruleSyncCodeError, std::move(value), &ZavikStore::ruleSyncCodeErrorChanged);
@@ -99,7 +105,7 @@ void ZavikStore::enterRuleSyncCode(const QString &code)
     verifyStoreThread("enterRuleSyncCode");
     const auto key = RuleSyncCode::key(code);
     if (!key) {
-        setRuleSyncCodeError(ZavikLocalizer::phrase(QStringLiteral("同步码无效，请检查后重试。"), m_appLanguage));
+        setRuleSyncCodeError(QStringLiteral("同步码无效，请检查后重试。"));
         return;
     }
     const auto accept = [this](const SymmetricKey &accepted) {
@@ -120,11 +126,9 @@ void ZavikStore::enterRuleSyncCode(const QString &code)
                      switch (verified.error().kind) {
                      case Kind::signedWithAnotherKey:
                      case Kind::authenticationFailed:
-                         return setRuleSyncCodeError(ZavikLocalizer::phrase(
-                             QStringLiteral("此同步码与同步文件夹中的规则不匹配。"), m_appLanguage));
+                         return setRuleSyncCodeError(QStringLiteral("此同步码与同步文件夹中的规则不匹配。"));
                      case Kind::unavailable:
-                         return setRuleSyncCodeError(ZavikLocalizer::phrase(
-                             QStringLiteral("未找到 iCloud Drive，请先在系统设置中启用。"), m_appLanguage));
+                         return setRuleSyncCodeError(QStringLiteral("未找到 iCloud Drive，请先在系统设置中启用。"));
                      default:
                          return setRuleSyncCodeError(verified.error().description);
                      }

@@ -22,7 +22,8 @@ QString ZavikStore::ruleSyncDetailText() const
     case RuleSyncStatus::Kind::unavailable: return phrase(u"未找到 iCloud Drive，请先在系统设置中启用。");
     case RuleSyncStatus::Kind::failed:
         return ZavikLocalizer::phrase(QStringLiteral("同步失败：%@"), m_appLanguage,
-                                      {m_ruleSyncStatus.failure.value_or(QString())});
+                                      {ZavikLocalizer::phrase(m_ruleSyncStatus.failure.value_or(QString()),
+                                                              m_appLanguage)});
     }
     return {};
 }

@@ -150,6 +150,12 @@ bool ZavikStore::closeLedgerStoppedBatch(const QUuid &executionBatchID)
     return true;
 }
 
+void ZavikStore::showOrganizingStopped(const QUuid &executionBatchID)
+{
+    setStatusMessage(ZavikLocalizer::phrase(stoppedPhrase, m_appLanguage,
+                                            {qlonglong(operationLogCounts(executionBatchID).completed)}));
+}
+
 QFuture<void> ZavikStore::finishCurrentPlanApply(const QList<OrganizationPlan> &preparedPlans,
                                                  const OperationSnapshot &snapshot, const QUuid &executionBatchID)
 {
@@ -163,8 +169,7 @@ QFuture<void> ZavikStore::finishCurrentPlanApply(const QList<OrganizationPlan> &
         const bool stoppedForLedger = result && closeLedgerStoppedBatch(executionBatchID);
         if (!result) setLastError(closeFailedBatch(executionBatchID, result.error(), 0));
         if (!result || stoppedForLedger) {
-            setStatusMessage(ZavikLocalizer::phrase(stoppedPhrase, m_appLanguage,
-                                                    {qlonglong(operationLogCounts(executionBatchID).completed)}));
+            showOrganizingStopped(executionBatchID);
         } else {
             const qlonglong completed = completedLogs(*result).size();
             updateOperationBatch(executionBatchID, OperationBatchStatus::completed, completed, 0, std::nullopt,

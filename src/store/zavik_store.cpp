@@ -102,10 +102,6 @@ ZavikStore::ZavikStore(ZavikStoreDependencies dependencies, QObject *parent)
         m_operationBatchLedgerStore = std::move(*opened);
     makeListModels();
     connectHistoryNotifications();
-    // The confirmation of outside paths is shown in the language of the moment.
-    connect(this, &ZavikStore::appLanguageChanged, this, [this] {
-        if (!m_externalPathConfirmations.isEmpty()) Q_EMIT pendingExternalPathConfirmationChanged();
-    });
 }
 
 ZavikStore::~ZavikStore()

@@ -808,7 +808,7 @@ public:
     void setIsRuleSyncInFlight(bool value);
     QString ruleSyncFolderPath() const { return m_ruleSyncFolder ? m_ruleSyncFolder->path : QString(); }
     bool ruleSyncNeedsCode() const { return m_ruleSyncNeedsCode; }
-    const QString &ruleSyncCodeError() const { return m_ruleSyncCodeError; }
+    QString ruleSyncCodeError() const;
 
     // Status and activity
     const QString &statusMessage() const { return m_statusMessage; }
@@ -990,6 +990,19 @@ private:
     QSet<QString> m_releasedSourcePaths;
     void reportKeepAliveRemovalFailure(const PlatformError &error);
     void applyKeepAliveRemoval();
+    // A status pill's text and the line under it, as source phrases: what the settings show of the login
+    // item and the keep-alive agent, read anew in each language.
+    struct StatusTextSources {
+        QString status;
+        QString detail;
+    };
+    std::optional<StatusTextSources> m_launchAtLoginTextSources;
+    std::optional<StatusTextSources> m_keepAliveTextSources;
+    void showLoginItemAndKeepAliveTexts();
+    // Puts every text the store holds for a view into the language just chosen.
+    void followLanguageChange(ZavikLanguage previous);
+    // The status line from start-up until something else is said.
+    static constexpr char16_t readyPhrase[] = u"就绪";
 
     // A running batch that the previous run left behind, with the outcome counts of its logs.
     struct InterruptedBatchCandidate {
@@ -1268,6 +1281,8 @@ private:
     // Closes a batch whose run stopped because the ledger refused a log (failed or partly so, with the
     // ledger's reason), leaving the ledger's error shown; false, doing nothing, for any other batch.
     bool closeLedgerStoppedBatch(const QUuid &executionBatchID);
+    // The status line of a run that stopped before its end: how many of its files were organized.
+    void showOrganizingStopped(const QUuid &executionBatchID);
     // The file work of executions, at user-initiated priority; its tasks touch no store state.
     QThreadPool m_executionPool;
     // Seals and hands logs to the ledger in the order they were recorded, away from the GUI thread.

@@ -74,8 +74,7 @@ QString description(EnvelopeError error)
 {
     if (error == EnvelopeError::signedWithAnotherKey)
         return ZavikLocalizer::phrase(QString::fromUtf16(RuleSyncKeyError::missingPhrase), ZavikLanguage::system);
-    return ZavikLocalizer::phrase(QStringLiteral("iCloud 规则同步文档校验失败，已忽略本次同步。"),
-                                  ZavikLanguage::system);
+    return ZavikLocalizer::phrase(QString::fromUtf16(damagedPhrase), ZavikLanguage::system);
 }
 
 std::expected<QByteArray, RuleSyncKeyError> seal(const QByteArray &payload, const KeyProvider &hmacProvider)

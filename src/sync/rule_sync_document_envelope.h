@@ -34,6 +34,9 @@ struct SealedDocument {
 // one's) does.
 enum class EnvelopeError { authenticationFailed, signedWithAnotherKey };
 
+// What a document that is no signed envelope is told as.
+inline constexpr char16_t damagedPhrase[] = u"iCloud 规则同步文档校验失败，已忽略本次同步。";
+
 // In the system language: "iCloud 规则同步文档校验失败，已忽略本次同步。", or for another key the request
 // to enter that computer's sync code.
 QString description(EnvelopeError error);

@@ -109,14 +109,20 @@ private Q_SLOTS:
         QVERIFY2(status, qPrintable(seen().dump()));
     }
 
-    // Undo on the toast that the clean-up raised puts the leftover back, and the Trash no longer holds it.
+    // "Undo Last Organization" on the history page, pressed as soon as it can be, puts the leftover back, and
+    // the Trash no longer holds it.
     void undo()
     {
         QVERIFY2(m_cleaned, "the clean-up moved nothing to undo");
-        QVERIFY(click(phrase(QStringLiteral("撤销")), QStringLiteral("push button")));
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(temporaryLeftover()), patienceMs);
-        QVERIFY(!QFile::exists(trashPath(QStringLiteral("files/") + m_id + QStringLiteral(".tmp"))));
+        QVERIFY(click(ZavikLocalizer::text(ZavikLocalizationKey::statusHistory, m_journey.language)));
+        const std::optional<AccessibleEntry> undo =
+            waitFor(phrase(QStringLiteral("撤销上次整理")), QStringLiteral("push button"), patienceMs, Greyed::waitedOut);
+        QVERIFY2(undo, qPrintable(seen().dump()));
+        QVERIFY(clickAt(undo->node));
+        const bool putBack = QTest::qWaitFor([&] { return QFile::exists(temporaryLeftover()); }, patienceMs);
         screenshot(*m_mainWindow, QStringLiteral("undone"));
+        QVERIFY2(putBack, qPrintable(seen().dump()));
+        QVERIFY(!QFile::exists(trashPath(QStringLiteral("files/") + m_id + QStringLiteral(".tmp"))));
     }
 
     void quit()

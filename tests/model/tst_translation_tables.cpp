@@ -332,6 +332,39 @@ private Q_SLOTS:
         QVERIFY2(formalTexts.isEmpty(), qPrintable(joined(formalTexts)));
     }
 
+    // The French texts speak to the user one way: with "vous", and commands in its form ("Choisissez").
+    void frenchAddressesTheUserFormally()
+    {
+        QStringList texts;
+        for (const PhraseRow &row : phraseTableRows())
+            if (row.fr) texts.append(QString::fromUtf16(row.fr));
+        for (const KeyRow &row : keyTableRows())
+            texts.append(QString::fromUtf16(row.fr));
+        constexpr auto unicodeWords = QRegularExpression::UseUnicodePropertiesOption;
+        // The tu form of each command the table gives in the vous form: "Utilise" for "Utilisez", "Choisis"
+        // for "Choisissez". Only a sentence's first word is taken for one: elsewhere "choisis" is "chosen".
+        static const QRegularExpression command(u"\\b(\\w{3,})ez\\b"_s, unicodeWords);
+        QSet<QString> informalCommands;
+        for (const QString &text : std::as_const(texts))
+            for (const QRegularExpressionMatch &match : command.globalMatch(text)) {
+                const QString stem = match.captured(1).toLower();
+                informalCommands.insert(stem.endsWith(u"iss"_s) ? stem.chopped(1) : stem + u'e');
+            }
+        static const QRegularExpression informal(u"\\b(tu|toi|ton|ta|tes|te)\\b|\\bt’"_s,
+                                                 unicodeWords | QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression formal(u"\\b(vous|votre|vos|\\w{3,}ez)\\b"_s,
+                                               unicodeWords | QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression opening(u"(?:^|[.!?:;]\\s+)(\\w+)"_s, unicodeWords);
+        QStringList mixed;
+        for (const QString &text : std::as_const(texts)) {
+            if (text.contains(informal)) mixed.append(text);
+            if (!text.contains(formal)) continue; // "Supprime les éléments…" says what Zavik does
+            for (const QRegularExpressionMatch &match : opening.globalMatch(text))
+                if (informalCommands.contains(match.captured(1).toLower())) mixed.append(text);
+        }
+        QVERIFY2(mixed.isEmpty(), qPrintable(joined(mixed)));
+    }
+
     // No plural choice may be shown as written: every one in the table has a count to follow.
     void everyPluralChoiceHasItsCount()
     {

@@ -169,32 +169,50 @@ private Q_SLOTS:
     void liveFileMoves_data()
     {
         QTest::addColumn<bool>("fromOutside");
+        QTest::addColumn<bool>("toOutside");
+        QTest::addColumn<bool>("thenAnotherChange"); // a file written right after the move
+        QTest::addColumn<QString>("reported");       // the watched name whose event is checked
         QTest::addColumn<MonitorEventKind>("kind");
-        QTest::newRow("moved in from elsewhere") << true << MonitorEventKind::created;
-        QTest::newRow("renamed inside") << false << MonitorEventKind::renamed;
+        QTest::addColumn<QString>("previous"); // the old name the event knows, if any
+        QTest::newRow("moved in from elsewhere") << true << false << false << "/after.pdf" << MonitorEventKind::created
+                                                 << "";
+        QTest::newRow("renamed inside, new name") << false << false << false << "/after.pdf"
+                                                  << MonitorEventKind::renamed << "/before.pdf";
+        QTest::newRow("renamed inside, old name") << false << false << false << "/before.pdf"
+                                                  << MonitorEventKind::renamed << "";
+        QTest::newRow("moved out to elsewhere") << false << true << false << "/before.pdf" << MonitorEventKind::removed
+                                                << "";
+        QTest::newRow("moved out, then another file written") << false << true << true << "/before.pdf"
+                                                              << MonitorEventKind::removed << "";
     }
 
-    // A file moved in from a folder that is not watched arrives; one moved within the watched tree is renamed
-    // and knows its old name.
+    // A file moved in from a folder that is not watched arrives, and one moved out to such a folder is gone;
+    // one moved within the watched tree is renamed, and its new name knows the old one.
     void liveFileMoves()
     {
         QFETCH(bool, fromOutside);
+        QFETCH(bool, toOutside);
+        QFETCH(bool, thenAnotherChange);
+        QFETCH(QString, reported);
         QFETCH(MonitorEventKind, kind);
+        QFETCH(QString, previous);
         LiveMonitor live;
         QTemporaryDir elsewhere;
-        const QString source = fromOutside ? elsewhere.path() + "/arrived.pdf" : live.root + "/before.pdf";
+        const QString source = (fromOutside ? elsewhere.path() : live.root) + "/before.pdf";
+        const QString target = (toOutside ? elsewhere.path() : live.root) + "/after.pdf";
         QVERIFY(writeFile(source));
         QVERIFY(live.start(1));
         live.batches.clear();
 
-        QVERIFY(QFile::rename(source, live.root + "/arrived.pdf"));
+        QVERIFY(QFile::rename(source, target));
+        if (thenAnotherChange) QVERIFY(writeFile(live.root + "/next.txt"));
         QTRY_VERIFY_WITH_TIMEOUT(!live.batches.isEmpty(), 5000);
-        const auto arrived = std::ranges::find_if(live.batches[0], [&](const MonitorFileEvent &event) {
-            return urlPath(event.fileURL) == live.root + "/arrived.pdf";
+        const auto event = std::ranges::find_if(live.batches[0], [&](const MonitorFileEvent &event) {
+            return urlPath(event.fileURL) == live.root + reported;
         });
-        QVERIFY(arrived != live.batches[0].cend());
-        QCOMPARE(arrived->kind, kind);
-        QCOMPARE(arrived->previousFileURL.has_value(), !fromOutside);
+        QVERIFY(event != live.batches[0].cend());
+        QCOMPARE(event->kind, kind);
+        QCOMPARE(event->previousFileURL ? urlPath(*event->previousFileURL).mid(live.root.size()) : QString(), previous);
     }
 
     void liveDirectoryMoves_data()

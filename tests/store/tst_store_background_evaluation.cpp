@@ -137,7 +137,8 @@ private Q_SLOTS:
         QTest::newRow("no snapshot") << QStringLiteral("noSnapshot") << one << none
                                      << QStringLiteral("Background automation failed: ") << noBatch << 0 << none << 0;
         QTest::newRow("the first plan fails")
-            << QStringLiteral("failing") << one << QStringList{"Organizing 1 file in the background: a.pdf"}
+            << QStringLiteral("failing") << one
+            << QStringList{"Organizing 1 file in the background: a.pdf", "Organizing stopped · organized 0 files"}
             << QStringLiteral("Background automation failed: ") << std::optional(OperationBatchStatus::failed) << 1
             << none << 0;
     }

@@ -201,6 +201,40 @@ private Q_SLOTS:
         QCOMPARE(standardizedPath(tags.first().fileURL), standardizedPath(f.url(QStringLiteral("c.txt"))));
     }
 
+    // The status line tells what happened to the user's files: the echo of the store's own moves (a run's,
+    // or the put-back of a run the ledger stopped) leaves what the run said, while a change of the user's
+    // that follows them is told. The activity lists every event either way.
+    void ownEventsLeaveTheStatusLine_data()
+    {
+        QTest::addColumn<bool>("thenTheUsers");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("only the store's own moves") << false << QStringLiteral("Organizing stopped · organized 0 files");
+        QTest::newRow("the user's file after them") << true << QStringLiteral("Added: b.txt");
+    }
+    void ownEventsLeaveTheStatusLine()
+    {
+        QFETCH(bool, thenTheUsers);
+        QFETCH(QString, status);
+        MonitoringFixture f;
+        f.store.setIsBackgroundAutomationRunning(true);
+        f.store.setAppLanguage(ZavikLanguage::english);
+        f.store.setStatusMessage(QStringLiteral("Organizing stopped · organized 0 files"));
+        QVERIFY(QFile::rename(f.path(QStringLiteral("w/a.txt")), f.path(QStringLiteral("w/c.txt"))));
+        f.store.beginSuppressingSelfGeneratedEvents(
+            QList<QUrl>{f.url(QStringLiteral("a.txt")), f.url(QStringLiteral("c.txt"))});
+        QList<MonitorFileEvent> events{f.event(QStringLiteral("a.txt"), MonitorEventKind::renamed, 1),
+                                       f.event(QStringLiteral("c.txt"), MonitorEventKind::renamed, 2)};
+        if (thenTheUsers) {
+            f.write(QStringLiteral("w/b.txt"), "bb");
+            events.append(f.event(QStringLiteral("b.txt"), MonitorEventKind::created, 3));
+        }
+
+        f.store.recordMonitoredFileEvents(events);
+
+        QCOMPARE(f.store.statusMessage(), status);
+        QCOMPARE(f.store.monitorEvents().size(), events.size());
+    }
+
     // The list, the status line, identifiers and the wait before evaluation.
     void aBatchIsListedAndItsIdentifiersKept()
     {

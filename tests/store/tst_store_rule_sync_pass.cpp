@@ -1,3 +1,5 @@
+#include "model/system_languages.h"
+#include "model/zavik_localizer.h"
 #include "store/support_held_executor.h"
 #include "store/support_store_fixture.h"
 #include "sync/rule_sync_code.h"
@@ -191,7 +193,11 @@ private Q_SLOTS:
         QCOMPARE(c.passes->pending(), 0);
         QVERIFY(!c.store().ruleSyncCodeError().isEmpty());
 
-        // Whatever else lands in the folder, bare documents included, is an error and stays as it is.
+        // Whatever else lands in the folder, bare documents included, is an error and stays as it is. The
+        // desktop speaks French here, Zavik German.
+        zavik::setSystemLanguageSource({[] { return QStringList{QStringLiteral("fr")}; }, {}});
+        const auto backToTheSystem = qScopeGuard([] { zavik::setSystemLanguageSource({}); });
+        a.store().setAppLanguage(ZavikLanguage::german);
         const QList<QByteArray> garbage{"not a document", R"({"rules":[],"schemaVersion":1})"};
         for (const QByteArray &bytes : garbage) {
             QVERIFY(PrivateFiles::writeAtomically(planted, bytes));
@@ -199,10 +205,17 @@ private Q_SLOTS:
             QCOMPARE(statusOf(a), RuleSyncStatus::Kind::failed);
             QCOMPARE(StoreFixture::fileBytes(planted), bytes);
         }
-        // Damage is told as damage: no computer's code opens it.
+        // Damage is told as damage (no computer's code opens it), in Zavik's language, and in the next one
+        // chosen.
+        const QString damaged = QStringLiteral("iCloud 规则同步文档校验失败，已忽略本次同步。");
+        const auto failedText = [&damaged](ZavikLanguage language) {
+            return ZavikLocalizer::phrase(QStringLiteral("同步失败：%@"), language,
+                                          {ZavikLocalizer::phrase(damaged, language)});
+        };
+        QCOMPARE(a.store().ruleSyncDetailText(), failedText(ZavikLanguage::german));
         a.store().setAppLanguage(ZavikLanguage::english);
-        QVERIFY(a.store().ruleSyncDetailText().startsWith(QStringLiteral("Sync failed: ")));
-        QVERIFY(!a.store().ruleSyncDetailText().endsWith(QStringLiteral("Enter that computer’s sync code.")));
+        QCOMPARE(a.store().ruleSyncDetailText(),
+                 QStringLiteral("Sync failed: The rule sync document failed verification and was ignored."));
     }
 
     void passesRunAtLaunchOnEachPollAndAfterTheLastOfSeveralSaves()

@@ -72,7 +72,7 @@ private Q_SLOTS:
                                        << "Organizing stopped · organized 2 files";
         QTest::newRow("background moves") << "background"
                                           << "mmmmm"
-                                          << "";
+                                          << "Organizing stopped · organized 2 files";
         QTest::newRow("rule session") << "session"
                                       << "mmmmm"
                                       << ""; // its line gives way to the rescan's

@@ -51,10 +51,20 @@ QString statusColor(const OperationLog &log)
     return log.canUndo || log.canRedo ? QStringLiteral("zavikAccentText") : QStringLiteral("zavikSubtleText");
 }
 
-// What the row names: where the file went, or for an item deleted from the Trash, where the user knew it.
+// An item whose move to the Trash never started is where it was: the log's destination is only the name
+// the Trash might have given it.
+bool stayedOutOfTheTrash(const OperationLog &log)
+{
+    return log.actionKind == RuleActionKind::moveToTrash &&
+           (log.outcome == OperationLogOutcome::skipped || log.outcome == OperationLogOutcome::interrupted);
+}
+
+// What the row names: where the file went, or for an item deleted from the Trash, where the user knew it, or
+// for one that never went to the Trash, where it still is.
 QString shownPath(const OperationLog &log)
 {
     if (isAutomaticTrashDeletion(log) && log.actionValue && !log.actionValue->isEmpty()) return *log.actionValue;
+    if (stayedOutOfTheTrash(log)) return filePath(log.sourceURL);
     return filePath(log.destinationURL);
 }
 

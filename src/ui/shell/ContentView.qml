@@ -75,7 +75,9 @@ FocusScope {
         surfaceOpacity: 0.3
     }
 
-    // Every change of section builds its page anew, the dashboard and the rules section too.
+    // Every change of section builds its page anew, the dashboard and the rules section too. The new page
+    // replaces the old at once and comes in by its own animation: a StackView swallows every click while a
+    // transition of its own runs, so a button pressed as the page appears would do nothing.
     StackView {
         id: pages
         objectName: "pages"
@@ -85,22 +87,21 @@ FocusScope {
         focus: true
         // Under a modal panel or the alert the page takes neither clicks nor keyboard focus.
         enabled: root.pageTakesInput
-        replaceEnter: Transition {
-            ParallelAnimation {
-                NumberAnimation { property: "opacity"; from: 0; to: 1; duration: Springs.duration("overlay"); easing: Springs.easing("overlay") }
-                NumberAnimation { property: "y"; from: 16; to: 0; duration: Springs.duration("overlay"); easing: Springs.easing("overlay") }
-            }
-        }
-        replaceExit: Transition {
-            ParallelAnimation {
-                NumberAnimation { property: "opacity"; from: 1; to: 0; duration: Springs.duration("overlay"); easing: Springs.easing("overlay") }
-                NumberAnimation { property: "y"; from: 0; to: -8; duration: Springs.duration("overlay"); easing: Springs.easing("overlay") }
-            }
-        }
+    }
+    ParallelAnimation {
+        id: pageEntrance
+        property Item page
+        NumberAnimation { target: pageEntrance.page; property: "opacity"; from: 0; to: 1; duration: Springs.duration("overlay"); easing: Springs.easing("overlay") }
+        NumberAnimation { target: pageEntrance.page; property: "y"; from: 16; to: 0; duration: Springs.duration("overlay"); easing: Springs.easing("overlay") }
     }
     Connections {
         target: Store
-        function onSelectedSectionChanged() { pages.replace(null, root.pageComponent(content.page)) }
+        function onSelectedSectionChanged() {
+            pageEntrance.stop()
+            pages.replace(null, root.pageComponent(content.page), {}, StackView.Immediate)
+            pageEntrance.page = pages.currentItem
+            pageEntrance.start()
+        }
     }
 
     WindowStatusLine {

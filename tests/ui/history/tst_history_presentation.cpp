@@ -330,6 +330,36 @@ private Q_SLOTS:
         QTEST(values.destinationPath, "path");
         QTEST(values.metadataText, "text");
     }
+
+    // A row names where the item is now: a clean-up item held back (by the new-folder guard, say) stayed where
+    // it was, so its row does not name the Trash it never reached. A skipped move keeps its destination: a
+    // move is skipped also when another run has just made it.
+    void aRowNamesWhereTheItemIs_data()
+    {
+        QTest::addColumn<RuleActionKind>("action");
+        QTest::addColumn<OperationLogOutcome>("outcome");
+        QTest::addColumn<QString>("path");
+        const QString source = QStringLiteral("/home/u/.config/quill/settings.ini");
+        const QString trash = QStringLiteral("/home/u/.local/share/Trash/files/settings.ini");
+        using O = OperationLogOutcome;
+        QTest::newRow("to the Trash, skipped") << RuleActionKind::moveToTrash << O::skipped << source;
+        QTest::newRow("to the Trash, interrupted") << RuleActionKind::moveToTrash << O::interrupted << source;
+        QTest::newRow("to the Trash, done") << RuleActionKind::moveToTrash << O::completed << trash;
+        QTest::newRow("a move, skipped") << RuleActionKind::moveToFolder << O::skipped << trash;
+    }
+
+    void aRowNamesWhereTheItemIs()
+    {
+        QFETCH(RuleActionKind, action);
+        QFETCH(OperationLogOutcome, outcome);
+        OperationLog shown;
+        shown.sourceURL = QUrl::fromLocalFile(QStringLiteral("/home/u/.config/quill/settings.ini"));
+        shown.destinationURL = QUrl::fromLocalFile(QStringLiteral("/home/u/.local/share/Trash/files/settings.ini"));
+        shown.actionKind = action;
+        shown.outcome = outcome;
+        shown.canUndo = outcome == OperationLogOutcome::completed;
+        QTEST(operationLogRowValues(shown, {}, ZavikLanguage::english).destinationPath, "path");
+    }
 };
 
 QTEST_GUILESS_MAIN(TestHistoryPresentation)

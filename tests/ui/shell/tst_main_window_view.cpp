@@ -601,6 +601,34 @@ private Q_SLOTS:
         QCOMPARE(store.selectedSection(), AppSection::rules);
     }
 
+    // A page takes clicks from the moment it shows: "Undo Last Organization", pressed while the history page
+    // is still coming in, right after a clean-up, reaches the store (whose undo then reports, here that the
+    // file is gone), where the press used to be swallowed by the page change.
+    void aPageComingInTakesClicks()
+    {
+        MainWindow w(ViewLook{});
+        OperationLog cleaned;
+        cleaned.sourceURL = QUrl::fromLocalFile(QStringLiteral("/home/mira/.config/quill/settings.ini"));
+        cleaned.destinationURL = QUrl::fromLocalFile(QStringLiteral("/home/mira/.local/share/Trash/files/settings.ini"));
+        cleaned.actionKind = RuleActionKind::moveToTrash;
+        cleaned.outcome = OperationLogOutcome::completed;
+        cleaned.canUndo = true;
+        ZavikStore &store = w.view.store();
+        store.setLogs({cleaned});
+        QVERIFY(w.load());
+        store.setLastError(std::nullopt);
+
+        store.setSelectedSection(AppSection::history);
+        w.view.advanceAnimations(std::chrono::milliseconds(100));
+        QCOMPARE(w.currentPage(), QStringLiteral("historyPage"));
+        QQuickItem *undo = find(find(w.root, "historyPage"), "undo");
+        QVERIFY(undo && undo->isVisible() && undo->isEnabled());
+        const QPointF centre = undo->mapToScene(QPointF(undo->width() / 2, undo->height() / 2));
+        QTest::mouseClick(&w.view.window(), Qt::LeftButton, {}, centre.toPoint());
+        QTRY_VERIFY_WITH_TIMEOUT(store.lastError().has_value(), 5000);
+        w.view.settleAnimations();
+    }
+
     void dryRunRowsAtTheSmallestWindow_data()
     {
         QTest::addColumn<ViewLook>("look");
