@@ -500,6 +500,32 @@ QStringList ViewHarness::clippedTexts() const
     return clipped;
 }
 
+QStringList ViewHarness::crowdedLayouts() const
+{
+    // Less apart than this, two controls read as one.
+    constexpr qreal minimumGap = 4;
+    QList<QQuickItem *> items;
+    collect(m_window->contentItem(), items);
+    QStringList crowded;
+    for (QQuickItem *layout : items) {
+        if (!layout->inherits("QQuickLayout") || !effectivelyVisible(layout)) continue;
+        QList<QQuickItem *> controls;
+        for (QQuickItem *child : layout->childItems()) {
+            if (!effectivelyVisible(child)) continue;
+            if (child->x() < -0.5 || child->y() < -0.5 || child->x() + child->width() > layout->width() + 0.5 ||
+                child->y() + child->height() > layout->height() + 0.5)
+                crowded.append(QStringLiteral("beyond its layout: ") + describe(child));
+            if (child->activeFocusOnTab()) controls.append(child);
+        }
+        if (!layout->inherits("QQuickRowLayout")) continue;
+        std::ranges::sort(controls, {}, &QQuickItem::x);
+        for (qsizetype i = 1; i < controls.size(); ++i)
+            if (controls[i]->x() - (controls[i - 1]->x() + controls[i - 1]->width()) < minimumGap)
+                crowded.append(QStringLiteral("touching: %1 + %2").arg(describe(controls[i - 1]), describe(controls[i])));
+    }
+    return crowded;
+}
+
 QStringList ViewHarness::stretchedTexts() const
 {
     QList<QQuickItem *> items;

@@ -97,13 +97,16 @@ private Q_SLOTS:
         QTest::addColumn<bool>("filled");
         QList<ViewLook> looks = reviewedLooks();
         looks.append({false, ZavikLanguage::simplifiedChinese, false});
+        // The longest words: the header must still fit the page.
+        for (const ZavikLanguage language : {ZavikLanguage::french, ZavikLanguage::italian, ZavikLanguage::spanish})
+            looks.append({false, language, false});
         for (const ViewLook &look : looks)
             for (const bool filled : {false, true})
                 QTest::newRow(qPrintable(QStringLiteral("%1-%2").arg(filled ? u"filled" : u"empty", look.suffix())))
                     << look << filled;
     }
 
-    // Both states fit in every language, every button and row is reached by Tab, and a file named like
+    // Both states fit the page in every language, every button and row is reached by Tab, and a file named like
     // markup shows its tags.
     void states()
     {
@@ -124,7 +127,7 @@ private Q_SLOTS:
         QVERIFY(root->findChild<QQuickItem *>(QStringLiteral("refresh"))->isEnabled());
         // The shot before the Tab walk, so that it shows no focused control.
         view.screenshot(QStringLiteral("organize"), filled ? QStringLiteral("filled") : QStringLiteral("empty"));
-        const QStringList faults = faultsBesidesData(view);
+        const QStringList faults = faultsBesidesData(view) + view.crowdedLayouts();
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
         QCOMPARE(view.networkRequests(), 0);
     }
