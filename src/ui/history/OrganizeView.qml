@@ -17,12 +17,13 @@ FocusScope {
     }
 
     ColumnLayout {
+        id: body
+        readonly property real margins: 28
         anchors.fill: parent
-        anchors.margins: 28
+        anchors.margins: margins
         spacing: 16
 
         ColumnLayout {
-            id: header
             Layout.fillWidth: true
             spacing: 10
             ZText {
@@ -34,8 +35,9 @@ FocusScope {
             // words need the page's whole width for the buttons.
             GridLayout {
                 objectName: "toolbar"
+                // From the page's width, not the header's: a header pushed wider would keep the counts beside.
                 readonly property bool countsBeside:
-                    header.width >= counts.implicitWidth + columnSpacing + buttons.implicitWidth
+                    root.width - 2 * body.margins >= counts.implicitWidth + columnSpacing + buttons.implicitWidth
                 Layout.fillWidth: true
                 columns: countsBeside ? 2 : 1
                 columnSpacing: 12

@@ -132,6 +132,23 @@ private Q_SLOTS:
         QCOMPARE(view.networkRequests(), 0);
     }
 
+    // A page made narrower moves the counts above the buttons: the header decides from the page, not from itself.
+    void theHeaderFollowsThePage()
+    {
+        ViewHarness view({.language = ZavikLanguage::german});
+        showQueue(view);
+        QQuickItem *root = view.loadModuleFile(QStringLiteral("OrganizeView.qml"), QSize(1400, pageSize.height()));
+        QVERIFY(root);
+        auto *toolbar = root->findChild<QQuickItem *>(QStringLiteral("toolbar"));
+        QVERIFY(toolbar);
+        QCOMPARE(toolbar->property("columns").toInt(), 2);
+        root->setSize(pageSize);
+        view.settleAnimations();
+        QTRY_COMPARE(toolbar->property("columns").toInt(), 1);
+        view.window().grabWindow(); // a frame drawn: its layouts have run
+        QCOMPARE(view.crowdedLayouts().join(u" | "), QString());
+    }
+
     // A press on a held plan's box releases the plan, a second holds it again; neither ticks the row.
     void theHoldBoxReleasesWithoutTicking()
     {
