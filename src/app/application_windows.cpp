@@ -1,5 +1,7 @@
 #include "app/application_windows.h"
 
+#include "app/x11_window_properties.h"
+
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QQmlComponent>
@@ -7,6 +9,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QSurfaceFormat>
 
 #include <algorithm>
 
@@ -59,6 +62,19 @@ bool hasVisibleWindows()
     return std::ranges::any_of(windows, [](const QWindow *window) {
         return window->isVisible() && !window->property(residentProperty).toBool();
     });
+}
+
+void makeSeeThrough(QQuickWindow &window)
+{
+    QSurfaceFormat format = window.format();
+    format.setAlphaBufferSize(8);
+    window.setFormat(format);
+    window.setColor(Qt::transparent);
+}
+
+void leaveOffTaskbars(QWindow &window)
+{
+    X11WindowProperties::addNetWmStates(window, {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
 }
 
 void activate(QWindow &window)

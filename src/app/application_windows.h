@@ -26,6 +26,13 @@ void markAsResident(QWindow &window);
 // Whether a window of ours other than a resident one is on screen.
 bool hasVisibleWindows();
 
+// A frameless window that draws a shape and nothing beside it: transparent there, through an alpha channel
+// asked for before the window exists.
+void makeSeeThrough(QQuickWindow &window);
+// A panel, not a task: taskbars and pagers leave it out. Asked before each showing, as a window manager may
+// drop the window's states when it hides it.
+void leaveOffTaskbars(QWindow &window);
+
 // Brings a window forward and asks for the focus; a compositor that refuses focus still leaves it shown.
 void activate(QWindow &window);
 // Top-left corner that centres `size` in the primary screen's available area.

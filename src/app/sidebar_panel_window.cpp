@@ -6,7 +6,6 @@
 #include "app/zavik_sidebar_controller.h"
 
 #include <QQuickWindow>
-#include <QSurfaceFormat>
 #include <QVariantMap>
 
 namespace {
@@ -19,11 +18,7 @@ SidebarPanelWindow::SidebarPanelWindow(QQmlEngine &engine, ZavikSidebarControlle
     const QSize size = ZavikSidebarController::panelSize.toSize();
     m_window = ApplicationWindows::makeWindow({QStringLiteral("Zavik"), size, {}, true});
     ApplicationWindows::markAsResident(*m_window);
-    // Transparent where the views draw nothing: an alpha channel before the window exists.
-    QSurfaceFormat format = m_window->format();
-    format.setAlphaBufferSize(8);
-    m_window->setFormat(format);
-    m_window->setColor(Qt::transparent);
+    ApplicationWindows::makeSeeThrough(*m_window);
     // Launch and the main window's show leave panels alone; the sidebar never takes the focus.
     m_window->setProperty("_q_showWithoutActivating", true);
     ApplicationWindows::setContent(*m_window, engine, QStringLiteral("ZavikSidebarView.qml"),

@@ -2,7 +2,6 @@
 
 #include "app/application_windows.h"
 #include "app/window_cut.h"
-#include "app/x11_window_properties.h"
 #include "model/zavik_localizer.h"
 #include "store/zavik_store.h"
 #include "app/status_quick_panel_view_model.h"
@@ -11,12 +10,10 @@
 #include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPropertyAnimation>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
-#include <QSurfaceFormat>
 #include <QSvgRenderer>
 
 #include <cmath>
@@ -221,11 +218,7 @@ void StatusQuickPanelController::openPanel(QRect anchor, QRect iconGeometry)
         this);
     auto *window = new QQuickWindow;
     window->setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    // Transparent around the rounded card: an alpha channel before the window exists.
-    QSurfaceFormat format = window->format();
-    format.setAlphaBufferSize(8);
-    window->setFormat(format);
-    window->setColor(Qt::transparent);
+    ApplicationWindows::makeSeeThrough(*window);
     ApplicationWindows::markAsPanel(*window);
     // Where its see-through corners would show black, the window is cut to the card's outline.
     const bool cut = WindowCut::isNeeded();
@@ -250,13 +243,12 @@ void StatusQuickPanelController::openPanel(QRect anchor, QRect iconGeometry)
                          int(std::ceil(content->implicitHeight())));
         window->resize(size);
         window->setPosition(position(size, anchor, area));
-        if (cut) window->setMask(outline(size, cornerRadius));
+        if (cut) window->setMask(WindowCut::roundedCard(size, cornerRadius));
     };
     fit();
     connect(content, &QQuickItem::implicitHeightChanged, window, fit);
     installDismissalMonitors(*window);
-    // A panel of the tray, not a task: taskbars and pagers leave it out.
-    X11WindowProperties::addNetWmStates(*window, {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
+    ApplicationWindows::leaveOffTaskbars(*window);
     window->setOpacity(0);
     ApplicationWindows::activate(*window);
     fade(*window, 1, fadeInDuration);
@@ -361,13 +353,6 @@ bool StatusQuickPanelController::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QObject::eventFilter(watched, event);
-}
-
-QRegion StatusQuickPanelController::outline(QSize panelSize, qreal cornerRadius)
-{
-    QPainterPath card;
-    card.addRoundedRect(QRectF(QPointF(), panelSize), cornerRadius, cornerRadius);
-    return WindowCut::regionOf(card);
 }
 
 QPoint StatusQuickPanelController::position(QSize panelSize, QRect anchor, std::optional<QRect> availableGeometry)

@@ -14,7 +14,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
-#include <QRegion>
 #include <QSystemTrayIcon>
 
 #include <chrono>
@@ -102,8 +101,6 @@ public:
     // (the right margin wins on a narrow screen), below an anchor in the area's top half and above one in its
     // bottom half, `anchorGap` apart; without an area, below and unclamped.
     static QPoint position(QSize panelSize, QRect anchor, std::optional<QRect> availableGeometry);
-    // The pixels of a panel of `panelSize` whose card has corners of `cornerRadius`.
-    static QRegion outline(QSize panelSize, qreal cornerRadius);
     QSystemTrayIcon *statusItem() const { return m_statusItem.get(); }
     bool isStatusIconBlinkClosed() const { return m_isStatusIconBlinkClosed; }
     bool isBlinking() const { return m_blinkTimer->isActive(); }

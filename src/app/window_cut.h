@@ -2,10 +2,12 @@
 
 #include <QPainterPath>
 #include <QRegion>
+#include <QSize>
 
-// Windows whose outline is no rectangle: the sidebar's notch and cards, the quick panel's rounded card. On
-// X11 without a compositing manager their see-through pixels show black, so there they are cut to what
-// they draw; elsewhere they keep their whole bounds and the transparency does the rest.
+// Windows whose outline is no rectangle: the sidebar's notch and cards, the rounded cards of the quick panel
+// and the App Sweep panel. On X11 without a compositing manager their see-through pixels show black, so
+// there they are cut to what they draw; elsewhere they keep their whole bounds and the transparency does
+// the rest.
 namespace WindowCut {
 
 // Whether a window shown now must be cut. Asked at each showing, not at each shape: a compositing manager
@@ -13,5 +15,7 @@ namespace WindowCut {
 bool isNeeded();
 // The pixels a shape covers, in the shape's coordinates.
 QRegion regionOf(const QPainterPath &shape);
+// The pixels of a card that fills `size` and has corners of `cornerRadius`.
+QRegion roundedCard(QSize size, qreal cornerRadius);
 
 } // namespace WindowCut

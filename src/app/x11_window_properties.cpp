@@ -48,10 +48,22 @@ void addNetWmStates(QWindow &window, const QByteArrayList &states)
     xcb_connection_t *x = connection();
     if (!x) return;
     const xcb_atom_t property = atom(x, "_NET_WM_STATE");
+    if (property == XCB_ATOM_NONE) return;
+    // A window shown again may still hold them: a window manager need not drop them when it hides the window.
+    const std::unique_ptr<xcb_get_property_reply_t, decltype(&free)> held(
+        xcb_get_property_reply(
+            x, xcb_get_property(x, 0, xcb_window_t(window.winId()), property, XCB_ATOM_ATOM, 0, 1024), nullptr),
+        &free);
+    QList<xcb_atom_t> present;
+    if (held && held->format == 32 && held->type == XCB_ATOM_ATOM) {
+        const auto *values = static_cast<const xcb_atom_t *>(xcb_get_property_value(held.get()));
+        present = QList<xcb_atom_t>(values, values + xcb_get_property_value_length(held.get()) / 4);
+    }
     QList<xcb_atom_t> atoms;
     for (const QByteArray &state : states)
-        if (const xcb_atom_t each = atom(x, state); each != XCB_ATOM_NONE) atoms.append(each);
-    if (property == XCB_ATOM_NONE || atoms.isEmpty()) return;
+        if (const xcb_atom_t each = atom(x, state); each != XCB_ATOM_NONE && !present.contains(each))
+            atoms.append(each);
+    if (atoms.isEmpty()) return;
     xcb_change_property(x, XCB_PROP_MODE_APPEND, xcb_window_t(window.winId()), property, XCB_ATOM_ATOM, 32,
                         quint32(atoms.size()), atoms.constData());
     xcb_flush(x);

@@ -14,7 +14,8 @@ namespace X11WindowProperties {
 xcb_connection_t *connection();
 // On every desktop (_NET_WM_DESKTOP 0xFFFFFFFF).
 void setOnAllDesktops(QWindow &window);
-// Adds states to _NET_WM_STATE before the window is first mapped (window managers read it then).
+// Adds states to _NET_WM_STATE that it does not hold yet, before the window is mapped (window managers read
+// it then, and may drop it when they unmap the window).
 void addNetWmStates(QWindow &window, const QByteArrayList &states);
 // Where the pointer reaches the window (in device-independent pixels); elsewhere it passes through.
 void setInputShape(QWindow &window, const QRegion &region);

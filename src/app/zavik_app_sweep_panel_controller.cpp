@@ -1,6 +1,7 @@
 #include "app/zavik_app_sweep_panel_controller.h"
 
 #include "app/application_windows.h"
+#include "app/window_cut.h"
 #include "app/x11_window_properties.h"
 #include "store/zavik_store.h"
 
@@ -24,7 +25,7 @@ void ZavikAppSweepPanelController::show()
     if (!m_window) {
         m_window = ApplicationWindows::makeWindow({QString(), panelSize, {}, true});
         m_window->setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-        m_window->setColor(Qt::transparent);
+        ApplicationWindows::makeSeeThrough(*m_window);
         // Showing the review must not take the keyboard from what the user is typing into.
         m_window->setProperty("_q_showWithoutActivating", true);
     }
@@ -33,6 +34,12 @@ void ZavikAppSweepPanelController::show()
         ApplicationWindows::setContent(*m_window, m_engine, QStringLiteral("ZavikAppSweepPanelView.qml"));
     if (content) connect(content, SIGNAL(close()), m_window, SLOT(hide()));
     position(*m_window);
+    // Where its see-through corners would show black, the window is cut to the card's outline. Only a change
+    // is handed on: window systems without shapes warn of any mask, an empty one too.
+    const qreal cornerRadius = content ? content->property("cornerRadius").toReal() : 0;
+    const QRegion outline = WindowCut::isNeeded() ? WindowCut::roundedCard(m_window->size(), cornerRadius) : QRegion();
+    if (outline != m_window->mask()) m_window->setMask(outline);
+    ApplicationWindows::leaveOffTaskbars(*m_window);
     m_window->show();
     // On X11 the panel is shown on every desktop, as a floating helper of whatever the user is doing.
     X11WindowProperties::setOnAllDesktops(*m_window);

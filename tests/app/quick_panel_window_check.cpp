@@ -5,14 +5,12 @@
 // to the screenshots folder.
 
 #include "app/status_quick_panel_controller.h"
-#include "app/window_cut.h"
 #include "app/x11_window_reads.h"
 #include "store/support_store_fixture.h"
 #include "ui/shell/store_singleton.h"
 #include "ui/shell/update_service_singleton.h"
 #include "ui/support_update_service_fixture.h"
 
-#include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
@@ -29,8 +27,8 @@ class QuickPanelWindowCheck : public QObject {
 private Q_SLOTS:
     void theWindowOnX11()
     {
-        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
-        QVERIFY2(WindowCut::isNeeded(), "a compositing manager runs on this display");
+        const QString missing = uncompositedX11Missing();
+        QVERIFY2(missing.isEmpty(), qPrintable(missing));
         StoreFixture fixture;
         ZavikStore &store = *fixture.store;
         store.startUp();
@@ -48,28 +46,7 @@ private Q_SLOTS:
         QQuickWindow *panel = controller.panelWindow();
         QVERIFY(panel);
         QVERIFY(QTest::qWaitForWindowExposed(panel));
-
-        // Nothing is drawn behind it without a compositing manager: its material is opaque.
-        auto *material = panel->findChild<QQuickItem *>(QStringLiteral("material"));
-        QVERIFY(material);
-        QCOMPARE(material->property("color").value<QColor>().alpha(), 255);
-
-        const QByteArrayList states = netWmStates(*panel);
-        for (const char *state : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"})
-            QVERIFY2(states.contains(state), state);
-
-        const auto checkCut = [panel] {
-            const QRegion shown = shape(*panel, XCB_SHAPE_SK_BOUNDING);
-            const QRect whole(QPoint(), panel->size());
-            for (const QPoint corner : {whole.topLeft(), whole.topRight(), whole.bottomLeft(), whole.bottomRight()})
-                QVERIFY2(!shown.contains(corner), qPrintable(QStringLiteral("%1,%2").arg(corner.x()).arg(corner.y())));
-            // The card itself, edges included, all shows.
-            for (const QPoint inside : {whole.center(), QPoint(whole.center().x(), 0),
-                                        QPoint(whole.center().x(), whole.bottom()), QPoint(0, whole.center().y())})
-                QVERIFY2(shown.contains(inside), qPrintable(QStringLiteral("%1,%2").arg(inside.x()).arg(inside.y())));
-        };
-        checkCut();
-        if (QTest::currentTestFailed()) return;
+        QCOMPARE(roundedPanelFaults(*panel), QStringList());
         saveScreen(*panel, QStringLiteral("quick-panel-x11"));
 
         // A rule pinned while it is open adds a section: the cut follows the taller card.
@@ -79,8 +56,7 @@ private Q_SLOTS:
         rule.isPinnedToMenuBar = true;
         store.setRules({rule});
         QTRY_VERIFY(panel->height() > before + 40);
-        checkCut();
-        if (QTest::currentTestFailed()) return;
+        QCOMPARE(roundedPanelFaults(*panel), QStringList());
         saveScreen(*panel, QStringLiteral("quick-panel-x11-pinned"));
 
         controller.stop();

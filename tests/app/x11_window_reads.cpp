@@ -1,7 +1,10 @@
 #include "app/x11_window_reads.h"
 
+#include "app/window_cut.h"
+
 #include <QDir>
 #include <QGuiApplication>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
 #include <QSignalSpy>
@@ -64,6 +67,38 @@ QByteArrayList netWmStates(const QWindow &window)
             names.append(QByteArray(xcb_get_atom_name_name(name.get()), xcb_get_atom_name_name_length(name.get())));
     }
     return names;
+}
+
+QString uncompositedX11Missing()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return QStringLiteral("platform %1, not xcb").arg(QGuiApplication::platformName());
+    if (!WindowCut::isNeeded()) return QStringLiteral("a compositing manager runs on this display");
+    return {};
+}
+
+QStringList roundedPanelFaults(const QQuickWindow &window)
+{
+    QStringList faults;
+    const auto *material = window.findChild<QQuickItem *>(QStringLiteral("material"));
+    if (!material)
+        faults.append(QStringLiteral("no material"));
+    else if (const QColor fill = material->property("color").value<QColor>(); fill.alpha() != 255)
+        faults.append(QStringLiteral("see-through material %1").arg(fill.name(QColor::HexArgb)));
+    const QByteArrayList states = netWmStates(window);
+    for (const char *state : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"})
+        if (states.count(state) != 1)
+            faults.append(QStringLiteral("%1 held %2 times").arg(QLatin1String(state)).arg(states.count(state)));
+    const QRegion shown = shape(window, XCB_SHAPE_SK_BOUNDING);
+    const QRect whole(QPoint(), window.size());
+    const auto at = [](QPoint point) { return QStringLiteral("%1,%2").arg(point.x()).arg(point.y()); };
+    for (const QPoint corner : {whole.topLeft(), whole.topRight(), whole.bottomLeft(), whole.bottomRight()})
+        if (shown.contains(corner)) faults.append(QStringLiteral("corner shown at ") + at(corner));
+    // The card itself, edges included, all shows.
+    for (const QPoint inside : {whole.center(), QPoint(whole.center().x(), 0), QPoint(whole.center().x(), whole.bottom()),
+                                QPoint(0, whole.center().y()), QPoint(whole.right(), whole.center().y())})
+        if (!shown.contains(inside)) faults.append(QStringLiteral("card cut at ") + at(inside));
+    return faults;
 }
 
 void saveScreen(QQuickWindow &window, const QString &name)

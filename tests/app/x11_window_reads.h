@@ -2,6 +2,7 @@
 
 #include <QByteArrayList>
 #include <QRegion>
+#include <QStringList>
 
 #include <xcb/shape.h>
 
@@ -19,6 +20,13 @@ QRegion shape(const QWindow &window, xcb_shape_kind_t kind);
 bool overrideRedirect(const QWindow &window);
 // The names of the window's _NET_WM_STATE atoms.
 QByteArrayList netWmStates(const QWindow &window);
+// Why this display cannot show how a window looks without a compositing manager: a platform other than xcb,
+// or a compositing manager running. Empty when it can.
+QString uncompositedX11Missing();
+// What a floating panel drawn as one rounded card shows wrong on a display without a compositing manager:
+// a material (the item named "material") that is not opaque, a state that leaves it off taskbars and pagers
+// missing or held twice, the window's corners shown or its card cut (as "x,y"). Empty when nothing is.
+QStringList roundedPanelFaults(const QQuickWindow &window);
 // The screen's pixels as the server holds them, once the window drew its latest frame, saved as
 // <ZAVIK_SCREENSHOTS>/<name>.png.
 void saveScreen(QQuickWindow &window, const QString &name);

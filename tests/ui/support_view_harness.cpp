@@ -504,6 +504,36 @@ QStringList ViewHarness::clippedTexts() const
     return clipped;
 }
 
+QStringList ViewHarness::crowdedLayouts(const QQuickWindow &window)
+{
+    // Less apart than this, two controls read as one.
+    constexpr qreal minimumGap = 4;
+    QList<QQuickItem *> items;
+    collect(window.contentItem(), items);
+    QStringList crowded;
+    for (QQuickItem *layout : items) {
+        if (!layout->inherits("QQuickLayout") || !effectivelyVisible(layout)) continue;
+        QList<QQuickItem *> controls;
+        for (QQuickItem *child : layout->childItems()) {
+            if (!effectivelyVisible(child)) continue;
+            // Across only: a wrapped text's height follows its width a pass late, and shows nothing wrong.
+            if (child->x() < -0.5 || child->x() + child->width() > layout->width() + 0.5)
+                crowded.append(QStringLiteral("beyond its layout: ") + describe(child));
+            if (!child->activeFocusOnTab()) continue;
+            controls.append(child);
+            // A control laid out narrower than its content spills its label over its neighbours.
+            if (child->width() < child->implicitWidth() - 0.5)
+                crowded.append(QStringLiteral("squeezed: ") + describe(child));
+        }
+        if (!layout->inherits("QQuickRowLayout")) continue;
+        std::ranges::sort(controls, {}, &QQuickItem::x);
+        for (qsizetype i = 1; i < controls.size(); ++i)
+            if (controls[i]->x() - (controls[i - 1]->x() + controls[i - 1]->width()) < minimumGap)
+                crowded.append(QStringLiteral("touching: %1 + %2").arg(describe(controls[i - 1]), describe(controls[i])));
+    }
+    return crowded;
+}
+
 QStringList ViewHarness::stretchedTexts() const
 {
     QList<QQuickItem *> items;

@@ -95,6 +95,12 @@ public:
     QStringList stretchedTexts() const;
     // Enabled, visible controls that take Tab focus but that pressing Tab never reaches.
     QStringList unreachableByTab();
+    // What a layout could not fit: items it placed beyond its sides ("beyond its layout: …", a row wider
+    // than the page it fills), controls laid out narrower than their content ("squeezed: …") and controls of one
+    // row that touch or overlap ("touching: … + …").
+    QStringList crowdedLayouts() const { return crowdedLayouts(*m_window); }
+    // The same in another window of the view, a dialog it opened.
+    static QStringList crowdedLayouts(const QQuickWindow &window);
     // The four above, each named with its kind ("clipped: …"); empty when a user sees nothing wrong.
     QStringList userFacingFaults();
     // Shown texts (and empty fields' placeholders) that are no rendering of a phrase-table or key-table row in

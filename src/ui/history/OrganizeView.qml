@@ -17,8 +17,10 @@ FocusScope {
     }
 
     ColumnLayout {
+        id: body
+        readonly property real margins: 28
         anchors.fill: parent
-        anchors.margins: 28
+        anchors.margins: margins
         spacing: 16
 
         ColumnLayout {
@@ -29,50 +31,68 @@ FocusScope {
                 font.pixelSize: Type.title2
                 font.weight: Type.semibold
             }
-            RowLayout {
+            // The counts stand beside the buttons where both fit, and above them where a language's longer
+            // words need the page's whole width for the buttons.
+            GridLayout {
+                objectName: "toolbar"
+                // From the page's width, not the header's: a header pushed wider would keep the counts beside.
+                readonly property bool countsBeside:
+                    root.width - 2 * body.margins >= counts.implicitWidth + columnSpacing + buttons.implicitWidth
                 Layout.fillWidth: true
-                spacing: 12
-                ZText {
-                    text: page.countText
-                    font.pixelSize: Type.callout
-                    color: Colors.secondaryText
+                columns: countsBeside ? 2 : 1
+                columnSpacing: 12
+                rowSpacing: 10
+                RowLayout {
+                    id: counts
+                    Layout.fillWidth: true
+                    spacing: 12
+                    ZText {
+                        text: page.countText
+                        font.pixelSize: Type.callout
+                        color: Colors.secondaryText
+                    }
+                    ZText {
+                        visible: page.blockedCount > 0
+                        text: page.blockedText
+                        font.pixelSize: Type.callout
+                        color: Colors.secondaryText
+                    }
+                    Item { Layout.fillWidth: true }
                 }
-                ZText {
-                    visible: page.blockedCount > 0
-                    text: page.blockedText
-                    font.pixelSize: Type.callout
-                    color: Colors.secondaryText
-                }
-                Item { Layout.fillWidth: true }
-                PushButton {
-                    objectName: "refresh"
-                    text: root.texts.refresh
-                    onClicked: page.refresh()
-                }
-                PushButton {
-                    objectName: "selectAll"
-                    text: root.texts.selectAll
-                    enabled: page.canSelectAll
-                    onClicked: page.selectAll()
-                }
-                PushButton {
-                    objectName: "removeSelected"
-                    text: root.texts.removeSelected
-                    enabled: page.canRemoveSelected
-                    onClicked: page.removeSelected()
-                }
-                PushButton {
-                    objectName: "runSelected"
-                    prominent: true
-                    text: root.texts.runSelected
-                    enabled: page.canRunSelected
-                    onClicked: page.runSelected()
-                }
-                PushButton {
-                    objectName: "run"
-                    text: root.texts.run
-                    enabled: page.canRun
-                    onClicked: page.run()
+                RowLayout {
+                    id: buttons
+                    Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
+                    spacing: 12
+                    PushButton {
+                        objectName: "refresh"
+                        text: root.texts.refresh
+                        onClicked: page.refresh()
+                    }
+                    PushButton {
+                        objectName: "selectAll"
+                        text: root.texts.selectAll
+                        enabled: page.canSelectAll
+                        onClicked: page.selectAll()
+                    }
+                    PushButton {
+                        objectName: "removeSelected"
+                        text: root.texts.removeSelected
+                        enabled: page.canRemoveSelected
+                        onClicked: page.removeSelected()
+                    }
+                    PushButton {
+                        objectName: "runSelected"
+                        prominent: true
+                        text: root.texts.runSelected
+                        enabled: page.canRunSelected
+                        onClicked: page.runSelected()
+                    }
+                    PushButton {
+                        objectName: "run"
+                        text: root.texts.run
+                        enabled: page.canRun
+                        onClicked: page.run()
+                    }
                 }
             }
         }

@@ -40,26 +40,36 @@ FocusScope {
         spacing: 16
 
         ColumnLayout {
+            id: header
+            readonly property real margins: 28
             Layout.fillWidth: true
-            Layout.leftMargin: 28
-            Layout.rightMargin: 28
+            Layout.leftMargin: margins
+            Layout.rightMargin: margins
             spacing: 10
 
-            RowLayout {
+            // The search field stands beside the filters where both fit, and under them where a language's
+            // longer words need the width (from the page's width: a row pushed wider would keep it beside).
+            GridLayout {
+                readonly property bool searchBeside:
+                    root.width - 2 * header.margins >= filterControl.implicitWidth + columnSpacing + searchField.placeholderWidth
                 Layout.fillWidth: true
-                spacing: 12
+                columns: searchBeside ? 3 : 1
+                columnSpacing: 12
+                rowSpacing: 10
                 ZavikHistoryFilterControl {
+                    id: filterControl
                     objectName: "filterControl"
                     titles: page.filterTitles
                     selectedIndex: page.filterIndex
                     onSelected: index => page.filterIndex = index
                 }
                 Rectangle {
+                    id: searchField
                     objectName: "historySearchField"
-                    // Wide enough for the placeholder on one line in every language, narrower only when the
-                    // window is.
-                    Layout.preferredWidth: Math.max(260, Math.ceil(searchPlaceholder.implicitWidth) + searchInput.x + 10)
-                    Layout.minimumWidth: 160
+                    // Wide enough for the placeholder on one line in every language.
+                    readonly property real placeholderWidth:
+                        Math.max(260, Math.ceil(searchPlaceholder.implicitWidth) + searchInput.x + 10)
+                    Layout.preferredWidth: placeholderWidth
                     implicitHeight: 34
                     radius: 17
                     color: Colors.fade(Colors.zavikControlFill, 0.36)
@@ -106,7 +116,10 @@ FocusScope {
                         color: Colors.zavikSubtleText
                     }
                 }
-                Item { Layout.fillWidth: true }
+                Item {
+                    visible: parent.searchBeside
+                    Layout.fillWidth: true
+                }
             }
             RowLayout {
                 Layout.fillWidth: true

@@ -1,8 +1,9 @@
 import QtQuick
 import Zavik.Ui
 
-// The card every modal panel ends with: a material fill under a panel tint, an inner highlight, an
-// outline and two shadows. With reduced transparency the fills turn opaque; strokes and shadows stay.
+// The card every modal panel ends with: an opaque fill under a panel tint, an inner highlight, an
+// outline and two shadows. Nothing blurs what lies behind a panel, so its fills are the opaque ones of
+// reduced transparency on every renderer and setting: a see-through fill would show the page's text.
 Item {
     id: root
 
@@ -19,15 +20,15 @@ Item {
         nearOffset: 3
     }
     Rectangle {
+        objectName: "material"
         anchors.fill: parent
         radius: root.cornerRadius
-        color: ColorScheme.reduceTransparency ? Colors.zavikModalPanel : Colors.materialRegular
+        color: Colors.zavikModalPanel
     }
     Rectangle {
         anchors.fill: parent
         radius: root.cornerRadius
-        color: Colors.fade(Colors.zavikPanel,
-                            ColorScheme.reduceTransparency ? 0.94 : (Colors.dark ? 0.30 : 0.24))
+        color: Colors.fade(Colors.zavikPanel, 0.94)
     }
     Item {
         id: holder

@@ -27,11 +27,17 @@ Window {
     onClosing: (close) => window.answer(false)
     onRequestChanged: if (window.request) { raise(); requestActivate() }
 
-    ExternalPathsPanel {
+    // Made once the window shows a request, not beforehand: laid out in the hidden window with no words yet,
+    // its answers kept the width of empty buttons and their words ran into each other.
+    Loader {
         anchors.fill: parent
         anchors.margins: 12
         focus: true
-        request: window.request
-        onAnswered: (allowed) => window.answer(allowed)
+        active: window.visible && !!window.request
+        sourceComponent: ExternalPathsPanel {
+            focus: true
+            request: window.request
+            onAnswered: (allowed) => window.answer(allowed)
+        }
     }
 }

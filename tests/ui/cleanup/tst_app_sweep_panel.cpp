@@ -102,7 +102,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<ViewLook>("look");
         QTest::addColumn<QString>("state");
-        for (const ViewLook &look : reviewedLooks())
+        QList<ViewLook> looks = reviewedLooks();
+        for (const ZavikLanguage language : {ZavikLanguage::french, ZavikLanguage::italian, ZavikLanguage::spanish})
+            looks.append({false, language, false});
+        for (const ViewLook &look : looks)
             for (const char *state : {"results", "all-low", "empty", "cleaning"})
                 QTest::newRow(qPrintable(QStringLiteral("%1-%2").arg(QLatin1String(state), look.suffix())))
                     << look << QString::fromLatin1(state);
@@ -121,7 +124,7 @@ private Q_SLOTS:
         panel.attach(view, state);
         QQuickItem *root = panel.load(view);
         QVERIFY(root);
-        QStringList faults = view.userFacingFaults();
+        QStringList faults = view.userFacingFaults() + view.crowdedLayouts();
         // Paths are data, cut in the middle by design.
         faults.removeIf([](const QString &fault) { return fault.contains(u"/home/u/"); });
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));

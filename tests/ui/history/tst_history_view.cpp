@@ -46,7 +46,7 @@ QList<OperationLog> history()
 
 QStringList faultsBesidesData(ViewHarness &view)
 {
-    QStringList faults = view.userFacingFaults();
+    QStringList faults = view.userFacingFaults() + view.crowdedLayouts();
     faults.removeIf([](const QString &fault) { return fault.startsWith(u"truncated: /home/"); });
     return faults;
 }
@@ -77,6 +77,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("state");
         QList<ViewLook> looks = reviewedLooks();
         looks.append({false, ZavikLanguage::simplifiedChinese, false});
+        for (const ZavikLanguage language : {ZavikLanguage::french, ZavikLanguage::italian, ZavikLanguage::spanish})
+            looks.append({false, language, false});
         for (const ViewLook &look : looks)
             for (const char *state : {"empty", "no-match", "filled", "searching"})
                 QTest::newRow(qPrintable(QStringLiteral("%1-%2").arg(QLatin1String(state), look.suffix())))

@@ -97,13 +97,16 @@ private Q_SLOTS:
         QTest::addColumn<bool>("filled");
         QList<ViewLook> looks = reviewedLooks();
         looks.append({false, ZavikLanguage::simplifiedChinese, false});
+        // The longest words: the header must still fit the page.
+        for (const ZavikLanguage language : {ZavikLanguage::french, ZavikLanguage::italian, ZavikLanguage::spanish})
+            looks.append({false, language, false});
         for (const ViewLook &look : looks)
             for (const bool filled : {false, true})
                 QTest::newRow(qPrintable(QStringLiteral("%1-%2").arg(filled ? u"filled" : u"empty", look.suffix())))
                     << look << filled;
     }
 
-    // Both states fit in every language, every button and row is reached by Tab, and a file named like
+    // Both states fit the page in every language, every button and row is reached by Tab, and a file named like
     // markup shows its tags.
     void states()
     {
@@ -124,9 +127,26 @@ private Q_SLOTS:
         QVERIFY(root->findChild<QQuickItem *>(QStringLiteral("refresh"))->isEnabled());
         // The shot before the Tab walk, so that it shows no focused control.
         view.screenshot(QStringLiteral("organize"), filled ? QStringLiteral("filled") : QStringLiteral("empty"));
-        const QStringList faults = faultsBesidesData(view);
+        const QStringList faults = faultsBesidesData(view) + view.crowdedLayouts();
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
         QCOMPARE(view.networkRequests(), 0);
+    }
+
+    // A page made narrower moves the counts above the buttons: the header decides from the page, not from itself.
+    void theHeaderFollowsThePage()
+    {
+        ViewHarness view({.language = ZavikLanguage::german});
+        showQueue(view);
+        QQuickItem *root = view.loadModuleFile(QStringLiteral("OrganizeView.qml"), QSize(1400, pageSize.height()));
+        QVERIFY(root);
+        auto *toolbar = root->findChild<QQuickItem *>(QStringLiteral("toolbar"));
+        QVERIFY(toolbar);
+        QCOMPARE(toolbar->property("columns").toInt(), 2);
+        root->setSize(pageSize);
+        view.settleAnimations();
+        QTRY_COMPARE(toolbar->property("columns").toInt(), 1);
+        view.window().grabWindow(); // a frame drawn: its layouts have run
+        QCOMPARE(view.crowdedLayouts().join(u" | "), QString());
     }
 
     // A press on a held plan's box releases the plan, a second holds it again; neither ticks the row.

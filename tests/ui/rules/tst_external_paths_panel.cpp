@@ -36,6 +36,9 @@ QQuickItem *loadPanel(ViewHarness &view, int pathCount)
                            QSize(600, 400), {{QStringLiteral("request"), request(pathCount, view.look().language)}});
 }
 
+// The panel filling the window at its smallest: the window less the margins it leaves around the panel.
+const QSize smallestPanel = QSize(360, 280) - QSize(24, 24);
+
 QVariantList answers(QQuickItem *panel)
 {
     return panel->property("answers").toList();
@@ -74,6 +77,39 @@ private Q_SLOTS:
         QVERIFY2(stretched.isEmpty(), qPrintable(stretched.join(u" | ")));
         QCOMPARE(view.clippedTexts(), QStringList());
         QCOMPARE(view.unreachableByTab(), QStringList());
+    }
+
+    void fitsAtTheSmallestSize_data()
+    {
+        QTest::addColumn<ZavikLanguage>("language");
+        QTest::addColumn<bool>("dark");
+        const QList<std::pair<const char *, ZavikLanguage>> languages{
+            {"en", ZavikLanguage::english}, {"de", ZavikLanguage::german},   {"fr", ZavikLanguage::french},
+            {"it", ZavikLanguage::italian}, {"es", ZavikLanguage::spanish}, {"ja", ZavikLanguage::japanese}};
+        for (const auto &[name, language] : languages)
+            for (const bool dark : {false, true})
+                QTest::addRow("%s %s", name, dark ? "dark" : "light") << language << dark;
+    }
+
+    // The question, the paths and both answers stay inside the window at its smallest, the answers apart.
+    void fitsAtTheSmallestSize()
+    {
+        QFETCH(ZavikLanguage, language);
+        QFETCH(bool, dark);
+        ViewHarness view({.dark = dark, .language = language});
+        QQuickItem *panel = view.loadInline(R"(
+            import Zavik.Ui
+            ExternalPathsPanel {})",
+                                            smallestPanel, {{QStringLiteral("request"), request(3, language)}});
+        QVERIFY(panel);
+        view.screenshot(QStringLiteral("external-paths"), QStringLiteral("smallest"));
+        const QStringList faults = view.crowdedLayouts() + view.userFacingFaults();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
+        const QRectF inside(0, 0, smallestPanel.width(), smallestPanel.height());
+        for (const char *name : {"cancel", "allow"}) {
+            QQuickItem *button = child(panel, name);
+            QVERIFY2(inside.contains(button->mapRectToScene(QRectF(0, 0, button->width(), button->height()))), name);
+        }
     }
 
     void cancelIsTheDefault_data()
@@ -135,6 +171,9 @@ private Q_SLOTS:
         QTRY_VERIFY(window->isVisible());
         QVERIFY(QTest::qWaitForWindowActive(window));
         QCOMPARE(window->activeFocusItem()->objectName(), QStringLiteral("cancel"));
+        // Laid out for the request's words, not for the empty window it came to.
+        window->grabWindow(); // a frame drawn: its layouts have run
+        QCOMPARE(ViewHarness::crowdedLayouts(*window).join(u" | "), QString());
         QSignalSpy scanning(&view.store(), &ZavikStore::isScanningChanged);
         QVERIFY(!view.store().isScanning());
 

@@ -246,18 +246,23 @@ private Q_SLOTS:
     {
         QTest::addColumn<ViewLook>("look");
         QTest::addColumn<QString>("sheet");
-        for (const bool dark : {false, true})
-            for (const char *sheet : {"settings", "about", "dryRun"})
-                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(sheet), dark ? u"dark" : u"light")))
-                    << ViewLook{dark} << QString::fromLatin1(sheet);
+        QTest::addColumn<bool>("software");
+        for (const bool software : {true, false})
+            for (const bool dark : {false, true})
+                for (const char *sheet : {"settings", "about", "dryRun"})
+                    QTest::newRow(qPrintable(QStringLiteral("%1 %2 %3").arg(QLatin1String(sheet), dark ? u"dark" : u"light",
+                                                                            software ? u"software" : u"hardware")))
+                        << ViewLook{dark} << QString::fromLatin1(sheet) << software;
     }
 
-    // The software renderer blurs nothing behind a sheet, so there its glass is opaque: without the test's own
-    // choice of transparency, the sheet looks the same over a black page and over a white one.
+    // Nothing blurs what lies behind a sheet, so its glass is opaque whatever draws it: the sheet looks the same
+    // over a black page and over a white one. On the software renderer the kit decides from the renderer, as in
+    // the program; the hardware rows take the transparency a hardware renderer leaves on, the harness's default.
     void sheetsHideWhatLiesBehind()
     {
         QFETCH(ViewLook, look);
         QFETCH(QString, sheet);
+        QFETCH(bool, software);
         static const QHash<QString, QByteArray> sheets{
             {QStringLiteral("settings"),
              "SettingsWindow { host: ContentViewPresentation { store: Store; updateService: UpdateService } }"},
@@ -276,18 +281,19 @@ private Q_SLOTS:
         }
         QQuickWindow &window = w.view.window();
         QCOMPARE(window.rendererInterface()->graphicsApi(), QSGRendererInterface::Software);
-        // The kit decides from the renderer, as in the program.
-        ZavikColorScheme::shared().force(look.dark, std::nullopt);
+        ZavikColorScheme::shared().force(look.dark, software ? std::nullopt : std::optional<bool>(false));
+        QCOMPARE(ZavikColorScheme::shared().reduceTransparency(), software);
         QQuickItem *card = root->childItems().constFirst();
         const qreal inset = 24; // past the rounded corners
         const QRect inside = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()))
                                  .adjusted(inset, inset, -inset, -inset)
                                  .toAlignedRect();
         QVERIFY(!inside.isEmpty());
+        const QString state = sheet + (software ? QStringLiteral("-software") : QStringLiteral("-hardware"));
         window.setColor(Qt::black);
-        const QImage overBlack = w.view.screenshot(QStringLiteral("sheet-over-black"), sheet).copy(inside);
+        const QImage overBlack = w.view.screenshot(QStringLiteral("sheet-over-black"), state).copy(inside);
         window.setColor(Qt::white);
-        const QImage overWhite = w.view.screenshot(QStringLiteral("sheet-over-white"), sheet).copy(inside);
+        const QImage overWhite = w.view.screenshot(QStringLiteral("sheet-over-white"), state).copy(inside);
         qsizetype showsThrough = 0;
         for (int y = 0; y < inside.height(); ++y)
             for (int x = 0; x < inside.width(); ++x)
