@@ -341,6 +341,7 @@ private Q_SLOTS:
         PanelScene scene({false, ZavikLanguage::english, false});
         scene.open();
         scene.stage(panelPlans());
+        scene.view.settleAnimations();
         QList<QQuickItem *> toggles = descendants(scene.item("planRows"), "skipToggle");
         toggles.removeIf([](QQuickItem *toggle) { return !toggle->isVisible(); });
         QCOMPARE(toggles.size(), 2);
