@@ -6722,7 +6722,7 @@ constexpr PhraseRow rows[] = {
     {u"关闭窗口后，可从应用启动器再次打开 Zavik",
      u"After closing the window, open Zavik again from your app launcher",
      u"关闭窗口后，可从应用启动器再次打开 Zavik",
-     u"ウインドウを閉じた後は、アプリランチャーから Zavik をもう一度開けます",
+     u"ウインドウを閉じた後は、アプリランチャーから Zavik をもう一度開\u2060け\u2060ま\u2060す",
      u"창을 닫은 후에는 앱 실행기에서 Zavik을 다시 열 수 있습니다",
      u"Après avoir fermé la fenêtre, rouvrez Zavik depuis le lanceur d’applications",
      u"Nach dem Schließen des Fensters öffnest du Zavik wieder über den Anwendungsstarter",

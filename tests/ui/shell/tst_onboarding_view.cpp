@@ -35,10 +35,10 @@ QList<MonitoredFolder> folders(int count)
 }
 
 
-// The shown texts whose lines, as the text item lays them out at its width, end inside `word`.
-QStringList textsBreaking(QQuickItem *root, const QString &word)
+// Each shown wrapping text with where its lines start, as the text item lays it out at its width.
+QList<std::pair<QString, QList<int>>> wrappedTexts(QQuickItem *root)
 {
-    QStringList broken;
+    QList<std::pair<QString, QList<int>>> texts;
     for (QQuickItem *item : root->findChildren<QQuickItem *>()) {
         if (!item->inherits("QQuickText") || !item->isVisible() || item->property("wrapMode").toInt() == 0) continue;
         const QString text = item->property("text").toString();
@@ -47,16 +47,36 @@ QStringList textsBreaking(QQuickItem *root, const QString &word)
         option.setWrapMode(QTextOption::WrapMode(item->property("wrapMode").toInt()));
         option.setUseDesignMetrics(true); // as Qt Quick lays text out for its own rendering
         layout.setTextOption(option);
+        QList<int> starts;
         layout.beginLayout();
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             line.setLineWidth(item->width());
-            const int start = line.textStart();
-            for (int split = 1; split < word.size(); ++split)
-                if (start >= split && QStringView(text).mid(start - split, word.size()) == word) broken.append(text);
+            starts.append(line.textStart());
         }
         layout.endLayout();
+        texts.append({text, starts});
     }
+    return texts;
+}
+
+// The shown texts whose lines end inside `word`.
+QStringList textsBreaking(QQuickItem *root, const QString &word)
+{
+    QStringList broken;
+    for (const auto &[text, starts] : wrappedTexts(root))
+        for (const int start : starts)
+            for (int split = 1; split < word.size(); ++split)
+                if (start >= split && QStringView(text).mid(start - split, word.size()) == word) broken.append(text);
     return broken;
+}
+
+// The shown texts of several lines whose last line holds a single character ("…開けま / す").
+QStringList textsLeavingOneCharacter(QQuickItem *root)
+{
+    QStringList orphaned;
+    for (const auto &[text, starts] : wrappedTexts(root))
+        if (starts.size() > 1 && QStringView(text).mid(starts.last()).trimmed().size() == 1) orphaned.append(text);
+    return orphaned;
 }
 
 } // namespace
@@ -175,8 +195,18 @@ private Q_SLOTS:
     }
 
     // A Japanese word is not broken across two lines of the completion step ("一時停 / 止").
+    void japaneseWordsStayWhole_data()
+    {
+        QTest::addColumn<bool>("trayShown");
+        QTest::newRow("tray") << true;
+        QTest::newRow("no tray") << false;
+    }
+
+    // Nor does a wrapped Japanese line leave one character alone on the last line.
     void japaneseWordsStayWhole()
     {
+        QFETCH(bool, trayShown);
+        ScopedDesktopTray tray(trayShown);
         ViewHarness view({false, ZavikLanguage::japanese, false});
         QQuickItem *root = view.loadModuleFile(QStringLiteral("ZavikPermissionOnboarding.qml"), windowSize);
         QVERIFY(root);
@@ -184,9 +214,11 @@ private Q_SLOTS:
         view.store().setHasFullDiskAccess(true);
         for (int step = 0; step < 3; ++step)
             flow->goForward();
-        view.screenshot(QStringLiteral("onboarding"), QStringLiteral("completion-words"));
+        view.screenshot(QStringLiteral("onboarding"), trayShown ? QStringLiteral("completion-words") : QStringLiteral("completion-words-no-tray"));
         const QStringList broken = textsBreaking(root, QStringLiteral("停止"));
         QVERIFY2(broken.isEmpty(), qPrintable(broken.join(u" | ")));
+        const QStringList orphaned = textsLeavingOneCharacter(root);
+        QVERIFY2(orphaned.isEmpty(), qPrintable(orphaned.join(u" | ")));
     }
 
     // The add row opens one chooser that takes several folders; each chosen folder is watched, and a
