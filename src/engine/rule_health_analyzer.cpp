@@ -75,12 +75,7 @@ QList<RuleHealthIssue> RuleHealthAnalyzer::structuralIssues(const OrganizationRu
         warn(translated("规则名称为空"), "补充名称后更容易在 Dry Run、日志和菜单栏中识别这条规则。",
              "text.badge.exclamationmark");
 
-    QList<RuleCondition> conditions{
-        RuleCondition{QUuid(), rule.conditionKind, rule.conditionValue, rule.isConditionNegated}};
-    conditions.append(rule.additionalConditions);
-    for (const RuleConditionGroup &group : rule.conditionGroups)
-        conditions.append(group.conditions);
-    for (const RuleCondition &condition : std::as_const(conditions)) {
+    for (const RuleCondition &condition : RuleEngine::conditionList(rule)) {
         if (condition.kind == RuleConditionKind::isDuplicateFile) continue;
         const QString value = condition.value.trimmed();
         const QString kindName = ZavikLocalizer::phrase(zavik::rawValue(condition.kind), m_language);
