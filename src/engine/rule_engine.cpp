@@ -187,6 +187,16 @@ QStringList RuleEngine::exclusionValues(ExclusionKind kind, const QString &rawVa
     return splitValues(trimmed, exclusionValueSeparators(kind, trimmed), kind == ExclusionKind::fileExtension);
 }
 
+QList<RuleCondition> RuleEngine::conditionList(const OrganizationRule &rule)
+{
+    QList<RuleCondition> conditions{
+        RuleCondition{QUuid(), rule.conditionKind, rule.conditionValue, rule.isConditionNegated}};
+    conditions.append(rule.additionalConditions);
+    for (const RuleConditionGroup &group : rule.conditionGroups)
+        conditions.append(group.conditions);
+    return conditions;
+}
+
 RuleEngine::CompiledCondition RuleEngine::compileCondition(const RuleCondition &condition) const
 {
     CompiledCondition compiled{condition, conditionValues(condition.kind, condition.value), {}, {}, {}, {}, 0};

@@ -113,6 +113,9 @@ public:
     static std::optional<FileCategory> storedCategory(const QString &value);
     static QStringList conditionValues(RuleConditionKind kind, const QString &rawValue);
     static QStringList exclusionValues(ExclusionKind kind, const QString &rawValue);
+    // Every condition of the rule in the editor's order: the primary one (no identifier), the further ones,
+    // then each group's.
+    static QList<RuleCondition> conditionList(const OrganizationRule &rule);
     CompiledRule compile(const OrganizationRule &rule) const;
     QList<CompiledExclusion> compile(const QList<ExclusionRule> &exclusions) const;
     PreparedRule prepare(const OrganizationRule &rule) const;

@@ -1,6 +1,5 @@
 #include "engine/rule_health_analyzer.h"
 
-#include "engine/engine_text.h"
 #include "engine/plan_paths.h"
 #include "engine/rule_pattern.h"
 #include "engine/rule_value_check.h"
@@ -75,12 +74,7 @@ QList<RuleHealthIssue> RuleHealthAnalyzer::structuralIssues(const OrganizationRu
         warn(translated("规则名称为空"), "补充名称后更容易在 Dry Run、日志和菜单栏中识别这条规则。",
              "text.badge.exclamationmark");
 
-    QList<RuleCondition> conditions{
-        RuleCondition{QUuid(), rule.conditionKind, rule.conditionValue, rule.isConditionNegated}};
-    conditions.append(rule.additionalConditions);
-    for (const RuleConditionGroup &group : rule.conditionGroups)
-        conditions.append(group.conditions);
-    for (const RuleCondition &condition : std::as_const(conditions)) {
+    for (const RuleCondition &condition : RuleEngine::conditionList(rule)) {
         if (condition.kind == RuleConditionKind::isDuplicateFile) continue;
         const QString value = condition.value.trimmed();
         const QString kindName = ZavikLocalizer::phrase(zavik::rawValue(condition.kind), m_language);
@@ -131,10 +125,8 @@ QList<RuleHealthIssue> RuleHealthAnalyzer::structuralIssues(const OrganizationRu
         const QString label = steps.size() == 1 ? translated("动作")
                                                 : ZavikLocalizer::phrase(fromUtf8("第 %d 步"), m_language, {position});
         const QString value = step.value.trimmed();
-        if (step.kind == RuleActionKind::moveToFolder || step.kind == RuleActionKind::copyToFolder) {
-            if (zavik::engine::relativeFolderValue(value).isEmpty())
-                warn(formatted("%@目标为空", {label}), "移动或复制动作需要明确目标文件夹。",
-                     "folder.badge.questionmark");
+        if (actionValueProblem(step.kind, value)) {
+            warn(formatted("%@目标为空", {label}), "移动或复制动作需要明确目标文件夹。", "folder.badge.questionmark");
         } else if (step.kind == RuleActionKind::assignFinderTag) {
             if (value.isEmpty())
                 warn(formatted("%@缺少 Finder 标签名称", {label}), "请填写要写入文件的 macOS Finder 标签名称。", "tag");

@@ -79,15 +79,8 @@ QStringList ruleValueProblemLines(const OrganizationRule &rule, ZavikLanguage la
             QStringLiteral("%@：%@"), language,
             {ZavikLocalizer::phrase(kindValue, language), ruleValueProblemReason(*problem, language)}));
     };
-    const auto addCondition = [&](const RuleCondition &condition) {
+    for (const RuleCondition &condition : RuleEngine::conditionList(rule))
         add(zavik::rawValue(condition.kind), conditionValueProblem(condition.kind, condition.value));
-    };
-    addCondition(RuleCondition{QUuid(), rule.conditionKind, rule.conditionValue, rule.isConditionNegated});
-    for (const RuleCondition &condition : rule.additionalConditions)
-        addCondition(condition);
-    for (const RuleConditionGroup &group : rule.conditionGroups)
-        for (const RuleCondition &condition : group.conditions)
-            addCondition(condition);
     for (const RuleActionStep &step : RuleEngine::actionPipeline(rule))
         add(zavik::rawValue(step.kind), actionValueProblem(step.kind, step.value));
     return lines;

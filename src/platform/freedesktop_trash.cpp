@@ -32,6 +32,13 @@ QString trashBase(const QString &trash)
     return lastPathComponent(parent) == u".Trash" ? parentPath(parent) : parent;
 }
 
+// The .trashinfo file at `infoPath` in the Trash folder `trash`; nothing is known unless it is a regular file.
+TrashInfo trashInfoAt(const QString &infoPath, const QString &trash)
+{
+    const std::optional<QByteArray> contents = readRegularFileAsData(infoPath, trashInfoReadLimit);
+    return contents ? FreedesktopTrash::parseTrashInfo(*contents, trash) : TrashInfo();
+}
+
 // A folder of the Trash: created private when missing, refused when it is anything but a real
 // folder (a link planted there could send trashed files elsewhere).
 int ensurePrivateFolder(const QByteArray &path)
@@ -191,9 +198,7 @@ bool FreedesktopTrash::liesInFilesFolder(const QString &path)
 
 TrashInfo FreedesktopTrash::readTrashInfo(const QString &trash, const QString &name)
 {
-    const std::optional<QByteArray> contents =
-        readRegularFileAsData(trash + QStringLiteral("/info/") + name + QString::fromLatin1(infoSuffix), trashInfoReadLimit);
-    return contents ? parseTrashInfo(*contents, trash) : TrashInfo();
+    return trashInfoAt(trash + QStringLiteral("/info/") + name + QString::fromLatin1(infoSuffix), trash);
 }
 
 TrashInfo FreedesktopTrash::parseTrashInfo(const QByteArray &contents, const QString &trash)
@@ -219,9 +224,7 @@ TrashInfo FreedesktopTrash::parseTrashInfo(const QByteArray &contents, const QSt
 std::optional<QString> FreedesktopTrash::originalPathOf(const QString &trashedPath) const
 {
     const std::optional<QString> info = infoFileFor(trashedPath);
-    if (!info) return std::nullopt;
-    const std::optional<QByteArray> contents = readRegularFileAsData(*info, trashInfoReadLimit);
-    return contents ? parseTrashInfo(*contents, parentPath(parentPath(*info))).originalPath : std::nullopt;
+    return info ? trashInfoAt(*info, parentPath(parentPath(*info))).originalPath : std::nullopt;
 }
 
 std::optional<QString> FreedesktopTrash::infoFileFor(const QString &trashedPath) const

@@ -129,10 +129,13 @@ bool TrashMonitor::isAccepted(const QString &path, quint32 flags, const QSet<QSt
 
 bool TrashMonitor::mayChangeRoots(const FileEventReport &report) const
 {
+    // Most reports are items coming and going in a Trash that is there: they leave the paths alone.
+    const bool watchedRootChanged = report.flags & FileEventFlag::rootChanged;
+    if (m_lookout.isEmpty() && !watchedRootChanged) return false;
     const QString path = standardizedPath(report.path);
     const QString home = standardizedPath(m_options.homeTrash);
     if (!m_lookout.isEmpty() && (isPathUnder(home, path) || isPathUnder(path, home))) return true;
-    return (report.flags & FileEventFlag::rootChanged) && m_monitoredPaths.contains(path);
+    return watchedRootChanged && m_monitoredPaths.contains(path);
 }
 
 void TrashMonitor::handleReports(const QList<FileEventReport> &reports)

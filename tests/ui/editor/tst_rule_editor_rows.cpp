@@ -410,30 +410,17 @@ private Q_SLOTS:
         QTest::newRow("negative size, no destination") << en << K::largerThanMB << "-5"
                                                        << ""
                                                        << "Cannot be negative. Enter 0 or a larger number." << noFolder;
-        QTest::newRow("days as a word") << en << K::modifiedBeforeDays << "pdf"
-                                        << "Docs"
-                                        << "Enter a plain number, for example 30 or 500."
-                                        << "";
-        QTest::newRow("pattern with an error") << en << K::nameMatchesRegex << "([a-z"
-                                               << "Docs"
-                                               << "Cannot parse: ([a-z. These values will match no file."
-                                               << "";
-        QTest::newRow("a category by another name") << en << K::category << "Pictures"
-                                                    << "Docs"
-                                                    << "Not a file category: Pictures"
-                                                    << "";
-        QTest::newRow("usable values") << en << K::largerThanMB << "5"
-                                       << "Docs"
-                                       << ""
-                                       << "";
-        QTest::newRow("a pattern with a comma") << en << K::nameMatchesRegex << "^[a-z]{3,5}\\.txt$"
-                                                << "Docs"
-                                                << ""
-                                                << "";
-        QTest::newRow("an empty condition is unfinished") << en << K::largerThanMB << ""
-                                                          << "Docs"
-                                                          << ""
-                                                          << "";
+        // A row with a usable destination: only the condition may have something to say.
+        const auto conditionRow = [&](const char *name, K kind, const QString &value, const QString &reason) {
+            QTest::newRow(name) << en << kind << value << QStringLiteral("Docs") << reason << QString();
+        };
+        conditionRow("days as a word", K::modifiedBeforeDays, "pdf", "Enter a plain number, for example 30 or 500.");
+        conditionRow("pattern with an error", K::nameMatchesRegex, "([a-z",
+                     "Cannot parse: ([a-z. These values will match no file.");
+        conditionRow("a category by another name", K::category, "Pictures", "Not a file category: Pictures");
+        conditionRow("usable values", K::largerThanMB, "5", "");
+        conditionRow("a pattern with a comma", K::nameMatchesRegex, "^[a-z]{3,5}\\.txt$", "");
+        conditionRow("an empty condition is unfinished", K::largerThanMB, "", "");
         QTest::newRow("German") << ZavikLanguage::german << K::createdWithinDays << "-1"
                                 << " / "
                                 << "Darf nicht negativ sein. Gib 0 oder eine größere Zahl ein."
