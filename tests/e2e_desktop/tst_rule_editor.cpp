@@ -225,9 +225,8 @@ private Q_SLOTS:
     // The session ends as a logout ends it, and the views said nothing on the way.
     void quit()
     {
-        QCOMPARE(m_program->terminate(), 0);
-        const QStringList viewWarnings = this->viewWarnings();
-        QVERIFY2(viewWarnings.isEmpty(), qPrintable(viewWarnings.join(u'\n')));
+        const QString wrong = endSession();
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 };
 
