@@ -243,7 +243,7 @@ void StatusQuickPanelController::openPanel(QRect anchor, QRect iconGeometry)
                          int(std::ceil(content->implicitHeight())));
         window->resize(size);
         window->setPosition(position(size, anchor, area));
-        if (cut) window->setMask(WindowCut::roundedCard(size, cornerRadius));
+        WindowCut::cutToRoundedCard(*window, size, cornerRadius, cut);
     };
     fit();
     connect(content, &QQuickItem::implicitHeightChanged, window, fit);

@@ -2,6 +2,8 @@
 
 #include "app/x11_window_properties.h"
 
+#include <QWindow>
+
 #include <algorithm>
 #include <cmath>
 
@@ -35,6 +37,12 @@ QRegion roundedCard(QSize size, qreal cornerRadius)
         if (size.width() > 2 * left) region += QRect(left, y, size.width() - 2 * left, 1);
     }
     return region;
+}
+
+void cutToRoundedCard(QWindow &window, QSize size, qreal cornerRadius, bool isCut)
+{
+    const QRegion outline = isCut ? roundedCard(size, cornerRadius) : QRegion();
+    if (outline != window.mask()) window.setMask(outline);
 }
 
 } // namespace WindowCut

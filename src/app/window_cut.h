@@ -4,6 +4,8 @@
 #include <QRegion>
 #include <QSize>
 
+class QWindow;
+
 // Windows whose outline is no rectangle: the sidebar's notch and cards, the rounded cards of the quick panel
 // and the App Sweep panel. On X11 without a compositing manager their see-through pixels show black, so
 // there they are cut to what they draw; elsewhere they keep their whole bounds and the transparency does
@@ -17,5 +19,8 @@ bool isNeeded();
 QRegion regionOf(const QPainterPath &shape);
 // The pixels of a card that fills `size` and has corners of `cornerRadius`.
 QRegion roundedCard(QSize size, qreal cornerRadius);
+// Cuts `window` to such a card of `size` where `isCut`, and gives it back its whole bounds elsewhere. Only a
+// change is handed on: window systems without shapes warn of any mask, an empty one too.
+void cutToRoundedCard(QWindow &window, QSize size, qreal cornerRadius, bool isCut);
 
 } // namespace WindowCut

@@ -34,11 +34,9 @@ void ZavikAppSweepPanelController::show()
         ApplicationWindows::setContent(*m_window, m_engine, QStringLiteral("ZavikAppSweepPanelView.qml"));
     if (content) connect(content, SIGNAL(close()), m_window, SLOT(hide()));
     position(*m_window);
-    // Where its see-through corners would show black, the window is cut to the card's outline. Only a change
-    // is handed on: window systems without shapes warn of any mask, an empty one too.
+    // Where its see-through corners would show black, the window is cut to the card's outline.
     const qreal cornerRadius = content ? content->property("cornerRadius").toReal() : 0;
-    const QRegion outline = WindowCut::isNeeded() ? WindowCut::roundedCard(m_window->size(), cornerRadius) : QRegion();
-    if (outline != m_window->mask()) m_window->setMask(outline);
+    WindowCut::cutToRoundedCard(*m_window, m_window->size(), cornerRadius, WindowCut::isNeeded());
     ApplicationWindows::leaveOffTaskbars(*m_window);
     m_window->show();
     // On X11 the panel is shown on every desktop, as a floating helper of whatever the user is doing.

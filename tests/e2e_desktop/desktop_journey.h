@@ -74,6 +74,9 @@ protected:
     // views warned of), empty when nothing did.
     QString endSession();
     AccessibleSnapshot seen() const { return m_bus->snapshot(*m_application); }
+    // What a failed start leaves to read: the accessibility tree, or the program's error output where it never
+    // reached the bus.
+    QString startReport() { return m_application ? seen().dump() : m_program->errorOutput(); }
 
     enum class Greyed { allowed, waitedOut };
     // The first showing object of that name (and role), once it shows.

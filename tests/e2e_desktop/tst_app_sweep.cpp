@@ -47,16 +47,8 @@ private Q_SLOTS:
 
     void firstStart()
     {
-        QVERIFY(m_program->start());
-        QVERIFY2(waitForApplication(), qPrintable(m_program->errorOutput()));
-        QVERIFY(waitForWindow(phrase(QStringLiteral("欢迎使用 Zavik"))));
-        QVERIFY(click(phrase(QStringLiteral("开始设置"))));
-        QVERIFY(click(phrase(QStringLiteral("继续"))));
-        QVERIFY(click(phrase(QStringLiteral("继续"))));
-        QVERIFY(click(phrase(QStringLiteral("进入 Zavik"))));
-        QVERIFY(waitFor(phrase(QStringLiteral("新建规则")), QStringLiteral("push button")));
-        m_mainWindow = waitForWindow();
-        QVERIFY(m_mainWindow);
+        m_mainWindow = startThroughOnboarding();
+        QVERIFY2(m_mainWindow, qPrintable(startReport()));
     }
 
     // Rules › More Actions › Trash Cleanup › Enable App Sweep.
@@ -127,9 +119,8 @@ private Q_SLOTS:
 
     void quit()
     {
-        QCOMPARE(m_program->terminate(), 0);
-        const QStringList viewWarnings = this->viewWarnings();
-        QVERIFY2(viewWarnings.isEmpty(), qPrintable(viewWarnings.join(u'\n')));
+        const QString wrong = endSession();
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 };
 

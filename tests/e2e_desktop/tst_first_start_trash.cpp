@@ -118,9 +118,8 @@ private Q_SLOTS:
 
     void quit()
     {
-        QCOMPARE(m_program->terminate(), 0);
-        const QStringList viewWarnings = this->viewWarnings();
-        QVERIFY2(viewWarnings.isEmpty(), qPrintable(viewWarnings.join(u'\n')));
+        const QString wrong = endSession();
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 };
 

@@ -208,9 +208,8 @@ private Q_SLOTS:
     // nothing on the way (a binding loop on a real desktop shows only here).
     void quit()
     {
-        QCOMPARE(m_program->terminate(), 0);
-        const QStringList viewWarnings = this->viewWarnings();
-        QVERIFY2(viewWarnings.isEmpty(), qPrintable(viewWarnings.join(u'\n')));
+        const QString wrong = endSession();
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 };
 

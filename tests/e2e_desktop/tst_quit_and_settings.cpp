@@ -21,11 +21,13 @@ class TestQuitAndSettings : public DesktopJourney {
     // The program started as a user starts it, its tree on the bus.
     bool startProgram() { return m_program->start() && waitForApplication(); }
 
-    // The process ended within a user's patience after the keys or the row that quit it; its exit status.
-    int endedWith()
+    // The process ended within a user's patience after the keys or the row that quit it; what went wrong on
+    // the way (see endSession), empty when nothing did.
+    QString endedByTheUser()
     {
-        if (!QTest::qWaitFor([this] { return !m_program->isRunning(); }, patienceMs)) return -1;
-        return m_program->terminate();
+        if (!QTest::qWaitFor([this] { return !m_program->isRunning(); }, patienceMs))
+            return QStringLiteral("still running");
+        return endSession();
     }
 
     // The settings panel shows while its tabs do.
@@ -36,12 +38,6 @@ class TestQuitAndSettings : public DesktopJourney {
     {
         const bool running = !seen().named(key(ZavikLocalizationKey::running)).isEmpty();
         return click(key(running ? ZavikLocalizationKey::running : ZavikLocalizationKey::stopped));
-    }
-
-    void noViewWarnings()
-    {
-        const QStringList warnings = viewWarnings();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
     }
 
 private Q_SLOTS:
@@ -67,8 +63,8 @@ private Q_SLOTS:
         screenshot(*panel, QStringLiteral("tray-quick-panel"));
         QVERIFY2(seen().named(phrase(QStringLiteral("退出 Zavik"))).isEmpty(), qPrintable(seen().dump()));
         QVERIFY(XDisplay::key(QStringLiteral("ctrl+q")));
-        QCOMPARE(endedWith(), 0);
-        noViewWarnings();
+        const QString wrong = endedByTheUser();
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 
     // Without a tray the welcome window opens at the first start, and Ctrl+Q there ends Zavik.
@@ -81,8 +77,8 @@ private Q_SLOTS:
         const double share = drawnShare(*window, QStringLiteral("welcome-before-quit"));
         QVERIFY2(share < undrawnShare, qPrintable(QString::number(share)));
         QVERIFY(XDisplay::key(QStringLiteral("ctrl+q")));
-        QCOMPARE(endedWith(), 0);
-        noViewWarnings();
+        const QString wrong = endedByTheUser();
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 
     // Started again, the onboarding's last step names the window's button and the launcher, not a tray.
@@ -194,8 +190,8 @@ private Q_SLOTS:
         if (hasTray()) QSKIP("a desktop with a tray");
         QVERIFY(openQuickPanelFromTheWindow());
         QVERIFY(click(phrase(QStringLiteral("退出 Zavik"))));
-        QCOMPARE(endedWith(), 0);
-        noViewWarnings();
+        const QString wrong = endedByTheUser();
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 
     // Started once more, the main window opens, and Ctrl+Q there ends Zavik.
@@ -209,8 +205,8 @@ private Q_SLOTS:
         const double share = drawnShare(*m_mainWindow, QStringLiteral("main-window-before-quit"));
         QVERIFY2(share < undrawnShare, qPrintable(QString::number(share)));
         QVERIFY(XDisplay::key(QStringLiteral("ctrl+q")));
-        QCOMPARE(endedWith(), 0);
-        noViewWarnings();
+        const QString wrong = endedByTheUser();
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 };
 

@@ -52,7 +52,7 @@ private Q_SLOTS:
     void firstStart()
     {
         m_mainWindow = startThroughOnboarding();
-        QVERIFY2(m_mainWindow, qPrintable(seen().dump()));
+        QVERIFY2(m_mainWindow, qPrintable(startReport()));
     }
 
     // After a scan of the watched folders the queue lists a plan for each file, each held with the guard's

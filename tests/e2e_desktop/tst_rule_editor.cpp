@@ -95,16 +95,8 @@ private Q_SLOTS:
     // Started without a tray, the window opens on the onboarding; its steps lead to the rules page.
     void toTheRulesPage()
     {
-        QVERIFY(m_program->start());
-        QVERIFY2(waitForApplication(), qPrintable(m_program->errorOutput()));
-        QVERIFY2(waitForWindow(phrase(QStringLiteral("欢迎使用 Zavik"))), qPrintable(seen().dump()));
-        QVERIFY(click(phrase(QStringLiteral("开始设置"))));
-        QVERIFY(click(phrase(QStringLiteral("继续"))));
-        QVERIFY(click(phrase(QStringLiteral("继续"))));
-        QVERIFY(click(phrase(QStringLiteral("进入 Zavik"))));
-        QVERIFY(waitFor(phrase(QStringLiteral("新建规则")), QStringLiteral("push button")));
-        m_mainWindow = waitForWindow();
-        QVERIFY(m_mainWindow);
+        m_mainWindow = startThroughOnboarding();
+        QVERIFY2(m_mainWindow, qPrintable(startReport()));
     }
 
     // A new rule, opened by its own chevron: the one on the line of its switch.
@@ -233,9 +225,8 @@ private Q_SLOTS:
     // The session ends as a logout ends it, and the views said nothing on the way.
     void quit()
     {
-        QCOMPARE(m_program->terminate(), 0);
-        const QStringList viewWarnings = this->viewWarnings();
-        QVERIFY2(viewWarnings.isEmpty(), qPrintable(viewWarnings.join(u'\n')));
+        const QString wrong = endSession();
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 };
 

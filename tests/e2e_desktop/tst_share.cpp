@@ -32,7 +32,7 @@ private Q_SLOTS:
     void firstStart()
     {
         m_mainWindow = startThroughOnboarding();
-        QVERIFY2(m_mainWindow, qPrintable(seen().dump()));
+        QVERIFY2(m_mainWindow, qPrintable(startReport()));
     }
 
     // The file manager starts the helper with the chosen files; the program asks before it uses files from

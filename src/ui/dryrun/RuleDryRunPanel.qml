@@ -12,6 +12,8 @@ GlassSurface {
 
     property RulesPageController page
     readonly property RuleDryRunPanelPresentation presentation: dryRun
+    // Read once per change: the map is built anew at each read, with the rule's value check.
+    readonly property var texts: dryRun.texts
 
     width: 760
     height: 560
@@ -81,14 +83,14 @@ GlassSurface {
                 Layout.alignment: Qt.AlignTop
                 enabled: dryRun.canRefresh
                 symbol: dryRun.isRefreshing ? "arrow.triangle.2.circlepath" : "arrow.clockwise"
-                help: dryRun.texts.refreshHelp
+                help: panel.texts.refreshHelp
                 onClicked: dryRun.refresh()
             }
             HeaderButton {
                 objectName: "closeButton"
                 Layout.alignment: Qt.AlignTop
                 symbol: "xmark"
-                help: dryRun.texts.close
+                help: panel.texts.close
                 onClicked: dryRun.close()
             }
         }
@@ -148,7 +150,7 @@ GlassSurface {
                 anchors.rightMargin: 10
                 spacing: 10
                 ZText {
-                    text: dryRun.texts.onCollision
+                    text: panel.texts.onCollision
                     font.pixelSize: Type.caption
                     color: Colors.zavikSubtleText
                 }
@@ -227,8 +229,8 @@ GlassSurface {
                     objectName: "emptyState"
                     visible: dryRun.listState === "empty"
                     width: parent.width
-                    title: dryRun.texts.emptyTitle
-                    message: dryRun.texts.emptyMessage
+                    title: panel.texts.emptyTitle
+                    message: panel.texts.emptyMessage
                     isWarning: dryRun.hasValueProblems
                 }
                 Column {
@@ -252,8 +254,8 @@ GlassSurface {
                         objectName: "emptyFilterState"
                         visible: dryRun.listState === "emptyFilter"
                         width: parent.width
-                        title: dryRun.texts.emptyFilterTitle
-                        message: dryRun.texts.emptyFilterMessage
+                        title: panel.texts.emptyFilterTitle
+                        message: panel.texts.emptyFilterMessage
                     }
                     ListView {
                         id: rows
@@ -301,7 +303,7 @@ GlassSurface {
                     }
                     ZText {
                         anchors.verticalCenter: parent.verticalCenter
-                        text: dryRun.texts.refreshing
+                        text: panel.texts.refreshing
                         font.pixelSize: Type.caption
                         font.weight: Type.semibold
                         color: Colors.zavikAccent
@@ -323,7 +325,7 @@ GlassSurface {
             ZText {
                 objectName: "protectionNote"
                 Layout.fillWidth: true
-                text: dryRun.texts.protectionNote
+                text: panel.texts.protectionNote
                 font.pixelSize: Type.caption
                 color: Colors.zavikSubtleText
                 // Two lines hold the note in every language next to the two buttons.
@@ -333,7 +335,7 @@ GlassSurface {
             }
             ZavikWhitePillButtonStyle {
                 objectName: "confirmButton"
-                text: dryRun.texts.confirm
+                text: panel.texts.confirm
                 fontSize: 13
                 horizontalPadding: 18
                 height: 32
@@ -341,12 +343,12 @@ GlassSurface {
                 opacity: enabled ? 1 : 0.45
                 ToolTip.visible: hovered
                 ToolTip.delay: 600
-                ToolTip.text: dryRun.texts.confirmHelp
+                ToolTip.text: panel.texts.confirmHelp
                 onClicked: dryRun.confirm()
             }
             ZavikWhitePillButtonStyle {
                 objectName: "doneButton"
-                text: dryRun.texts.done
+                text: panel.texts.done
                 fontSize: 13
                 horizontalPadding: 18
                 height: 32

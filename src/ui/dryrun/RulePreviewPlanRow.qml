@@ -108,38 +108,24 @@ Item {
                     lines: row.compact ? 1 : 2
                 }
 
-                T.AbstractButton {
+                TickBoxButton {
                     id: action
                     objectName: "skipToggle"
                     visible: row.hasSkipControl
                     enabled: visible
-                    // The label's natural width, not its laid-out one: that one follows this width back.
-                    width: Math.min(parent.width, skipLabel.naturalWidth + 4)
+                    naturalWidth: skipLabel.naturalWidth
                     implicitHeight: skipLabel.implicitHeight + 4
                     focusPolicy: Qt.TabFocus
-                    // The button's own `checked` is what a screen reader hears (it overrides an attached
-                    // Accessible.checked); it follows the model and never toggles by itself.
                     checked: row.isSkipped
-                    Accessible.role: Accessible.CheckBox
                     Accessible.name: row.fileName
-                    Accessible.description: row.skipHelp
-                    ToolTip.visible: hovered
-                    ToolTip.delay: 600
-                    ToolTip.text: row.skipHelp
-                    Keys.onSpacePressed: clicked()
+                    help: row.skipHelp
                     onClicked: row.plans.toggleSkipped(row.planID)
                     contentItem: ActionLabel {
                         id: skipLabel
-                        symbol: row.isSkipped ? "checkmark.square.fill" : "square"
+                        symbol: action.boxSymbol
                         text: row.isSkipped ? row.skippedText : row.actionText
                         ink: row.isSkipped ? Colors.zavikWarning : Colors.zavikAccent
                         lines: row.compact ? 1 : 2
-                    }
-                    background: Item {
-                        FocusRing {
-                            cornerRadius: 4
-                            visible: action.visualFocus
-                        }
                     }
                 }
             }

@@ -101,25 +101,18 @@ Item {
             }
             TapHandler { onTapped: row.toggled() }
 
-            T.AbstractButton {
+            TickBoxButton {
                 id: hold
                 objectName: "holdToggle"
                 visible: row.holdState.length > 0
                 enabled: visible
                 y: main.height - height
-                // The label's natural width, not its laid-out one, which follows this width back; a press
-                // beside the text still ticks the row.
-                width: Math.min(parent.width, holdLabel.naturalWidth + 4)
+                naturalWidth: holdLabel.naturalWidth
                 implicitHeight: holdLabel.implicitHeight + 2
                 focusPolicy: Qt.StrongFocus
                 checked: row.holdState === "held"
-                Accessible.role: Accessible.CheckBox
                 Accessible.name: row.holdText
-                Accessible.description: row.holdHelp
-                ToolTip.visible: hovered
-                ToolTip.delay: 600
-                ToolTip.text: row.holdHelp
-                Keys.onSpacePressed: clicked()
+                help: row.holdHelp
                 onClicked: row.holdToggled()
                 contentItem: Row {
                     id: holdLabel
@@ -130,7 +123,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         width: 11
                         height: 11
-                        name: hold.checked ? "checkmark.square.fill" : "square"
+                        name: hold.boxSymbol
                         color: holdLabel.ink
                     }
                     ZText {
@@ -142,12 +135,6 @@ Item {
                         font.weight: Type.medium
                         color: holdLabel.ink
                         elide: Text.ElideRight
-                    }
-                }
-                background: Item {
-                    FocusRing {
-                        cornerRadius: 4
-                        visible: hold.visualFocus
                     }
                 }
             }
