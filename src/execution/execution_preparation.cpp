@@ -12,8 +12,6 @@
 #include <QHash>
 #include <QtConcurrent/QtConcurrentMap>
 
-#include <algorithm>
-
 QString ExecutionFailure::localizedDescription() const
 {
     if (const auto *protection = std::get_if<ProjectProtectionError>(&error)) return protection->localizedDescription;
@@ -236,16 +234,22 @@ void blockPlansInNewFolders(QList<OrganizationPlan> &plans, const ExecutionPrepa
     for (qsizetype i = 0; i < plans.size(); ++i) {
         const OrganizationPlan &plan = plans.at(i);
         if (hasBlockReason(plan) || !isHeldAsNewFolder(plan, folderOf(plan.sourceURL), context, folderDates)) continue;
-        plans[i].executionBlockReason = ZavikLocalizer::phrase(newFolderPhrase, context.language);
+        plans[i].executionBlockReason = newFolderHoldReason(context.language);
     }
 }
 
 bool isNewFolderHold(const OrganizationPlan &plan)
 {
     if (!hasBlockReason(plan)) return false;
-    return std::ranges::any_of(zavik::allCases<ZavikLanguage>(), [&plan](ZavikLanguage language) {
-        return *plan.executionBlockReason == newFolderHoldReason(language);
-    });
+    // Gathered once: the review queue asks of every row it draws. The system setting always reads as one of
+    // the other languages, so its wording is in the set whatever the system says later.
+    static const QSet<QString> reasons = [] {
+        QSet<QString> worded;
+        for (const ZavikLanguage language : zavik::allCases<ZavikLanguage>())
+            worded.insert(newFolderHoldReason(language));
+        return worded;
+    }();
+    return reasons.contains(*plan.executionBlockReason);
 }
 
 QString newFolderHoldReason(ZavikLanguage language)
