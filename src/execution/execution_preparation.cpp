@@ -3,6 +3,7 @@
 #include "engine/action_kind_groups.h"
 #include "engine/plan_paths.h"
 #include "engine/plan_satisfaction.h"
+#include "execution/organization_batch.h"
 #include "model/path_components.h"
 #include "model/standardized_path.h"
 #include "model/zavik_localizer.h"
@@ -10,8 +11,6 @@
 
 #include <QHash>
 #include <QtConcurrent/QtConcurrentMap>
-
-#include <algorithm>
 
 QString ExecutionFailure::localizedDescription() const
 {
@@ -26,7 +25,6 @@ namespace {
 const QString insideProjectPhrase = QStringLiteral("已跳过 · 位于项目内");
 const QString newFolderPhrase = QStringLiteral("已跳过 · 新目录，尚未确认");
 const QString destinationTakenPhrase = QStringLiteral("目标已存在，已跳过");
-const QString madeAlreadyPhrase = QStringLiteral("目标位置已有相同的文件，已跳过");
 
 bool hasBlockReason(const OrganizationPlan &plan)
 {
@@ -177,16 +175,20 @@ PreparedExecutionPlans prepareExecutionPlans(const QList<OrganizationPlan> &plan
 
     const PlanConflictDetector::PathExists destinationTaken = prefetchedDestinations(candidates, context);
     // A copy or archive that another run of the rule has made since the plans were built is done: renamed
-    // out of the way it would only be made twice.
-    const auto isMadeAlready = [&destinationTaken](const OrganizationPlan &plan) {
-        return destinationTaken(urlPath(plan.destinationURL)) && PlanSatisfaction::holdsResultOfCurrentSource(plan);
-    };
-    if (std::ranges::any_of(candidates, isMadeAlready)) {
+    // out of the way it would only be made twice. Decided once a plan: the check reads the disk, and opens
+    // an archive.
+    QList<bool> madeAlready(candidates.size(), false);
+    for (qsizetype i = 0; i < candidates.size(); ++i) {
+        const OrganizationPlan &plan = candidates.at(i);
+        madeAlready[i] =
+            destinationTaken(urlPath(plan.destinationURL)) && PlanSatisfaction::holdsResultOfCurrentSource(plan);
+    }
+    if (madeAlready.contains(true)) {
         QList<OrganizationPlan> kept;
         QStringList keptFolders;
         for (qsizetype i = 0; i < candidates.size(); ++i) {
-            if (isMadeAlready(candidates.at(i))) {
-                skip(candidates.at(i), madeAlreadyPhrase, context.language);
+            if (madeAlready.at(i)) {
+                skip(candidates.at(i), QString::fromUtf16(madeAlreadyPhrase), context.language);
                 continue;
             }
             kept.append(std::move(candidates[i]));
@@ -232,16 +234,22 @@ void blockPlansInNewFolders(QList<OrganizationPlan> &plans, const ExecutionPrepa
     for (qsizetype i = 0; i < plans.size(); ++i) {
         const OrganizationPlan &plan = plans.at(i);
         if (hasBlockReason(plan) || !isHeldAsNewFolder(plan, folderOf(plan.sourceURL), context, folderDates)) continue;
-        plans[i].executionBlockReason = ZavikLocalizer::phrase(newFolderPhrase, context.language);
+        plans[i].executionBlockReason = newFolderHoldReason(context.language);
     }
 }
 
 bool isNewFolderHold(const OrganizationPlan &plan)
 {
     if (!hasBlockReason(plan)) return false;
-    return std::ranges::any_of(zavik::allCases<ZavikLanguage>(), [&plan](ZavikLanguage language) {
-        return *plan.executionBlockReason == newFolderHoldReason(language);
-    });
+    // Gathered once: the review queue asks of every row it draws. The system setting always reads as one of
+    // the other languages, so its wording is in the set whatever the system says later.
+    static const QSet<QString> reasons = [] {
+        QSet<QString> worded;
+        for (const ZavikLanguage language : zavik::allCases<ZavikLanguage>())
+            worded.insert(newFolderHoldReason(language));
+        return worded;
+    }();
+    return reasons.contains(*plan.executionBlockReason);
 }
 
 QString newFolderHoldReason(ZavikLanguage language)

@@ -141,7 +141,7 @@ OperationLog madeAlreadyLog(const OrganizationPlan &plan, std::optional<QUuid> e
 {
     return unappliedOperationLog(
         plan, OperationLogOutcome::skipped, OrganizationService::summary(plan, plan.destinationURL),
-        OrganizationService::localizedFormat(QStringLiteral("目标位置已有相同的文件，已跳过"), {}), executionBatchID);
+        OrganizationService::localizedFormat(QString::fromUtf16(madeAlreadyPhrase), {}), executionBatchID);
 }
 
 } // namespace zavik::execution

@@ -51,7 +51,8 @@ OperationLog batchSkippedLog(const OrganizationPlan &plan, std::optional<QUuid> 
 // A plan the batch stopped before, for `reason` (the ledger could not record an earlier file).
 OperationLog batchStoppedLog(const OrganizationPlan &plan, const QString &reason,
                              std::optional<QUuid> executionBatchID);
-// A copy or archive found made already, by another run of its rule: skipped, saying so.
+// A copy or archive found made already, by another run of its rule: skipped, for this reason.
+inline constexpr char16_t madeAlreadyPhrase[] = u"目标位置已有相同的文件，已跳过";
 OperationLog madeAlreadyLog(const OrganizationPlan &plan, std::optional<QUuid> executionBatchID);
 
 } // namespace zavik::execution

@@ -29,11 +29,10 @@ QString titlePhrase(const ZavikUndoToastState &toast)
         return QStringLiteral("已撤销 %d 个文件");
     case UndoToastKind::redone:
         return QStringLiteral("已重做 %d 个文件");
-    // The clean-ups' own words, as their status lines say them.
     case UndoToastKind::emptyFoldersTrashed:
-        return QStringLiteral("已将 %d 个空文件夹移到废纸篓");
+        return QString::fromUtf16(emptyFoldersTrashedPhrase);
     case UndoToastKind::appLeftoversTrashed:
-        return QStringLiteral("已清理 %d 个应用支持文件");
+        return QString::fromUtf16(appLeftoversTrashedPhrase);
     case UndoToastKind::run:
         break;
     }

@@ -93,6 +93,10 @@ struct RuleExecutionSession {
 // application's leftovers to the Trash, or an undo or a redo that ended complete.
 enum class UndoToastKind { run, undone, redone, emptyFoldersTrashed, appLeftoversTrashed };
 
+// The clean-ups' toast titles, which their status lines say too.
+inline constexpr char16_t emptyFoldersTrashedPhrase[] = u"已将 %d 个空文件夹移到废纸篓";
+inline constexpr char16_t appLeftoversTrashedPhrase[] = u"已清理 %d 个应用支持文件";
+
 // The toast raised after a run that can be undone through its snapshot, or after an undo or a redo;
 // never stored.
 struct ZavikUndoToastState {

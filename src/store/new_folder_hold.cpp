@@ -5,14 +5,18 @@
 #include "model/standardized_path.h"
 #include "store/blocked_plans.h"
 
+bool isUnblockedGuardedPlan(const OrganizationPlan &plan)
+{
+    return !isBlockedPlan(plan) && zavik::engine::isProjectGuarded(plan.actionKind);
+}
+
 QList<OrganizationPlan> NewFolderHold::applied(QList<OrganizationPlan> plans) const
 {
     // By position, so that a list with nothing to change is never copied.
     if (!releasedSourcePaths.isEmpty()) {
         for (qsizetype i = 0; i < plans.size(); ++i) {
             const OrganizationPlan &plan = plans.at(i);
-            if (plan.allowsProtectedExecution || isBlockedPlan(plan) ||
-                !zavik::engine::isProjectGuarded(plan.actionKind) ||
+            if (plan.allowsProtectedExecution || !isUnblockedGuardedPlan(plan) ||
                 !releasedSourcePaths.contains(zavik::standardizedPath(plan.sourceURL)))
                 continue;
             plans[i].allowsProtectedExecution = true;

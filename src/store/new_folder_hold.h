@@ -12,6 +12,10 @@
 #include <functional>
 #include <optional>
 
+// A plan of a kind the new-folder guard watches that carries no reason not to run: one it lets through,
+// or one it may hold.
+bool isUnblockedGuardedPlan(const OrganizationPlan &plan);
+
 // The run's new-folder guard applied when plans are staged for review: a plan it would skip says so on its
 // row before anyone presses Run, and a file the user let through stays let through when the plans are
 // built again. Copied on the GUI thread, used where the plans are built.

@@ -138,8 +138,8 @@ void ZavikStore::finishAppSweepCleanup(const QUuid &batchID, const QUuid &snapsh
         return done->finish();
     }
     const qint64 completed = closed->completed;
-    setStatusMessage(
-        ZavikLocalizer::phrase(QStringLiteral("已清理 %d 个应用支持文件"), m_appLanguage, {qlonglong(completed)}));
+    setStatusMessage(ZavikLocalizer::phrase(QString::fromUtf16(appLeftoversTrashedPhrase), m_appLanguage,
+                                            {qlonglong(completed)}));
     showUndoToast(completed, snapshotID, OperationExecutionOrigin::manual, UndoToastKind::appLeftoversTrashed);
     if (m_appSweepReview && reviewID == m_appSweepReview->id) setAppSweepReview(std::nullopt);
     refreshAppResidualRecords();

@@ -121,8 +121,8 @@ void ZavikStore::finishEmptyFolderCleanup(const QUuid &batchID, const QUuid &sna
         return;
     }
     const qint64 completed = closed->completed;
-    setStatusMessage(
-        ZavikLocalizer::phrase(QStringLiteral("已将 %d 个空文件夹移到废纸篓"), m_appLanguage, {qlonglong(completed)}));
+    setStatusMessage(ZavikLocalizer::phrase(QString::fromUtf16(emptyFoldersTrashedPhrase), m_appLanguage,
+                                            {qlonglong(completed)}));
     showUndoToast(completed, snapshotID, OperationExecutionOrigin::manual, UndoToastKind::emptyFoldersTrashed);
     done->addResult(true);
     done->finish();

@@ -85,9 +85,7 @@ void ZavikStore::stageFinderSelectionPlans(const QList<QUrl> &urls)
     const quint64 generation = ++m_finderSelectionGeneration;
     if (m_finderSelectionTask) m_finderSelectionTask->cancel();
     const StoreTask<> task;
-    QFuture<FinderSelectionPass> future = promisedResult<FinderSelectionPass>(
-        [this](std::function<void()> job) { runInBackground(std::move(job)); },
-        [plan = selectionPlanner(), urls, cancellation = task.cancellation] { return plan(urls, cancellation); });
+    QFuture<FinderSelectionPass> future = planSelectionInBackground(urls, task.cancellation);
     m_finderSelectionTask = StoreTask<>{QFuture<void>(future), task.cancellation};
     continueIn(this, future, [this, generation, cancellation = task.cancellation](FinderSelectionPass pass) {
         if (cancellation.isCancelled() || generation != m_finderSelectionGeneration) return;
@@ -96,11 +94,12 @@ void ZavikStore::stageFinderSelectionPlans(const QList<QUrl> &urls)
     });
 }
 
-std::function<ZavikStore::FinderSelectionPass(const QList<QUrl> &, const CancellationToken &)>
-ZavikStore::selectionPlanner() const
+QFuture<ZavikStore::FinderSelectionPass> ZavikStore::planSelectionInBackground(const QList<QUrl> &urls,
+                                                                               const CancellationToken &cancellation)
 {
-    return [scanner = m_scanner.get(), snapshot = planRefreshSnapshot(), now = m_dependencies.now,
-            hold = newFolderHold()](const QList<QUrl> &urls, const CancellationToken &cancellation) {
+    verifyStoreThread("planSelectionInBackground");
+    const auto work = [urls, scanner = m_scanner.get(), snapshot = planRefreshSnapshot(), now = m_dependencies.now,
+                       hold = newFolderHold(), cancellation] {
         FinderSelectionPass pass;
         pass.urls = urls;
         pass.records = scanner->records(urls, finderSelectionRecordLimit, cancellation);
@@ -110,6 +109,8 @@ ZavikStore::selectionPlanner() const
                                                          snapshot, now, true, cancellation));
         return pass;
     };
+    return promisedResult<FinderSelectionPass>([this](std::function<void()> job) { runInBackground(std::move(job)); },
+                                               work);
 }
 
 void ZavikStore::publishFinderSelection(FinderSelectionPass pass)
@@ -144,10 +145,7 @@ void ZavikStore::publishFinderSelection(FinderSelectionPass pass)
 void ZavikStore::startStagedSelectionRefresh(quint64 generation, const CancellationToken &cancellation)
 {
     verifyStoreThread("refreshPlans");
-    const QList<QUrl> urls = *m_stagedSelection;
-    QFuture<FinderSelectionPass> future = promisedResult<FinderSelectionPass>(
-        [this](std::function<void()> job) { runInBackground(std::move(job)); },
-        [plan = selectionPlanner(), urls, cancellation] { return plan(urls, cancellation); });
+    QFuture<FinderSelectionPass> future = planSelectionInBackground(*m_stagedSelection, cancellation);
     if (m_planRefreshTask) m_planRefreshTask->future = QFuture<void>(future);
     continueIn(this, future, [this, generation, cancellation](FinderSelectionPass pass) {
         if (cancellation.isCancelled() || generation != m_planRefreshGeneration) return;

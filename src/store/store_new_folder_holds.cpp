@@ -1,9 +1,8 @@
 #include "store/zavik_store.h"
 
-#include "engine/action_kind_groups.h"
 #include "execution/execution_preparation.h"
 #include "model/standardized_path.h"
-#include "store/blocked_plans.h"
+#include "store/new_folder_hold.h"
 
 // The review queue's plans held by the new-folder guard, and the user's release of them: kept by the file's
 // path, so that a release outlives the rebuilds of the queue that every scan and file event brings.
@@ -16,7 +15,7 @@ NewFolderHold ZavikStore::newFolderHold() const
 
 bool ZavikStore::isReleasedFromNewFolderHold(const OrganizationPlan &plan) const
 {
-    return plan.allowsProtectedExecution && !isBlockedPlan(plan) && zavik::engine::isProjectGuarded(plan.actionKind) &&
+    return plan.allowsProtectedExecution && isUnblockedGuardedPlan(plan) &&
            m_releasedSourcePaths.contains(zavik::standardizedPath(plan.sourceURL));
 }
 
@@ -40,8 +39,7 @@ void ZavikStore::setNewFolderHoldReleased(const QUuid &planID, bool released)
         if (released && zavik::execution::isNewFolderHold(plan)) {
             m_plans[i].executionBlockReason.reset();
             m_plans[i].allowsProtectedExecution = true;
-        } else if (!released && plan.allowsProtectedExecution && !isBlockedPlan(plan) &&
-                   zavik::engine::isProjectGuarded(plan.actionKind)) {
+        } else if (!released && plan.allowsProtectedExecution && isUnblockedGuardedPlan(plan)) {
             m_plans[i].allowsProtectedExecution = false;
             m_plans[i].executionBlockReason = reason;
         }

@@ -1,6 +1,7 @@
 #include "store/zavik_store.h"
 
 #include "engine/action_kind_groups.h"
+#include "execution/execution_verification.h"
 #include "model/zavik_localizer.h"
 #include "store/continue_in.h"
 
@@ -24,15 +25,6 @@ QList<OrganizationResult<QUrl>> undoEach(const OrganizationService &service, con
     for (const OperationLog &log : logs)
         results.append(service.undo(log));
     return results;
-}
-
-OperationLog putBackLog(OperationLog log, const QString &reason)
-{
-    log.outcome = OperationLogOutcome::failed;
-    log.canUndo = false;
-    log.canRedo = false;
-    log.errorMessage = reason;
-    return log;
 }
 
 // The move from where the file had gone to where it is again, as the file list takes it in.
@@ -69,18 +61,19 @@ QFuture<QList<OperationLog>> ZavikStore::putBackUnrecordedOperations(const QUuid
     return continueIn(this, undone, [this, unrecorded, touched](const QList<OrganizationResult<QUrl>> &results) {
         const QString reason =
             ZavikLocalizer::phrase(QStringLiteral("操作日志账本无法记录此文件，已将其放回原处"), m_appLanguage);
-        QList<OperationLog> putBack;
+        QList<OperationLog> wentBack;
         QList<OperationLog> movedBack;
         QList<QUrl> restored;
         for (qsizetype i = 0; i < unrecorded.size(); ++i) {
             // One that cannot go back stays where it went, its log still waiting for the ledger.
             if (!results.at(i)) continue;
             const OperationLog &log = unrecorded.at(i);
-            putBack.append(putBackLog(log, reason));
+            wentBack.append(log);
             movedBack.append(wayBack(log, *results.at(i)));
             restored.append(*results.at(i));
             if (engine::isRelocating(log.actionKind)) migrateLocalTagAssignments(log.destinationURL, *results.at(i));
         }
+        const QList<OperationLog> putBack = execution::amendedOperationLogs(std::move(wentBack), reason);
         endSuppressingSelfGeneratedEvents(touched, restored);
         amendOperationLogs(putBack);
         // The file list follows each file back as it followed it there.

@@ -974,7 +974,8 @@ private:
     };
     void publishFinderSelection(FinderSelectionPass pass);
     // Plans the given items on a worker: their records, their plans and the new-folder guard's holds.
-    std::function<FinderSelectionPass(const QList<QUrl> &, const zavik::CancellationToken &)> selectionPlanner() const;
+    QFuture<FinderSelectionPass> planSelectionInBackground(const QList<QUrl> &urls,
+                                                           const zavik::CancellationToken &cancellation);
     void startFinderSelectionIndexing(const QList<FileRecord> &records);
     void planIndexedFinderSelection(const QList<FileRecord> &records, const ContentSearchIndex &fresh,
                                     const zavik::CancellationToken &cancellation);

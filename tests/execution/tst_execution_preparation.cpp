@@ -238,12 +238,7 @@ private Q_SLOTS:
 
     // Copies and archives another run made since the plans were built: done, so skipped with their reason
     // after the guards' skips, not renamed to a second copy; another file of the name is still a conflict.
-    void aCopyMadeAlreadyIsSkipped_data()
-    {
-        QTest::addColumn<int>("strategy");
-        QTest::newRow("skip") << int(Strategy::skip);
-        QTest::newRow("auto-rename") << int(Strategy::autoRename);
-    }
+    void aCopyMadeAlreadyIsSkipped_data() { conflictsAndOrder_data(); }
 
     void aCopyMadeAlreadyIsSkipped()
     {

@@ -40,6 +40,15 @@ bool waitForInterruptedBatch(const ZavikStore &store, int milliseconds)
         milliseconds);
 }
 
+// Starts the store process helper on the root folder with `arguments`; its errors show in the test's.
+void startHelper(QProcess &helper, const QDir &root, const QStringList &arguments)
+{
+    helper.setProgram(QStringLiteral(STORE_PROCESS_HELPER));
+    helper.setArguments(QStringList{root.path()} + arguments);
+    helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    helper.start();
+}
+
 } // namespace
 
 class TestExecutionCrash : public QObject {
@@ -80,10 +89,7 @@ private Q_SLOTS:
         }
 
         QProcess helper;
-        helper.setProgram(QStringLiteral(STORE_PROCESS_HELPER));
-        helper.setArguments({root.path(), QStringLiteral("execute")});
-        helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        helper.start();
+        startHelper(helper, root, {QStringLiteral("execute")});
         QVERIFY(helper.waitForStarted());
         int printed = 0;
         while (printed < killAfter) {
@@ -162,11 +168,7 @@ private Q_SLOTS:
         QTemporaryDir rootFolder;
         const QDir root(rootFolder.path());
         QProcess helper;
-        helper.setProgram(QStringLiteral(STORE_PROCESS_HELPER));
-        helper.setArguments(
-            {root.path(), QStringLiteral("transfer"), QString::number(count), QString::number(moved + 1)});
-        helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        helper.start();
+        startHelper(helper, root, {QStringLiteral("transfer"), QString::number(count), QString::number(moved + 1)});
         QVERIFY(helper.waitForStarted());
         QVERIFY(QTest::qWaitFor([&] { return helper.canReadLine(); }, 60'000));
         const QByteArray line = helper.readLine().trimmed();
@@ -218,10 +220,7 @@ private Q_SLOTS:
         QTemporaryDir rootFolder;
         const QDir root(rootFolder.path());
         QProcess helper;
-        helper.setProgram(QStringLiteral(STORE_PROCESS_HELPER));
-        helper.setArguments({root.path(), QStringLiteral("background"), QString::number(count), QString::number(kill)});
-        helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        helper.start();
+        startHelper(helper, root, {QStringLiteral("background"), QString::number(count), QString::number(kill)});
         QVERIFY(helper.waitForStarted());
         QVERIFY(helper.waitForFinished(120'000));
         QCOMPARE(helper.exitStatus(), QProcess::CrashExit);

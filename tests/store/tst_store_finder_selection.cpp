@@ -80,6 +80,17 @@ struct SelectionFixture {
     // One that reads contents.
     void useContentRule() { useMoveRule(RuleConditionKind::contentContains, u"invoice"_s, u"Invoices"_s); }
     void usePdfRule() { useMoveRule(RuleConditionKind::fileExtension, u"pdf"_s, u"PDFs"_s); }
+    // New/a.pdf and New/b.pdf, in a folder made `minutesAgo`, staged under the PDF rule and planned.
+    void stageTwoPdfsInAFolderMade(int minutesAgo)
+    {
+        const QDateTime created = fixture.time.now().addSecs(-60 * minutesAgo);
+        folderCreatedAt = [created](const QUrl &) { return created; };
+        usePdfRule();
+        touch(u"New/a.pdf"_s);
+        touch(u"New/b.pdf"_s);
+        stage({u"New/a.pdf"_s, u"New/b.pdf"_s});
+        scheduling.drain();
+    }
     QSet<QString> plannedNames() const
     {
         QSet<QString> names;
@@ -335,14 +346,8 @@ void TestStoreFinderSelection::selectionPlansCarryTheNewFolderHold()
     QFETCH(int, folderAgeMinutes);
     QFETCH(bool, held);
     SelectionFixture f;
-    const QDateTime created = f.fixture.time.now().addSecs(-60 * folderAgeMinutes);
-    f.folderCreatedAt = [created](const QUrl &) { return created; };
     f.store.setAppLanguage(ZavikLanguage::english);
-    f.usePdfRule();
-    f.touch(u"New/a.pdf"_s);
-    f.touch(u"New/b.pdf"_s);
-    f.stage({u"New/a.pdf"_s, u"New/b.pdf"_s});
-    f.scheduling.drain();
+    f.stageTwoPdfsInAFolderMade(folderAgeMinutes);
     QCOMPARE(f.store.plans().size(), 2);
     for (const OrganizationPlan &plan : f.store.plans())
         QCOMPARE(plan.executionBlockReason,
@@ -354,13 +359,7 @@ void TestStoreFinderSelection::selectionPlansCarryTheNewFolderHold()
 void TestStoreFinderSelection::aReleaseOutlivesARefresh()
 {
     SelectionFixture f;
-    const QDateTime created = f.fixture.time.now().addSecs(-3600);
-    f.folderCreatedAt = [created](const QUrl &) { return created; };
-    f.usePdfRule();
-    f.touch(u"New/a.pdf"_s);
-    f.touch(u"New/b.pdf"_s);
-    f.stage({u"New/a.pdf"_s, u"New/b.pdf"_s});
-    f.scheduling.drain();
+    f.stageTwoPdfsInAFolderMade(60);
     const QUuid first = f.store.plans().first().id;
     const QString released = f.store.plans().first().file.name;
 
