@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QtQuickTest/quicktest.h>
 #include <QGuiApplication>
 #include <QHash>
 #include <QNetworkAccessManager>
@@ -423,6 +424,9 @@ void ViewHarness::settleAnimations()
         m_clock.advanceBy(frame);
         QCoreApplication::processEvents();
     }
+    // A list makes its rows and a layout places its items when the window next polishes them, which the
+    // window asks for on a timer of its own: a loaded machine can leave that for after the events above.
+    if (QQuickTest::qIsPolishScheduled(m_window.get())) QVERIFY(QQuickTest::qWaitForPolish(m_window.get()));
 }
 
 QImage ViewHarness::screenshot(const QString &view, const QString &state)
