@@ -207,11 +207,14 @@ OrganizationResult<OperationLog> OrganizationService::apply(const OrganizationPl
     if (!lostTags.isEmpty()) log.lostTags = lostTags;
     if (!createdFolders.isEmpty()) log.createdFolders = createdFolders;
     // Undo and redo compare against this before they act. Folders change with their contents, so only a
-    // plain file is recorded.
+    // plain file is recorded; a folder is marked as one, so that the history and the undo can name it so.
     if (zavik::engine::isRelocating(plan.actionKind) || zavik::engine::isFilePlacing(plan.actionKind)) {
         bool isRegularFile = false;
-        const std::optional<FileIdentity> identity = fileManager.identity(urlPath(destination), &isRegularFile);
+        bool isDirectory = false;
+        const std::optional<FileIdentity> identity =
+            fileManager.identity(urlPath(destination), &isRegularFile, &isDirectory);
         if (identity && isRegularFile) log.organizedFile = identity;
+        log.isFolder = identity && isDirectory;
     }
     return log;
 }

@@ -106,7 +106,8 @@ HistoricalOrganizationMetrics::build(const QList<OperationLog> &logs, ZavikLangu
     QHash<qint64, Sums> days; // keyed by the day's start, in ms since the epoch
 
     for (const OperationLog &log : logs) {
-        if (log.outcome != OperationLogOutcome::completed || log.canRedo) continue;
+        // An undone operation left nothing organised, whether or not it may still be redone.
+        if (log.outcome != OperationLogOutcome::completed || log.canRedo || log.isUndone()) continue;
         const qint64 bytes = byteCount(log);
         const QDateTime day = startOfLocalDay(log.createdAt);
 

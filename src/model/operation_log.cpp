@@ -29,11 +29,19 @@ Decoded<AutomationExecutionMetadata> AutomationExecutionMetadata::fromJson(const
     return reader.finish(std::move(metadata));
 }
 
+namespace {
+
+// An undone operation whose redo is no longer offered: neither locked in place nor to be redone.
+const QString undoneStatusPhrase = QStringLiteral("已撤销");
+
+} // namespace
+
 QString OperationLog::statusTitle(ZavikLanguage language) const
 {
     ZavikLocalizationKey key = ZavikLocalizationKey::filterLocked;
     switch (outcome) {
     case OperationLogOutcome::completed:
+        if (isUndone() && !canRedo) return ZavikLocalizer::phrase(undoneStatusPhrase, language);
         key = canUndo   ? ZavikLocalizationKey::filterUndoable
               : canRedo ? ZavikLocalizationKey::filterRedoable
                         : ZavikLocalizationKey::filterLocked;
@@ -49,6 +57,17 @@ QString OperationLog::statusTitle(ZavikLanguage language) const
         break;
     }
     return ZavikLocalizer::text(key, language);
+}
+
+QStringList OperationLog::statusTitles(ZavikLanguage language)
+{
+    using Key = ZavikLocalizationKey;
+    QStringList titles;
+    for (const Key key : {Key::filterUndoable, Key::filterRedoable, Key::filterLocked, Key::outcomeFailed,
+                          Key::outcomeSkipped, Key::outcomeInterrupted})
+        titles.append(ZavikLocalizer::text(key, language));
+    titles.append(ZavikLocalizer::phrase(undoneStatusPhrase, language));
+    return titles;
 }
 
 QJsonObject FileIdentity::toJson() const
@@ -108,6 +127,7 @@ QJsonObject OperationLog::toJson() const
         .set(QStringLiteral("organizedFile"), organizedFile)
         .set(QStringLiteral("lostTags"), lostTags)
         .set(QStringLiteral("createdFolders"), createdFolders)
+        .set(QStringLiteral("isFolder"), isFolder ? std::optional(true) : std::nullopt)
         .object();
 }
 
@@ -136,6 +156,7 @@ Decoded<OperationLog> OperationLog::fromJson(const QJsonObject &object)
     reader.optional(QStringLiteral("organizedFile"), log.organizedFile);
     reader.optional(QStringLiteral("lostTags"), log.lostTags);
     reader.optional(QStringLiteral("createdFolders"), log.createdFolders);
+    reader.optional(QStringLiteral("isFolder"), log.isFolder);
     return reader.finish(std::move(log));
 }
 

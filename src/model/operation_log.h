@@ -91,16 +91,30 @@ struct OperationLog {
     // The folders the operation made to hold its file, outermost first: undo removes those left empty and
     // redo makes them again. None in logs older than the field, whose undo leaves folders as they are.
     std::optional<QStringList> createdFolders;
+    // The item the operation moved or placed was a folder. False for a file, and in logs older than the field.
+    bool isFolder = false;
+    // When the operation was undone, for as long as it stays undone (a redo clears it), even once the redo is
+    // no longer offered. Held by the state's log overrides, not by the ledger, which undo never rewrites.
+    std::optional<QDateTime> undoneAt;
 
     auto fields() const
     {
         return std::tie(id, createdAt, sourceURL, destinationURL, summary, canUndo, canRedo, snapshotID,
                         executionBatchID, ruleID, ruleName, actionKind, actionValue, executionOrigin,
-                        automationMetadata, byteSize, outcome, errorMessage, organizedFile, lostTags, createdFolders);
+                        automationMetadata, byteSize, outcome, errorMessage, organizedFile, lostTags, createdFolders,
+                        isFolder, undoneAt);
+    }
+
+    // Done and then undone: its item is back where it was, whether or not the redo is still offered.
+    bool isUndone() const
+    {
+        return outcome == OperationLogOutcome::completed && !canUndo && (canRedo || undoneAt.has_value());
     }
 
     // The status label: a completed log is labelled by its undo state, any other by its outcome.
     QString statusTitle(ZavikLanguage language) const;
+    // Every label `statusTitle` gives, in the given language.
+    static QStringList statusTitles(ZavikLanguage language);
 
     QJsonObject toJson() const;
     static zavik::Decoded<OperationLog> fromJson(const QJsonObject &object);

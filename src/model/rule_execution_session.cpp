@@ -20,15 +20,21 @@ QString RuleExecutionSession::actionNameFor(const OrganizationRule &rule)
     return name;
 }
 
+QString undoRedoPhrase(bool isRedo, qint64 count, qint64 folders)
+{
+    if (folders <= 0) return isRedo ? QStringLiteral("已重做 %d 个文件") : QStringLiteral("已撤销 %d 个文件");
+    if (folders >= count) return isRedo ? QStringLiteral("已重做 %d 个文件夹") : QStringLiteral("已撤销 %d 个文件夹");
+    return isRedo ? QStringLiteral("已重做 %d 个项目") : QStringLiteral("已撤销 %d 个项目");
+}
+
 namespace {
 
 QString titlePhrase(const ZavikUndoToastState &toast)
 {
     switch (toast.kind) {
     case UndoToastKind::undone:
-        return QStringLiteral("已撤销 %d 个文件");
     case UndoToastKind::redone:
-        return QStringLiteral("已重做 %d 个文件");
+        return undoRedoPhrase(toast.kind == UndoToastKind::redone, toast.fileCount, toast.folderCount);
     case UndoToastKind::emptyFoldersTrashed:
         return QString::fromUtf16(emptyFoldersTrashedPhrase);
     case UndoToastKind::appLeftoversTrashed:

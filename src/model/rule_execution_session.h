@@ -106,10 +106,16 @@ struct ZavikUndoToastState {
     OperationExecutionOrigin executionOrigin = OperationExecutionOrigin::manual;
     QDateTime createdAt = QDateTime::currentDateTimeUtc();
     UndoToastKind kind = UndoToastKind::run;
+    // How many of the items an undo or a redo took back or again were folders.
+    qint64 folderCount = 0;
 
-    auto fields() const { return std::tie(id, fileCount, snapshotID, executionOrigin, createdAt, kind); }
+    auto fields() const { return std::tie(id, fileCount, snapshotID, executionOrigin, createdAt, kind, folderCount); }
 
-    // "Organized 3 files", "Undid 3 files", "Redid 3 files" or what a clean-up moved, in the given language;
+    // "Organized 3 files", "Undid 3 folders", "Redid 3 items" or what a clean-up moved, in the given language;
     // background runs say so.
     QString title(ZavikLanguage language) const;
 };
+
+// The source phrase of what an undo or a redo of `count` items did, `folders` of them folders: it names files,
+// folders, or items where there are both.
+QString undoRedoPhrase(bool isRedo, qint64 count, qint64 folders);

@@ -6,8 +6,9 @@ using namespace zavik;
 
 QByteArray operationLogPayload(const OperationLog &log)
 {
-    // Scripts' logs are few, and so are those of tags lost on the way or of folders made for the file.
-    if (log.automationMetadata || log.lostTags || log.createdFolders) return jsonBytes(log.toJson());
+    // Scripts' logs are few, and so are those of tags lost on the way, of folders made for the file or of
+    // folders moved.
+    if (log.automationMetadata || log.lostTags || log.createdFolders || log.isFolder) return jsonBytes(log.toJson());
     QByteArray json;
     json.reserve(512 + 3 * (log.summary.size() + (log.ruleName ? log.ruleName->size() : 0) +
                             (log.actionValue ? log.actionValue->size() : 0) +

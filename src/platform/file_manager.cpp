@@ -43,12 +43,13 @@ bool FileManager::fileExists(const QString &path) const
     return bytes && !bytes->isEmpty() && lstat(bytes->constData(), &info) == 0;
 }
 
-std::optional<FileIdentity> FileManager::identity(const QString &path, bool *isRegularFile) const
+std::optional<FileIdentity> FileManager::identity(const QString &path, bool *isRegularFile, bool *isDirectory) const
 {
     const std::optional<QByteArray> bytes = exactPathBytes(path);
     struct stat info {};
     if (!bytes || bytes->isEmpty() || lstat(bytes->constData(), &info) != 0) return std::nullopt;
     if (isRegularFile) *isRegularFile = S_ISREG(info.st_mode);
+    if (isDirectory) *isDirectory = S_ISDIR(info.st_mode);
     return FileIdentity{quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size), qint64(info.st_mtim.tv_sec),
                         qint32(info.st_mtim.tv_nsec)};
 }

@@ -32,9 +32,10 @@ public:
 
     // True for anything at the path, including a dangling symbolic link.
     bool fileExists(const QString &path) const;
-    // What is at the path itself (a link is not followed); none when nothing is. `isRegularFile`, when
-    // given, tells whether it is a plain file.
-    std::optional<FileIdentity> identity(const QString &path, bool *isRegularFile = nullptr) const;
+    // What is at the path itself (a link is not followed); none when nothing is. `isRegularFile` and
+    // `isDirectory`, when given, tell whether it is a plain file or a folder.
+    std::optional<FileIdentity> identity(const QString &path, bool *isRegularFile = nullptr,
+                                         bool *isDirectory = nullptr) const;
 
     // With intermediate folders; a folder that already exists is no failure. `created`, when given,
     // receives each folder made here, outermost first.

@@ -39,9 +39,10 @@ QList<OperationLog> ZavikStore::filteredLogs() const
     case OperationHistoryFilter::redoable:
         return kept([](const OperationLog &log) { return log.canRedo; });
     case OperationHistoryFilter::locked:
-        // Done, and neither way back nor forward remains.
+        // Done and standing, and neither way back nor forward remains: an undone operation whose redo is
+        // gone is not locked in place, its item is back where it was.
         return kept([](const OperationLog &log) {
-            return log.outcome == OperationLogOutcome::completed && !log.canUndo && !log.canRedo;
+            return log.outcome == OperationLogOutcome::completed && !log.canUndo && !log.canRedo && !log.isUndone();
         });
     case OperationHistoryFilter::today: {
         const auto [start, end] = localDayBounds(m_dependencies.now());

@@ -181,6 +181,7 @@ void applyOverride(OperationLog &log, const OperationLogStateOverride &state)
 {
     log.canUndo = state.canUndo;
     log.canRedo = state.canRedo;
+    log.undoneAt = state.undoneAt;
     log.sourceURL = QUrl::fromLocalFile(state.sourcePath);
     log.destinationURL = QUrl::fromLocalFile(state.destinationPath);
 }

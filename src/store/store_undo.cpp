@@ -33,7 +33,8 @@ struct ZavikStore::UndoRedoRun {
     // a state file written for it. Set by the walk before it finishes, read once it has.
     bool isJournaledDurably = false;
 
-    // The state each log of a slice is left in: undone, redone, or neither once its file is gone.
+    // The state each log of a slice is left in: undone, redone, or neither once its file is gone. A log
+    // whose redo was left alone stays undone: its item never went back to the destination.
     QMap<QUuid, OperationLogStateOverride> overrides(const UndoRedoBatchOutcome &slice, const QDateTime &now) const
     {
         QMap<QUuid, OperationLogStateOverride> overrides;
@@ -48,8 +49,8 @@ struct ZavikStore::UndoRedoRun {
         for (const QList<QUuid> &leftAlone : {slice.missingLogIDs, slice.changedLogIDs})
             for (const QUuid &id : leftAlone)
                 if (const OperationLog *log = requested(id))
-                    overrides.insert(
-                        id, {false, false, urlPath(log->sourceURL), urlPath(log->destinationURL), std::nullopt});
+                    overrides.insert(id, {false, false, urlPath(log->sourceURL), urlPath(log->destinationURL),
+                                          isRedo ? std::optional(log->undoneAt.value_or(now)) : std::nullopt});
         return overrides;
     }
 
@@ -233,6 +234,7 @@ qsizetype ZavikStore::applyUndoRedoSlice(const UndoRedoRun &run, const UndoRedoS
         if (entry == changed.end()) entry = changed.insert(*found, m_logs.at(*found));
         entry->canUndo = stateOverride->canUndo;
         entry->canRedo = stateOverride->canRedo;
+        entry->undoneAt = stateOverride->undoneAt;
         m_logStateOverrides.insert(id, *stateOverride);
         return &*entry;
     };
@@ -288,13 +290,16 @@ void ZavikStore::reportUndoRedoOutcome(bool isRedo, const QList<OperationLog> &t
     m_historicalMetricsCache.reset();
     const qsizetype remainder = transaction.size() - completed;
     if (remainder <= 0) {
-        setStatusMessage(ZavikLocalizer::phrase(isRedo ? QStringLiteral("已重做 %d 个文件") : QStringLiteral("已撤销 %d 个文件"),
-                                                m_appLanguage, {completed}));
+        // Every item went back or again: a clean-up's folders are named as folders, not as files.
+        const qint64 folders = std::ranges::count_if(transaction, &OperationLog::isFolder);
+        setStatusMessage(
+            ZavikLocalizer::phrase(undoRedoPhrase(isRedo, completed, folders), m_appLanguage, {completed}));
         setLastError(std::nullopt);
         // Said where a run says it, whoever asked (history, toast, the command line); it replaces the undone
         // run's toast. A redo's toast undoes through the run's snapshot again.
         showUndoToast(completed, transaction.isEmpty() ? QUuid() : transaction.first().snapshotID.value_or(QUuid()),
-                      OperationExecutionOrigin::manual, isRedo ? UndoToastKind::redone : UndoToastKind::undone);
+                      OperationExecutionOrigin::manual, isRedo ? UndoToastKind::redone : UndoToastKind::undone,
+                      folders);
         scanAll(ScanTrigger::stateRefresh);
         return;
     }

@@ -1,7 +1,7 @@
 #include "store/zavik_store.h"
 
 void ZavikStore::showUndoToast(qint64 fileCount, const QUuid &snapshotID, OperationExecutionOrigin executionOrigin,
-                               UndoToastKind kind)
+                               UndoToastKind kind, qint64 folderCount)
 {
     verifyStoreThread("showUndoToast");
     if (fileCount < 1) return;
@@ -11,6 +11,7 @@ void ZavikStore::showUndoToast(qint64 fileCount, const QUuid &snapshotID, Operat
     toast.executionOrigin = executionOrigin;
     toast.createdAt = m_dependencies.now();
     toast.kind = kind;
+    toast.folderCount = folderCount;
     // Timed before it is announced (a new toast always differs from the one before): a view that holds the
     // new toast as it appears stops this very timer.
     m_undoToast = std::move(toast);

@@ -1362,7 +1362,7 @@ public:
     bool hasPendingRuleExecutionStatusFlush() const { return m_ruleExecutionStatusFlushTask.has_value(); }
     // Shows the toast for 5.5 s unless a newer one replaces it; nothing for fewer than one file.
     void showUndoToast(qint64 fileCount, const QUuid &snapshotID, OperationExecutionOrigin executionOrigin,
-                       UndoToastKind kind = UndoToastKind::run);
+                       UndoToastKind kind = UndoToastKind::run, qint64 folderCount = 0);
     // Nothing done before a new execution can be redone after it, at this launch or the next.
     void invalidateRedoHistory();
     bool hasHistoricalMetricsCache() const { return m_historicalMetricsCache.has_value(); }

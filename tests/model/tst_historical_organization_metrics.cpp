@@ -66,7 +66,11 @@ private Q_SLOTS:
         OperationLog undone = logAt(reference);
         undone.canUndo = false;
         undone.canRedo = true;
-        QList<OperationLog> logs{undone};
+        // Undone, and a later run took the redo away: still nothing organised.
+        OperationLog undoneForGood = logAt(reference);
+        undoneForGood.canUndo = false;
+        undoneForGood.undoneAt = reference.addSecs(-60);
+        QList<OperationLog> logs{undone, undoneForGood};
         for (OperationLogOutcome outcome :
              {OperationLogOutcome::failed, OperationLogOutcome::skipped, OperationLogOutcome::interrupted}) {
             OperationLog log = logAt(reference);

@@ -116,7 +116,7 @@ private Q_SLOTS:
     {
         OperationLog sparse = *OperationLog::fromJson(requiredOnly());
         const QJsonObject sparseJson = sparse.toJson();
-        for (const char *key : {"ruleID", "ruleName", "errorMessage", "automationMetadata", "byteSize"})
+        for (const char *key : {"ruleID", "ruleName", "errorMessage", "automationMetadata", "byteSize", "isFolder"})
             QVERIFY2(!sparseJson.contains(QLatin1String(key)), key);
         QCOMPARE(sparseJson.size(), 10);
         QCOMPARE(OperationLog::fromJson(sparseJson).value(), sparse);
@@ -135,7 +135,9 @@ private Q_SLOTS:
         full.byteSize = 5'000'000'000;
         full.outcome = OperationLogOutcome::failed;
         full.errorMessage = QStringLiteral("exit 3");
+        full.isFolder = true;
         const QJsonObject fullJson = full.toJson();
+        QCOMPARE(fullJson.value(QStringLiteral("isFolder")), QJsonValue(true));
         QCOMPARE(fullJson.value(QStringLiteral("outcome")).toString(), QStringLiteral("失败"));
         QCOMPARE(fullJson.value(QStringLiteral("executionOrigin")).toString(), QStringLiteral("后台自动执行"));
         QCOMPARE(fullJson.value(QStringLiteral("automationMetadata")).toObject().size(), 6);

@@ -107,6 +107,7 @@ private Q_SLOTS:
     void toastTitle_data()
     {
         QTest::addColumn<qint64>("files");
+        QTest::addColumn<qint64>("folders"); // of them
         QTest::addColumn<bool>("background");
         QTest::addColumn<int>("kind");
         QTest::addColumn<ZavikLanguage>("language");
@@ -114,36 +115,73 @@ private Q_SLOTS:
         const int run = int(UndoToastKind::run);
         const int undone = int(UndoToastKind::undone);
         const int redone = int(UndoToastKind::redone);
-        QTest::newRow("manual zh") << qint64(3) << false << run << ZavikLanguage::simplifiedChinese
+        const qint64 none = 0;
+        QTest::newRow("manual zh") << qint64(3) << none << false << run << ZavikLanguage::simplifiedChinese
                                    << QStringLiteral("已整理 3 个文件");
-        QTest::newRow("background zh") << qint64(12) << true << run << ZavikLanguage::simplifiedChinese
+        QTest::newRow("background zh") << qint64(12) << none << true << run << ZavikLanguage::simplifiedChinese
                                        << QStringLiteral("后台已整理 12 个文件");
-        QTest::newRow("manual en") << qint64(0) << false << run << ZavikLanguage::english
+        QTest::newRow("manual en") << qint64(0) << none << false << run << ZavikLanguage::english
                                    << QStringLiteral("Organized 0 files");
-        QTest::newRow("background de") << qint64(12) << true << run << ZavikLanguage::german
+        QTest::newRow("background de") << qint64(12) << none << true << run << ZavikLanguage::german
                                        << QStringLiteral("Im Hintergrund 12 Dateien aufgeräumt");
-        QTest::newRow("undone en, one") << qint64(1) << false << undone << ZavikLanguage::english
+        QTest::newRow("undone en, one") << qint64(1) << none << false << undone << ZavikLanguage::english
                                         << QStringLiteral("Undid 1 file");
-        QTest::newRow("undone en") << qint64(7) << false << undone << ZavikLanguage::english
+        QTest::newRow("undone en") << qint64(7) << none << false << undone << ZavikLanguage::english
                                    << QStringLiteral("Undid 7 files");
-        QTest::newRow("redone en") << qint64(7) << false << redone << ZavikLanguage::english
+        QTest::newRow("redone en") << qint64(7) << none << false << redone << ZavikLanguage::english
                                    << QStringLiteral("Redid 7 files");
-        // An undo of a background run is the user's own act: no "in the background".
-        QTest::newRow("undone background de") << qint64(1) << true << undone << ZavikLanguage::german
-                                              << QStringLiteral("Aufräumen für 1 Datei widerrufen");
-        QTest::newRow("redone ja") << qint64(7) << false << redone << ZavikLanguage::japanese
+        // An undo of a background run is the user's own act: no "in the background". What was done, not a
+        // button's words.
+        QTest::newRow("undone background de")
+            << qint64(1) << none << true << undone << ZavikLanguage::german << QStringLiteral("1 Datei zurückgeholt");
+        QTest::newRow("undone de") << qint64(4) << none << false << undone << ZavikLanguage::german
+                                   << QStringLiteral("4 Dateien zurückgeholt");
+        QTest::newRow("redone de") << qint64(5) << none << false << redone << ZavikLanguage::german
+                                   << QStringLiteral("5 Dateien erneut aufgeräumt");
+        QTest::newRow("redone ja") << qint64(7) << none << false << redone << ZavikLanguage::japanese
                                    << QStringLiteral("7 件のファイルをやり直しました");
+        // A clean-up's folders are named as folders; with files among them, as items.
+        QTest::newRow("one folder undone en")
+            << qint64(1) << qint64(1) << false << undone << ZavikLanguage::english << QStringLiteral("Undid 1 folder");
+        QTest::newRow("folders undone en")
+            << qint64(3) << qint64(3) << false << undone << ZavikLanguage::english << QStringLiteral("Undid 3 folders");
+        QTest::newRow("items undone en") << qint64(3) << qint64(1) << false << undone << ZavikLanguage::english
+                                         << QStringLiteral("Undid 3 items");
+        QTest::newRow("items redone en") << qint64(3) << qint64(2) << false << redone << ZavikLanguage::english
+                                         << QStringLiteral("Redid 3 items");
+        QTest::newRow("folders undone zh") << qint64(2) << qint64(2) << false << undone
+                                           << ZavikLanguage::simplifiedChinese << QStringLiteral("已撤销 2 个文件夹");
+        QTest::newRow("folders undone de") << qint64(3) << qint64(3) << false << undone << ZavikLanguage::german
+                                           << QStringLiteral("3 Ordner zurückgeholt");
+        QTest::newRow("items undone de") << qint64(3) << qint64(1) << false << undone << ZavikLanguage::german
+                                         << QStringLiteral("3 Objekte zurückgeholt");
+        QTest::newRow("folders redone de") << qint64(2) << qint64(2) << false << redone << ZavikLanguage::german
+                                           << QStringLiteral("2 Ordner erneut aufgeräumt");
+        QTest::newRow("items undone fr") << qint64(3) << qint64(1) << false << undone << ZavikLanguage::french
+                                         << QStringLiteral("Rangement annulé pour 3 éléments");
+        QTest::newRow("folders redone fr") << qint64(2) << qint64(2) << false << redone << ZavikLanguage::french
+                                           << QStringLiteral("Rangement rétabli pour 2 dossiers");
+        QTest::newRow("items undone it") << qint64(3) << qint64(1) << false << undone << ZavikLanguage::italian
+                                         << QStringLiteral("Annullata l’organizzazione di 3 elementi");
+        QTest::newRow("one folder undone es") << qint64(1) << qint64(1) << false << undone << ZavikLanguage::spanish
+                                              << QStringLiteral("Se ha deshecho la organización de 1 carpeta");
+        QTest::newRow("items undone ja") << qint64(3) << qint64(1) << false << undone << ZavikLanguage::japanese
+                                         << QStringLiteral("3 件の項目を元に戻しました");
+        QTest::newRow("folders undone ko") << qint64(2) << qint64(2) << false << undone << ZavikLanguage::korean
+                                           << QStringLiteral("폴더 2개를 실행 취소함");
     }
 
     void toastTitle()
     {
         QFETCH(qint64, files);
+        QFETCH(qint64, folders);
         QFETCH(bool, background);
         QFETCH(int, kind);
         QFETCH(ZavikLanguage, language);
         QFETCH(QString, title);
         ZavikUndoToastState toast;
         toast.fileCount = files;
+        toast.folderCount = folders;
         toast.executionOrigin = background ? OperationExecutionOrigin::background : OperationExecutionOrigin::manual;
         toast.kind = UndoToastKind(kind);
         QCOMPARE(toast.title(language), title);

@@ -167,9 +167,9 @@ private Q_SLOTS:
         }
         // Every phrase the views and services use, the rule-health warnings the analyser adds and the texts
         // services hand out.
-        QCOMPARE(rows, 872);
+        QCOMPARE(rows, 879);
         QCOMPARE(twoLanguageRows, 2);
-        QCOMPARE(formatKeys, 187);
+        QCOMPARE(formatKeys, 191);
     }
 
     // The editor's menus and lists show every kind by its stored title: each needs its eight languages.
@@ -254,7 +254,7 @@ private Q_SLOTS:
         QTest::newRow("review en one") << QStringLiteral("%d 个待复查操作") << ZavikLanguage::english << 1
                                        << QStringLiteral("1 operation to review");
         QTest::newRow("undo de one") << QStringLiteral("已撤销 %d 个文件") << ZavikLanguage::german << 1
-                                     << QStringLiteral("Aufräumen für 1 Datei widerrufen");
+                                     << QStringLiteral("1 Datei zurückgeholt");
         QTest::newRow("collisions en one") << QStringLiteral("%d 个目标会重名") << ZavikLanguage::english << 1
                                            << QStringLiteral("1 destination will collide");
         QTest::newRow("rules es one") << QStringLiteral("%d 条规则，%d 条启用") << ZavikLanguage::spanish << 1

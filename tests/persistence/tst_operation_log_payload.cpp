@@ -48,6 +48,9 @@ private Q_SLOTS:
         script.automationMetadata = AutomationExecutionMetadata{
             QStringLiteral("Resize"), 3, true, 1.25, QStringLiteral("done"), {QStringLiteral("ZAVIK_FILE")}};
         QTest::newRow("script metadata") << script;
+        OperationLog folder = full;
+        folder.isFolder = true;
+        QTest::newRow("a folder") << folder;
     }
     void directBytesMatchTheJsonWriter()
     {
@@ -55,7 +58,7 @@ private Q_SLOTS:
         QCOMPARE(operationLogPayload(log), jsonBytes(log.toJson()));
         // The file's identity reads back exactly.
         const auto decoded = decodeRecord<OperationLog>(operationLogPayload(log), QStringLiteral("OperationLog"));
-        QVERIFY(decoded && decoded->organizedFile == log.organizedFile);
+        QVERIFY(decoded && decoded->organizedFile == log.organizedFile && decoded->isFolder == log.isFolder);
     }
 };
 

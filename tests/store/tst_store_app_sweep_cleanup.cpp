@@ -33,14 +33,16 @@ struct CleanupFixture {
         store.startUp();
     }
 
-    // The record of `id` with one leftover file per name, made in the configuration folder.
+    // The record of `id` with one leftover per name, made in the configuration folder: a file, or a folder
+    // holding one when the name ends with "/".
     AppResidualRecord record(const QString &id, const QStringList &names) const
     {
         AppResidualRecord record{id, id, {}};
         for (const QString &name : names) {
-            const QString path = f.root.filePath(QStringLiteral("home/.config/") + name);
-            QDir().mkpath(QFileInfo(path).path());
-            QFile file(path);
+            const bool isFolder = name.endsWith(u'/');
+            const QString path = f.root.filePath(QStringLiteral("home/.config/") + name.chopped(isFolder ? 1 : 0));
+            QDir().mkpath(isFolder ? path : QFileInfo(path).path());
+            QFile file(isFolder ? path + QStringLiteral("/state") : path);
             if (!file.open(QIODevice::WriteOnly)) qFatal("cannot write a leftover");
             AppResidualItem item;
             item.url = QUrl::fromLocalFile(path);
@@ -206,6 +208,55 @@ private Q_SLOTS:
         QCOMPARE(plans[0].file.sourceApplication, std::optional<QString>(QStringLiteral("com.example.editor")));
         QCOMPARE(plans[0].actionKind, RuleActionKind::moveToTrash);
         QCOMPARE(plans[1].file.name, QStringLiteral("two"));
+    }
+
+    // An undone clean-up says what came back: folders as folders, folders and files together as items. Each
+    // log knows whether its item was a folder, and keeps the place it left though the Trash named it otherwise.
+    void undoSaysWhatCameBack_data()
+    {
+        QTest::addColumn<QStringList>("leftovers"); // a name ending in "/" is a folder
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("german");
+        QTest::newRow("a folder") << QStringList{"NoteTaker/"} << "Undid 1 folder" << "1 Ordner zurückgeholt";
+        QTest::newRow("folders and a file") << QStringList{"NoteTaker/", "notetaker.conf", "NoteTaker Cache/"}
+                                            << "Undid 3 items" << "3 Objekte zurückgeholt";
+        QTest::newRow("files") << QStringList{"notetaker.conf", "notetaker.log"} << "Undid 2 files"
+                               << "2 Dateien zurückgeholt";
+    }
+
+    void undoSaysWhatCameBack()
+    {
+        QFETCH(QStringList, leftovers);
+        CleanupFixture c({});
+        // The Trash holds a NoteTaker of an earlier day: this one goes in under another name.
+        QVERIFY(QDir().mkpath(c.f.root.filePath(QStringLiteral("xdg-data/Trash/files/NoteTaker"))));
+        const AppResidualRecord record = c.record(QStringLiteral("com.example.NoteTaker"), leftovers);
+        QSet<QString> selected;
+        for (const AppResidualItem &item : record.items)
+            selected.insert(item.id());
+        QVERIFY(waitFor(c.store.cleanAppSweepItems({record}, selected)));
+
+        QStringList folders;
+        for (const OperationLog &log : c.store.logs().first(leftovers.size())) {
+            QCOMPARE(log.isFolder, QFileInfo(zavik::urlPath(log.destinationURL)).isDir());
+            if (log.isFolder) folders.append(log.sourceURL.fileName() + u'/');
+            if (log.sourceURL.fileName() == u"NoteTaker") QVERIFY(log.destinationURL.fileName() != u"NoteTaker");
+        }
+        folders.sort();
+        QStringList expectedFolders = leftovers.filter(QStringLiteral("/"));
+        expectedFolders.sort();
+        QCOMPARE(folders, expectedFolders);
+
+        QStringList statuses;
+        connect(&c.store, &ZavikStore::statusMessageChanged, &c.store, [&] { statuses.append(c.store.statusMessage()); });
+        c.store.undoLast();
+        QTRY_VERIFY_WITH_TIMEOUT(c.store.undoToast() && c.store.undoToast()->kind == UndoToastKind::undone, 10'000);
+        QTEST(c.store.undoToast()->title(ZavikLanguage::english), "english");
+        QTEST(c.store.undoToast()->title(ZavikLanguage::german), "german");
+        QFETCH(QString, english);
+        QVERIFY2(statuses.contains(english), qPrintable(statuses.join(u" | ")));
+        for (const AppResidualItem &item : record.items)
+            QVERIFY(QFileInfo::exists(zavik::urlPath(item.url)));
     }
 
     // A review shown while the clean-up ran is not the clean-up's to clear.

@@ -371,7 +371,7 @@ private Q_SLOTS:
         u.finishFileWork();
         const ZavikUndoToastState redone = *u.store().undoToast();
         QCOMPARE(redone.kind, UndoToastKind::redone);
-        QCOMPARE(redone.title(ZavikLanguage::german), QStringLiteral("Aufräumen für 5 Dateien wiederholt"));
+        QCOMPARE(redone.title(ZavikLanguage::german), QStringLiteral("5 Dateien erneut aufgeräumt"));
         QCOMPARE(redone.snapshotID, *logs.first().snapshotID);
         QVERIFY(redone.id != undone.id);
 

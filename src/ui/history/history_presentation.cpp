@@ -174,12 +174,7 @@ QVariantMap HistoryPresentation::texts() const
 
 QStringList HistoryPresentation::statusTitles() const
 {
-    using Key = ZavikLocalizationKey;
-    QStringList titles;
-    for (const Key key : {Key::filterUndoable, Key::filterRedoable, Key::filterLocked, Key::outcomeFailed,
-                          Key::outcomeSkipped, Key::outcomeInterrupted})
-        titles.append(ZavikLocalizer::text(key, language()));
-    return titles;
+    return OperationLog::statusTitles(language());
 }
 
 void HistoryPresentation::undo()

@@ -26,6 +26,7 @@ std::pair<QString, QString> statusSymbol(const OperationLog &log)
     }
     if (log.canUndo) return {QStringLiteral("arrow.uturn.backward"), QStringLiteral("zavikAccent")};
     if (log.canRedo) return {QStringLiteral("arrow.uturn.forward"), QStringLiteral("zavikAccent")};
+    if (log.isUndone()) return {QStringLiteral("arrow.uturn.backward.circle"), QStringLiteral("zavikSubtleText")};
     return {QStringLiteral("lock"), QStringLiteral("zavikSubtleText")};
 }
 
@@ -51,20 +52,18 @@ QString statusColor(const OperationLog &log)
     return log.canUndo || log.canRedo ? QStringLiteral("zavikAccentText") : QStringLiteral("zavikSubtleText");
 }
 
-// An item whose move to the Trash never started is where it was: the log's destination is only the name
-// the Trash might have given it.
-bool stayedOutOfTheTrash(const OperationLog &log)
+bool isCompletedTrashMove(const OperationLog &log)
 {
-    return log.actionKind == RuleActionKind::moveToTrash &&
-           (log.outcome == OperationLogOutcome::skipped || log.outcome == OperationLogOutcome::interrupted);
+    return log.actionKind == RuleActionKind::moveToTrash && log.outcome == OperationLogOutcome::completed;
 }
 
-// What the row names: where the file went, or for an item deleted from the Trash, where the user knew it, or
-// for one that never went to the Trash, where it still is.
+// What the row names: for an item deleted from the Trash, where the user knew it; for one moved to the Trash
+// (or that never got there), the place it left, which the user knows it by, not the name the Trash gave it;
+// for an undone operation, its source, where the undo put the item back; else where the item went.
 QString shownPath(const OperationLog &log)
 {
     if (isAutomaticTrashDeletion(log) && log.actionValue && !log.actionValue->isEmpty()) return *log.actionValue;
-    if (stayedOutOfTheTrash(log)) return filePath(log.sourceURL);
+    if (log.actionKind == RuleActionKind::moveToTrash || log.isUndone()) return filePath(log.sourceURL);
     return filePath(log.destinationURL);
 }
 
@@ -91,6 +90,9 @@ QString metadataText(const OperationLog &log, const QList<OrganizationRule> &rul
                                                 ? QStringLiteral("已从废纸篓永久删除")
                                                 : QStringLiteral("废纸篓清理"),
                                             language));
+    else if (isCompletedTrashMove(log))
+        parts.append(ZavikLocalizer::phrase(
+            log.isFolder ? QStringLiteral("文件夹已移到废纸篓") : QStringLiteral("已移到废纸篓"), language));
     if (log.snapshotID) {
         const QString shortID = log.snapshotID->toString(QUuid::WithoutBraces).left(8).toUpper();
         parts.append(ZavikLocalizer::phrase(QStringLiteral("快照 %@"), language, {shortID}));

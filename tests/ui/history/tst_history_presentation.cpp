@@ -1,8 +1,10 @@
 #include "model/zavik_localizer.h"
+#include "store/support_run_fixture.h"
 #include "store/support_store_fixture.h"
 #include "ui/history/history_presentation.h"
 #include "ui/history/history_search.h"
 #include "ui/history/operation_log_row_values.h"
+#include "ui/tray/quick_history_presentation.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -39,6 +41,31 @@ QStringList names(const QList<OperationLog> &logs)
     for (const OperationLog &each : logs)
         result.append(each.destinationURL.fileName());
     return result;
+}
+
+// Moves of new files <prefix>1.txt … into Sorted, as one run.
+QList<OrganizationPlan> namedMoves(const RunFixture &r, const QString &prefix, int count)
+{
+    QList<OrganizationPlan> plans;
+    for (int i = 1; i <= count; ++i) {
+        const QString name = prefix + QString::number(i) + QStringLiteral(".txt");
+        plans.append(r.plan(writeFile(r.home(QStringLiteral("Downloads/") + name), "abc"),
+                            r.home(QStringLiteral("Sorted/") + name)));
+    }
+    return plans;
+}
+
+// What a role of the history's list holds for the rows of `logs`, in their order.
+QStringList roleOf(const HistoryPresentation &page, const QList<OperationLog> &logs, const QByteArray &role)
+{
+    const RecordListModelBase *model = page.logsModel();
+    const int key = model->roleNames().key(role);
+    QStringList values;
+    for (const OperationLog &log : logs) {
+        const qsizetype row = std::ranges::find(page.displayedLogs(), log.id, &OperationLog::id) - page.displayedLogs().cbegin();
+        values.append(model->data(model->index(int(row)), key).toString());
+    }
+    return values;
 }
 
 struct Page {
@@ -187,28 +214,102 @@ private Q_SLOTS:
         QCOMPARE(names(page.presentation.displayedLogs()).first(), QStringLiteral("new.txt"));
     }
 
+    // Undone work left nothing organised, and its rows say it was undone and name where the files are:
+    // also once a later run has taken its redo away, and after a relaunch. A redo makes it count again.
+    void undoneWork_data()
+    {
+        QTest::addColumn<QStringList>("after"); // what follows the undo of the second run
+        QTest::addColumn<QString>("organized"); // the quick history's counter
+        QTest::addColumn<QString>("status");    // of the second run's rows
+        QTest::addColumn<QString>("folder");    // where those rows say their files are
+        QTest::newRow("undone") << QStringList{} << "1" << "Redoable" << "Downloads";
+        QTest::newRow("redone") << QStringList{"redo"} << "5" << "Undoable" << "Sorted";
+        QTest::newRow("a later run") << QStringList{"run"} << "2" << "Undone" << "Downloads";
+        QTest::newRow("a later run, relaunched") << QStringList{"run", "relaunch"} << "2" << "Undone" << "Downloads";
+    }
+
+    void undoneWork()
+    {
+        QFETCH(QStringList, after);
+        RunFixture r;
+        const auto finishUndoRedo = [&r] {
+            r.scheduling.runUserInitiated();
+            r.f.settle();
+        };
+        r.run(namedMoves(r, QStringLiteral("a"), 1));
+        r.run(namedMoves(r, QStringLiteral("b"), 4));
+        QList<OperationLog> undone = r.store.logs().first(4);
+        r.store.undoLast();
+        finishUndoRedo();
+        QCOMPARE(r.store.undoToast()->kind, UndoToastKind::undone);
+        ZavikStore *store = &r.store;
+        for (const QString &step : after) {
+            if (step == u"redo") {
+                store->redoLast();
+                finishUndoRedo();
+            } else if (step == u"run") {
+                r.run(namedMoves(r, QStringLiteral("c"), 1));
+            } else if (step == u"relaunch") {
+                store->prepareForTermination();
+                r.scheduling.drop();
+                r.f.settle();
+                store = &r.f.reopen();
+                store->startUp();
+                store->setAppLanguage(ZavikLanguage::english);
+                r.scheduling.drain();
+                QVERIFY(QTest::qWaitFor([&] { return store->logs().size() >= 6; }, 20'000));
+            }
+        }
+
+        QuickHistoryPresentation quick;
+        quick.setStore(store);
+        QTEST(quick.counters().first().toMap().value(QStringLiteral("value")).toString(), "organized");
+        HistoryPresentation page;
+        page.setStore(store);
+        QFETCH(QString, status);
+        QFETCH(QString, folder);
+        QStringList places;
+        for (const OperationLog &log : undone)
+            places.append(r.home(folder + QLatin1Char('/') + log.sourceURL.fileName()));
+        QCOMPARE(roleOf(page, undone, "statusTitle"), QStringList(4, status));
+        QCOMPARE(roleOf(page, undone, "destinationPath"), places);
+        store->setHistoryFilter(OperationHistoryFilter::locked);
+        QCOMPARE(store->filteredLogs().size(), 0);
+    }
+
+    // An undone operation's row names its source, where the undo put the file back, and says it was undone
+    // also once its redo is gone; a locked one stands where it went.
     void rowStatus_data()
     {
         QTest::addColumn<OperationLogOutcome>("outcome");
         QTest::addColumn<bool>("canUndo");
         QTest::addColumn<bool>("canRedo");
+        QTest::addColumn<bool>("undone"); // when it was undone is known
         QTest::addColumn<QString>("symbol");
         QTest::addColumn<QString>("symbolColor");
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("labelColor");
+        QTest::addColumn<QString>("path");
         using O = OperationLogOutcome;
-        QTest::newRow("skipped") << O::skipped << false << false << "minus.circle" << "zavikSecondaryText" << "Skipped"
-                                 << "zavikSecondaryText";
-        QTest::newRow("interrupted") << O::interrupted << false << false << "pause.circle" << "zavikSecondaryText"
-                                     << "Interrupted" << "zavikSecondaryText";
-        QTest::newRow("failed") << O::failed << true << false << "exclamationmark.triangle" << "zavikDanger" << "Failed"
-                                << "zavikDanger";
-        QTest::newRow("undoable") << O::completed << true << true << "arrow.uturn.backward" << "zavikAccent" << "Undoable"
-                                  << "zavikAccentText";
-        QTest::newRow("redoable") << O::completed << false << true << "arrow.uturn.forward" << "zavikAccent" << "Redoable"
-                                  << "zavikAccentText";
-        QTest::newRow("locked") << O::completed << false << false << "lock" << "zavikSubtleText" << "Locked"
-                                << "zavikSubtleText";
+        const QString destination = QStringLiteral("/home/u/Documents/a.txt");
+        const QString source = QStringLiteral("/home/u/Downloads/a.txt");
+        QTest::newRow("skipped") << O::skipped << false << false << false << "minus.circle" << "zavikSecondaryText"
+                                 << "Skipped" << "zavikSecondaryText" << destination;
+        QTest::newRow("interrupted") << O::interrupted << false << false << false << "pause.circle"
+                                     << "zavikSecondaryText" << "Interrupted" << "zavikSecondaryText" << destination;
+        QTest::newRow("failed") << O::failed << true << false << false << "exclamationmark.triangle" << "zavikDanger"
+                                << "Failed" << "zavikDanger" << destination;
+        QTest::newRow("undoable") << O::completed << true << true << false << "arrow.uturn.backward" << "zavikAccent"
+                                  << "Undoable" << "zavikAccentText" << destination;
+        QTest::newRow("redoable") << O::completed << false << true << true << "arrow.uturn.forward" << "zavikAccent"
+                                  << "Redoable" << "zavikAccentText" << source;
+        QTest::newRow("redoable, undone before that was recorded")
+            << O::completed << false << true << false << "arrow.uturn.forward" << "zavikAccent" << "Redoable"
+            << "zavikAccentText" << source;
+        QTest::newRow("undone, redo gone") << O::completed << false << false << true << "arrow.uturn.backward.circle"
+                                           << "zavikSubtleText" << "Undone" << "zavikSubtleText" << source;
+        QTest::newRow("locked") << O::completed << false << false << false << "lock" << "zavikSubtleText" << "Locked"
+                                << "zavikSubtleText" << destination;
     }
 
     void rowStatus()
@@ -216,17 +317,20 @@ private Q_SLOTS:
         QFETCH(OperationLogOutcome, outcome);
         QFETCH(bool, canUndo);
         QFETCH(bool, canRedo);
+        QFETCH(bool, undone);
         OperationLog shown = log(QStringLiteral("a.txt"), outcome);
         shown.canUndo = canUndo;
         shown.canRedo = canRedo;
+        if (undone) shown.undoneAt = QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC);
         const OperationLogRowValues values = operationLogRowValues(shown, {}, ZavikLanguage::english);
         QTEST(values.symbol, "symbol");
         QTEST(values.symbolColor, "symbolColor");
         QTEST(values.statusTitle, "label");
         QTEST(values.statusColor, "labelColor");
-        QCOMPARE(values.destinationPath, QStringLiteral("/home/u/Documents/a.txt"));
+        QTEST(values.destinationPath, "path");
         QCOMPARE(values.metadataColor, outcome == OperationLogOutcome::failed ? QStringLiteral("zavikDanger")
                                                                                : QStringLiteral("zavikAccentText"));
+        QVERIFY(OperationLog::statusTitles(ZavikLanguage::english).contains(values.statusTitle));
     }
 
     void metadata_data()
@@ -292,7 +396,8 @@ private Q_SLOTS:
     }
 
     // A deletion by the automatic Trash clean-up says what happened and names the item's place before the
-    // Trash; a rule's deletion and an item the Trash knew nothing about keep the usual row.
+    // Trash; a rule's deletion and an item the Trash knew nothing about keep the usual row. An item moved to
+    // the Trash is named by the place it left, not by the Trash's name for it, and a folder says so.
     void trashCleanupRow_data()
     {
         QTest::addColumn<OperationLog>("shown");
@@ -322,6 +427,31 @@ private Q_SLOTS:
         byRule.actionValue = QString();
         QTest::newRow("a rule's deletion") << byRule << inTrash
                                            << QStringLiteral("Background automation · Rule: Purge");
+        // A clean-up's folder went to the Trash under another name, a file of the same name being there.
+        OperationLog folder;
+        folder.sourceURL = QUrl::fromLocalFile(QStringLiteral("/home/u/.config/NoteTaker"));
+        folder.destinationURL = QUrl::fromLocalFile(QStringLiteral("/home/u/.local/share/Trash/files/NoteTaker-1"));
+        folder.actionKind = RuleActionKind::moveToTrash;
+        folder.isFolder = true;
+        folder.snapshotID = QUuid(QStringLiteral("{abcdef12-3456-7890-abcd-ef1234567890}"));
+        QTest::newRow("a folder moved to the Trash")
+            << folder << QStringLiteral("/home/u/.config/NoteTaker")
+            << QStringLiteral("Folder moved to Trash · Snapshot ABCDEF12");
+        OperationLog file = folder;
+        file.isFolder = false;
+        file.snapshotID.reset();
+        QTest::newRow("a file moved to the Trash") << file << QStringLiteral("/home/u/.config/NoteTaker")
+                                                   << QStringLiteral("Moved to Trash");
+        OperationLog undone = folder;
+        undone.snapshotID.reset();
+        undone.canUndo = false;
+        undone.canRedo = true;
+        QTest::newRow("a folder back from the Trash") << undone << QStringLiteral("/home/u/.config/NoteTaker")
+                                                      << QStringLiteral("Folder moved to Trash");
+        OperationLog held = folder;
+        held.snapshotID.reset();
+        held.outcome = OperationLogOutcome::skipped;
+        QTest::newRow("a folder that never went") << held << QStringLiteral("/home/u/.config/NoteTaker") << QString();
     }
     void trashCleanupRow()
     {
@@ -331,9 +461,9 @@ private Q_SLOTS:
         QTEST(values.metadataText, "text");
     }
 
-    // A row names where the item is now: a clean-up item held back (by the new-folder guard, say) stayed where
-    // it was, so its row does not name the Trash it never reached. A skipped move keeps its destination: a
-    // move is skipped also when another run has just made it.
+    // A row names the item where the user knows it: a clean-up item held back (by the new-folder guard, say)
+    // stayed where it was, so its row does not name the Trash it never reached; one in the Trash by the place
+    // it left. A skipped move keeps its destination: a move is skipped also when another run has just made it.
     void aRowNamesWhereTheItemIs_data()
     {
         QTest::addColumn<RuleActionKind>("action");
@@ -344,7 +474,7 @@ private Q_SLOTS:
         using O = OperationLogOutcome;
         QTest::newRow("to the Trash, skipped") << RuleActionKind::moveToTrash << O::skipped << source;
         QTest::newRow("to the Trash, interrupted") << RuleActionKind::moveToTrash << O::interrupted << source;
-        QTest::newRow("to the Trash, done") << RuleActionKind::moveToTrash << O::completed << trash;
+        QTest::newRow("to the Trash, done") << RuleActionKind::moveToTrash << O::completed << source;
         QTest::newRow("a move, skipped") << RuleActionKind::moveToFolder << O::skipped << trash;
     }
 

@@ -36,8 +36,13 @@ QList<OperationLog> history()
                                                             QStringLiteral("moved 3 files"), {}};
     OperationLog failed = log(QStringLiteral("/home/mira/Documents/Invoices/invoice-2026-03.pdf"), O::failed, false, false, 5);
     failed.errorMessage = storedFailure;
+    // Undone, and a later run took its redo away.
+    OperationLog undone =
+        log(QStringLiteral("/home/mira/Documents/Scans/scan-0412.pdf"), O::completed, false, false, 20);
+    undone.undoneAt = undone.createdAt.addSecs(60);
     return {script,
             failed,
+            undone,
             log(QStringLiteral("/home/mira/Pictures/holiday.jpg"), O::completed, false, true, 30),
             log(QStringLiteral("/home/mira/Archive/old-notes.md"), O::completed, false, false, 90),
             log(QStringLiteral("/home/mira/code/tracker/Cargo.lock"), O::skipped, false, false, 120),
@@ -111,7 +116,7 @@ private Q_SLOTS:
             time.advance(200);
             type(view.window(), " inv");
             // Still the list of the rested query until the field rests again.
-            QCOMPARE(page->displayedLogs().size(), 6);
+            QCOMPARE(page->displayedLogs().size(), 7);
         }
         const auto content = state == u"empty"      ? HistoryPresentation::Content::emptyHistory
                              : state == u"no-match" ? HistoryPresentation::Content::noMatch
