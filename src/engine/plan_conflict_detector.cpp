@@ -1,6 +1,7 @@
 #include "engine/plan_conflict_detector.h"
 
 #include "engine/action_kind_groups.h"
+#include "engine/held_pipeline_steps.h"
 #include "engine/plan_paths.h"
 #include "engine/plan_projection.h"
 #include "model/path_components.h"
@@ -62,13 +63,23 @@ PlanConflictDetector::resolveInPlace(QList<OrganizationPlan> &plans, Strategy st
 {
     QSet<QString> reserved;
     QHash<QUuid, QUrl> projected; // by file record identifier
+    zavik::engine::HeldPipelineSteps skippedSteps;
     QList<Resolution> resolutions(plans.size());
     for (qsizetype i = 0; i < plans.size(); ++i) {
+        Resolution &resolution = resolutions[i];
+        // Planned where a skipped step of its pipeline would have put the file: whatever is there now is
+        // not that file. It is skipped with that step, claiming nothing.
+        if (skippedSteps.followsHeldStep(plans.at(i))) {
+            skippedSteps.hold(plans.at(i));
+            resolution.isSkipped = true;
+            continue;
+        }
+        const QUrl plannedSource = plans.at(i).sourceURL;
+        const QUrl plannedDestination = plans.at(i).destinationURL;
         // Only a file an earlier plan acted on is re-pointed: any other stays where it is.
         if (const auto place = projected.constFind(plans.at(i).file.id); place != projected.cend())
             plans[i] = PlanProjection::rebased(plans.at(i), *place);
         OrganizationPlan &plan = plans[i];
-        Resolution &resolution = resolutions[i];
         if (zavik::engine::isFilePlacing(plan.actionKind)) {
             const QString path = zavik::urlPath(plan.destinationURL);
             QString key = zavik::standardizedPath(path);
@@ -81,6 +92,7 @@ PlanConflictDetector::resolveInPlace(QList<OrganizationPlan> &plans, Strategy st
                 if (strategy == Strategy::skip) {
                     // A skipped plan claims nothing and leaves its file where it was.
                     resolution.isSkipped = true;
+                    skippedSteps.hold(plan, plannedSource, plannedDestination);
                     continue;
                 }
                 plan.destinationURL = resolution.conflict->resolvedDestination;

@@ -48,7 +48,8 @@ struct PlanConflictDetector {
         QUuid id() const { return plan.id; }
     };
 
-    // What resolving did to one plan, when the plan itself was changed in place.
+    // What resolving did to one plan, when the plan itself was changed in place. A plan skipped without a
+    // conflict of its own was planned where a skipped earlier step of its pipeline would have put the file.
     struct Resolution {
         std::optional<Conflict> conflict;
         bool isSkipped = false;
@@ -56,7 +57,8 @@ struct PlanConflictDetector {
 
     // One outcome per plan, in order. Each plan is first re-pointed onto where the earlier plans leave
     // its file; a file-placing plan whose destination exists or was claimed earlier is given the first
-    // free name, or skipped (claiming nothing) under `skip`.
+    // free name, or skipped (claiming nothing) under `skip`, and the later steps of its pipeline planned
+    // where it would have put the file are skipped with it.
     static QList<Outcome> resolve(const QList<OrganizationPlan> &plans, Strategy strategy,
                                   const PathExists &pathExists);
     // `resolve` on the plans themselves, for a caller that keeps the list: each plan is re-pointed and

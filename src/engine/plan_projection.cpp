@@ -1,5 +1,6 @@
 #include "engine/plan_projection.h"
 
+#include "engine/held_pipeline_steps.h"
 #include "engine/plan_paths.h"
 #include "model/path_components.h"
 #include "model/standardized_path.h"
@@ -61,7 +62,16 @@ OrganizationPlan rebased(const OrganizationPlan &plan, const QUrl &source)
 QList<OrganizationPlan> executableBackgroundPlans(const QList<OrganizationPlan> &plans)
 {
     QList<OrganizationPlan> selected;
-    std::ranges::copy_if(plans, std::back_inserter(selected), mayRunUnattended);
+    // A step left to the foreground holds the later steps of its pipeline planned where it would have put
+    // the file.
+    HeldPipelineSteps leftOut;
+    for (const OrganizationPlan &plan : plans) {
+        if (!mayRunUnattended(plan) || leftOut.followsHeldStep(plan)) {
+            leftOut.hold(plan);
+            continue;
+        }
+        selected.append(plan);
+    }
     return selected;
 }
 

@@ -16,7 +16,8 @@ OrganizationPlan rebased(const OrganizationPlan &plan, const QUrl &source);
 
 // The plans, in order, that background automation may execute: not blocked (an empty reason does not
 // block), not foreground-only, made by a rule that allows background execution and whose policy allows
-// risky actions or whose whole pipeline is safe.
+// risky actions or whose whole pipeline is safe, and not planned where a step left out would have put the
+// file.
 QList<OrganizationPlan> executableBackgroundPlans(const QList<OrganizationPlan> &plans);
 
 } // namespace PlanProjection

@@ -1,6 +1,7 @@
 #include "execution/execution_preparation.h"
 
 #include "engine/action_kind_groups.h"
+#include "engine/held_pipeline_steps.h"
 #include "engine/plan_paths.h"
 #include "engine/plan_satisfaction.h"
 #include "execution/organization_batch.h"
@@ -25,11 +26,6 @@ namespace {
 const QString insideProjectPhrase = QStringLiteral("已跳过 · 位于项目内");
 const QString newFolderPhrase = QStringLiteral("已跳过 · 新目录，尚未确认");
 const QString destinationTakenPhrase = QStringLiteral("目标已存在，已跳过");
-
-bool hasBlockReason(const OrganizationPlan &plan)
-{
-    return plan.executionBlockReason && !plan.executionBlockReason->isEmpty();
-}
 
 // Answers per distinct key once per call: a folder's age, or the volume of a folder.
 template <typename Value> class CallCache {
@@ -135,7 +131,7 @@ std::expected<void, ProjectProtectionError> checkProjectProtection(const Organiz
     if (isProjectProtected(plan))
         return std::unexpected(ProjectProtectionError{ProjectProtectionError::Code::insideProject,
                                                       ZavikLocalizer::phrase(insideProjectPhrase, language)});
-    if (hasBlockReason(plan))
+    if (plan.isBlocked())
         return std::unexpected(
             ProjectProtectionError{ProjectProtectionError::Code::blocked, *plan.executionBlockReason});
     return {};
@@ -151,22 +147,34 @@ PreparedExecutionPlans prepareExecutionPlans(const QList<OrganizationPlan> &plan
     QStringList sourceFolders; // by candidate
     sourceFolders.reserve(plans.size());
     FolderDates folderDates;
-    const auto skip = [&prepared](const OrganizationPlan &plan, const QString &phrase, ZavikLanguage language) {
+    // A step that does not run holds the later steps of its pipeline planned where it would have put the
+    // file: they are skipped with it, whichever pass skips it.
+    engine::HeldPipelineSteps held;
+    const auto skip = [&prepared, &held](const OrganizationPlan &plan, const QString &reason,
+                                         OrganizationPlanBlockKind kind = OrganizationPlanBlockKind::other) {
         prepared.skipped.append(plan);
-        prepared.skipped.last().executionBlockReason = ZavikLocalizer::phrase(phrase, language);
+        prepared.skipped.last().block(reason, kind);
+        held.hold(plan);
     };
+    const auto phrase = [&context](const QString &source) { return ZavikLocalizer::phrase(source, context.language); };
     for (const OrganizationPlan &plan : plans) {
-        if (hasBlockReason(plan)) {
+        if (plan.isBlocked()) {
             prepared.skipped.append(plan);
+            held.hold(plan);
             continue;
         }
         if (isProjectProtected(plan)) {
-            skip(plan, insideProjectPhrase, context.language);
+            skip(plan, phrase(insideProjectPhrase));
             continue;
         }
         QString folder = folderOf(plan.sourceURL);
+        // A guard's own reason comes first, as staging gives it: the user releases it on the plan's row.
         if (isHeldAsNewFolder(plan, folder, context, folderDates)) {
-            skip(plan, newFolderPhrase, context.language);
+            skip(plan, newFolderHoldReason(context.language), OrganizationPlanBlockKind::newFolder);
+            continue;
+        }
+        if (held.followsHeldStep(plan)) {
+            skip(plan, engine::earlierStepHoldReason(context.language), OrganizationPlanBlockKind::earlierStep);
             continue;
         }
         candidates.append(plan);
@@ -188,7 +196,12 @@ PreparedExecutionPlans prepareExecutionPlans(const QList<OrganizationPlan> &plan
         QStringList keptFolders;
         for (qsizetype i = 0; i < candidates.size(); ++i) {
             if (madeAlready.at(i)) {
-                skip(candidates.at(i), QString::fromUtf16(madeAlreadyPhrase), context.language);
+                skip(candidates.at(i), phrase(QString::fromUtf16(madeAlreadyPhrase)));
+                continue;
+            }
+            if (held.followsHeldStep(candidates.at(i))) {
+                skip(candidates.at(i), engine::earlierStepHoldReason(context.language),
+                     OrganizationPlanBlockKind::earlierStep);
                 continue;
             }
             kept.append(std::move(candidates[i]));
@@ -211,7 +224,11 @@ PreparedExecutionPlans prepareExecutionPlans(const QList<OrganizationPlan> &plan
             plan.preparationReviewNotes.append(conflictNote(*resolution.conflict, strategy, context.language));
         if (resolution.isSkipped) {
             anySkipped = true;
-            plan.executionBlockReason = ZavikLocalizer::phrase(destinationTakenPhrase, context.language);
+            // Without a conflict of its own, the plan was skipped with an earlier step of its pipeline.
+            if (resolution.conflict)
+                plan.block(phrase(destinationTakenPhrase));
+            else
+                plan.block(engine::earlierStepHoldReason(context.language), OrganizationPlanBlockKind::earlierStep);
             prepared.skipped.append(std::move(plan));
             continue;
         }
@@ -233,23 +250,9 @@ void blockPlansInNewFolders(QList<OrganizationPlan> &plans, const ExecutionPrepa
     // By position, so that a list with nothing to block is never copied.
     for (qsizetype i = 0; i < plans.size(); ++i) {
         const OrganizationPlan &plan = plans.at(i);
-        if (hasBlockReason(plan) || !isHeldAsNewFolder(plan, folderOf(plan.sourceURL), context, folderDates)) continue;
-        plans[i].executionBlockReason = newFolderHoldReason(context.language);
+        if (plan.isBlocked() || !isHeldAsNewFolder(plan, folderOf(plan.sourceURL), context, folderDates)) continue;
+        plans[i].block(newFolderHoldReason(context.language), OrganizationPlanBlockKind::newFolder);
     }
-}
-
-bool isNewFolderHold(const OrganizationPlan &plan)
-{
-    if (!hasBlockReason(plan)) return false;
-    // Gathered once: the review queue asks of every row it draws. The system setting always reads as one of
-    // the other languages, so its wording is in the set whatever the system says later.
-    static const QSet<QString> reasons = [] {
-        QSet<QString> worded;
-        for (const ZavikLanguage language : zavik::allCases<ZavikLanguage>())
-            worded.insert(newFolderHoldReason(language));
-        return worded;
-    }();
-    return reasons.contains(*plan.executionBlockReason);
 }
 
 QString newFolderHoldReason(ZavikLanguage language)

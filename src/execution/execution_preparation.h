@@ -70,20 +70,19 @@ struct ExecutionPreparationContext {
 };
 
 // Skips blocked, protected and freshly created-folder plans and copies or archives already made,
-// resolves destination conflicts by the strategy and sets the volume relationship of the rest. `skipped`
-// holds the first pass's plans in input order, then the copies and archives made already, then those
-// skipped by conflict resolution.
+// resolves destination conflicts by the strategy and sets the volume relationship of the rest; a later
+// step of a skipped step's pipeline, planned where that step would have put the file, is skipped with it.
+// `skipped` holds the first pass's plans in input order, then the copies and archives made already, then
+// those skipped by conflict resolution.
 PreparedExecutionPlans prepareExecutionPlans(const QList<OrganizationPlan> &plans,
                                              PlanConflictDetector::Strategy strategy,
                                              const ExecutionPreparationContext &context);
 
-// Gives every plan the new-folder guard would skip that skip reason, as preparation would, so that a Dry
-// Run shows such plans as protected until the user releases them. Plans already blocked keep their reason;
-// reads only the context's language, clock and folder dates.
+// Gives every plan the new-folder guard would skip that skip reason and kind, as preparation would, so that
+// a Dry Run shows such plans as protected until the user releases them. Plans already blocked keep their
+// reason; reads only the context's language, clock and folder dates.
 void blockPlansInNewFolders(QList<OrganizationPlan> &plans, const ExecutionPreparationContext &context);
 
-// Whether the plan is held by the new-folder guard's reason, in whichever language it was worded.
-bool isNewFolderHold(const OrganizationPlan &plan);
 // The guard's reason, for a plan held again after the user had released it.
 QString newFolderHoldReason(ZavikLanguage language);
 

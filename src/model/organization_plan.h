@@ -11,6 +11,12 @@ enum class OrganizationPlanOrigin { manual, foregroundOnly };
 // In order of rising risk.
 enum class OrganizationPlanReviewSeverity { info, warning, danger };
 
+// What holds a plan back, where that decides something: the reason beside it is the user's to read, in the
+// language it was worded in, and is never compared. `newFolder`: the new-folder guard, which the user may
+// release; `earlierStep`: an earlier step of the file's pipeline does not run, and this one was planned
+// where that step would have put the file. `other`: any other reason.
+enum class OrganizationPlanBlockKind { other, newFolder, earlierStep };
+
 // How a plan's source and destination relate across volumes; set while the plan is prepared.
 enum class OrganizationPlanVolumeRelationship { sameVolume, crossVolume, unresolved, notFileTransfer };
 
@@ -42,6 +48,7 @@ struct OrganizationPlan {
     QString note;
     OrganizationPlanOrigin origin = OrganizationPlanOrigin::manual;
     std::optional<QString> executionBlockReason; // present and not empty: the plan does not run
+    OrganizationPlanBlockKind executionBlockKind = OrganizationPlanBlockKind::other; // read while blocked
     bool allowsProtectedExecution = false;
     QList<OrganizationPlanReviewNote> preparationReviewNotes;
     OrganizationPlanVolumeRelationship volumeRelationship = OrganizationPlanVolumeRelationship::unresolved;
@@ -50,8 +57,23 @@ struct OrganizationPlan {
     auto fields() const
     {
         return std::tie(id, file, rule, sourceURL, destinationURL, actionKind, actionValue, note, origin,
-                        executionBlockReason, allowsProtectedExecution, preparationReviewNotes, volumeRelationship,
-                        matchExplanation);
+                        executionBlockReason, executionBlockKind, allowsProtectedExecution, preparationReviewNotes,
+                        volumeRelationship, matchExplanation);
+    }
+
+    // A reason not to run that is not empty.
+    bool isBlocked() const { return executionBlockReason && !executionBlockReason->isEmpty(); }
+    // Blocked, and for that kind of reason.
+    bool isHeldBy(OrganizationPlanBlockKind kind) const { return isBlocked() && executionBlockKind == kind; }
+    void block(QString reason, OrganizationPlanBlockKind kind = OrganizationPlanBlockKind::other)
+    {
+        executionBlockReason = std::move(reason);
+        executionBlockKind = kind;
+    }
+    void unblock()
+    {
+        executionBlockReason.reset();
+        executionBlockKind = OrganizationPlanBlockKind::other;
     }
 
     // Preparation notes, then the block, manual-only and action-kind notes; texts are source phrases.

@@ -3,6 +3,7 @@
 #include "model/path_components.h"
 #include "model/standardized_path.h"
 #include "model/zavik_localizer.h"
+#include "platform/file_manager.h"
 #include "scanning/content_search_budget.h"
 #include "store/continue_in.h"
 #include "store/promised_result.h"
@@ -129,6 +130,7 @@ void ZavikStore::publishFinderSelection(FinderSelectionPass pass)
     m_planRefreshTask.reset();
     m_stagedSelection = pass.urls;
     const qsizetype count = pass.plans.size();
+    keepNewFolderReleasesOf(pass.plans);
     setPlans(std::move(pass.plans));
     setOrganizeShowsFirstTen(false);
     setHasCompletedInitialScan(true);
@@ -158,6 +160,7 @@ void ZavikStore::startStagedSelectionRefresh(quint64 generation, const Cancellat
             refreshPlans();
             return;
         }
+        keepNewFolderReleasesOf(pass.plans);
         setPlans(keepingIdentifiers(std::move(pass.plans), m_plans));
     });
 }
@@ -206,8 +209,12 @@ void ZavikStore::planIndexedFinderSelection(const QList<FileRecord> &records, co
             FinderSelectionPass pass;
             pass.records = records;
             pass.contentSearchIndex = ContentSearchBudget::bounded(snapshot.contentSearchIndex, fresh);
+            // A file organised or removed while its contents were read has nothing left to review.
+            const FileManager files;
+            QList<FileRecord> present = records;
+            present.removeIf([&files](const FileRecord &record) { return !files.fileExists(urlPath(record.url)); });
             pass.plans = hold.applied(
-                unsatisfiedRecordPlans(records, pass.contentSearchIndex, snapshot, now, true, cancellation));
+                unsatisfiedRecordPlans(present, pass.contentSearchIndex, snapshot, now, true, cancellation));
             return pass;
         });
     if (m_finderSelectionIndexTask) m_finderSelectionIndexTask->future = QFuture<void>(future);
@@ -218,7 +225,9 @@ void ZavikStore::planIndexedFinderSelection(const QList<FileRecord> &records, co
             return planIndexedFinderSelection(pass.records, fresh, cancellation);
         setContentSearchIndex(std::move(pass.contentSearchIndex));
         const qsizetype count = pass.plans.size();
-        setPlans(std::move(pass.plans));
+        // The rows the first pass showed stay the same rows, with their ticks.
+        keepNewFolderReleasesOf(pass.plans);
+        setPlans(keepingIdentifiers(std::move(pass.plans), m_plans));
         setStatusMessage(count > 0 ? ZavikLocalizer::phrase(u"Finder 选区内容索引完成 · 已生成 %d 个 Dry Run 方案"_s,
                                                             m_appLanguage, {qlonglong(count)})
                                    : ZavikLocalizer::phrase(u"Finder 选区内容索引完成，没有生成新的 Dry Run 方案"_s,

@@ -1,22 +1,23 @@
 #include "store/zavik_store.h"
 
+#include "engine/held_pipeline_steps.h"
 #include "execution/execution_preparation.h"
-#include "model/standardized_path.h"
 #include "store/new_folder_hold.h"
 
-// The review queue's plans held by the new-folder guard, and the user's release of them: kept by the file's
-// path, so that a release outlives the rebuilds of the queue that every scan and file event brings.
+// The review queue's plans held by the new-folder guard, and the user's release of them: kept by the step
+// a rule takes on a file, so that a release outlives the rebuilds of the queue that every scan and file
+// event brings, and goes with its plan when a rebuild no longer has it.
 
 NewFolderHold ZavikStore::newFolderHold() const
 {
     verifyStoreThread("newFolderHold");
-    return {m_appLanguage, m_dependencies.now, m_dependencies.sourceDirectoryCreatedAt, m_releasedSourcePaths};
+    return {m_appLanguage, m_dependencies.now, m_dependencies.sourceDirectoryCreatedAt, m_newFolderReleases};
 }
 
 bool ZavikStore::isReleasedFromNewFolderHold(const OrganizationPlan &plan) const
 {
     return plan.allowsProtectedExecution && isUnblockedGuardedPlan(plan) &&
-           m_releasedSourcePaths.contains(zavik::standardizedPath(plan.sourceURL));
+           m_newFolderReleases.contains(NewFolderRelease::of(plan));
 }
 
 void ZavikStore::setNewFolderHoldReleased(const QUuid &planID, bool released)
@@ -24,25 +25,37 @@ void ZavikStore::setNewFolderHoldReleased(const QUuid &planID, bool released)
     verifyStoreThread("setNewFolderHoldReleased");
     const auto chosen = std::ranges::find(std::as_const(m_plans), planID, &OrganizationPlan::id);
     if (chosen == m_plans.cend()) return;
-    const QString path = zavik::standardizedPath(chosen->sourceURL);
-    const bool changes = released ? zavik::execution::isNewFolderHold(*chosen) : isReleasedFromNewFolderHold(*chosen);
+    const NewFolderRelease release = NewFolderRelease::of(*chosen);
+    const bool changes =
+        released ? chosen->isHeldBy(OrganizationPlanBlockKind::newFolder) : isReleasedFromNewFolderHold(*chosen);
     if (!changes) return;
     if (released)
-        m_releasedSourcePaths.insert(path);
+        m_newFolderReleases.insert(release);
     else
-        m_releasedSourcePaths.remove(path);
-    // Every plan of the file, as the next build will have them.
-    const QString reason = zavik::execution::newFolderHoldReason(m_appLanguage);
+        m_newFolderReleases.remove(release);
+    // Every plan of that step, as the next build will have them, and the later steps of its pipeline.
     for (qsizetype i = 0; i < m_plans.size(); ++i) {
         const OrganizationPlan &plan = m_plans.at(i);
-        if (zavik::standardizedPath(plan.sourceURL) != path) continue;
-        if (released && zavik::execution::isNewFolderHold(plan)) {
-            m_plans[i].executionBlockReason.reset();
+        if (NewFolderRelease::of(plan) != release) continue;
+        if (released && plan.isHeldBy(OrganizationPlanBlockKind::newFolder)) {
+            m_plans[i].unblock();
             m_plans[i].allowsProtectedExecution = true;
         } else if (!released && plan.allowsProtectedExecution && isUnblockedGuardedPlan(plan)) {
             m_plans[i].allowsProtectedExecution = false;
-            m_plans[i].executionBlockReason = reason;
+            m_plans[i].block(zavik::execution::newFolderHoldReason(m_appLanguage), OrganizationPlanBlockKind::newFolder);
         }
     }
+    zavik::engine::holdStepsAfterHeldSteps(m_plans, m_appLanguage);
     Q_EMIT plansChanged();
+}
+
+void ZavikStore::keepNewFolderReleasesOf(const QList<OrganizationPlan> &plans)
+{
+    verifyStoreThread("keepNewFolderReleasesOf");
+    if (m_newFolderReleases.isEmpty()) return;
+    QSet<NewFolderRelease> kept;
+    for (const OrganizationPlan &plan : plans)
+        if (const NewFolderRelease release = NewFolderRelease::of(plan); m_newFolderReleases.contains(release))
+            kept.insert(release);
+    m_newFolderReleases = std::move(kept);
 }

@@ -421,6 +421,7 @@ void ZavikStore::startPlanRefresh(quint64 generation, const zavik::CancellationT
     if (m_planRefreshTask) m_planRefreshTask->future = QFuture<void>(future);
     zavik::continueIn(this, future, [this, generation, cancellation](PlanRefreshResult result) {
         if (cancellation.isCancelled() || generation != m_planRefreshGeneration) return;
+        keepNewFolderReleasesOf(result.plans);
         setPlans(std::move(result.plans));
         m_planRefreshCache = std::move(result.cache);
         m_planRefreshTask.reset();

@@ -20,11 +20,16 @@ const QString stoppedPhrase = QStringLiteral("整理已停止 · 已整理 %d �
 const QString noPlanPhrase = QStringLiteral("“%@”当前没有可执行的整理方案");
 const QString ruleGonePhrase = QStringLiteral("这条规则已被删除，Dry Run 的结果没有执行。");
 
-// Why nothing of the chosen plans ran: when the new-folder guard held every one, that and the way on (the
-// release on the plan's row), else the general line.
+// Why nothing of the chosen plans ran: when the new-folder guard held them all (each held plan by the guard
+// or with an earlier step it held), that and the way on (the release on the plan's row), else the general
+// line.
 QString nothingRunText(const QList<OrganizationPlan> &held, const QString &otherwise, ZavikLanguage language)
 {
-    if (held.isEmpty() || !std::ranges::all_of(held, zavik::execution::isNewFolderHold))
+    const auto byGuard = [](const OrganizationPlan &plan) { return plan.isHeldBy(OrganizationPlanBlockKind::newFolder); };
+    const auto withGuard = [&byGuard](const OrganizationPlan &plan) {
+        return byGuard(plan) || plan.isHeldBy(OrganizationPlanBlockKind::earlierStep);
+    };
+    if (!std::ranges::any_of(held, byGuard) || !std::ranges::all_of(held, withGuard))
         return ZavikLocalizer::phrase(otherwise, language);
     return ZavikLocalizer::phrase(onlyNewFolderPhrase, language, {zavik::execution::newFolderHoldReason(language)});
 }
@@ -199,7 +204,7 @@ void ZavikStore::executeDryRunPlans(const QUuid &ruleID, const QList<Organizatio
         return;
     }
     if (std::ranges::all_of(plans, isBlockedPlan)) {
-        setLastError(ZavikLocalizer::phrase(onlyBlockedPhrase, m_appLanguage));
+        setLastError(nothingRunText(plans, onlyBlockedPhrase, m_appLanguage));
         return;
     }
     const OrganizationRule found = *rule;

@@ -357,8 +357,9 @@ public:
     // Rebuilds `plans` 120 ms after the last of a burst of requests, off the GUI thread; unchanged inputs
     // reuse the last build. Plans the run's new-folder guard would skip carry its reason.
     void refreshPlans();
-    // The review queue's release of plans held as new: released, the file's plans run with the others (and
-    // stay released when the plans are built again); held again, they are skipped.
+    // The review queue's release of plans held as new: released, the plan runs with the others (and stays
+    // released when the plans are built again, as long as they have it); held again, it is skipped. The
+    // later steps of its pipeline follow it.
     void setNewFolderHoldReleased(const QUuid &planID, bool released);
     bool isReleasedFromNewFolderHold(const OrganizationPlan &plan) const;
     PlanRefreshSnapshot planRefreshSnapshot() const;
@@ -988,7 +989,9 @@ private:
     void endStagedSelection();
     // What the new-folder guard reads when plans are staged: the clock, folder dates and the releases.
     NewFolderHold newFolderHold() const;
-    QSet<QString> m_releasedSourcePaths;
+    QSet<NewFolderRelease> m_newFolderReleases;
+    // A rebuilt queue keeps the releases of the plans it still has; the others go with their plans.
+    void keepNewFolderReleasesOf(const QList<OrganizationPlan> &plans);
     void reportKeepAliveRemovalFailure(const PlatformError &error);
     void applyKeepAliveRemoval();
     // A status pill's text and the line under it, as source phrases: what the settings show of the login

@@ -177,8 +177,6 @@ bool DesktopJourney::typeInto(const QString &name, const QString &text)
 
 int DesktopJourney::releaseProtectedPlans(int count)
 {
-    // From the right edge of a row's file column into the skip box of its action column.
-    constexpr int actionColumnOffset = 24;
     const std::optional<AccessibleEntry> confirm =
         waitFor(phrase(QStringLiteral("确认执行")), QStringLiteral("push button"));
     if (!confirm) return 0;
@@ -186,16 +184,19 @@ int DesktopJourney::releaseProtectedPlans(int count)
     QSet<QString> released;
     // The list shows a few rows at a time: release what shows, then scroll on.
     for (int page = 0; page < 6 && released.size() < count; ++page) {
-        for (const AccessibleEntry &row : planRows()) {
-            const QRect file = m_bus->extents(row.node);
-            if (released.contains(row.name) || file.bottom() >= panel.top() - 40 || file.top() < 0) continue;
-            if (!XDisplay::click(QPoint(file.right() + actionColumnOffset, file.center().y())))
-                return int(released.size());
-            released.insert(row.name);
-            QTest::qWait(200);
-        }
         const QList<AccessibleEntry> rows = planRows();
         if (rows.isEmpty()) break;
+        // A held row's skip box, on the line under the row's file, is the button named after the file.
+        for (const AccessibleEntry &box : seen().withRole(QStringLiteral("push button"))) {
+            const bool ofARow =
+                std::ranges::any_of(rows, [&box](const AccessibleEntry &row) { return row.name == box.name; });
+            const QRect area = m_bus->extents(box.node);
+            if (!ofARow || released.contains(box.name) || area.bottom() >= panel.top() - 40 || area.top() < 0)
+                continue;
+            if (!clickAt(box.node)) return int(released.size());
+            released.insert(box.name);
+            QTest::qWait(200);
+        }
         const QRect first = m_bus->extents(rows.constFirst().node);
         XDisplay::scroll(first.center(), 3);
         QTest::qWait(400);

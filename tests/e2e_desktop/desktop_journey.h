@@ -100,8 +100,8 @@ protected:
 
     // The open Dry Run's rows: each a file, described by its destination.
     QList<AccessibleEntry> planRows() const { return seen().withRole(QStringLiteral("list item")); }
-    // Releases the protected plans of the open Dry Run as a user does, with the box in each row's action
-    // column, scrolling on with the wheel until `count` are released; the number released.
+    // Releases the protected plans of the open Dry Run as a user does, with the box on each held row's hold
+    // line, scrolling on with the wheel until `count` are released; the number released.
     int releaseProtectedPlans(int count);
 
     // The showing top-level windows of the program, with their titles.

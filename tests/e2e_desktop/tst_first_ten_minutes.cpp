@@ -154,7 +154,7 @@ private Q_SLOTS:
         QVERIFY(waitFor(metric(QStringLiteral("受保护"), 4)));
     }
 
-    // The user releases every protected plan in the panel, with the box in the row's action column: that is
+    // The user releases every protected plan in the panel, with the box under the row's file: that is
     // the confirmation the new folders need, and the panel counts none as protected any more.
     void releaseProtected()
     {

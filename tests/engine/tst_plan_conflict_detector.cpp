@@ -128,6 +128,25 @@ private Q_SLOTS:
             << moveThenRename << QStringList{"/w/Docs/a.pdf"} << Strategy::autoRename
             << QStringList{"/w/a.pdf -> /w/Docs/a-1.pdf disk", "/w/Docs/a-1.pdf -> /w/Docs/2024-a.pdf"};
 
+        // One rule's pipeline: each step planned where the one before leaves the file. A skipped step leaves
+        // the file where it was; what holds its planned name is not that file, and the steps after it are
+        // skipped with it.
+        const QStringList renameMoveTag{QStringLiteral("rename a /w/a.pdf -> /w/2024-a.pdf"),
+                                        QStringLiteral("move a /w/2024-a.pdf -> /w/Docs/2024-a.pdf"),
+                                        QStringLiteral("tag a /w/Docs/2024-a.pdf -> /w/Docs/2024-a.pdf")};
+        QTest::newRow("pipeline, rename skipped")
+            << renameMoveTag << QStringList{"/w/2024-a.pdf"} << Strategy::skip
+            << QStringList{"/w/a.pdf -> /w/2024-a.pdf disk skipped", "/w/2024-a.pdf -> /w/Docs/2024-a.pdf skipped",
+                           "/w/Docs/2024-a.pdf -> /w/Docs/2024-a.pdf skipped"};
+        QTest::newRow("pipeline, move skipped")
+            << renameMoveTag << QStringList{"/w/Docs/2024-a.pdf"} << Strategy::skip
+            << QStringList{"/w/a.pdf -> /w/2024-a.pdf", "/w/2024-a.pdf -> /w/Docs/2024-a.pdf disk skipped",
+                           "/w/Docs/2024-a.pdf -> /w/Docs/2024-a.pdf skipped"};
+        QTest::newRow("pipeline, renamed on the way")
+            << renameMoveTag << QStringList{"/w/2024-a.pdf"} << Strategy::autoRename
+            << QStringList{"/w/a.pdf -> /w/2024-a-1.pdf disk", "/w/2024-a-1.pdf -> /w/Docs/2024-a-1.pdf",
+                           "/w/Docs/2024-a-1.pdf -> /w/Docs/2024-a-1.pdf"};
+
         QTest::newRow("trash and tag never conflict")
             << QStringList{"tag a /w/a.pdf -> /w/a.pdf", "trash b /w/b.pdf -> /t/b.pdf"}
             << QStringList{"/w/a.pdf", "/t/b.pdf"} << Strategy::skip

@@ -133,6 +133,50 @@ private Q_SLOTS:
             selected ? QList<OrganizationPlan>{runnable, plan, runnable} : QList<OrganizationPlan>{runnable, runnable};
         QCOMPARE(PlanProjection::executableBackgroundPlans({runnable, plan, runnable, other}), expected);
     }
+
+    void aStepLeftToTheForegroundHoldsItsPipeline_data()
+    {
+        QTest::addColumn<RuleActionKind>("firstKind");
+        QTest::addColumn<bool>("firstInForeground");
+        QTest::addColumn<bool>("sameRule");
+        QTest::addColumn<QString>("tagged"); // where the later tag step was planned
+        QTest::addColumn<bool>("tagRuns");
+
+        using K = RuleActionKind;
+        QTest::newRow("moved away in the foreground, tag where it would be")
+            << K::moveToFolder << true << true << "/u/Sorted/a.pdf" << false;
+        QTest::newRow("moved unattended, tag where it will be")
+            << K::moveToFolder << false << true << "/u/Sorted/a.pdf" << true;
+        QTest::newRow("copied in the foreground, tag on the file")
+            << K::copyToFolder << true << true << "/w/a.pdf" << true;
+        QTest::newRow("another rule's tag on the file")
+            << K::moveToFolder << true << false << "/w/a.pdf" << true;
+    }
+
+    // A step background automation leaves to the foreground does not happen unattended: the later steps
+    // of its pipeline, planned where it would have put the file, do not either.
+    void aStepLeftToTheForegroundHoldsItsPipeline()
+    {
+        QFETCH(RuleActionKind, firstKind);
+        QFETCH(bool, firstInForeground);
+        QFETCH(bool, sameRule);
+        QFETCH(QString, tagged);
+        QFETCH(bool, tagRuns);
+        OrganizationRule rule;
+        rule.allowsBackgroundExecution = true;
+        OrganizationPlan first = planOf(firstKind, QStringLiteral("/w/a.pdf"), QStringLiteral("/u/Sorted/a.pdf"));
+        first.rule = rule;
+        if (firstInForeground) first.origin = OrganizationPlanOrigin::foregroundOnly;
+        OrganizationPlan tag = planOf(RuleActionKind::assignLocalTag, tagged, tagged);
+        tag.file.id = first.file.id;
+        tag.rule = sameRule ? rule : OrganizationRule();
+        tag.rule->allowsBackgroundExecution = true;
+
+        QList<OrganizationPlan> expected;
+        if (!firstInForeground) expected.append(first);
+        if (tagRuns) expected.append(tag);
+        QCOMPARE(PlanProjection::executableBackgroundPlans({first, tag}), expected);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPlanProjection)

@@ -190,8 +190,95 @@ private Q_SLOTS:
         QList<OrganizationPlan> staged{given};
         execution::blockPlansInNewFolders(staged, world.context());
         OrganizationPlan expected = given;
-        if (expectedReason == zh("已跳过 · 新目录，尚未确认")) expected.executionBlockReason = expectedReason;
+        if (expectedReason == zh("已跳过 · 新目录，尚未确认"))
+            expected.block(expectedReason, OrganizationPlanBlockKind::newFolder);
         QCOMPARE(staged, QList{expected});
+    }
+
+    void laterStepsFollowAHeldStep_data()
+    {
+        QTest::addColumn<QString>("secondStep"); // "move" or "copy": whether it takes the file along
+        QTest::addColumn<QString>("held");       // what happened before the run
+        QTest::addColumn<int>("strategy");
+        QTest::addColumn<QStringList>("outcomes"); // per step, in order
+        const int skip = int(Strategy::skip);
+        const int rename = int(Strategy::autoRename);
+        QTest::newRow("a folder a day old") << "move" << "" << skip
+                                            << QStringList{"runs", "runs", "runs", "runs"};
+        QTest::newRow("a new folder") << "move" << "new folder" << skip
+                                      << QStringList{"new folder", "new folder", "earlier step", "runs"};
+        QTest::newRow("a new folder, rename released")
+            << "move" << "rename released" << skip << QStringList{"runs", "new folder", "earlier step", "runs"};
+        QTest::newRow("a new folder, both released")
+            << "move" << "both released" << skip << QStringList{"runs", "runs", "runs", "runs"};
+        QTest::newRow("rename kept skipped") << "move" << "rename blocked" << skip
+                                             << QStringList{"Held", "earlier step", "earlier step", "runs"};
+        QTest::newRow("move's destination taken, skipped")
+            << "move" << "taken" << skip << QStringList{"runs", "taken", "earlier step", "runs"};
+        QTest::newRow("move's destination taken, renamed")
+            << "move" << "taken" << rename << QStringList{"runs", "runs", "runs", "runs"};
+        QTest::newRow("a copy kept skipped leaves the file")
+            << "copy" << "copy blocked" << skip << QStringList{"runs", "Held", "runs", "runs"};
+    }
+
+    // One rule's pipeline on one file, each step planned where the step before leaves it: rename, move
+    // (or copy) into Images, then a tag. A step that does not run, for whatever reason, holds the steps
+    // planned where it would have put the file; another rule's tag of the file where it is goes on.
+    void laterStepsFollowAHeldStep()
+    {
+        QFETCH(QString, secondStep);
+        QFETCH(QString, held);
+        QFETCH(int, strategy);
+        QFETCH(QStringList, outcomes);
+        World world;
+        const QString folder = QStringLiteral("/home/u/Downloads");
+        const bool isNew = held == u"new folder" || held.endsWith(u"released");
+        world.folderDates.insert(folder, now.addSecs(isNew ? -600 : -90'000));
+        const bool moves = secondStep == u"move";
+        const QString renamed = folder + QStringLiteral("/2026-a.png");
+        const QString placed = folder + QStringLiteral("/Images/2026-a.png");
+        OrganizationRule rule;
+        const auto step = [&](RuleActionKind kind, const QString &source, const QString &destination) {
+            OrganizationPlan made = plan(QStringLiteral("a.png"), kind);
+            made.sourceURL = QUrl::fromLocalFile(source);
+            made.destinationURL = QUrl::fromLocalFile(destination);
+            made.rule = rule;
+            return made;
+        };
+        QList<OrganizationPlan> plans{
+            step(RuleActionKind::renameWithTemplate, folder + QStringLiteral("/a.png"), renamed),
+            step(moves ? RuleActionKind::moveToFolder : RuleActionKind::copyToFolder, renamed, placed),
+            step(RuleActionKind::assignFinderTag, moves ? placed : renamed, moves ? placed : renamed),
+            step(RuleActionKind::assignFinderTag, folder + QStringLiteral("/a.png"), folder + QStringLiteral("/a.png"))};
+        plans[3].rule = OrganizationRule(); // another rule's, planned on the file where it is
+        for (OrganizationPlan &each : plans)
+            each.file.id = plans[0].file.id;
+        if (held == u"rename released" || held == u"both released") plans[0].allowsProtectedExecution = true;
+        if (held == u"both released") plans[1].allowsProtectedExecution = true;
+        if (held == u"rename blocked") plans[0].executionBlockReason = QStringLiteral("Held");
+        if (held == u"copy blocked") plans[1].executionBlockReason = QStringLiteral("Held");
+        if (held == u"taken") world.existing.insert(placed);
+
+        const auto prepared = prepareExecutionPlans(plans, Strategy(strategy), world.context());
+        QHash<QUuid, QString> outcome;
+        for (const OrganizationPlan &each : prepared.executable)
+            outcome.insert(each.id, QStringLiteral("runs"));
+        const QHash<QString, QString> reasons{{zh("已跳过 · 新目录，尚未确认"), QStringLiteral("new folder")},
+                                              {zh("已跳过 · 前一步不会执行"), QStringLiteral("earlier step")},
+                                              {zh("目标已存在，已跳过"), QStringLiteral("taken")}};
+        for (const OrganizationPlan &each : prepared.skipped) {
+            const QString reason = each.executionBlockReason.value_or(QString());
+            outcome.insert(each.id, reasons.value(reason, reason));
+            // The reason is for the user; what decides is the kind beside it.
+            QCOMPARE(each.executionBlockKind, reason == zh("已跳过 · 新目录，尚未确认") ? OrganizationPlanBlockKind::newFolder
+                                              : reason == zh("已跳过 · 前一步不会执行")
+                                                  ? OrganizationPlanBlockKind::earlierStep
+                                                  : OrganizationPlanBlockKind::other);
+        }
+        QStringList shown;
+        for (const OrganizationPlan &each : plans)
+            shown.append(outcome.value(each.id));
+        QCOMPARE(shown, outcomes);
     }
 
     void conflictsAndOrder_data()

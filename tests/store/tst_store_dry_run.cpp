@@ -1,3 +1,5 @@
+#include "platform/file_manager.h"
+#include "scanning/file_scanner.h"
 #include "store/support_files.h"
 #include "store/support_manual_scheduling.h"
 #include "store/support_store_fixture.h"
@@ -286,6 +288,76 @@ private Q_SLOTS:
         QVERIFY(held != f.store.logs().cend());
         QCOMPARE(held->outcome, OperationLogOutcome::skipped);
         QCOMPARE(held->errorMessage, std::optional(QStringLiteral("Skipped · new folder, not yet confirmed")));
+    }
+
+    void aPipelineHeldInANewFolderHoldsItsLaterSteps_data()
+    {
+        QTest::addColumn<int>("released"); // the first steps the user releases in the panel
+        QTest::addColumn<QString>("endsAt"); // where the file is after the run, in the watched folder
+        QTest::addColumn<bool>("tagged");
+        QTest::newRow("nothing released") << 0 << "invoice-0.pdf" << false;
+        QTest::newRow("the rename released") << 1 << "2026-03-01-invoice-0.pdf" << false;
+        QTest::newRow("rename and move released") << 2 << "Images/Screenshots/2026-03-01-invoice-0.pdf" << true;
+    }
+
+    // A rule that renames, moves and tags, over a watched folder made minutes ago: the guard holds the
+    // rename and the move, and the tag, planned where the move would put the file, is held with them in
+    // the Dry Run and in the run. Nothing fails; the tag follows once both are released.
+    void aPipelineHeldInANewFolderHoldsItsLaterSteps()
+    {
+        QFETCH(int, released);
+        QFETCH(QString, endsAt);
+        QFETCH(bool, tagged);
+        OrganizationRule rule = pdfRule(QStringLiteral("Screenshots"));
+        rule.actionKind = RuleActionKind::renameWithTemplate;
+        rule.actionValue = QStringLiteral("{date}-{name}.{ext}");
+        rule.actionSteps = {{QUuid::createUuid(), RuleActionKind::moveToFolder, QStringLiteral("Images/Screenshots")},
+                            {QUuid::createUuid(), RuleActionKind::assignFinderTag, QStringLiteral("Screenshot")}};
+        DryRunFixture f({rule}, 1);
+        writeFile(f.watched + QStringLiteral("/invoice-0.pdf"), "pdf");
+        // The watched folder's own age, as the disk tells it, on the store's clock.
+        const std::optional<QDateTime> born = FileScanner::sourceDirectoryCreatedAt(
+            QUrl::fromLocalFile(f.watched + QStringLiteral("/invoice-0.pdf")));
+        QVERIFY(born);
+        const qint64 age = born->msecsTo(QDateTime::currentDateTimeUtc());
+        QVERIFY(age < 86'400'000);
+        f.folderCreatedAt = f.fixture.time.now().addMSecs(-age);
+
+        QFuture<QList<OrganizationPlan>> staged = f.store.stageFreshPlansForDryRun(rule.id, false);
+        f.scheduling.runUserInitiated();
+        QList<OrganizationPlan> plans = DryRunFixture::resultOf(staged);
+        QCOMPARE(plans.size(), 3);
+        const QList<OrganizationPlanBlockKind> kinds{OrganizationPlanBlockKind::newFolder,
+                                                     OrganizationPlanBlockKind::newFolder,
+                                                     OrganizationPlanBlockKind::earlierStep};
+        for (qsizetype step = 0; step < plans.size(); ++step)
+            QVERIFY2(plans[step].isHeldBy(kinds[step]), qPrintable(plans[step].executionBlockReason.value_or("none")));
+        QCOMPARE(plans[2].executionBlockReason, std::optional(QStringLiteral("Skipped · an earlier step does not run")));
+        // What the panel hands over for the steps the user unticked; the tag follows its earlier steps.
+        for (int step = 0; step < released; ++step) {
+            plans[step].unblock();
+            plans[step].allowsProtectedExecution = true;
+        }
+        if (released == 2) plans[2].unblock();
+
+        f.store.executeDryRunPlans(rule.id, plans, PlanConflictDetector::Strategy::autoRename);
+        if (released > 0) {
+            const QFuture<void> ended = f.store.ruleExecutionTask()->future;
+            QVERIFY(QTest::qWaitFor([&] { return ended.isFinished(); }, 20'000));
+            const RuleExecutionSession session = *f.store.ruleExecutionSession();
+            QCOMPARE(session.failedCount, 0);
+            QCOMPARE(session.successCount, released + (tagged ? 1 : 0));
+            QVERIFY2(!f.store.lastError(), qPrintable(f.store.lastError().value_or(QString())));
+        } else {
+            QVERIFY(!f.store.ruleExecutionTask());
+            QVERIFY(f.store.lastError().value_or(QString()).contains(QStringLiteral("less than a day ago")));
+        }
+        QVERIFY(std::ranges::none_of(f.store.logs(), [](const OperationLog &log) {
+            return log.outcome == OperationLogOutcome::failed;
+        }));
+        const QString landed = f.watched + QLatin1Char('/') + endsAt;
+        QVERIFY2(QFile::exists(landed), qPrintable(landed));
+        QCOMPARE(zavik::FileManager().tagNames(landed).value_or(QStringList()).contains(QStringLiteral("Screenshot")), tagged);
     }
 
     void findsDestinationConflictsOffTheStoresThread()

@@ -3,6 +3,7 @@
 
 #include "model/standardized_path.h"
 #include "model/zavik_localizer.h"
+#include "scanning/file_scanner.h"
 
 #include <QFile>
 #include <QTest>
@@ -66,8 +67,8 @@ struct SelectionFixture {
             urls.append(url(item));
         store.stageFinderSelectionPlans(urls);
     }
-    // Only one rule of the test, which moves what it matches into `folder` beside it.
-    void useMoveRule(RuleConditionKind kind, const QString &value, const QString &folder)
+    // A rule that moves what it matches into `folder` beside it.
+    static OrganizationRule moveRule(RuleConditionKind kind, const QString &value, const QString &folder)
     {
         OrganizationRule rule;
         rule.name = folder;
@@ -75,7 +76,28 @@ struct SelectionFixture {
         rule.conditionValue = value;
         rule.actionKind = RuleActionKind::moveToFolder;
         rule.actionValue = folder;
-        store.setRules({rule});
+        return rule;
+    }
+    // Only one rule of the test.
+    void useMoveRule(RuleConditionKind kind, const QString &value, const QString &folder)
+    {
+        store.setRules({moveRule(kind, value, folder)});
+    }
+    // Folders as old as the disk says they are, on the store's clock: the ones a test makes are minutes old.
+    void useRealFolderAges()
+    {
+        folderCreatedAt = [this](const QUrl &file) -> std::optional<QDateTime> {
+            const std::optional<QDateTime> born = FileScanner::sourceDirectoryCreatedAt(file);
+            if (!born) return std::nullopt;
+            return fixture.time.now().addMSecs(-born->msecsTo(QDateTime::currentDateTimeUtc()));
+        };
+    }
+    const OrganizationPlan *planOf(const QString &name, const QString &ruleName) const
+    {
+        const auto found = std::ranges::find_if(store.plans(), [&](const OrganizationPlan &plan) {
+            return plan.file.name == name && plan.rule && plan.rule->name == ruleName;
+        });
+        return found == store.plans().cend() ? nullptr : &*found;
     }
     // One that reads contents.
     void useContentRule() { useMoveRule(RuleConditionKind::contentContains, u"invoice"_s, u"Invoices"_s); }
@@ -124,6 +146,10 @@ private Q_SLOTS:
     void selectionPlansCarryTheNewFolderHold_data();
     void selectionPlansCarryTheNewFolderHold();
     void aReleaseOutlivesARefresh();
+    void theIndexedPassKeepsTheRows_data();
+    void theIndexedPassKeepsTheRows();
+    void aReleaseBelongsToItsPlan_data();
+    void aReleaseBelongsToItsPlan();
 };
 
 void TestStoreFinderSelection::monitorDirectories_data()
@@ -386,6 +412,86 @@ void TestStoreFinderSelection::aReleaseOutlivesARefresh()
     f.scheduling.drain();
     for (const OrganizationPlan &plan : f.store.plans())
         QVERIFY(plan.executionBlockReason.has_value() && !plan.allowsProtectedExecution);
+}
+
+// The second pass, once the contents are read, plans the selection again: a row the first pass showed
+// stays the same row (the queue's tick is on its id), and a file organised meanwhile does not come back.
+void TestStoreFinderSelection::theIndexedPassKeepsTheRows_data()
+{
+    QTest::addColumn<bool>("organisedMeanwhile");
+    QTest::newRow("the file still there") << false;
+    QTest::newRow("the file organised while its contents were read") << true;
+}
+
+void TestStoreFinderSelection::theIndexedPassKeepsTheRows()
+{
+    QFETCH(bool, organisedMeanwhile);
+    SelectionFixture f;
+    f.useRealFolderAges();
+    f.store.setRules({SelectionFixture::moveRule(RuleConditionKind::contentContains, u"invoice"_s, u"Invoices"_s),
+                      SelectionFixture::moveRule(RuleConditionKind::fileExtension, u"pdf"_s, u"PDFs"_s)});
+    f.touch(u"Inbox/notes.pdf"_s);
+    f.touch(u"Inbox/invoice-march.txt"_s);
+    f.stage({u"Inbox"_s});
+    f.scheduling.runWorkers(); // the first pass only
+    QCOMPARE(f.contentPlanCount(), 0);
+    QVERIFY(f.planOf(u"notes.pdf"_s, u"PDFs"_s));
+    const QUuid shown = f.planOf(u"notes.pdf"_s, u"PDFs"_s)->id;
+    if (organisedMeanwhile) QVERIFY(QFile::remove(f.path(u"Inbox/notes.pdf"_s)));
+
+    f.scheduling.drainWorkers();
+    QCOMPARE(f.contentPlanCount(), 1);
+    QCOMPARE(f.plannedNames().contains(u"notes.pdf"_s), !organisedMeanwhile);
+    if (!organisedMeanwhile) QCOMPARE(f.planOf(u"notes.pdf"_s, u"PDFs"_s)->id, shown);
+}
+
+// Releasing a plan held by the new-folder guard lets that step of that rule on that file run, in a folder
+// made minutes ago: not another rule's step on the same file, and not the file's next plan once this one
+// has left the queue.
+void TestStoreFinderSelection::aReleaseBelongsToItsPlan_data()
+{
+    QTest::addColumn<QString>("then");
+    QTest::addColumn<bool>("otherRuleReleased");
+    QTest::addColumn<bool>("releasedAgain"); // after the plan left the queue and came back
+    QTest::newRow("another rule's step on the file") << u"refresh"_s << false << true;
+    QTest::newRow("the plan left the queue and came back") << u"file gone and back"_s << false << false;
+}
+
+void TestStoreFinderSelection::aReleaseBelongsToItsPlan()
+{
+    QFETCH(QString, then);
+    QFETCH(bool, otherRuleReleased);
+    QFETCH(bool, releasedAgain);
+    SelectionFixture f;
+    f.useRealFolderAges();
+    OrganizationRule pdfs = SelectionFixture::moveRule(RuleConditionKind::fileExtension, u"pdf"_s, u"PDFs"_s);
+    pdfs.conflictStrategy = RuleConflictStrategy::continueMatching;
+    f.store.setRules({pdfs, SelectionFixture::moveRule(RuleConditionKind::nameContains, u"a"_s, u"Others"_s)});
+    f.touch(u"New/a.pdf"_s);
+    f.stage({u"New/a.pdf"_s});
+    f.scheduling.drain();
+    QVERIFY(f.planOf(u"a.pdf"_s, u"PDFs"_s) && f.planOf(u"a.pdf"_s, u"Others"_s));
+    for (const OrganizationPlan &plan : f.store.plans())
+        QVERIFY(plan.isHeldBy(OrganizationPlanBlockKind::newFolder));
+
+    f.store.setNewFolderHoldReleased(f.planOf(u"a.pdf"_s, u"PDFs"_s)->id, true);
+    QVERIFY(f.store.isReleasedFromNewFolderHold(*f.planOf(u"a.pdf"_s, u"PDFs"_s)));
+    QCOMPARE(f.store.isReleasedFromNewFolderHold(*f.planOf(u"a.pdf"_s, u"Others"_s)), otherRuleReleased);
+    if (then == u"file gone and back") {
+        // Organised, say, and put back by an undo: the queue had nothing of it left in between.
+        QVERIFY(QFile::remove(f.path(u"New/a.pdf"_s)));
+        f.store.refreshPlans();
+        f.scheduling.drain();
+        QVERIFY(!f.planOf(u"a.pdf"_s, u"PDFs"_s));
+        f.touch(u"New/a.pdf"_s);
+        f.stage({u"New/a.pdf"_s});
+    } else {
+        f.store.refreshPlans();
+    }
+    f.scheduling.drain();
+    QCOMPARE(f.planOf(u"a.pdf"_s, u"PDFs"_s)->isHeldBy(OrganizationPlanBlockKind::newFolder), !releasedAgain);
+    QCOMPARE(f.store.isReleasedFromNewFolderHold(*f.planOf(u"a.pdf"_s, u"PDFs"_s)), releasedAgain);
+    QCOMPARE(f.store.isReleasedFromNewFolderHold(*f.planOf(u"a.pdf"_s, u"Others"_s)), otherRuleReleased);
 }
 
 QTEST_GUILESS_MAIN(TestStoreFinderSelection)

@@ -179,7 +179,7 @@ private Q_SLOTS:
                 plan.executionBlockReason = QStringLiteral("inside a project");
         if (setup == u"held")
             for (OrganizationPlan &plan : given)
-                plan.executionBlockReason = QStringLiteral("Skipped · new folder, not yet confirmed");
+                plan.block(QStringLiteral("Skipped · new folder, not yet confirmed"), OrganizationPlanBlockKind::newFolder);
         // The test folders are minutes old: the new-folder guard skips every plan that does not override it.
         if (setup == u"guarded" || setup == u"project")
             for (OrganizationPlan &plan : given)

@@ -29,7 +29,7 @@ Item {
         }
         Title {
             Layout.fillWidth: true
-            Layout.preferredWidth: 100
+            Layout.preferredWidth: 130
             text: Localizer.phrase("目标位置", Store.appLanguage)
         }
         Title {

@@ -4,13 +4,14 @@ import QtQuick.Layouts
 import QtQuick.Templates as T
 import Zavik.Ui
 
-// One planned operation of a rule's Dry Run: file and source folder, the action (or, for a protected
-// plan, the box that skips it), the destination, the size, the most important review note, and on
-// request why the rule matched. The row is a delegate of the host's RulePreviewPlanListModel: it reads
-// its values from the model's roles and flips the skip choice and the open explanation through
-// `plans`, so a row made again after scrolling shows the same state. Where the list is short of room,
-// the row is `compact`: one line, the source folder and the note on hover, the explanation behind a
-// question mark at the row's end.
+// One planned operation of a rule's Dry Run: file and source folder, the action, the destination, the
+// size, the most important review note, and on request why the rule matched. A held plan says why under
+// the file, in place of the note, as the review queue does: a protected plan in the box that skips it or lets
+// it run, a step held with an earlier one of its pipeline without a box. The row is a delegate of the
+// host's RulePreviewPlanListModel: it reads its values from the model's roles and flips the skip choice
+// and the open explanation through `plans`, so a row made again after scrolling shows the same state.
+// Where the list is short of room, the row is `compact`: one line besides the hold's, the source folder
+// and the note on hover, the explanation behind a question mark at the row's end.
 Item {
     id: row
 
@@ -29,7 +30,8 @@ Item {
     required property bool hasSkipControl
     required property bool isSkipped
     required property string skipHelp
-    required property string skippedText
+    required property string holdState // "held", "released", "heldWithEarlierStep" or empty: no hold line
+    required property string holdText
     required property bool hasExplanation
     required property bool isExpanded
     required property string explanationToggleText
@@ -55,7 +57,9 @@ Item {
         x: 10
         y: row.padding
         width: row.width - 20
-        spacing: row.compact ? 6 : 7
+        // One line keeps a held row's reason right under it, as a source folder sits under its file, so that a
+        // list short of room still shows eight rows.
+        spacing: row.compact ? 0 : 7
 
         RowLayout {
             width: parent.width
@@ -93,47 +97,22 @@ Item {
                 }
             }
 
-            Item {
+            ActionLabel {
+                objectName: "action"
                 Layout.preferredWidth: row.actionWidth
-                Layout.preferredHeight: action.implicitHeight
                 Layout.alignment: Qt.AlignVCenter
-
-                // Without a choice to make, the action as a label.
-                ActionLabel {
-                    visible: !row.hasSkipControl
-                    width: parent.width
-                    symbol: row.actionSymbol
-                    text: row.actionText
-                    ink: Colors.zavikAccent
-                    lines: row.compact ? 1 : 2
-                }
-
-                TickBoxButton {
-                    id: action
-                    objectName: "skipToggle"
-                    visible: row.hasSkipControl
-                    enabled: visible
-                    naturalWidth: skipLabel.naturalWidth
-                    implicitHeight: skipLabel.implicitHeight + 4
-                    focusPolicy: Qt.TabFocus
-                    checked: row.isSkipped
-                    Accessible.name: row.fileName
-                    help: row.skipHelp
-                    onClicked: row.plans.toggleSkipped(row.planID)
-                    contentItem: ActionLabel {
-                        id: skipLabel
-                        symbol: action.boxSymbol
-                        text: row.isSkipped ? row.skippedText : row.actionText
-                        ink: row.isSkipped ? Colors.zavikWarning : Colors.zavikAccent
-                        lines: row.compact ? 1 : 2
-                    }
-                }
+                symbol: row.actionSymbol
+                text: row.actionText
+                ink: row.holdState === "held" || row.holdState === "heldWithEarlierStep" ? Colors.zavikSubtleText
+                                                                                         : Colors.zavikAccent
+                lines: row.compact ? 1 : 2
             }
 
+            // Wider than the file's column: a destination has folders and a new name to show.
             PathText {
                 objectName: "destinationPath"
                 Layout.fillWidth: true
-                Layout.preferredWidth: 100
+                Layout.preferredWidth: 130
                 Layout.alignment: Qt.AlignVCenter
                 path: row.destinationPath
                 maximumLines: row.compact ? 1 : 2
@@ -209,9 +188,52 @@ Item {
             }
         }
 
+        // Why the plan is held, in the box that skips it or lets it run; a step held with an earlier one
+        // follows that step and has no box. While held, this line stands where the note would: what the
+        // run would do to a plan it skips is not worth a line of its own.
+        Item {
+            objectName: "holdLine"
+            visible: row.holdState.length > 0
+            width: parent.width
+            height: row.hasSkipControl ? hold.implicitHeight : heldWith.implicitHeight
+
+            TickBoxButton {
+                id: hold
+                objectName: "skipToggle"
+                visible: row.hasSkipControl
+                enabled: visible
+                naturalWidth: holdLabel.naturalWidth
+                implicitHeight: holdLabel.implicitHeight
+                focusPolicy: Qt.TabFocus
+                checked: row.isSkipped
+                Accessible.name: row.fileName
+                help: row.skipHelp
+                onClicked: row.plans.toggleSkipped(row.planID)
+                contentItem: ActionLabel {
+                    id: holdLabel
+                    objectName: "holdText"
+                    symbol: hold.boxSymbol
+                    text: row.holdText
+                    ink: row.isSkipped ? Colors.zavikWarning : Colors.zavikSecondaryText
+                    lines: 2
+                }
+            }
+
+            ActionLabel {
+                id: heldWith
+                objectName: "heldWithText"
+                visible: row.holdState === "heldWithEarlierStep"
+                width: parent.width
+                symbol: "arrow.turn.down.right"
+                text: row.holdText
+                ink: Colors.zavikWarning
+                lines: 2
+            }
+        }
+
         Row {
             objectName: "noteLine"
-            visible: row.hasNote && !row.compact
+            visible: row.hasNote && !row.compact && (row.holdState.length === 0 || row.holdState === "released")
             width: parent.width
             spacing: 6
             SymbolImage {

@@ -1,6 +1,6 @@
 #include "ui/dryrun/dry_run_panel_state.h"
 
-#include "store/blocked_plans.h"
+#include "engine/held_pipeline_steps.h"
 #include "store/when_finished.h"
 
 #include <limits>
@@ -10,15 +10,23 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool isShownUnder(DryRunPlanFilter filter, bool keptSkipped, bool collides)
+// `held`: kept skipped, or held with an earlier step.
+bool isShownUnder(DryRunPlanFilter filter, bool held, bool collides)
 {
     switch (filter) {
     case DryRunPlanFilter::all: return true;
-    case DryRunPlanFilter::executable: return !keptSkipped && !collides;
-    case DryRunPlanFilter::skipped: return keptSkipped;
-    case DryRunPlanFilter::conflict: return !keptSkipped && collides;
+    case DryRunPlanFilter::executable: return !held && !collides;
+    case DryRunPlanFilter::skipped: return held;
+    case DryRunPlanFilter::conflict: return !held && collides;
     }
     return true;
+}
+
+// A reason of the plan's own, which the user may release; a step held with an earlier one follows that
+// step instead.
+bool isReleasable(const OrganizationPlan &plan)
+{
+    return plan.isBlocked() && !plan.isHeldBy(OrganizationPlanBlockKind::earlierStep);
 }
 
 const QString emptyToken = u"empty"_s;
@@ -81,7 +89,7 @@ void DryRunPanelState::setPresentation(const RuleDryRunPresentation &presentatio
     const QSet<QUuid> previous = isNewOpening ? QSet<QUuid>() : QSet<QUuid>(m_planIDs.cbegin(), m_planIDs.cend());
     QSet<QUuid> skipped;
     for (const OrganizationPlan &plan : plans()) {
-        if (!isBlockedPlan(plan)) continue;
+        if (!isReleasable(plan)) continue;
         if (!previous.contains(plan.id) || m_skippedProtectedPlanIDs.contains(plan.id)) skipped.insert(plan.id);
     }
     m_skippedProtectedPlanIDs = std::move(skipped);
@@ -110,7 +118,8 @@ const QList<OrganizationPlan> &DryRunPanelState::filteredPlans() const
 
 bool DryRunPanelState::isShown(const QUuid &planID) const
 {
-    return isShownUnder(m_planFilter, isKeptSkipped(planID), m_conflictByPlanID.contains(planID));
+    return isShownUnder(m_planFilter, isKeptSkipped(planID) || isHeldWithEarlierStep(planID),
+                        m_conflictByPlanID.contains(planID));
 }
 
 void DryRunPanelState::setProtectedSkipped(const QUuid &planID, bool skipped)
@@ -120,8 +129,12 @@ void DryRunPanelState::setProtectedSkipped(const QUuid &planID, bool skipped)
         m_skippedProtectedPlanIDs.insert(planID);
     else
         m_skippedProtectedPlanIDs.remove(planID);
+    const QSet<QUuid> heldWithBefore = m_heldWithIDs;
     recompute(false);
     Q_EMIT skipChoiceChanged(planID);
+    // The later steps of its pipeline follow it: their rows change too.
+    for (const QUuid &id : heldWithBefore + m_heldWithIDs)
+        if (heldWithBefore.contains(id) != m_heldWithIDs.contains(id)) Q_EMIT skipChoiceChanged(id);
 }
 
 void DryRunPanelState::setConflictStrategy(Strategy strategy)
@@ -143,19 +156,26 @@ void DryRunPanelState::recompute(bool rowsChanged)
 {
     const QList<OrganizationPlan> &all = plans();
     m_blockedIDs.clear();
+    m_heldWithIDs.clear();
     m_executableIDs.clear();
     m_executableIDs.reserve(all.size());
     m_totalBytes = 0;
     const bool showsAll = m_planFilter == DryRunPlanFilter::all;
     // Under "all" the shown ids are the list's own, kept since the last synchronisation.
     QList<QUuid> shownIDs = showsAll ? m_planIDs : QList<QUuid>();
+    zavik::engine::HeldPipelineSteps notRun;
     for (const OrganizationPlan &plan : all) {
         m_totalBytes = saturatingAdd(m_totalBytes, plan.file.byteSize);
-        const bool blocked = isBlockedPlan(plan);
+        const bool blocked = isReleasable(plan);
         if (blocked) m_blockedIDs.insert(plan.id);
         const bool keptSkipped = blocked && isKeptSkipped(plan.id);
-        if (!keptSkipped) m_executableIDs.append(plan.id);
-        if (!showsAll && isShownUnder(m_planFilter, keptSkipped, m_conflictByPlanID.contains(plan.id)))
+        const bool heldWith = !keptSkipped && notRun.followsHeldStep(plan);
+        if (heldWith) m_heldWithIDs.insert(plan.id);
+        if (keptSkipped || heldWith)
+            notRun.hold(plan);
+        else
+            m_executableIDs.append(plan.id);
+        if (!showsAll && isShownUnder(m_planFilter, keptSkipped || heldWith, m_conflictByPlanID.contains(plan.id)))
             shownIDs.append(plan.id);
     }
     const qsizetype conflicts = m_conflictByPlanID.size();
@@ -227,9 +247,12 @@ QList<OrganizationPlan> DryRunPanelState::executionPlans() const
 {
     QList<OrganizationPlan> run = plans();
     for (OrganizationPlan &plan : run) {
-        if (!m_blockedIDs.contains(plan.id) || isKeptSkipped(plan.id)) continue;
-        plan.executionBlockReason.reset();
-        plan.allowsProtectedExecution = true;
+        if (m_blockedIDs.contains(plan.id) && !isKeptSkipped(plan.id)) {
+            plan.unblock();
+            plan.allowsProtectedExecution = true;
+        } else if (plan.isHeldBy(OrganizationPlanBlockKind::earlierStep) && !isHeldWithEarlierStep(plan.id)) {
+            plan.unblock();
+        }
     }
     return run;
 }
@@ -238,8 +261,9 @@ QList<OrganizationPlan> DryRunPanelState::executablePlansForConfirmation() const
 {
     QList<OrganizationPlan> run;
     run.reserve(m_executableIDs.size());
+    // The run skips a step held with an earlier one by itself; the count and the check leave it out here.
     for (const OrganizationPlan &plan : executionPlans())
-        if (!isBlockedPlan(plan)) run.append(plan);
+        if (!plan.isBlocked() && !isHeldWithEarlierStep(plan.id)) run.append(plan);
     return run;
 }
 

@@ -52,13 +52,19 @@ public:
 
     bool hasPlans() const { return m_presentation.plans.has_value(); }
     const QList<OrganizationPlan> &plans() const;
+    // Blocked for a reason of its own, which the user may release.
     bool isBlocked(const QUuid &planID) const { return m_blockedIDs.contains(planID); }
     // Blocked and not released by the user.
     bool isKeptSkipped(const QUuid &planID) const;
+    // Planned where a step kept skipped, or one held with such a step, would have put the file: it does not
+    // run while that step does not, and follows it when the user releases it.
+    bool isHeldWithEarlierStep(const QUuid &planID) const { return m_heldWithIDs.contains(planID); }
     // Whether the chosen filter shows the plan.
     bool isShown(const QUuid &planID) const;
     qsizetype blockedCount() const { return m_blockedIDs.size(); }
     qsizetype executableCount() const { return m_executableIDs.size(); }
+    // Kept skipped or held with an earlier step: the plans that do not run.
+    qsizetype heldCount() const { return plans().size() - m_executableIDs.size(); }
     // Per filter, in the filters' order; `executable` leaves out colliding plans and is never negative.
     const std::array<qsizetype, 4> &filterCounts() const { return m_filterCounts; }
     // The plans of the chosen filter in the plan list's order, as stored (not the released copies). Made on
@@ -70,7 +76,8 @@ public:
     qint64 totalBytes() const { return m_totalBytes; }
     QString conflictCheckToken() const { return m_token; }
 
-    // The whole list with each released protected plan unblocked and allowed to act on protected files.
+    // The whole list with each released protected plan unblocked and allowed to act on protected files, and
+    // each step held with an earlier one that runs now unblocked.
     QList<OrganizationPlan> executionPlans() const;
     // The plans of `executionPlans` that would really run.
     QList<OrganizationPlan> executablePlansForConfirmation() const;
@@ -104,6 +111,7 @@ private:
     DryRunPlanFilter m_planFilter = DryRunPlanFilter::all;
 
     QSet<QUuid> m_blockedIDs;
+    QSet<QUuid> m_heldWithIDs;
     QList<QUuid> m_executableIDs; // in list order
     std::array<qsizetype, 4> m_filterCounts{};
     QList<QUuid> m_filteredIDs; // in list order

@@ -27,7 +27,8 @@ DryRunPlanListModel::DryRunPlanListModel(DryRunPanelState *state, QObject *paren
         [this](int row) { return !m_hidingAll && m_state && m_state->isShown(plans().at(row).id); }, this);
     m_shown->setSourceModel(rows());
     setSkipChoices({[state](const QUuid &id) { return state->isKeptSkipped(id); },
-                    [state](const QUuid &id, bool skipped) { state->setProtectedSkipped(id, skipped); }});
+                    [state](const QUuid &id, bool skipped) { state->setProtectedSkipped(id, skipped); },
+                    [state](const QUuid &id) { return state->isHeldWithEarlierStep(id); }});
     connect(state, &DryRunPanelState::changed, this, &DryRunPlanListModel::followState);
     connect(state, &DryRunPanelState::skipChoiceChanged, this, &DryRunPlanListModel::refreshSkipChoice);
     // The conflict notes are written in the interface language, so a new language rewrites them.

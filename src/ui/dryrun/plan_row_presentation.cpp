@@ -1,5 +1,6 @@
 #include "ui/dryrun/plan_row_presentation.h"
 
+#include "engine/held_pipeline_steps.h"
 #include "model/decimal_byte_count.h"
 #include "model/zavik_localizer.h"
 #include "ui/history/review_plan_row_values.h"
@@ -84,18 +85,32 @@ QString actionSummary(const OrganizationPlan &plan, ZavikLanguage language)
     return label;
 }
 
+QString holdStateName(PlanRowHold hold)
+{
+    switch (hold) {
+    case PlanRowHold::none:
+        return {};
+    case PlanRowHold::held:
+        return u"held"_s;
+    case PlanRowHold::released:
+        return u"released"_s;
+    case PlanRowHold::heldWithEarlierStep:
+        return u"heldWithEarlierStep"_s;
+    }
+    return {};
+}
+
 OrganizationPlan PlanRowPresentation::displayPlan(const OrganizationPlan &plan, std::optional<bool> isSkipSelected)
 {
-    const bool isBlocked = plan.executionBlockReason && !plan.executionBlockReason->isEmpty();
-    if (!isBlocked || !isSkipSelected || *isSkipSelected) return plan;
+    if (!plan.isBlocked() || !isSkipSelected || *isSkipSelected) return plan;
     OrganizationPlan released = plan;
-    released.executionBlockReason.reset();
+    released.unblock();
     released.allowsProtectedExecution = true;
     return released;
 }
 
 PlanRowPresentation PlanRowPresentation::make(const OrganizationPlan &plan, std::optional<bool> isSkipSelected,
-                                              ZavikLanguage language)
+                                              ZavikLanguage language, bool isHeldWithEarlierStep)
 {
     PlanRowPresentation row;
     row.fileName = plan.file.name;
@@ -104,7 +119,25 @@ PlanRowPresentation PlanRowPresentation::make(const OrganizationPlan &plan, std:
     row.actionSymbol = ::actionSymbol(plan.actionKind);
     row.destinationPath = planURLPath(plan.destinationURL);
     row.sizeText = formatDecimalByteCount(plan.file.byteSize, QLocale(localeIdentifier(language)));
-    const QList<OrganizationPlanReviewNote> notes = displayPlan(plan, isSkipSelected).localizedReviewNotes(language);
+    const bool heldWithStep = plan.isHeldBy(OrganizationPlanBlockKind::earlierStep);
+    if (isHeldWithEarlierStep) {
+        row.hold = PlanRowHold::heldWithEarlierStep;
+        row.holdText = heldWithStep ? ZavikLocalizer::phrase(*plan.executionBlockReason, language)
+                                    : zavik::engine::earlierStepHoldReason(language);
+    } else if (plan.isBlocked() && !heldWithStep) {
+        row.hold = isSkipSelected.value_or(true) ? PlanRowHold::held : PlanRowHold::released;
+        if (row.hold == PlanRowHold::held)
+            row.holdText = ZavikLocalizer::phrase(*plan.executionBlockReason, language);
+        else
+            row.holdText = ZavikLocalizer::phrase(plan.isHeldBy(OrganizationPlanBlockKind::newFolder)
+                                                      ? u"新目录 · 已确认"_s
+                                                      : u"已确认 · 将执行"_s,
+                                                  language);
+    }
+    // The hold line says why the plan is held; the note line says what else there is to know.
+    OrganizationPlan noted = plan;
+    noted.unblock();
+    const QList<OrganizationPlanReviewNote> notes = noted.localizedReviewNotes(language);
     if (!notes.isEmpty()) row.note = notes.first();
     return row;
 }

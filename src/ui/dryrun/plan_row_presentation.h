@@ -20,6 +20,14 @@ QString actionTitle(RuleActionKind kind, ZavikLanguage language);
 // the label alone), the label alone for the rest.
 QString actionSummary(const OrganizationPlan &plan, ZavikLanguage language);
 
+// How a row stands to the holds: a plan blocked for a reason of its own is kept skipped (`held`) or let
+// through (`released`) by the box on its row; a step planned after a held step of its pipeline is held
+// with it (`heldWithEarlierStep`), and follows it, without a box of its own.
+enum class PlanRowHold { none, held, released, heldWithEarlierStep };
+
+// The hold's raw value, as the row takes it: "held", "released", "heldWithEarlierStep" or empty.
+QString holdStateName(PlanRowHold hold);
+
 struct PlanRowPresentation {
     QString fileName;
     QString sourceFolder;
@@ -27,7 +35,11 @@ struct PlanRowPresentation {
     QString actionSymbol;
     QString destinationPath;
     QString sizeText;
-    // The first review note of the plan as it will run; none when the plan has no note at all.
+    PlanRowHold hold = PlanRowHold::none;
+    // On the row's hold line: the reason while the plan is held, what the release means once released.
+    QString holdText;
+    // The first review note of the plan as it will run, besides the hold's reason, which the hold line
+    // shows; none when the plan has no other note.
     std::optional<OrganizationPlanReviewNote> note;
 
     bool operator==(const PlanRowPresentation &) const = default;
@@ -35,6 +47,8 @@ struct PlanRowPresentation {
     // A protected plan the user let through (`isSkipSelected` false) runs as an unblocked plan that may
     // touch protected files; every other plan is shown as handed over. An empty block reason blocks nothing.
     static OrganizationPlan displayPlan(const OrganizationPlan &plan, std::optional<bool> isSkipSelected);
+    // `isHeldWithEarlierStep`: whether an earlier step of the plan's pipeline is held now; a plan held that
+    // way when it was planned runs once its earlier steps do.
     static PlanRowPresentation make(const OrganizationPlan &plan, std::optional<bool> isSkipSelected,
-                                    ZavikLanguage language);
+                                    ZavikLanguage language, bool isHeldWithEarlierStep = false);
 };

@@ -89,8 +89,9 @@ QVariantList RuleDryRunPanelPresentation::metrics() const
     const auto count = [loaded](qsizetype value) { return loaded ? QString::number(value) : loadingValue; };
     const QString bytes = loaded ? formatDecimalByteCount(m_state->totalBytes(), QLocale(localeIdentifier(language())))
                                  : loadingValue;
-    // Protected plans the user released run with the rest: only those still held are counted.
-    const qsizetype held = m_state->skippedProtectedPlanIDs().size();
+    // Protected plans the user released run with the rest: only those still held are counted, with the
+    // later steps of their pipelines held with them.
+    const qsizetype held = m_state->heldCount();
     return {metric(phrase(u"命中项目"_s), count(m_state->plans().size()), u"scope"_s, u"zavikAccent"_s),
             metric(phrase(u"可执行"_s), count(m_state->executableCount()), u"checkmark.circle"_s, u"zavikAccent"_s),
             metric(phrase(u"受保护"_s), count(held), u"shield.lefthalf.filled"_s,
@@ -167,8 +168,9 @@ QVariantMap RuleDryRunPanelPresentation::texts() const
         {"emptyFilterTitle", u"该分类下没有项目"},
         {"emptyFilterMessage", u"切换上方筛选可查看其他项目。"},
         {"refreshing", u"正在刷新"},
-        {"protectionNote", isProjectProtected() ? u"项目保护开启时，项目目录内文件只会进入 Dry Run，不会被实际执行。"
-                                                : u"项目保护已关闭：项目目录内文件也会被实际执行。"},
+        {"protectionNote", holdsOnlyNewFolders()   ? u"不到一天前新建的文件夹中的文件只会进入 Dry Run，取消勾选后才会被实际执行。"
+                           : isProjectProtected() ? u"项目保护开启时，项目目录内文件只会进入 Dry Run，不会被实际执行。"
+                                                  : u"项目保护已关闭：项目目录内文件也会被实际执行。"},
         {"confirm", u"确认执行"},
         {"confirmHelp", u"按当前 Dry Run 结果真实执行此规则"},
         {"done", u"完成"},
@@ -183,6 +185,17 @@ QVariantMap RuleDryRunPanelPresentation::texts() const
         texts.insert(u"emptyMessage"_s, problems.join(u'\n'));
     }
     return texts;
+}
+
+bool RuleDryRunPanelPresentation::holdsOnlyNewFolders() const
+{
+    bool byGuard = false;
+    for (const OrganizationPlan &plan : m_state->plans()) {
+        if (!plan.isBlocked() || plan.isHeldBy(OrganizationPlanBlockKind::earlierStep)) continue;
+        if (!plan.isHeldBy(OrganizationPlanBlockKind::newFolder)) return false;
+        byGuard = true;
+    }
+    return byGuard;
 }
 
 bool RuleDryRunPanelPresentation::isProjectProtected() const

@@ -75,6 +75,9 @@ public:
     bool canConfirm() const;
     // The rule's project protection switch (on for a rule the store no longer holds).
     bool isProjectProtected() const;
+    // Every plan held for a reason of its own is held by the new-folder guard, and one is: the footer
+    // speaks of that guard instead of project protection.
+    bool holdsOnlyNewFolders() const;
     QVariantMap texts() const;
     // The rows of the rule whose values the engine cannot use, each named by its kind with the reason.
     QStringList valueProblems() const;

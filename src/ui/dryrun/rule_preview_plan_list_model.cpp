@@ -9,9 +9,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Blocked for a reason of its own, which the box on its row releases; a step held with an earlier one
+// follows that step instead.
 bool isProtected(const OrganizationPlan &plan)
 {
-    return plan.executionBlockReason && !plan.executionBlockReason->isEmpty();
+    return plan.isBlocked() && !plan.isHeldBy(OrganizationPlanBlockKind::earlierStep);
 }
 
 } // namespace
@@ -23,7 +25,7 @@ RulePreviewPlanListModel::RulePreviewPlanListModel(QObject *parent) : QObject(pa
         return isProtected(plan) ? std::optional(isSkipped(plan)) : std::nullopt;
     };
     const auto row = [this, skipChoice](const OrganizationPlan &plan) {
-        return PlanRowPresentation::make(plan, skipChoice(plan), language());
+        return PlanRowPresentation::make(plan, skipChoice(plan), language(), isHeldWithEarlierStep(plan));
     };
     const auto phrase = [this](const QString &source) { return ZavikLocalizer::phrase(source, language()); };
     m_rows = new KeyedListModel<OrganizationPlan>(
@@ -57,7 +59,8 @@ RulePreviewPlanListModel::RulePreviewPlanListModel(QObject *parent) : QObject(pa
                   return QVariant(phrase(isSkipped(plan) ? u"取消勾选后，此项目将参与真实执行"_s
                                                          : u"重新勾选后，此项目会被跳过"_s));
               }},
-         Role{"skippedText", [phrase](const OrganizationPlan &) { return QVariant(phrase(u"已跳过"_s)); }},
+         Role{"holdState", [row](const OrganizationPlan &plan) { return QVariant(holdStateName(row(plan).hold)); }},
+         Role{"holdText", [row](const OrganizationPlan &plan) { return QVariant(row(plan).holdText); }},
          Role{"hasExplanation",
               [](const OrganizationPlan &plan) { return QVariant(plan.matchExplanation.has_value()); }},
          Role{"isExpanded", [this](const OrganizationPlan &plan) { return QVariant(m_expanded.contains(plan.id)); }},
@@ -107,6 +110,12 @@ bool RulePreviewPlanListModel::isSkipped(const OrganizationPlan &plan) const
     return m_choices.isSkipped ? m_choices.isSkipped(plan.id) : !m_released.contains(plan.id);
 }
 
+bool RulePreviewPlanListModel::isHeldWithEarlierStep(const OrganizationPlan &plan) const
+{
+    if (m_choices.isHeldWithEarlierStep) return m_choices.isHeldWithEarlierStep(plan.id);
+    return plan.isHeldBy(OrganizationPlanBlockKind::earlierStep);
+}
+
 void RulePreviewPlanListModel::setSkipChoices(SkipChoices choices)
 {
     m_choices = std::move(choices);
@@ -132,7 +141,7 @@ QList<OrganizationPlan> RulePreviewPlanListModel::plansAsRun() const
 {
     QList<OrganizationPlan> run;
     for (const OrganizationPlan &plan : plans())
-        if (!isSkipped(plan)) run.append(PlanRowPresentation::displayPlan(plan, false));
+        if (!isSkipped(plan) && !isHeldWithEarlierStep(plan)) run.append(PlanRowPresentation::displayPlan(plan, false));
     return run;
 }
 

@@ -31,8 +31,11 @@ public:
     void setPlans(const QList<OrganizationPlan> &plans);
     const QList<OrganizationPlan> &plans() const { return m_rows->records(); }
 
-    // Protected plans (a block reason that is not empty) start skipped, until the user lets them run.
+    // Protected plans (a block reason of their own that is not empty) start skipped, until the user lets
+    // them run.
     bool isSkipped(const OrganizationPlan &plan) const;
+    // Held with an earlier step of its pipeline: as planned, unless the host follows those steps.
+    bool isHeldWithEarlierStep(const OrganizationPlan &plan) const;
     // The shown plans that the real run skips.
     QSet<QUuid> skippedPlanIDs() const;
     // The shown plans as the real run would take them: a protected plan the user let through runs unblocked.
@@ -44,6 +47,8 @@ public:
     struct SkipChoices {
         std::function<bool(const QUuid &)> isSkipped;
         std::function<void(const QUuid &, bool)> choose;
+        // Whether a step is held with an earlier one that the choices keep skipped.
+        std::function<bool(const QUuid &)> isHeldWithEarlierStep;
     };
     void setSkipChoices(SkipChoices choices);
     // A choice changed at the host: its row reads it again.

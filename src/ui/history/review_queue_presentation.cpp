@@ -1,6 +1,5 @@
 #include "ui/history/review_queue_presentation.h"
 
-#include "execution/execution_preparation.h"
 #include "model/zavik_localizer.h"
 #include "store/blocked_plans.h"
 #include "ui/history/review_plan_row_values.h"
@@ -173,7 +172,7 @@ void ReviewQueuePresentation::toggle(const QString &planID)
 
 QString ReviewQueuePresentation::holdState(const OrganizationPlan &plan) const
 {
-    if (zavik::execution::isNewFolderHold(plan)) return QStringLiteral("held");
+    if (plan.isHeldBy(OrganizationPlanBlockKind::newFolder)) return QStringLiteral("held");
     if (m_store && m_store->isReleasedFromNewFolderHold(plan)) return QStringLiteral("released");
     return {};
 }

@@ -3,10 +3,10 @@ import QtQuick.Controls
 import Zavik.Ui
 
 // A file's path: it breaks only after a "/" onto at most `maximumLines` lines. A path that still does not
-// fit loses its start, never its end, so the folder the file lies in stays readable: the folders are cut at
-// their start and the file name in its middle, the folders on the first line and the name on the second.
-// On one line the name leaves the folder it lies in whole, yet keeps a quarter of the line. Hovering a cut
-// path shows it whole.
+// fit keeps the folders nearest the file and the start of its name: the folders are cut at their start and
+// the file name at its end, the folders on the first line and the name on the second. On one line the
+// folders come first, whole where they leave the name `nameShare` of the line, and never less than the
+// folder the file lies in; the name keeps at least a quarter of the line. Hovering a cut path shows it whole.
 Item {
     id: root
 
@@ -14,6 +14,8 @@ Item {
     property int maximumLines: 2
     property alias font: whole.font
     property color color: Colors.primaryText
+    // On one line, the part of a line the start of a long name keeps beside long folders.
+    property real nameShare: 0.35
     readonly property bool truncated: fitsBroken ? whole.truncated : folder.truncated || name.truncated
 
     // A zero-width space after each separator is the only place a line may break.
@@ -61,12 +63,14 @@ Item {
         x: root.oneLine && root.hasFolder ? folder.width : 0
         y: root.oneLine ? Math.max(0, folder.baselineOffset - baselineOffset) : folder.implicitHeight
         width: !root.hasFolder ? root.width
-             : root.oneLine ? Math.min(implicitWidth, Math.max(root.width / 4, root.width - lastFolder.advanceWidth))
+             : root.oneLine ? Math.min(implicitWidth,
+                                       Math.max(root.width * root.nameShare, root.width - folder.implicitWidth),
+                                       Math.max(root.width / 4, root.width - lastFolder.advanceWidth))
              : root.width
         text: root.path.slice(root.nameStart)
         font: whole.font
         color: root.color
-        elide: Text.ElideMiddle
+        elide: Text.ElideRight
     }
 
     // The folder the file lies in, as the cut folders end ("…/PDF/": the separator before it is the room the

@@ -83,6 +83,35 @@ struct Panel {
     }
 };
 
+// One rule's pipeline on the file `name` in a folder made minutes ago: the rename and the move held by the
+// new-folder guard, the tag planned where the move puts the file, held with them when `baked`, as staging
+// leaves it. Labelled "<name> rename", "<name> move" and "<name> tag".
+QList<OrganizationPlan> heldPipeline(const QString &name, bool baked)
+{
+    const QString folder = u"/home/u/Pictures/"_s;
+    const FileRecord file;
+    OrganizationRule rule;
+    const auto step = [&](const QString &label, RuleActionKind kind, const QString &from, const QString &to) {
+        OrganizationPlan made = plan(name + u' ' + label);
+        made.file.id = file.id;
+        made.rule = rule;
+        made.actionKind = kind;
+        made.sourceURL = QUrl::fromLocalFile(folder + from);
+        made.destinationURL = QUrl::fromLocalFile(folder + to);
+        return made;
+    };
+    const QString renamed = u"2026-03-01-"_s + name + u".png"_s;
+    QList<OrganizationPlan> steps{
+        step(u"rename"_s, RuleActionKind::renameWithTemplate, name + u".png"_s, renamed),
+        step(u"move"_s, RuleActionKind::moveToFolder, renamed, u"Images/Screenshots/"_s + renamed),
+        step(u"tag"_s, RuleActionKind::assignFinderTag, u"Images/Screenshots/"_s + renamed,
+             u"Images/Screenshots/"_s + renamed)};
+    steps[0].block(u"Skipped · new folder, not yet confirmed"_s, OrganizationPlanBlockKind::newFolder);
+    steps[1].block(u"Skipped · new folder, not yet confirmed"_s, OrganizationPlanBlockKind::newFolder);
+    if (baked) steps[2].block(u"Skipped · an earlier step does not run"_s, OrganizationPlanBlockKind::earlierStep);
+    return steps;
+}
+
 // Six plans: a and b blocked, c and d collide at their destinations, e and f plain.
 QList<OrganizationPlan> sixPlans()
 {
@@ -286,6 +315,52 @@ private Q_SLOTS:
     }
 
     // Byte sizes add up without wrapping round.
+    void aPipelineFollowsItsHeldSteps_data()
+    {
+        QTest::addColumn<bool>("baked");
+        QTest::addColumn<int>("released"); // of a's first steps, in order
+        QTest::addColumn<QStringList>("executable");
+        for (const bool baked : {true, false}) {
+            const char *how = baked ? "as staged" : "planned plainly";
+            QTest::addRow("nothing released, %s", how) << baked << 0 << QStringList();
+            QTest::addRow("the rename released, %s", how) << baked << 1 << QStringList{u"a rename"_s};
+            QTest::addRow("rename and move released, %s", how)
+                << baked << 2 << QStringList{u"a rename"_s, u"a move"_s, u"a tag"_s};
+        }
+    }
+
+    // The tag of a pipeline whose rename and move are held does not run: it is counted among the skipped
+    // plans, left out of the destination check and handed over held, until the user releases both earlier
+    // steps; then it follows them without a box of its own. Another file's pipeline stays held.
+    void aPipelineFollowsItsHeldSteps()
+    {
+        QFETCH(bool, baked);
+        QFETCH(int, released);
+        QFETCH(QStringList, executable);
+        Panel panel;
+        const QList<OrganizationPlan> plans = heldPipeline(u"a"_s, baked) + heldPipeline(u"b"_s, baked);
+        panel.state.setPresentation(shown(plans));
+        for (int step = 0; step < released; ++step)
+            panel.state.setProtectedSkipped(plans[step].id, false);
+
+        QCOMPARE(names(panel.state.executablePlansForConfirmation()), executable);
+        QCOMPARE(panel.counts(), (std::array<qsizetype, 4>{6, executable.size(), 6 - executable.size(), 0}));
+        QCOMPARE(panel.state.heldCount(), 6 - executable.size());
+        QVERIFY(!panel.state.isBlocked(plans[2].id)); // no box: it follows its earlier steps
+        QCOMPARE(panel.state.isHeldWithEarlierStep(plans[2].id), released < 2);
+        QCOMPARE(panel.filtered(DryRunPlanFilter::skipped).contains(u"a tag"_s), released < 2);
+        const QList<OrganizationPlan> handedOver = panel.state.executionPlans();
+        QCOMPARE(handedOver[2].isBlocked(), baked && released < 2);
+        QVERIFY(handedOver[5].isBlocked() || !baked);
+        panel.time.advance(150);
+        if (executable.isEmpty()) {
+            QVERIFY(panel.calls.isEmpty());
+        } else {
+            QCOMPARE(panel.calls.size(), 1);
+            QCOMPARE(panel.calls[0].plans, executable);
+        }
+    }
+
     void totalBytesSaturate()
     {
         Panel panel;

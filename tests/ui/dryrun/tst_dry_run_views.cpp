@@ -43,6 +43,42 @@ QList<OrganizationPlan> panelPlans()
                  u"/home/u/Documents/Finance/Board Meetings/2026/Quarter One/Statements and Appendices"_s)};
 }
 
+// A screenshot pipeline over a folder made minutes ago, as a fresh home has it: the rename and the move held
+// by the new-folder guard, the tag planned where the move puts the file held with them, for two files.
+QList<OrganizationPlan> heldScreenshotPipelines(ZavikLanguage language)
+{
+    const QString folder = u"/tmp/zavik-e2e-Qx81aZ/home/Pictures/"_s;
+    const QString newFolder = ZavikLocalizer::phrase(u"已跳过 · 新目录，尚未确认"_s, language);
+    const QString earlierStep = ZavikLocalizer::phrase(u"已跳过 · 前一步不会执行"_s, language);
+    OrganizationRule rule;
+    QList<OrganizationPlan> plans;
+    for (const QString &time : {u"10-11-12"_s, u"10-14-58"_s}) {
+        const QString name = u"Screenshot from 2026-03-01 "_s + time + u".png"_s;
+        const QString renamed = u"2026-03-01-"_s + name;
+        const QString placed = folder + u"Images/Screenshots/"_s + renamed;
+        OrganizationPlan rename = plan(name, folder);
+        rename.rule = rule;
+        rename.actionKind = RuleActionKind::renameWithTemplate;
+        rename.sourceURL = QUrl::fromLocalFile(folder + name);
+        rename.destinationURL = QUrl::fromLocalFile(folder + renamed);
+        rename.block(newFolder, OrganizationPlanBlockKind::newFolder);
+        OrganizationPlan move = rename;
+        move.id = QUuid::createUuid();
+        move.actionKind = RuleActionKind::moveToFolder;
+        move.file.name = renamed;
+        move.sourceURL = rename.destinationURL;
+        move.destinationURL = QUrl::fromLocalFile(placed);
+        OrganizationPlan tag = move;
+        tag.id = QUuid::createUuid();
+        tag.actionKind = RuleActionKind::assignFinderTag;
+        tag.actionValue = u"Screenshot"_s;
+        tag.sourceURL = tag.destinationURL = move.destinationURL;
+        tag.block(earlierStep, OrganizationPlanBlockKind::earlierStep);
+        plans << rename << move << tag;
+    }
+    return plans;
+}
+
 Conflict conflictOf(const OrganizationPlan &plan)
 {
     Conflict made;
@@ -411,8 +447,9 @@ private Q_SLOTS:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
     }
 
-    // Where eight rows of two lines fit, each row has its source folder and its note on lines of their own;
-    // where they do not, each row takes one line (the main window's test counts them at its smallest size).
+    // Where eight rows of two lines fit, each row has its source folder and its note (a held row: why it is
+    // held) on lines of their own; where they do not, each row takes one line besides a held row's reason
+    // (the main window's test counts them at its smallest size).
     void rowsTakeOneLineWhenRoomIsShort_data()
     {
         QTest::addColumn<int>("panelHeight");
@@ -437,8 +474,11 @@ private Q_SLOTS:
         const QList<QQuickItem *> rows = descendants(scene.item("planRows"), "planRow");
         QVERIFY(
             std::ranges::all_of(rows, [&](QQuickItem *row) { return row->property("compact").toBool() == compact; }));
-        QCOMPARE(find(rows.at(1), "noteLine")->isVisible(), !compact);
-        QCOMPARE(find(rows.at(1), "noteMark")->isVisible(), compact);
+        QCOMPARE(find(rows.at(3), "noteLine")->isVisible(), !compact);
+        QCOMPARE(find(rows.at(3), "noteMark")->isVisible(), compact);
+        // A held row says why on a line of its own, in place of its note, even where room is short.
+        QVERIFY(find(rows.at(1), "holdLine")->isVisible());
+        QVERIFY(!find(rows.at(1), "noteLine")->isVisible());
         QQuickItem *list = scene.item("planRows");
         const auto whole = std::ranges::count_if(rows, [&](QQuickItem *row) {
             return row->isVisible() && row->y() - list->property("contentY").toReal() + row->height() <= list->height();
@@ -447,6 +487,77 @@ private Q_SLOTS:
         if (!compact) QVERIFY2(whole >= 8, qPrintable(QString::number(whole)));
         const QStringList faults = faultsBesidesOneLineTexts(scene.view, panelOneLineTexts(scene.presentation, plans));
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
+    }
+
+    void heldRowsSayWhy_data()
+    {
+        QTest::addColumn<ViewLook>("look");
+        for (const ViewLook &look : reviewedLooks())
+            QTest::newRow(qPrintable(look.suffix())) << look;
+    }
+
+    // A pipeline held in a folder made minutes ago: each held row says why on a line of its own, in the box
+    // that releases it, and the tag held with its earlier steps says so without a box; the footer speaks of
+    // the new-folder guard. The destination shows the folders the file goes to and the start of its name.
+    // Released, a box's help says how to skip the plan again, and the tag follows once both steps run.
+    void heldRowsSayWhy()
+    {
+        QFETCH(ViewLook, look);
+        PanelScene scene(look);
+        scene.open();
+        const QList<OrganizationPlan> plans = heldScreenshotPipelines(look.language);
+        scene.stage(plans);
+        scene.view.settleAnimations();
+        scene.view.screenshot(u"dry-run-panel"_s, u"held-pipeline"_s);
+        const auto phrase = [&](const char16_t *source) {
+            return ZavikLocalizer::phrase(QString::fromUtf16(source), look.language);
+        };
+        QCOMPARE(scene.item("protectionNote")->property("text").toString(),
+                 phrase(u"不到一天前新建的文件夹中的文件只会进入 Dry Run，取消勾选后才会被实际执行。"));
+        QCOMPARE(find(scene.item("metric1"), "metricValue")->property("text").toString(), u"0"_s);
+        QCOMPARE(find(scene.item("metric2"), "metricValue")->property("text").toString(), u"6"_s);
+
+        const QList<QQuickItem *> rows = descendants(scene.item("planRows"), "planRow");
+        QCOMPARE(rows.size(), plans.size());
+        for (qsizetype n = 0; n < rows.size(); ++n) {
+            const bool follows = n % 3 == 2;
+            QQuickItem *toggle = find(rows[n], "skipToggle");
+            QCOMPARE(toggle->isVisible(), !follows);
+            QQuickItem *reason = find(rows[n], follows ? "heldWithText" : "holdText");
+            QVERIFY(reason->isVisible());
+            QCOMPARE(reason->property("text").toString(), *plans[n].executionBlockReason);
+            if (follows) continue;
+            QCOMPARE(toggle->property("help").toString(), phrase(u"取消勾选后，此项目将参与真实执行"));
+        }
+
+        // The move's destination: the folders it goes into, then the start of the new name.
+        QQuickItem *destination = find(rows[1], "destinationPath");
+        QQuickItem *folders = find(destination, "pathFolder");
+        QQuickItem *name = find(destination, "pathName");
+        QVERIFY(folders->isVisible() && name->isVisible());
+        const QFontMetricsF metrics(folders->property("font").value<QFont>());
+        const QString shownFolders = metrics.elidedText(folders->property("text").toString(), Qt::ElideLeft,
+                                                        folders->width());
+        QVERIFY2(shownFolders.endsWith(u"/Images/Screenshots/"_s), qPrintable(shownFolders));
+        QCOMPARE(name->property("elide").toInt(), int(Qt::ElideRight));
+        const QString shownName = metrics.elidedText(name->property("text").toString(), Qt::ElideRight, name->width());
+        QVERIFY2(shownName.startsWith(u"2026-03-01"_s), qPrintable(shownName));
+        QStringList oneLine = panelOneLineTexts(scene.presentation, plans);
+        const QStringList faults = faultsBesidesOneLineTexts(scene.view, oneLine);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
+
+        // Both of the first file's held steps released: their boxes say how to skip them again, and its tag runs.
+        for (const qsizetype n : {0, 1}) {
+            QQuickItem *toggle = find(rows[n], "skipToggle");
+            clickCentre(scene.view, toggle);
+            QCOMPARE(toggle->property("checked").toBool(), false);
+            QCOMPARE(toggle->property("help").toString(), phrase(u"重新勾选后，此项目会被跳过"));
+            QCOMPARE(find(rows[n], "holdText")->property("text").toString(), phrase(u"新目录 · 已确认"));
+        }
+        scene.view.settleAnimations();
+        QVERIFY(!find(rows[2], "holdLine")->isVisible());
+        QCOMPARE(find(scene.item("metric1"), "metricValue")->property("text").toString(), u"3"_s);
+        scene.view.screenshot(u"dry-run-panel"_s, u"held-pipeline-released"_s);
     }
 
     // The footer says what the rule's project protection switch says, and changes when it is flipped.

@@ -52,56 +52,87 @@ class TestPlanRowPresentation : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    // The note line shows the first note of the plan as it will run: a protected plan the user let
-    // through loses its block note and shows what the run will do instead.
+    // A held plan says why on its hold line: its reason while held, what the release means once the user
+    // let it through, and for a step held with an earlier one of its pipeline the reason it follows. The
+    // note line shows the first other note of the plan as it will run: a protected plan the user let through
+    // shows what the run will do.
     void noteLine_data()
     {
         QTest::addColumn<OrganizationPlan>("plan");
         QTest::addColumn<std::optional<bool>>("skipSelected");
+        QTest::addColumn<bool>("heldWithEarlierStep");
+        QTest::addColumn<QString>("hold");
+        QTest::addColumn<QString>("holdText");
         QTest::addColumn<QString>("detail");
         QTest::addColumn<QString>("colorRole");
         QTest::addColumn<bool>("released");
 
+        const QString manualOnly = u"目标位于监控文件夹外，后台不会自动执行。"_s;
         const auto blocked = plan(RuleActionKind::moveToFolder, u"位于项目内"_s);
-        QTest::newRow("blocked and skipped: the block reason")
-            << blocked << std::optional(true) << u"位于项目内"_s << u"zavikWarning"_s << false;
+        QTest::newRow("blocked and skipped: the reason on the hold line")
+            << blocked << std::optional(true) << false << u"held"_s << u"位于项目内"_s << manualOnly
+            << u"zavikWarning"_s << false;
         QTest::newRow("blocked and released: the manual-only note next")
-            << blocked << std::optional(false) << u"目标位于监控文件夹外，后台不会自动执行。"_s << u"zavikWarning"_s
-            << true;
+            << blocked << std::optional(false) << false << u"released"_s << u"已确认 · 将执行"_s << manualOnly
+            << u"zavikWarning"_s << true;
+        auto newFolder = plan(RuleActionKind::moveToFolder);
+        newFolder.block(u"已跳过 · 新目录，尚未确认"_s, OrganizationPlanBlockKind::newFolder);
+        QTest::newRow("a new folder's hold released")
+            << newFolder << std::optional(false) << false << u"released"_s << u"新目录 · 已确认"_s << manualOnly
+            << u"zavikWarning"_s << true;
         auto manualMove = blocked;
         manualMove.origin = OrganizationPlanOrigin::manual;
         QTest::newRow("blocked manual move released: the move note")
-            << manualMove << std::optional(false) << u"文件会离开当前位置，执行后可通过撤销快照恢复。"_s
-            << u"zavikWarning"_s << true;
+            << manualMove << std::optional(false) << false << u"released"_s << u"已确认 · 将执行"_s
+            << u"文件会离开当前位置，执行后可通过撤销快照恢复。"_s << u"zavikWarning"_s << true;
         QTest::newRow("no binding: shown as handed over")
-            << blocked << std::optional<bool>() << u"位于项目内"_s << u"zavikWarning"_s << false;
+            << blocked << std::optional<bool>() << false << u"held"_s << u"位于项目内"_s << manualOnly
+            << u"zavikWarning"_s << false;
         QTest::newRow("an empty block reason blocks nothing")
-            << plan(RuleActionKind::copyToFolder, QString()) << std::optional(false)
-            << u"目标位于监控文件夹外，后台不会自动执行。"_s << u"zavikWarning"_s << false;
+            << plan(RuleActionKind::copyToFolder, QString()) << std::optional(false) << false << QString() << QString()
+            << manualOnly << u"zavikWarning"_s << false;
         auto conflict = plan(RuleActionKind::moveToFolder, u"位于项目内"_s);
         conflict.preparationReviewNotes = {conflictNote()};
         QTest::newRow("a conflict note comes first")
-            << conflict << std::optional(true) << u"目标位置已有同名文件。"_s << u"zavikWarning"_s << false;
+            << conflict << std::optional(true) << false << u"held"_s << u"位于项目内"_s << u"目标位置已有同名文件。"_s
+            << u"zavikWarning"_s << false;
         auto copy = plan(RuleActionKind::compressToArchive);
         copy.origin = OrganizationPlanOrigin::manual;
         QTest::newRow("an info note is subtle")
-            << copy << std::optional<bool>() << u"动作会生成副本或压缩包，不会移动源文件。"_s << u"zavikSubtleText"_s
-            << false;
+            << copy << std::optional<bool>() << false << QString() << QString()
+            << u"动作会生成副本或压缩包，不会移动源文件。"_s << u"zavikSubtleText"_s << false;
         auto trash = plan(RuleActionKind::moveToTrash);
         trash.origin = OrganizationPlanOrigin::manual;
         QTest::newRow("trash is a danger")
-            << trash << std::optional<bool>() << u"这是破坏性动作，执行前请确认文件确实不再需要。"_s << u"zavikDanger"_s
-            << false;
+            << trash << std::optional<bool>() << false << QString() << QString()
+            << u"这是破坏性动作，执行前请确认文件确实不再需要。"_s << u"zavikDanger"_s << false;
+        auto following = plan(RuleActionKind::assignFinderTag);
+        following.block(u"前一步"_s, OrganizationPlanBlockKind::earlierStep);
+        QTest::newRow("held with an earlier step: its reason, no box")
+            << following << std::optional<bool>() << true << u"heldWithEarlierStep"_s << u"前一步"_s << manualOnly
+            << u"zavikWarning"_s << false;
+        QTest::newRow("held with an earlier step that runs now: nothing held")
+            << following << std::optional<bool>() << false << QString() << QString() << manualOnly
+            << u"zavikWarning"_s << false;
+        QTest::newRow("held with an earlier step by the host alone")
+            << plan(RuleActionKind::assignFinderTag) << std::optional<bool>() << true << u"heldWithEarlierStep"_s
+            << u"已跳过 · 前一步不会执行"_s << manualOnly << u"zavikWarning"_s << false;
     }
     void noteLine()
     {
         QFETCH(OrganizationPlan, plan);
         QFETCH(std::optional<bool>, skipSelected);
+        QFETCH(bool, heldWithEarlierStep);
+        QFETCH(QString, hold);
+        QFETCH(QString, holdText);
         QFETCH(QString, detail);
         QFETCH(QString, colorRole);
         QFETCH(bool, released);
 
-        const PlanRowPresentation row = PlanRowPresentation::make(plan, skipSelected, ZavikLanguage::simplifiedChinese);
+        const PlanRowPresentation row =
+            PlanRowPresentation::make(plan, skipSelected, ZavikLanguage::simplifiedChinese, heldWithEarlierStep);
+        QCOMPARE(holdStateName(row.hold), hold);
+        QCOMPARE(row.holdText, holdText);
         QVERIFY(row.note);
         QCOMPARE(row.note->detail, detail);
         QCOMPARE(noteColorRole(row.note->severity), colorRole);
@@ -202,7 +233,7 @@ private Q_SLOTS:
     }
 
     // The host's model keeps the skip choice and the open explanation by plan id: a protected plan
-    // starts skipped, the box flips it and the note line follows; a plan that leaves and comes back
+    // starts skipped, the box flips it and the hold line follows; a plan that leaves and comes back
     // keeps its skip choice, but its explanation closes.
     void hostModelKeepsTheChoicesByPlanID()
     {
@@ -217,7 +248,8 @@ private Q_SLOTS:
 
         QCOMPARE(model.skippedPlanIDs(), QSet<QUuid>{blocked.id});
         QCOMPARE(role(model, blocked.id, "isSkipped").toBool(), true);
-        QCOMPARE(role(model, blocked.id, "noteText").toString(), u"位于项目内"_s);
+        QCOMPARE(role(model, blocked.id, "holdText").toString(), u"位于项目内"_s);
+        QCOMPARE(role(model, blocked.id, "noteText").toString(), u"目标位于监控文件夹外，后台不会自动执行。"_s);
         QCOMPARE(role(model, free.id, "hasSkipControl").toBool(), false);
         QCOMPARE(role(model, free.id, "hasExplanation").toBool(), false);
 
@@ -225,7 +257,8 @@ private Q_SLOTS:
         model.toggleSkipped(zavik::uuidText(blocked.id));
         QCOMPARE(changedRows.size(), 1);
         QCOMPARE(role(model, blocked.id, "isSkipped").toBool(), false);
-        QCOMPARE(role(model, blocked.id, "noteText").toString(), u"目标位于监控文件夹外，后台不会自动执行。"_s);
+        QCOMPARE(role(model, blocked.id, "holdState").toString(), u"released"_s);
+        QCOMPARE(role(model, blocked.id, "holdText").toString(), u"已确认 · 将执行"_s);
         QCOMPARE(role(model, blocked.id, "skipHelp").toString(), u"重新勾选后，此项目会被跳过"_s);
         QVERIFY(model.skippedPlanIDs().isEmpty());
         const QList<OrganizationPlan> run = model.plansAsRun();

@@ -234,13 +234,14 @@ private Q_SLOTS:
         QVERIFY(root);
         QQuickItem *skippedRow = find(root, "row1");
         QVERIFY(skippedRow);
-        QCOMPARE(find(skippedRow, "noteText")->property("text").toString(), u"Skipped · inside a project"_s);
+        QCOMPARE(find(skippedRow, "holdText")->property("text").toString(), u"Skipped · inside a project"_s);
+        QCOMPARE(find(skippedRow, "noteText")->property("text").toString(),
+                 u"The file leaves its current location and can be restored from an undo snapshot."_s);
         QVERIFY(!find(find(root, "row4"), "explanationToggle")->isVisible());
 
         clickCentre(view, find(skippedRow, "skipToggle"));
         QCOMPARE(model.skippedPlanIDs(), QSet<QUuid>{plans[2].id});
-        QCOMPARE(find(skippedRow, "noteText")->property("text").toString(),
-                 u"The file leaves its current location and can be restored from an undo snapshot."_s);
+        QCOMPARE(find(skippedRow, "holdText")->property("text").toString(), u"Confirmed · will run"_s);
         QCOMPARE(skippedRow->property("skipHelp").toString(), u"Tick again to skip this item"_s);
         clickCentre(view, find(skippedRow, "skipToggle"));
         QVERIFY(model.skippedPlanIDs().contains(plans[1].id));

@@ -42,10 +42,10 @@ QList<OrganizationPlan> queue(ZavikLanguage language = ZavikLanguage::english)
     const QString newFolder = ZavikLocalizer::phrase(QStringLiteral("已跳过 · 新目录，尚未确认"), language);
     OrganizationPlan held = plan(QStringLiteral("scan-0412.pdf"), QStringLiteral("/home/mira/Scans"),
                                  QStringLiteral("/home/mira/Documents"));
-    held.executionBlockReason = newFolder;
+    held.block(newFolder, OrganizationPlanBlockKind::newFolder);
     OrganizationPlan released = plan(QStringLiteral("scan-0413.pdf"), QStringLiteral("/home/mira/Scans"),
                                      QStringLiteral("/home/mira/Documents"));
-    released.executionBlockReason = newFolder;
+    released.block(newFolder, OrganizationPlanBlockKind::newFolder);
     return {invoice, blocked, suggestion, deep, held, released};
 }
 

@@ -290,35 +290,42 @@ private Q_SLOTS:
 
     // A plan held because its folder is new shows its reason in a box that releases it, as a Dry Run's
     // protected row does; released, the box is clear and a press holds the plan again. Other reasons have
-    // no box: a destination that escapes the watched folder is never let through from here.
+    // no box: a destination that escapes the watched folder is never let through from here. What the plan
+    // is held by decides, never how its reason reads.
     void holdBox_data()
     {
         QTest::addColumn<QString>("reason"); // empty: none
+        QTest::addColumn<bool>("byGuard");   // the hold's kind: the new-folder guard's, or another
         QTest::addColumn<bool>("releaseFirst");
         QTest::addColumn<QString>("state");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("help");
         QTest::addColumn<QString>("press"); // the store call a press makes; empty: none
         const QString newFolder = QStringLiteral("Skipped · new folder, not yet confirmed");
-        QTest::newRow("held") << newFolder << false << "held" << newFolder
+        QTest::newRow("held") << newFolder << true << false << "held" << newFolder
                               << "Untick to include this item in the real run" << "release";
         QTest::newRow("held, worded in German") << QStringLiteral("Übersprungen · neuer Ordner, noch nicht bestätigt")
-                                                << false << "held"
+                                                << true << false << "held"
                                                 << QStringLiteral("Übersprungen · neuer Ordner, noch nicht bestätigt")
                                                 << "Untick to include this item in the real run" << "release";
-        QTest::newRow("released") << newFolder << true << "released" << "New folder · confirmed"
+        QTest::newRow("held, worded as no table says") << QStringLiteral("Neuer Ordner") << true << false << "held"
+                                                       << QStringLiteral("Neuer Ordner")
+                                                       << "Untick to include this item in the real run" << "release";
+        QTest::newRow("released") << newFolder << true << true << "released" << "New folder · confirmed"
                                   << "Tick again to skip this item" << "hold";
-        QTest::newRow("inside a project") << QStringLiteral("Skipped · inside a project") << false << "" << "" << ""
-                                          << "";
+        QTest::newRow("another hold worded as the guard's") << newFolder << false << false << "" << "" << "" << "";
+        QTest::newRow("inside a project") << QStringLiteral("Skipped · inside a project") << false << false << "" << ""
+                                          << "" << "";
         QTest::newRow("escapes the watched folder")
-            << QStringLiteral("The destination leaves the watched folder; blocked") << false << "" << ""
+            << QStringLiteral("The destination leaves the watched folder; blocked") << false << false << "" << ""
             << "" << "";
-        QTest::newRow("not held") << QString() << false << "" << "" << "" << "";
+        QTest::newRow("not held") << QString() << false << false << "" << "" << "" << "";
     }
 
     void holdBox()
     {
         QFETCH(QString, reason);
+        QFETCH(bool, byGuard);
         QFETCH(bool, releaseFirst);
         QFETCH(QString, state);
         QFETCH(QString, text);
@@ -326,8 +333,9 @@ private Q_SLOTS:
         QFETCH(QString, press);
         Page page;
         page.fixture.store->setAppLanguage(ZavikLanguage::english);
-        const OrganizationPlan held =
-            plan(QStringLiteral("scan.pdf"), reason.isEmpty() ? std::nullopt : std::optional(reason));
+        OrganizationPlan held = plan(QStringLiteral("scan.pdf"));
+        if (!reason.isEmpty())
+            held.block(reason, byGuard ? OrganizationPlanBlockKind::newFolder : OrganizationPlanBlockKind::other);
         page.show({held});
         if (releaseFirst) page.fixture.store->setNewFolderHoldReleased(held.id, true);
         QCOMPARE(page.shown(0, "holdState").toString(), state);

@@ -1,0 +1,53 @@
+#include "engine/held_pipeline_steps.h"
+
+#include "engine/action_kind_groups.h"
+#include "model/standardized_path.h"
+#include "model/zavik_localizer.h"
+
+namespace zavik::engine {
+
+namespace {
+
+std::pair<QUuid, QUuid> pipelineOf(const OrganizationPlan &plan)
+{
+    return {plan.file.id, plan.rule ? plan.rule->id : QUuid()};
+}
+
+} // namespace
+
+bool HeldPipelineSteps::followsHeldStep(const OrganizationPlan &plan) const
+{
+    if (m_unreached.isEmpty()) return false; // the common case: nothing held, nothing to standardize
+    const auto places = m_unreached.constFind(pipelineOf(plan));
+    return places != m_unreached.cend() && places->contains(standardizedPath(plan.sourceURL));
+}
+
+void HeldPipelineSteps::hold(const OrganizationPlan &plan, const QUrl &plannedSource, const QUrl &plannedDestination)
+{
+    if (!isRelocating(plan.actionKind)) return;
+    QString destination = standardizedPath(plannedDestination);
+    if (destination == standardizedPath(plannedSource)) return; // the file stays where the next step finds it
+    m_unreached[pipelineOf(plan)].insert(std::move(destination));
+}
+
+QString earlierStepHoldReason(ZavikLanguage language)
+{
+    return ZavikLocalizer::phrase(QStringLiteral("已跳过 · 前一步不会执行"), language);
+}
+
+void holdStepsAfterHeldSteps(QList<OrganizationPlan> &plans, ZavikLanguage language)
+{
+    HeldPipelineSteps held;
+    // By position, so that a list with nothing to change is never copied.
+    for (qsizetype i = 0; i < plans.size(); ++i) {
+        const OrganizationPlan &plan = plans.at(i);
+        const bool follows = held.followsHeldStep(plan);
+        if (follows && !plan.isBlocked())
+            plans[i].block(earlierStepHoldReason(language), OrganizationPlanBlockKind::earlierStep);
+        else if (!follows && plan.isHeldBy(OrganizationPlanBlockKind::earlierStep))
+            plans[i].unblock();
+        if (plans.at(i).isBlocked()) held.hold(plans.at(i));
+    }
+}
+
+} // namespace zavik::engine
