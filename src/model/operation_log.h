@@ -101,6 +101,13 @@ struct OperationLog {
 
     // The status label: a completed log is labelled by its undo state, any other by its outcome.
     QString statusTitle(ZavikLanguage language) const;
+    // An item deleted from the Trash by the clean-up policy, which runs without a rule, in the background:
+    // nothing the user ran.
+    bool isAutomaticTrashDeletion() const
+    {
+        return actionKind == RuleActionKind::deletePermanently && !ruleID &&
+               executionOrigin == OperationExecutionOrigin::background;
+    }
 
     QJsonObject toJson() const;
     static zavik::Decoded<OperationLog> fromJson(const QJsonObject &object);

@@ -29,14 +29,6 @@ std::pair<QString, QString> statusSymbol(const OperationLog &log)
     return {QStringLiteral("lock"), QStringLiteral("zavikSubtleText")};
 }
 
-// The automatic Trash clean-up deletes without a rule, in the background; its log carries the item's
-// place before the Trash, when the Trash knew it.
-bool isAutomaticTrashDeletion(const OperationLog &log)
-{
-    return log.actionKind == RuleActionKind::deletePermanently && !log.ruleID &&
-           log.executionOrigin == OperationExecutionOrigin::background;
-}
-
 QString statusColor(const OperationLog &log)
 {
     switch (log.outcome) {
@@ -63,7 +55,8 @@ bool stayedOutOfTheTrash(const OperationLog &log)
 // for one that never went to the Trash, where it still is.
 QString shownPath(const OperationLog &log)
 {
-    if (isAutomaticTrashDeletion(log) && log.actionValue && !log.actionValue->isEmpty()) return *log.actionValue;
+    // The automatic Trash clean-up's log carries the item's place before the Trash, when the Trash knew it.
+    if (log.isAutomaticTrashDeletion() && log.actionValue && !log.actionValue->isEmpty()) return *log.actionValue;
     if (stayedOutOfTheTrash(log)) return filePath(log.sourceURL);
     return filePath(log.destinationURL);
 }
@@ -86,7 +79,7 @@ QString metadataText(const OperationLog &log, const QList<OrganizationRule> &rul
 {
     QStringList parts;
     if (log.errorMessage && !log.errorMessage->isEmpty()) parts.append(*log.errorMessage);
-    if (isAutomaticTrashDeletion(log))
+    if (log.isAutomaticTrashDeletion())
         parts.append(ZavikLocalizer::phrase(log.outcome == OperationLogOutcome::completed
                                                 ? QStringLiteral("已从废纸篓永久删除")
                                                 : QStringLiteral("废纸篓清理"),
