@@ -43,9 +43,7 @@ void ZavikPermissionWindowController::show()
 
 void ZavikPermissionWindowController::completeOnboarding()
 {
-    m_store.setHasCompletedPermissionOnboarding(true);
-    m_store.updateFolderMonitoring();
-    m_store.saveState();
+    m_store.completePermissionOnboarding();
     if (m_window) m_window->hide();
     m_sidebar.syncFromStore();
     if (m_showMainWindow) m_showMainWindow();

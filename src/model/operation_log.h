@@ -115,6 +115,13 @@ struct OperationLog {
     QString statusTitle(ZavikLanguage language) const;
     // Every label `statusTitle` gives, in the given language.
     static QStringList statusTitles(ZavikLanguage language);
+    // An item deleted from the Trash by the clean-up policy, which runs without a rule, in the background:
+    // nothing the user ran.
+    bool isAutomaticTrashDeletion() const
+    {
+        return actionKind == RuleActionKind::deletePermanently && !ruleID &&
+               executionOrigin == OperationExecutionOrigin::background;
+    }
 
     QJsonObject toJson() const;
     static zavik::Decoded<OperationLog> fromJson(const QJsonObject &object);

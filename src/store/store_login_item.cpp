@@ -36,6 +36,7 @@ LaunchAgentManager ZavikStore::launchAgentManager() const
 void ZavikStore::configureLaunchAtLoginOnLaunch()
 {
     verifyStoreThread("configureLaunchAtLoginOnLaunch");
+    if (!m_hasCompletedPermissionOnboarding) return;
     const AutostartEntry &entry = m_dependencies.autostartEntry;
     const LoginItemState state = entry.state();
     std::expected<void, PlatformError> outcome;
@@ -51,6 +52,16 @@ void ZavikStore::configureLaunchAtLoginOnLaunch()
     if (!outcome)
         setLastError(ZavikLocalizer::phrase(u"无法更新开机自启：%@"_s, m_appLanguage,
                                             {outcome.error().localizedDescription()}));
+}
+
+void ZavikStore::completePermissionOnboarding()
+{
+    verifyStoreThread("completePermissionOnboarding");
+    setHasCompletedPermissionOnboarding(true);
+    updateFolderMonitoring();
+    configureLaunchAtLoginOnLaunch();
+    refreshLaunchAtLoginStatus();
+    saveState();
 }
 
 void ZavikStore::refreshLaunchAtLoginStatus()

@@ -315,6 +315,8 @@ public:
     void updateScheduledScanTimer();
     void retireKeepAliveLaunchAgent();
     void refreshKeepAliveStatus(bool force);
+    // Makes the login item follow the preference, once the user is through the onboarding: before that it
+    // writes nothing, as the user has not yet seen the program.
     void configureLaunchAtLoginOnLaunch();
     void refreshLaunchAtLoginStatus();
     void refreshFullDiskAccessStatus();
@@ -332,6 +334,9 @@ public:
     void stageFinderSelectionPlans(const QList<QUrl> &urls);
     bool isShowingFinderSelection() const { return m_stagedSelection.has_value(); }
     void updateLaunchAtLogin();
+    // The onboarding's last step: marks it completed, watches the folders chosen in it, lets the login item
+    // follow the preference and saves.
+    void completePermissionOnboarding();
     void prepareForUserRequestedQuit();
     void savePreferences();
     void cleanupPolicyDidChange();

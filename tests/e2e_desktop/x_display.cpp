@@ -24,6 +24,13 @@ bool xdotool(const QStringList &arguments)
     return xdotoolOutput(arguments).has_value();
 }
 
+// The pointer moved to `point`, then `count` clicks of `button` there, xdotool's tenth of a second apart.
+bool clicksAt(const QPoint &point, int button, int count)
+{
+    return xdotool({QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()),
+                    QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(count), QString::number(button)});
+}
+
 } // namespace
 
 namespace XDisplay {
@@ -93,16 +100,18 @@ std::optional<QRect> windowOfClass(const QString &className)
 
 bool click(const QPoint &point)
 {
-    return xdotool({QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()),
-                    QStringLiteral("click"), QStringLiteral("1")});
+    return clicksAt(point, 1, 1);
+}
+
+bool doubleClick(const QPoint &point)
+{
+    return clicksAt(point, 1, 2);
 }
 
 bool scroll(const QPoint &point, int steps)
 {
     // Button 5 turns the wheel down, button 4 up.
-    return xdotool({QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()),
-                    QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(std::abs(steps)),
-                    steps < 0 ? QStringLiteral("4") : QStringLiteral("5")});
+    return clicksAt(point, steps < 0 ? 4 : 5, std::abs(steps));
 }
 
 bool type(const QString &text)

@@ -23,6 +23,8 @@ std::optional<QRect> windowOfClass(const QString &className);
 
 // The pointer and keyboard through the server's test extension (xdotool).
 bool click(const QPoint &point);
+// Two clicks at one point with xdotool's pause between them (a tenth of a second): a double click.
+bool doubleClick(const QPoint &point);
 bool type(const QString &text);
 // The wheel turned down `steps` notches with the pointer at `point` (up for a negative number).
 bool scroll(const QPoint &point, int steps);

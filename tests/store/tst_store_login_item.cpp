@@ -45,6 +45,12 @@ struct LoginItemFixture {
 
     QString phrase(const QString &source) const { return ZavikLocalizer::phrase(source, store.appLanguage()); }
     QByteArray entryBytes() const { return StoreFixture::fileBytes(entryPath); }
+    // "absent", "on" (starts this program at login) or "off" (written hidden).
+    QString entryState() const
+    {
+        if (!QFileInfo::exists(entryPath)) return u"absent"_s;
+        return AutostartEntry(entryPath, program).state() == LoginItemState::enabled ? u"on"_s : u"off"_s;
+    }
     void write(const QString &path, const QByteArray &contents) const
     {
         QDir().mkpath(QFileInfo(path).absolutePath());
@@ -63,6 +69,8 @@ class TestStoreLoginItem : public QObject {
 private Q_SLOTS:
     void launchAtLoginOnLaunch_data();
     void launchAtLoginOnLaunch();
+    void loginItemWaitsForTheOnboarding_data();
+    void loginItemWaitsForTheOnboarding();
     void updateAlwaysWrites();
     void keepAliveWithoutUserManager();
     void keepAliveInspectionsAreThrottled();
@@ -121,6 +129,68 @@ void TestStoreLoginItem::launchAtLoginOnLaunch()
     QVERIFY(!f.store.launchAtLoginNeedsApproval());
     QCOMPARE(f.store.lastError().has_value(), failed);
     if (failed) QVERIFY(f.store.lastError()->startsWith(f.phrase(u"无法更新开机自启：%@"_s).remove(u"%@"_s)));
+}
+
+// Nothing is written at a start before the user is through the onboarding, not even over an entry left by
+// an earlier installation; completing it writes the entry the preference asks for (on by default). A user
+// through it before finds the entry following the preference at each start.
+void TestStoreLoginItem::loginItemWaitsForTheOnboarding_data()
+{
+    QTest::addColumn<bool>("savedState"); // by an earlier start
+    QTest::addColumn<bool>("savedOnboarded");
+    QTest::addColumn<bool>("preference");
+    QTest::addColumn<QString>("entryBefore");
+    QTest::addColumn<QString>("atStart");
+    QTest::addColumn<QString>("completed");
+    const QString absent = u"absent"_s, on = u"on"_s, off = u"off"_s;
+    QTest::newRow("first start") << false << false << true << absent << absent << on;
+    QTest::newRow("first start, an earlier installation's entry") << false << false << true << off << off << on;
+    QTest::newRow("second start, onboarding not through") << true << false << true << absent << absent << on;
+    QTest::newRow("through before, on") << true << true << true << absent << on << on;
+    QTest::newRow("through before, off") << true << true << false << on << off << off;
+}
+
+void TestStoreLoginItem::loginItemWaitsForTheOnboarding()
+{
+    QFETCH(bool, savedState);
+    QFETCH(bool, savedOnboarded);
+    QFETCH(bool, preference);
+    QFETCH(QString, entryBefore);
+    QFETCH(QString, atStart);
+    QFETCH(QString, completed);
+    LoginItemFixture f;
+    if (savedState) {
+        ZavikStore &earlier = f.fixture.reopen();
+        earlier.startUp();
+        earlier.setHasCompletedPermissionOnboarding(savedOnboarded);
+        earlier.setLaunchAtLogin(preference);
+        earlier.saveState();
+        f.fixture.settle();
+    }
+    QFile::remove(f.entryPath);
+    const QByteArray exec = AutostartEntry::execValue(f.program).toUtf8();
+    if (entryBefore != u"absent"_s)
+        f.write(f.entryPath, "[Desktop Entry]\nType=Application\nName=Zavik\nExec=" + exec + " --login\n" +
+                                 (entryBefore == u"off"_s ? "Hidden=true\n" : ""));
+    const QByteArray before = f.entryBytes();
+
+    ZavikStore &store = f.fixture.reopen();
+    const auto status = [&store](const QString &entry) {
+        return ZavikLocalizer::phrase(entry == u"on"_s ? u"已启用"_s : u"未启用"_s, store.appLanguage());
+    };
+    store.startUp();
+    QCoreApplication::sendPostedEvents(); // the login item's turn comes once start-up has returned
+    QCOMPARE(store.hasCompletedPermissionOnboarding(), savedOnboarded);
+    QCOMPARE(f.entryState(), atStart);
+    if (!savedOnboarded) QCOMPARE(f.entryBytes(), before);
+    QCOMPARE(store.launchAtLoginStatusMessage(), status(atStart));
+
+    store.completePermissionOnboarding();
+    QCOMPARE(f.entryState(), completed);
+    QCOMPARE(store.launchAtLoginStatusMessage(), status(completed));
+    QVERIFY(!store.lastError());
+    f.fixture.settle();
+    QVERIFY(f.fixture.reopen().stateStore().load(false).value().value().hasCompletedPermissionOnboarding);
 }
 
 void TestStoreLoginItem::updateAlwaysWrites()

@@ -251,10 +251,13 @@ private Q_SLOTS:
         QVERIFY(!t.store().isApplyingAutomaticTrashCleanup());
         QCOMPARE(t.store().suppressAppSweepUntil().value_or(QDateTime()), t.fixture->time.now().addSecs(3));
 
-        // Each log keeps the place the item had before the Trash, as its .trashinfo says.
-        for (const OperationLog &log : t.store().logs())
+        // Each log keeps the place the item had before the Trash, as its .trashinfo says, and reads as the
+        // policy's, not as organising of the user's (which ends the getting-started guide).
+        for (const OperationLog &log : t.store().logs()) {
             QCOMPARE(log.actionValue.value_or(QString()),
                      QStringLiteral("/home/someone/") + QFileInfo(log.sourceURL.toLocalFile()).fileName());
+            QVERIFY(log.isAutomaticTrashDeletion());
+        }
         QCOMPARE(t.store().logs().size(), 3);
 
         if (status == OperationBatchStatus::completed) {

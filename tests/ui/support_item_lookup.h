@@ -11,3 +11,20 @@ inline QQuickItem *find(QQuickItem *root, const char *name)
         if (QQuickItem *found = find(child, name)) return found;
     return nullptr;
 }
+
+// Every item of that object name below `root`, in the item tree's order.
+inline QList<QQuickItem *> descendants(QQuickItem *root, const char *name)
+{
+    QList<QQuickItem *> found;
+    for (QQuickItem *item : root->childItems()) {
+        if (item->objectName() == QString::fromUtf8(name)) found.append(item);
+        found.append(descendants(item, name));
+    }
+    return found;
+}
+
+// The item's centre, in the window.
+inline QPoint centreOf(QQuickItem *item)
+{
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}

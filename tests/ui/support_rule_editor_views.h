@@ -6,6 +6,7 @@
 #include "model/organization_rule.h"
 #include "model/zavik_localizer.h"
 #include "ui/editor/rule_value_placeholders.h"
+#include "ui/support_item_lookup.h"
 #include "ui/support_view_harness.h"
 
 #include <QQuickItem>
@@ -41,21 +42,6 @@ inline QQuickItem *child(QQuickItem *root, const char *name)
         if (QQuickItem *found = child(item, name)) return found;
     }
     return nullptr;
-}
-
-inline QList<QQuickItem *> descendants(QQuickItem *root, const char *name)
-{
-    QList<QQuickItem *> found;
-    for (QQuickItem *item : root->childItems()) {
-        if (item->objectName() == QString::fromUtf8(name)) found.append(item);
-        found.append(descendants(item, name));
-    }
-    return found;
-}
-
-inline QPoint centreOf(QQuickItem *item)
-{
-    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
 }
 
 inline void clickCentre(ViewHarness &view, QQuickItem *item)

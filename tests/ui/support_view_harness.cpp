@@ -5,6 +5,7 @@
 #include "model/phrase_table_rows.h"
 #include "model/zavik_localizer.h"
 #include "ui/kit/color_scheme.h"
+#include "ui/kit/layout_shift_guard.h"
 #include "ui/kit/script_fonts.h"
 #include "ui/shell/store_singleton.h"
 
@@ -329,6 +330,9 @@ QList<ViewLook> chineseLooks()
 ViewHarness::ViewHarness(ViewLook look) : m_look(look)
 {
     m_clock.install();
+    // A control that just moved takes no press for a moment: timed here by the events' own times alone, which
+    // QTest spaces apart as a user's clicks are, however quickly the test sends them.
+    LayoutShiftGuard::setElapsedClock([] { return qint64(0); });
     ZavikColorScheme::shared().force(look.dark, look.reduceTransparency);
     m_fixture.store->setAppLanguage(look.language);
     // The status a started program shows; this store is never started.

@@ -68,6 +68,7 @@ FlatSection {
                 ink: Colors.zavikDanger
                 help: root.phrase("移除排除规则")
                 onClicked: root.deleteRequested()
+                LayoutShiftGuard { anchors.fill: parent }
             }
         }
         ZText {

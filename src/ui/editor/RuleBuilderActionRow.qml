@@ -110,6 +110,7 @@ RuleBuilderRowCard {
             ink: Colors.zavikDanger
             help: row.phrase("移除此动作")
             onClicked: row.deleteRequested()
+            LayoutShiftGuard { anchors.fill: parent }
         }
     }
 

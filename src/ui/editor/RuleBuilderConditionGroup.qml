@@ -86,6 +86,7 @@ Rectangle {
                 symbol: "trash"
                 help: root.phrase("移除此条件组")
                 onClicked: root.deleteRequested()
+                LayoutShiftGuard { anchors.fill: parent }
             }
         }
 

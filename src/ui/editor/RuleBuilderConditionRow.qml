@@ -108,6 +108,7 @@ RuleBuilderRowCard {
             symbol: "trash"
             help: row.phrase("移除条件")
             onClicked: row.deleteRequested()
+            LayoutShiftGuard { anchors.fill: parent }
         }
     }
 

@@ -255,6 +255,7 @@ FocusScope {
                         enabled: !rule.executeDisabled
                         help: card.phrase("执行此规则")
                         onClicked: card.executeRequested()
+                        LayoutShiftGuard { anchors.fill: parent }
                     }
                 }
             }
@@ -266,6 +267,9 @@ FocusScope {
                 ink: card.deleteRed
                 help: card.phrase("删除规则")
                 onClicked: card.deleteRequested()
+                // The list moves under a still pointer (the guide going after a scan, a card above closing):
+                // a press that lands right after is not aimed at this rule.
+                LayoutShiftGuard { anchors.fill: parent }
             }
 
             ToggleSwitch {

@@ -177,6 +177,8 @@ Item {
             ToolTip.visible: hovered
             ToolTip.text: row.removeHelp
             onClicked: row.removeRequested()
+            // Removing a plan moves the next one's button here: a double click removes one plan only.
+            LayoutShiftGuard { anchors.fill: parent }
             contentItem: Item {
                 SymbolImage {
                     anchors.centerIn: parent

@@ -30,14 +30,6 @@ std::pair<QString, QString> statusSymbol(const OperationLog &log)
     return {QStringLiteral("lock"), QStringLiteral("zavikSubtleText")};
 }
 
-// The automatic Trash clean-up deletes without a rule, in the background; its log carries the item's
-// place before the Trash, when the Trash knew it.
-bool isAutomaticTrashDeletion(const OperationLog &log)
-{
-    return log.actionKind == RuleActionKind::deletePermanently && !log.ruleID &&
-           log.executionOrigin == OperationExecutionOrigin::background;
-}
-
 QString statusColor(const OperationLog &log)
 {
     switch (log.outcome) {
@@ -62,7 +54,7 @@ bool isCompletedTrashMove(const OperationLog &log)
 // for an undone operation, its source, where the undo put the item back; else where the item went.
 QString shownPath(const OperationLog &log)
 {
-    if (isAutomaticTrashDeletion(log) && log.actionValue && !log.actionValue->isEmpty()) return *log.actionValue;
+    if (log.isAutomaticTrashDeletion() && log.actionValue && !log.actionValue->isEmpty()) return *log.actionValue;
     if (log.actionKind == RuleActionKind::moveToTrash || log.isUndone()) return filePath(log.sourceURL);
     return filePath(log.destinationURL);
 }
@@ -85,7 +77,7 @@ QString metadataText(const OperationLog &log, const QList<OrganizationRule> &rul
 {
     QStringList parts;
     if (log.errorMessage && !log.errorMessage->isEmpty()) parts.append(*log.errorMessage);
-    if (isAutomaticTrashDeletion(log))
+    if (log.isAutomaticTrashDeletion())
         parts.append(ZavikLocalizer::phrase(log.outcome == OperationLogOutcome::completed
                                                 ? QStringLiteral("已从废纸篓永久删除")
                                                 : QStringLiteral("废纸篓清理"),

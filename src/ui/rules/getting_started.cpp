@@ -4,6 +4,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -37,9 +38,14 @@ int GettingStarted::step(bool hasFolders, bool hasRules, bool hasCompletedInitia
     return hasCompletedInitialScan ? 3 : 2;
 }
 
-bool GettingStarted::shouldShow(bool hasLogs, int step, bool hasPlans)
+bool GettingStarted::hasOwnOrganising(const QList<OperationLog> &logs)
 {
-    if (hasLogs) return false;
+    return std::ranges::any_of(logs, [](const OperationLog &log) { return !log.isAutomaticTrashDeletion(); });
+}
+
+bool GettingStarted::shouldShow(bool hasOrganised, int step, bool hasPlans)
+{
+    if (hasOrganised) return false;
     if (step < 3) return true;
     return hasPlans;
 }

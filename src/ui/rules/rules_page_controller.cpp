@@ -210,7 +210,8 @@ QVariantMap RulesPageController::guide() const
                                           m_store->hasCompletedInitialScan());
     QVariantMap card = GettingStarted::card(step, m_store->isScanning(), m_store->appLanguage());
     card.insert(QStringLiteral("shown"),
-                GettingStarted::shouldShow(!m_store->logs().isEmpty(), step, !m_store->plans().isEmpty()));
+                GettingStarted::shouldShow(GettingStarted::hasOwnOrganising(m_store->logs()), step,
+                                           !m_store->plans().isEmpty()));
     return card;
 }
 

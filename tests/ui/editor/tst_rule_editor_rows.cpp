@@ -3,11 +3,14 @@
 #include "ui/shell/system_dialogs_singleton.h"
 #include "ui/support_fake_system_dialogs.h"
 #include "ui/support_rule_editor_views.h"
+#include "ui/support_stamped_clicks.h"
 #include "ui/support_view_harness.h"
 
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QtTest>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -615,6 +618,51 @@ private Q_SLOTS:
         });
         QVERIFY(!child(root, "riskyToggle")->isVisible());
         QVERIFY(!child(root, "riskBadge")->isVisible());
+    }
+
+    void aDoubleClickOnADeleteRemovesOne_data()
+    {
+        QTest::addColumn<QString>("rows"); // the rows' object name
+        QTest::addColumn<QString>("button");
+        QTest::newRow("conditions") << u"conditionRow"_s << u"deleteButton"_s;
+        QTest::newRow("actions") << u"actionRow"_s << u"deleteButton"_s;
+        QTest::newRow("exclusions") << u"exclusionRow"_s << u"exclusionDelete"_s;
+    }
+    // Three alike rows: a double click on the first one's delete removes it, the next row moves up under the
+    // still pointer, and the second click removes nothing more.
+    void aDoubleClickOnADeleteRemovesOne()
+    {
+        QFETCH(QString, rows);
+        QFETCH(QString, button);
+        ViewHarness view;
+        OrganizationRule rule = primaryOnly();
+        for (const QString &name : {u"draft"_s, u"copy"_s, u"old"_s}) {
+            rule.additionalConditions.append(condition(RuleConditionKind::nameContains, name));
+            rule.actionSteps.append(RuleActionStep{QUuid::createUuid(), RuleActionKind::assignLocalTag, name});
+            rule.exclusions.append(ExclusionRule{QUuid::createUuid(), true, ExclusionKind::nameContains, name});
+        }
+        view.store().setRules({rule});
+        QQuickItem *root = view.loadInline(cardsQml, QSize(860, 1400), {{u"ruleIds"_s, idsOf({rule})}});
+        QVERIFY(root);
+        const auto deletes = [&] {
+            QList<QQuickItem *> found;
+            for (QQuickItem *row : descendants(root, qPrintable(rows)))
+                if (QQuickItem *each = child(row, qPrintable(button)); each && each->isVisible()) found.append(each);
+            return found;
+        };
+        const qsizetype before = deletes().size();
+        QVERIFY(before >= 3);
+        const QPointF point = centreOf(deletes().first());
+        const int at = nextPointerTime();
+        stampedClick(view.window(), point, at);
+        // The rows below glide up once the removed one is laid out of the way.
+        view.settleAnimations();
+        view.settleAnimations();
+        QCOMPARE(deletes().size(), before - 1);
+        QVERIFY(liesOn(deletes().first(), point));
+        stampedClick(view.window(), point, at + 120);
+        view.settleAnimations();
+        QCOMPARE(deletes().size(), before - 1);
     }
 
     // The editor's structural edits by id: adds, deletions, group edits; rows follow without a reset.

@@ -1,5 +1,7 @@
 #include "model/zavik_localizer.h"
 #include "ui/history/review_queue_presentation.h"
+#include "ui/support_item_lookup.h"
+#include "ui/support_stamped_clicks.h"
 #include "ui/support_view_harness.h"
 
 #include <QQuickItem>
@@ -147,6 +149,35 @@ private Q_SLOTS:
         QTRY_COMPARE(toolbar->property("columns").toInt(), 1);
         view.window().grabWindow(); // a frame drawn: its layouts have run
         QCOMPARE(view.crowdedLayouts().join(u" | "), QString());
+    }
+
+    // Three alike plans: a double click on the first one's remove button takes that plan out of the queue,
+    // the next row moves up under the still pointer, and the second click takes nothing more.
+    void aDoubleClickOnRemoveTakesOnePlan()
+    {
+        ViewHarness view;
+        QList<OrganizationPlan> plans;
+        for (const char *name : {"a.pdf", "b.pdf", "c.pdf"})
+            plans.append(plan(QString::fromLatin1(name), QStringLiteral("/home/mira/Downloads"),
+                              QStringLiteral("/home/mira/Documents")));
+        view.store().setPlans(plans);
+        QQuickItem *root = view.loadModuleFile(QStringLiteral("OrganizeView.qml"), pageSize);
+        const auto removeButtons = [root] {
+            QList<QQuickItem *> shown = descendants(root, "remove");
+            shown.removeIf([](const QQuickItem *each) { return !each->isVisible(); });
+            std::ranges::sort(shown, {}, [](const QQuickItem *each) { return each->mapToScene(QPointF()).y(); });
+            return shown;
+        };
+        QCOMPARE(removeButtons().size(), 3);
+        const QPointF point = centreOf(removeButtons().first());
+        const int at = nextPointerTime();
+        stampedClick(view.window(), point, at);
+        view.settleAnimations();
+        QCOMPARE(view.store().plans().size(), 2);
+        QVERIFY(liesOn(removeButtons().first(), point));
+        stampedClick(view.window(), point, at + 120);
+        view.settleAnimations();
+        QCOMPARE(view.store().plans(), plans.mid(1));
     }
 
     // A press on a held plan's box releases the plan, a second holds it again; neither ticks the row.

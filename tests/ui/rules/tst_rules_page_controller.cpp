@@ -300,6 +300,74 @@ private Q_SLOTS:
         QCOMPARE(GettingStarted::shouldShow(logs, step, plans), shown);
     }
 
+    // The guide follows the user's own organising: after the first scan, with plans waiting, the history may
+    // hold the automatic Trash clean-up's deletions (done or failed), and the guide still shows its last step;
+    // any run the user started, or one of their rules ran in the background, ends it.
+    void guideOutlastsAutomaticTrashCleanups_data()
+    {
+        QTest::addColumn<QList<OperationLog>>("history");
+        QTest::addColumn<bool>("shown");
+
+        // As the clean-up policy records an item deleted from the Trash: no rule, in the background.
+        const auto trashDeletion = [](OperationLogOutcome outcome) {
+            OperationLog log;
+            log.sourceURL = QUrl::fromLocalFile(QStringLiteral("/home/u/.local/share/Trash/files/old-notes.txt"));
+            log.destinationURL = log.sourceURL;
+            log.actionKind = RuleActionKind::deletePermanently;
+            log.actionValue = QStringLiteral("/home/u/Documents/old-notes.txt");
+            log.executionOrigin = OperationExecutionOrigin::background;
+            log.outcome = outcome;
+            return log;
+        };
+        const auto run = [](OperationExecutionOrigin origin, std::optional<QUuid> ruleID, RuleActionKind kind) {
+            OperationLog log;
+            log.sourceURL = QUrl::fromLocalFile(QStringLiteral("/home/u/Downloads/invoice.pdf"));
+            log.destinationURL = QUrl::fromLocalFile(QStringLiteral("/home/u/Documents/invoice.pdf"));
+            log.executionOrigin = origin;
+            log.ruleID = ruleID;
+            log.actionKind = kind;
+            return log;
+        };
+        const OperationLog deleted = trashDeletion(OperationLogOutcome::completed);
+        const QUuid ruleID = QUuid::createUuid();
+        using Origin = OperationExecutionOrigin;
+        using Kind = RuleActionKind;
+        QTest::newRow("nothing yet") << QList<OperationLog>{} << true;
+        QTest::newRow("Trash clean-up") << QList{deleted} << true;
+        QTest::newRow("Trash clean-up, one item failed")
+            << QList{trashDeletion(OperationLogOutcome::failed), deleted} << true;
+        QTest::newRow("a run of the user's after a Trash clean-up")
+            << QList{run(Origin::manual, ruleID, Kind::moveToFolder), deleted} << false;
+        QTest::newRow("a rule in the background") << QList{run(Origin::background, ruleID, Kind::moveToFolder)} << false;
+        QTest::newRow("a rule deleting for good in the background")
+            << QList{run(Origin::background, ruleID, Kind::deletePermanently)} << false;
+        QTest::newRow("a clean-up the user started") << QList{run(Origin::manual, std::nullopt, Kind::moveToTrash)}
+                                                     << false;
+        QTest::newRow("the user deleting for good without a rule")
+            << QList{run(Origin::manual, std::nullopt, Kind::deletePermanently)} << false;
+    }
+    void guideOutlastsAutomaticTrashCleanups()
+    {
+        QFETCH(QList<OperationLog>, history);
+        QFETCH(bool, shown);
+        Page page;
+        MonitoredFolder downloads;
+        downloads.url = QUrl::fromLocalFile(page.fixture.root.filePath(QStringLiteral("home/Downloads")));
+        page.store().setFolders({downloads});
+        page.store().setHasCompletedInitialScan(true);
+        OrganizationPlan waiting;
+        waiting.sourceURL = QUrl::fromLocalFile(QStringLiteral("/home/u/Downloads/invoice.pdf"));
+        page.store().setPlans({waiting});
+        page.store().setLogs(history);
+
+        const QVariantMap guide = page.controller->guide();
+        QCOMPARE(guide.value(QStringLiteral("shown")).toBool(), shown);
+        QCOMPARE(guide.value(QStringLiteral("step")).toInt(), 3);
+        QCOMPARE(guide.value(QStringLiteral("title")).toString(),
+                 ZavikLocalizer::phrase(QStringLiteral("检查结果后再确认执行"), page.store().appLanguage()));
+        QVERIFY(!page.controller->showsEmptyState());
+    }
+
     void guideCardWaitsForTheScanAtTheScanStepOnly()
     {
         const QVariantMap scanning = GettingStarted::card(2, true, ZavikLanguage::english);

@@ -6,6 +6,7 @@
 #include "ui/support_fake_system_dialogs.h"
 #include "ui/support_item_lookup.h"
 #include "ui/support_rule_page_fixtures.h"
+#include "ui/support_stamped_clicks.h"
 #include "ui/support_view_harness.h"
 
 #include <QFile>
@@ -361,6 +362,36 @@ private Q_SLOTS:
         page.view.advanceAnimations(std::chrono::milliseconds(250));
         QCOMPARE(header->rotation(), 0.0);
         QVERIFY(page.item("scanButton")->isEnabled());
+    }
+
+    // A double click on the guide's "Scan Preview" whose scan ends between the two clicks and plans nothing:
+    // the guide goes and the rule list moves up under the still pointer, the first rule's bin where the button
+    // was. The second click was aimed at "Scan Preview" and deletes nothing; a click a moment later deletes.
+    void aDoubleClickOnScanPreviewDeletesNoRule()
+    {
+        RulesPage page;
+        page.store().setFolders({folder(QDir::home().filePath(QStringLiteral("Downloads")))});
+        page.store().setRules(threeRules());
+        QVERIFY(page.load());
+        RulesPageController::StoreCalls calls;
+        calls.scanAll = [](ZavikStore &store) { store.setHasCompletedInitialScan(true); };
+        page.controller()->setStoreCalls(calls);
+        const QList<OrganizationRule> rules = page.store().rules();
+        const QPointF point = centreOf(page.item("guideAction"));
+        QWindow &window = page.view.window();
+        const int at = nextPointerTime();
+
+        stampedClick(window, point, at);
+        page.view.settleAnimations();
+        QVERIFY(!page.item("guide")->isVisible());
+        QVERIFY(liesOn(find(page.card(rules.first().id), "delete"), point));
+        stampedClick(window, point, at + 120);
+        page.view.settleAnimations();
+        QCOMPARE(page.store().rules(), rules);
+
+        stampedClick(window, point, at + 120 + 600);
+        page.view.settleAnimations();
+        QCOMPARE(page.store().rules(), rules.mid(1));
     }
 
     void emptyFolderLayerHostsTheCleanUpPanel()
