@@ -148,6 +148,43 @@ private Q_SLOTS:
         QCOMPARE(putBack->errorMessage, std::optional(putBackReason));
         QCOMPARE(putBack->sourceURL, QUrl::fromLocalFile(numbered));
     }
+
+    // The ledger refuses the third file's log once and takes it with the next hand-over: the run stopped
+    // there all the same, and its batch and status line say so. A deletion keeps the roads to one file at a
+    // time, so where each stops is certain.
+    void aRunStoppedForTheLedgerStaysStopped_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<int>("completed");  // a file put back is not
+        QTest::addColumn<QString>("status"); // empty: not checked
+        QTest::newRow("staged") << "staged" << 3 << "Organizing stopped · organized 3 files";
+        QTest::newRow("background") << "background" << 3 << "Organizing stopped · organized 3 files";
+        QTest::newRow("rule session") << "session" << 2 << ""; // its line gives way to the rescan's
+    }
+
+    void aRunStoppedForTheLedgerStaysStopped()
+    {
+        QFETCH(QString, road);
+        QFETCH(int, completed);
+        QFETCH(QString, status);
+        RunFixture r;
+        std::atomic<int> sealed = 0;
+        r.ledgerFaults = [&]() -> std::optional<zavik::PersistenceError> {
+            if (++sealed != 3) return std::nullopt;
+            return zavik::PersistenceError::fileSystem(QStringLiteral("No space left on device"));
+        };
+        const QList<OrganizationPlan> plans = r.plansOfKinds(QStringLiteral("mmmmd"));
+
+        r.runOnRoad(road, plans);
+        const OperationBatchRecord &batch = r.store.operationBatches().first();
+        QCOMPARE(batch.status, OperationBatchStatus::partialFailed);
+        QCOMPARE(batch.completedCount, completed);
+        QCOMPARE(batch.errorMessage, std::optional(QStringLiteral(
+                                         "The operation ledger could not record the last file, so the run stopped")));
+        for (qsizetype i = 3; i < plans.size(); ++i)
+            QVERIFY2(QFile::exists(plans.at(i).sourceURL.toLocalFile()), qPrintable(plans.at(i).sourceURL.fileName()));
+        if (!status.isEmpty()) QCOMPARE(r.store.statusMessage(), status);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestStoreUnrecordedOperations)
