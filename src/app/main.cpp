@@ -3,6 +3,7 @@
 
 #include "app/application_windows.h"
 #include "app/launch_arguments.h"
+#include "app/program_quit.h"
 #include "app/quit_shortcut.h"
 #include "app/scene_renderer.h"
 #include "app/sidebar_panel_window.h"
@@ -119,7 +120,6 @@ int main(int argc, char *argv[])
     SceneRenderer::apply();
     QGuiApplication::setDesktopFileName(QStringLiteral("zavik"));
     TerminationSignals terminationSignals;
-    QObject::connect(&terminationSignals, &TerminationSignals::received, &app, &QCoreApplication::quit);
     if (!channel.listen()) return 1;
 
     ZavikStore &store = ZavikStore::shared();
@@ -181,11 +181,11 @@ int main(int argc, char *argv[])
     RulesPageController::setBackgroundHistoryOpener(
         [&historyPanel](ZavikStore &) { historyPanel.show(OperationHistoryFilter::background); });
 
-    // The tray menu's Quit, the quick panel's Quit row and Ctrl+Q in any window end Zavik alike.
-    const auto quitAtUsersRequest = [&store] {
-        store.prepareForUserRequestedQuit();
-        QCoreApplication::quit();
-    };
+    // The tray menu's Quit, the quick panel's Quit row and Ctrl+Q in any window end Zavik alike, and the
+    // session's end takes the same road: after the files under way, with them recorded.
+    ProgramQuit programQuit(store, &QCoreApplication::quit);
+    QObject::connect(&terminationSignals, &TerminationSignals::received, &programQuit, &ProgramQuit::requestedBySystem);
+    const auto quitAtUsersRequest = [&programQuit] { programQuit.requestedByUser(); };
     QuitShortcut quitShortcut(quitAtUsersRequest);
     app.installEventFilter(&quitShortcut);
 

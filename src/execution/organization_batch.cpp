@@ -131,10 +131,11 @@ OperationLog batchSkippedLog(const OrganizationPlan &plan, std::optional<QUuid> 
         executionBatchID);
 }
 
-OperationLog batchStoppedLog(const OrganizationPlan &plan, const QString &reason, std::optional<QUuid> executionBatchID)
+OperationLog batchStoppedLog(const OrganizationPlan &plan, const OrganizationBatchStop &stop,
+                             std::optional<QUuid> executionBatchID)
 {
-    return unappliedOperationLog(plan, OperationLogOutcome::skipped,
-                                 OrganizationService::summary(plan, plan.destinationURL), reason, executionBatchID);
+    return unappliedOperationLog(plan, stop.outcome, OrganizationService::summary(plan, plan.destinationURL),
+                                 stop.reason, executionBatchID);
 }
 
 OperationLog madeAlreadyLog(const OrganizationPlan &plan, std::optional<QUuid> executionBatchID)
@@ -161,12 +162,12 @@ public:
     bool hasFailed() const
     {
         QMutexLocker locker(&m_lock);
-        return m_firstError.has_value() || m_stopReason.has_value();
+        return m_firstError.has_value() || m_stop.has_value();
     }
-    void stop(const QString &reason)
+    void stop(const OrganizationBatchStop &stop)
     {
         QMutexLocker locker(&m_lock);
-        if (!m_stopReason) m_stopReason = reason;
+        if (!m_stop) m_stop = stop;
     }
     void record(const OperationLog &log, qsizetype at)
     {
@@ -192,8 +193,7 @@ public:
             else if (auto error = m_errors.constFind(index); error != m_errors.cend())
                 result.logs.append(batchFailedLog(plans[index], *error, executionBatchID));
             else if (m_firstError) result.logs.append(batchSkippedLog(plans[index], executionBatchID));
-            else if (m_stopReason)
-                result.logs.append(batchStoppedLog(plans[index], *m_stopReason, executionBatchID));
+            else if (m_stop) result.logs.append(batchStoppedLog(plans[index], *m_stop, executionBatchID));
         }
         result.error = m_firstError;
         return result;
@@ -204,7 +204,7 @@ private:
     QList<std::optional<OperationLog>> m_logs;
     QHash<qsizetype, OrganizationFailure> m_errors;
     std::optional<OrganizationFailure> m_firstError;
-    std::optional<QString> m_stopReason;
+    std::optional<OrganizationBatchStop> m_stop;
 };
 
 } // namespace
@@ -234,15 +234,15 @@ OrganizationBatchApplyResult OrganizationService::applyWithVolumeStrategy(const 
 
     OrganizationBatchApplyResult result;
     result.logs.reserve(plans.size());
-    std::optional<QString> stopReason;
+    std::optional<OrganizationBatchStop> stop;
     for (const OrganizationPlan &plan : plans) {
         if (result.error) {
             result.logs.append(batchSkippedLog(plan, executionBatchID));
             continue;
         }
-        if (!stopReason && stopBefore) stopReason = stopBefore();
-        if (stopReason) {
-            result.logs.append(batchStoppedLog(plan, *stopReason, executionBatchID));
+        if (!stop && stopBefore) stop = stopBefore();
+        if (stop) {
+            result.logs.append(batchStoppedLog(plan, *stop, executionBatchID));
             continue;
         }
         auto log = apply(plan, snapshotID, executionBatchID);
@@ -275,8 +275,8 @@ OrganizationBatchApplyResult OrganizationService::applyPartitionedByVolume(const
     // Runs one plan unless a failure was recorded first; false when this plan failed.
     const auto run = [&](qsizetype index) {
         if (state.hasFailed()) return false;
-        if (const std::optional<QString> reason = stopBefore ? stopBefore() : std::nullopt) {
-            state.stop(*reason);
+        if (const std::optional<OrganizationBatchStop> stop = stopBefore ? stopBefore() : std::nullopt) {
+            state.stop(*stop);
             return false;
         }
         auto log = apply(plans[index], snapshotID, executionBatchID);

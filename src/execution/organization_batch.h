@@ -15,6 +15,15 @@ struct OrganizationBatchApplyResult {
     std::optional<OrganizationFailure> error;
 };
 
+// Why a batch stops before its next plan: the plans not begun get logs of this outcome (skipped, or
+// interrupted) that give the reason.
+struct OrganizationBatchStop {
+    OperationLogOutcome outcome = OperationLogOutcome::skipped;
+    QString reason;
+
+    auto fields() const { return std::tie(outcome, reason); }
+};
+
 // Which road a prepared list of plans takes through execution.
 struct OrganizationExecutionRoute {
     enum class Kind { transfers, transfersThenTags, sequential };
@@ -48,8 +57,8 @@ OperationLog unappliedOperationLog(const OrganizationPlan &plan, OperationLogOut
 OperationLog batchFailedLog(const OrganizationPlan &plan, const OrganizationFailure &error,
                             std::optional<QUuid> executionBatchID);
 OperationLog batchSkippedLog(const OrganizationPlan &plan, std::optional<QUuid> executionBatchID);
-// A plan the batch stopped before, for `reason` (the ledger could not record an earlier file).
-OperationLog batchStoppedLog(const OrganizationPlan &plan, const QString &reason,
+// A plan the batch stopped before (the ledger could not record an earlier file, or the program quits).
+OperationLog batchStoppedLog(const OrganizationPlan &plan, const OrganizationBatchStop &stop,
                              std::optional<QUuid> executionBatchID);
 // A copy or archive found made already, by another run of its rule: skipped, for this reason.
 inline constexpr char16_t madeAlreadyPhrase[] = u"目标位置已有相同的文件，已跳过";

@@ -53,9 +53,9 @@ struct OrganizationService {
     // Told, on the worker's thread, of each operation's log in `applyWithVolumeStrategy` as soon as it has
     // completed; lets a caller record it before the whole batch has ended.
     std::function<void(const OperationLog &log)> logCompleted;
-    // Asked before each plan of `applyWithVolumeStrategy` is begun; a reason stops the batch there, and
-    // every plan not begun gets a skipped log that gives it.
-    std::function<std::optional<QString>()> stopBefore;
+    // Asked before each plan of `applyWithVolumeStrategy` is begun, from any of its workers; a stop ends
+    // the batch there, and every plan not begun gets a log of the stop's outcome that gives its reason.
+    std::function<std::optional<OrganizationBatchStop>()> stopBefore;
 
     OrganizationResult<OperationLog> apply(const OrganizationPlan &plan, std::optional<QUuid> snapshotID = {},
                                            std::optional<QUuid> executionBatchID = {}) const;

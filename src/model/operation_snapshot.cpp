@@ -24,6 +24,7 @@ QJsonObject OperationSnapshotItem::toJson() const
         .set(QStringLiteral("actionKind"), actionKind)
         .set(QStringLiteral("note"), note)
         .set(QStringLiteral("byteSize"), byteSize)
+        .set(QStringLiteral("sourceFile"), sourceFile)
         .object();
 }
 
@@ -38,6 +39,7 @@ Decoded<OperationSnapshotItem> OperationSnapshotItem::fromJson(const QJsonObject
     reader.required(QStringLiteral("actionKind"), item.actionKind);
     reader.required(QStringLiteral("note"), item.note);
     reader.required(QStringLiteral("byteSize"), item.byteSize);
+    reader.optional(QStringLiteral("sourceFile"), item.sourceFile);
     return reader.finish(std::move(item));
 }
 

@@ -1,6 +1,8 @@
 #include "persistence/snapshot_store.h"
 
+#include "model/standardized_path.h"
 #include "persistence/zavik_storage_namespace.h"
+#include "platform/file_manager.h"
 #include "platform/private_file.h"
 
 #include <QDir>
@@ -14,6 +16,24 @@ namespace {
 PersistenceError fileError(const FileError &error)
 {
     return PersistenceError::fileSystem(error.description());
+}
+
+// The plain file each item starts from. A source that is not there yet is where an earlier item of the
+// batch takes its file (a rename before a move), so it is that file; anything else has none.
+void noteSourceFiles(QList<OperationSnapshotItem> &items)
+{
+    const FileManager fileManager;
+    QHash<QString, FileIdentity> arriving; // by the standardised path an earlier item takes its file to
+    for (OperationSnapshotItem &item : items) {
+        const QString source = standardizedPath(item.sourceURL);
+        bool isRegularFile = false;
+        const std::optional<FileIdentity> present = fileManager.identity(urlPath(item.sourceURL), &isRegularFile);
+        if (present && isRegularFile)
+            item.sourceFile = present;
+        else if (!present && arriving.contains(source))
+            item.sourceFile = arriving.value(source);
+        if (item.sourceFile) arriving.insert(standardizedPath(item.plannedDestinationURL), *item.sourceFile);
+    }
 }
 
 } // namespace
@@ -52,6 +72,7 @@ Persisted<OperationSnapshot> SnapshotStore::createSnapshot(const QList<Organizat
     snapshot.items.reserve(plans.size());
     for (const OrganizationPlan &plan : plans)
         snapshot.items.append(OperationSnapshotItem::forPlan(plan));
+    noteSourceFiles(snapshot.items);
 
     if (auto made = PrivateFiles::ensureDirectory(m_snapshotsDirectory); !made)
         return std::unexpected(fileError(made.error()));

@@ -154,8 +154,8 @@ ZavikStore::closeCleanupBatch(const QUuid &batchID, const ExecutionResult &resul
         setLastError(ZavikLocalizer::phrase(failurePhrase, m_appLanguage, {closeFailedBatch(batchID, result.error(), 1)}));
         return std::nullopt;
     }
-    // Stopped for the ledger: its own error stays shown.
-    if (closeLedgerStoppedBatch(batchID)) return std::nullopt;
+    // Stopped for the ledger (its own error stays shown) or for quitting.
+    if (closeStoppedBatch(batchID)) return std::nullopt;
     const OperationLogOutcomeCounts counts = operationLogCounts(batchID);
 
     // The road may record failures without failing as a whole: they close the batch and are reported.

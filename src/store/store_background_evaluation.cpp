@@ -94,7 +94,8 @@ QFuture<void> ZavikStore::applyBackgroundPlans(const QList<OrganizationPlan> &pl
 {
     verifyStoreThread("applyBackgroundPlans");
     const QList<OrganizationPlan> unblocked = unblockedPlans(plans);
-    if (unblocked.isEmpty()) return QtFuture::makeReadyFuture();
+    // No batch begins while the program quits: it would stop before its first file.
+    if (unblocked.isEmpty() || m_isQuitting) return QtFuture::makeReadyFuture();
     const auto started = startedPromise();
     whenFinished(this, prepareExecutionPlans(unblocked, PlanConflictDetector::Strategy::autoRename),
                  [this, sourceFileName, started](const PreparedExecutionPlans &prepared) {
@@ -150,8 +151,8 @@ QFuture<void> ZavikStore::finishBackgroundPlanApply(const QList<OrganizationPlan
             showOrganizingStopped(executionBatchID);
             return finish();
         }
-        // The ledger's own error stays shown.
-        if (closeLedgerStoppedBatch(executionBatchID)) {
+        // Stopped for the ledger (its own error stays shown) or for quitting.
+        if (closeStoppedBatch(executionBatchID)) {
             showOrganizingStopped(executionBatchID);
             return finish();
         }

@@ -195,7 +195,8 @@ void ZavikStore::applyNextSequentialPlan(std::shared_ptr<SequentialExecutionRun>
             continueIn(this, ledgerWritesSettled(), [this, run] { applyNextSequentialPlan(run); });
             return;
         }
-        if (ledgerRefusedLogOfSequentialRun(*run)) return stopSequentialRunForLedger(*run);
+        if (ledgerRefusedLogOfSequentialRun(*run)) return stopSequentialRun(*run, BatchStopCause::ledger);
+        if (m_isQuitting) return stopSequentialRun(*run, BatchStopCause::quit);
         const OrganizationPlan &planned = run->plans[run->next];
         const OrganizationPlan plan = run->landing.follow(planned);
         beginSuppressingSelfGeneratedEvents(plan);
@@ -256,14 +257,15 @@ bool ZavikStore::ledgerRefusedLogOfSequentialRun(const SequentialExecutionRun &r
     });
 }
 
-// The plans not run get a log saying why; the result holds every log, so callers count them all and
-// learn of the stop from the ledger, whose error stays shown.
-void ZavikStore::stopSequentialRunForLedger(SequentialExecutionRun &run)
+// The plans not run get a log saying why; the result holds every log, so callers count them all. The batch
+// is closed as stopped whatever a later hand-over of the refused log does.
+void ZavikStore::stopSequentialRun(SequentialExecutionRun &run, BatchStopCause cause)
 {
     QList<OperationLog> stopped;
     for (qsizetype later = run.next; later < run.plans.size(); ++later)
-        stopped.append(execution::batchStoppedLog(run.plans[later], ledgerStoppedReason(), run.executionBatchID));
+        stopped.append(execution::batchStoppedLog(run.plans[later], batchStop(cause), run.executionBatchID));
     recordOperationLogs(stopped, run.origin, run.executionBatchID);
+    if (run.executionBatchID) noteBatchStopped(*run.executionBatchID, cause);
     run.next = run.plans.size();
     run.promise.addResult(ExecutionResult(run.logs + stopped));
     run.promise.finish();
@@ -280,6 +282,7 @@ QFuture<ZavikStore::ExecutionResult> ZavikStore::applyTransfers(const QList<Orga
         PreparedRecording recording;
         QStringList begunPaths;
         QStringList landedPaths;
+        std::optional<BatchStopCause> stoppedFor; // what ended the batch before its end
     };
     // What follows the file work is put together on the worker as well: thousands of logs copied into
     // the history on the GUI thread would stall it. So are the suppression keys, held before the work.
@@ -287,7 +290,8 @@ QFuture<ZavikStore::ExecutionResult> ZavikStore::applyTransfers(const QList<Orga
         this,
         QtConcurrent::run(&m_executionPool,
                           [service = executionService(), plans, snapshotID, executionBatchID, origin, history = m_logs,
-                           ledger = m_operationLedgerStore.get(), stopped = ledgerStoppedReason(),
+                           ledger = m_operationLedgerStore.get(), ledgerStop = batchStop(BatchStopCause::ledger),
+                           quitStop = batchStop(BatchStopCause::quit), quitting = m_quitRequested,
                            store = QPointer<ZavikStore>(this), storeThread = thread()]() mutable {
                               Transferred done;
                               // Each move's log goes to the ledger as the move completes: a process killed
@@ -299,9 +303,15 @@ QFuture<ZavikStore::ExecutionResult> ZavikStore::applyTransfers(const QList<Orga
                                   feed.add(recorded);
                               };
                               // Files moved while the ledger refuses their logs could not be undone from
-                              // it: the batch stops once it has refused one.
-                              service.stopBefore = [&feed, stopped]() -> std::optional<QString> {
-                                  return feed.hasRefused() ? std::optional(stopped) : std::nullopt;
+                              // it: the batch stops once it has refused one. Quitting stops it too, once
+                              // the files under way are done.
+                              std::mutex stopLock;
+                              service.stopBefore = [&]() -> std::optional<OrganizationBatchStop> {
+                                  const std::lock_guard guard(stopLock);
+                                  if (!done.stoppedFor && feed.hasRefused()) done.stoppedFor = BatchStopCause::ledger;
+                                  if (!done.stoppedFor && quitting->load()) done.stoppedFor = BatchStopCause::quit;
+                                  if (!done.stoppedFor) return std::nullopt;
+                                  return *done.stoppedFor == BatchStopCause::ledger ? ledgerStop : quitStop;
                               };
                               // One log per plan at most.
                               QFuture<HistoryWithRoom> copied = QtConcurrent::run(
@@ -322,8 +332,9 @@ QFuture<ZavikStore::ExecutionResult> ZavikStore::applyTransfers(const QList<Orga
                               done.landedPaths = landedSelfGeneratedPlanPaths(plans, landedBySource);
                               return done;
                           }),
-        [this](Transferred done) -> ExecutionResult {
+        [this, executionBatchID](Transferred done) -> ExecutionResult {
             recordPreparedOperationLogs(std::move(done.recording));
+            if (done.stoppedFor && executionBatchID) noteBatchStopped(*executionBatchID, *done.stoppedFor);
             endSuppressingSelfGeneratedEventPaths(done.begunPaths, done.landedPaths);
             if (done.result.error) return std::unexpected(ExecutionFailure(*done.result.error));
             return done.result.logs;
@@ -486,6 +497,25 @@ void ZavikStore::writeToLedger(const QList<OperationLog> &logs, bool reportFailu
 QString ZavikStore::ledgerStoppedReason() const
 {
     return ZavikLocalizer::phrase(QStringLiteral("操作日志账本无法记录，已停止执行"), m_appLanguage);
+}
+
+QString ZavikStore::quitStoppedReason() const
+{
+    return ZavikLocalizer::phrase(QStringLiteral("Zavik 退出时中断了本批次。"), m_appLanguage);
+}
+
+// A file the ledger refused leaves the plans after it skipped; quitting leaves them interrupted, as a
+// cancelled run does.
+OrganizationBatchStop ZavikStore::batchStop(BatchStopCause cause) const
+{
+    if (cause == BatchStopCause::ledger) return {OperationLogOutcome::skipped, ledgerStoppedReason()};
+    return {OperationLogOutcome::interrupted,
+            ZavikLocalizer::phrase(QStringLiteral("已中断，未开始执行"), m_appLanguage)};
+}
+
+void ZavikStore::noteBatchStopped(const QUuid &executionBatchID, BatchStopCause cause)
+{
+    (cause == BatchStopCause::ledger ? m_batchesStoppedForLedger : m_batchesStoppedForQuit).insert(executionBatchID);
 }
 
 bool ZavikStore::ledgerRefusedLogOfBatch(const QUuid &executionBatchID)

@@ -113,6 +113,7 @@ void ZavikStore::runRuleExecution(const OrganizationRule &rule, const QList<Orga
 void ZavikStore::startRuleExecutionTask(std::function<QFuture<void>(const CancellationToken &)> work)
 {
     StoreTask<> task;
+    if (m_isQuitting) task.cancel(); // it ends before its first file
     task.future = work(task.cancellation);
     m_ruleExecutionTask = task;
 }
@@ -391,7 +392,9 @@ void ZavikStore::completeCancelledRuleExecution(const QUuid &snapshotID, const Q
         heldSession ? m_ruleExecutionSession->successCount : operationLogCounts(executionBatchID).completed;
     const qint64 failed = heldSession ? m_ruleExecutionSession->failedCount : 0;
     updateOperationBatch(executionBatchID, OperationBatchStatus::interrupted, completed, failed, std::nullopt,
-                         ZavikLocalizer::phrase(QStringLiteral("用户中断了本次规则执行。"), m_appLanguage));
+                         m_isQuitting
+                             ? quitStoppedReason()
+                             : ZavikLocalizer::phrase(QStringLiteral("用户中断了本次规则执行。"), m_appLanguage));
     setStatusMessage(
         ZavikLocalizer::phrase(QStringLiteral("规则执行已中断 · 已完成 %d 个文件"), m_appLanguage, {completed}));
     if (completed >= 1) showUndoToast(completed, snapshotID, OperationExecutionOrigin::manual);

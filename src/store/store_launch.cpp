@@ -127,22 +127,48 @@ QStringList landingCandidates(const FileManager &fileManager, const QUrl &planne
     return candidates;
 }
 
+// Where the files of completed logs lie, whichever batch they belong to: no batch's unrecorded move is
+// taken to have put a file there. A log undone since says where its file went back to.
+QSet<QString> claimedPaths(const QList<OperationLog> &logs, const QMap<QUuid, OperationLogStateOverride> &overrides)
+{
+    QSet<QString> claimed;
+    for (const OperationLog &log : logs) {
+        if (log.outcome != OperationLogOutcome::completed) continue;
+        const auto state = overrides.constFind(log.id);
+        if (state == overrides.cend())
+            claimed.insert(standardizedPath(log.destinationURL));
+        else
+            claimed.insert(standardizedPath(state->canRedo ? state->sourcePath : state->destinationPath));
+    }
+    return claimed;
+}
+
+// Whether the item at `path` is the file the snapshot item started from, moved there by its batch: the
+// same device and inode (a move within a volume keeps them), size and modification time, and changed
+// (moved) once the batch was about to run. A move to another volume makes a new file whose identity only
+// its log would hold, so such a file is not taken, nor one of a snapshot that recorded no identity: the
+// file then stays where it is, unrecorded, rather than an undo later moving a stranger's file.
+bool isMovedSourceFile(const OperationSnapshotItem &item, const QString &path, const QDateTime &notBefore)
+{
+    if (!item.sourceFile) return false;
+    bool isRegularFile = false;
+    const std::optional<FileIdentity> placed = FileManager().identity(path, &isRegularFile);
+    return placed && isRegularFile && placed->device == item.sourceFile->device &&
+           item.sourceFile->isSameFile(*placed) && QFileInfo(path).metadataChangeTime() >= notBefore;
+}
+
 // Moves of an interrupted batch that were made but never recorded: the process ended between a move and
 // its log reaching the ledger. Found from the batch's snapshot: the file is gone from its source, and at its
-// planned place (or a numbered name beside it) stands a file of its size, recorded by no log, that got
-// there once the batch was about to run. The snapshot's time is kept to the second and file times may lag
-// the clock by a tick: the bound is lenient, enough to tell a file moved by the batch from one that sat
-// there from long before, such as a numbered file of an earlier run.
+// planned place (or a numbered name beside it) stands that very file, where no log puts a file. The
+// snapshot's time is kept to the second and file times may lag the clock by a tick: the bound is lenient.
 QList<OperationLog> recoveredMoves(const OperationBatchRecord &batch, const OperationSnapshot &snapshot,
-                                   const QList<OperationLog> &logs)
+                                   const QList<OperationLog> &logs,
+                                   const QMap<QUuid, OperationLogStateOverride> &overrides)
 {
     QSet<QString> logged;
-    QSet<QString> claimed; // where logged or recovered files of the batch lie
-    for (const OperationLog &log : logs) {
-        if (log.executionBatchID != batch.id) continue;
-        logged.insert(standardizedPath(log.sourceURL));
-        if (log.outcome == OperationLogOutcome::completed) claimed.insert(standardizedPath(log.destinationURL));
-    }
+    for (const OperationLog &log : logs)
+        if (log.executionBatchID == batch.id) logged.insert(standardizedPath(log.sourceURL));
+    QSet<QString> claimed = claimedPaths(logs, overrides);
     const QDateTime notBefore = snapshot.createdAt.addSecs(-2);
     const FileManager fileManager;
     QList<OperationLog> recovered;
@@ -152,9 +178,7 @@ QList<OperationLog> recoveredMoves(const OperationBatchRecord &batch, const Oper
             continue;
         const QStringList candidates = landingCandidates(fileManager, item.plannedDestinationURL);
         const auto landed = std::ranges::find_if(candidates, [&](const QString &candidate) {
-            const QFileInfo placed(candidate);
-            return !claimed.contains(standardizedPath(candidate)) && placed.isFile() && !placed.isSymLink() &&
-                   placed.size() == item.byteSize && placed.metadataChangeTime() >= notBefore;
+            return !claimed.contains(standardizedPath(candidate)) && isMovedSourceFile(item, candidate, notBefore);
         });
         if (landed == candidates.cend()) continue;
         const QUrl destination = QUrl::fromLocalFile(*landed);
@@ -206,11 +230,12 @@ void ZavikStore::reconcileLedgerAfterLaunch()
     // One at a time: a reconciliation asked for again while one runs would recover the same unrecorded
     // moves a second time, and the store, which waits for the newest when it goes, would leave the older
     // one reading ledgers that are gone.
-    m_ledgerReconciliationWork = QtConcurrent::run(
-        [result, logs, batches = m_operationBatches, ledger = m_operationLedgerStore.get(),
-         batchLedger = m_operationBatchLedgerStore.get(), handOff = &m_ledgerHandOff, snapshots = m_snapshotStore.get(),
-         openSnapshot = LocalSealing::decrypt(m_secureStorage), openedThisRun = m_operationBatchIDsOpenedThisRun,
-         launchedAt = m_dependencies.now(), previous = m_ledgerReconciliationWork]() mutable {
+    m_ledgerReconciliationWork =
+        QtConcurrent::run([result, logs, batches = m_operationBatches, ledger = m_operationLedgerStore.get(),
+                           batchLedger = m_operationBatchLedgerStore.get(), handOff = &m_ledgerHandOff,
+                           snapshots = m_snapshotStore.get(), openSnapshot = LocalSealing::decrypt(m_secureStorage),
+                           openedThisRun = m_operationBatchIDsOpenedThisRun, overrides = m_logStateOverrides,
+                           launchedAt = m_dependencies.now(), previous = m_ledgerReconciliationWork]() mutable {
             previous.waitForFinished();
             handOff->waitForDone();
             ledger->waitForPendingAppends();
@@ -231,7 +256,8 @@ void ZavikStore::reconcileLedgerAfterLaunch()
                 if (!batch.snapshotID || openedThisRun.contains(batch.id) || batch.createdAt >= launchedAt) continue;
                 const auto snapshot = snapshots->readSnapshot(*batch.snapshotID, openSnapshot);
                 if (!snapshot) continue;
-                const QList<OperationLog> recovered = recoveredMoves(batch, *snapshot, result->reconciledLogs);
+                const QList<OperationLog> recovered =
+                    recoveredMoves(batch, *snapshot, result->reconciledLogs, overrides);
                 if (recovered.isEmpty()) continue;
                 ledger->appendAsynchronously(recovered);
                 result->reconciledLogs.append(recovered);

@@ -67,6 +67,7 @@ void ZavikStore::applyCurrentPlans(std::optional<int> limit)
 void ZavikStore::applyPlansInternal(const QList<OrganizationPlan> &plans)
 {
     verifyStoreThread("applyPlansInternal");
+    if (m_isQuitting) return;
     if (m_isApplyingPlans) {
         setStatusMessage(ZavikLocalizer::phrase(busyPhrase, m_appLanguage));
         return;
@@ -144,14 +145,20 @@ QString ZavikStore::closeFailedBatch(const QUuid &executionBatchID, const Execut
     return description;
 }
 
-bool ZavikStore::closeLedgerStoppedBatch(const QUuid &executionBatchID)
+bool ZavikStore::closeStoppedBatch(const QUuid &executionBatchID)
 {
-    if (!ledgerRefusedLogOfBatch(executionBatchID)) return false;
-    m_batchesStoppedForLedger.remove(executionBatchID);
     const OperationLogOutcomeCounts counts = operationLogCounts(executionBatchID);
-    updateOperationBatch(executionBatchID,
-                         counts.completed > 0 ? OperationBatchStatus::partialFailed : OperationBatchStatus::failed,
-                         counts.completed, counts.failed, std::nullopt, ledgerStoppedReason());
+    if (ledgerRefusedLogOfBatch(executionBatchID)) {
+        m_batchesStoppedForLedger.remove(executionBatchID);
+        m_batchesStoppedForQuit.remove(executionBatchID);
+        updateOperationBatch(executionBatchID,
+                             counts.completed > 0 ? OperationBatchStatus::partialFailed : OperationBatchStatus::failed,
+                             counts.completed, counts.failed, std::nullopt, ledgerStoppedReason());
+        return true;
+    }
+    if (!m_batchesStoppedForQuit.remove(executionBatchID)) return false;
+    updateOperationBatch(executionBatchID, OperationBatchStatus::interrupted, counts.completed, counts.failed,
+                         std::nullopt, quitStoppedReason());
     return true;
 }
 
@@ -171,9 +178,9 @@ QFuture<void> ZavikStore::finishCurrentPlanApply(const QList<OrganizationPlan> &
     whenFinished(this, applied, [this, done, snapshotID = snapshot.id, executionBatchID](ExecutionResult result) {
         // The staged plans and the toast are left as they are; the status line says the batch stopped. A stop
         // for the ledger keeps the ledger's own error shown.
-        const bool stoppedForLedger = result && closeLedgerStoppedBatch(executionBatchID);
+        const bool stopped = result && closeStoppedBatch(executionBatchID);
         if (!result) setLastError(closeFailedBatch(executionBatchID, result.error(), 0));
-        if (!result || stoppedForLedger) {
+        if (!result || stopped) {
             showOrganizingStopped(executionBatchID);
         } else {
             const qlonglong completed = completedLogs(*result).size();

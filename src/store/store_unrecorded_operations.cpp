@@ -68,10 +68,12 @@ QFuture<QList<OperationLog>> ZavikStore::putBackUnrecordedOperations(const QUuid
             // One that cannot go back stays where it went, its log still waiting for the ledger.
             if (!results.at(i)) continue;
             const OperationLog &log = unrecorded.at(i);
-            wentBack.append(log);
             movedBack.append(wayBack(log, *results.at(i)));
             restored.append(*results.at(i));
             if (engine::isRelocating(log.actionKind)) migrateLocalTagAssignments(log.destinationURL, *results.at(i));
+            // Its old name may have been taken meanwhile: the log names where the file is now, as an undo's does.
+            wentBack.append(log);
+            wentBack.last().sourceURL = *results.at(i);
         }
         const QList<OperationLog> putBack = execution::amendedOperationLogs(std::move(wentBack), reason);
         endSuppressingSelfGeneratedEvents(touched, restored);

@@ -81,6 +81,7 @@
 #include <QVariant>
 
 #include <array>
+#include <atomic>
 #include <list>
 #include <memory>
 #include <optional>
@@ -291,6 +292,11 @@ public:
     void refreshLocalEncryptionAccessStatus(bool allowKeychainInteraction);
     // Blocks until every write already asked for is on disk; for the last moments of the process.
     void prepareForTermination();
+    // Before the program quits: every run stops once the file it is working on is done, and the status
+    // line says so. Finishes once no run is left and the ledger has their logs, or after a few seconds at
+    // the latest; at once when nothing runs. Asked again, the same wait.
+    QFuture<void> stopRunsForQuit();
+    bool isQuitting() const { return m_isQuitting; }
 
     // Applying a loaded state and the launch repairs; the Bool ones answer whether they changed anything.
     void applyPersistedState(const PersistedAppState &state, bool &shouldPersistInitialState);
@@ -1279,17 +1285,38 @@ private:
     // say so; the amended logs. One that cannot be taken back keeps its log waiting.
     QFuture<QList<OperationLog>> putBackUnrecordedOperations(const QUuid &executionBatchID);
     static QList<OperationLog> withPutBackLogs(QList<OperationLog> logs, const QList<OperationLog> &putBack);
+    // Why a run stopped before its end; its batch is closed as stopped for that, whatever came after.
+    enum class BatchStopCause { ledger, quit };
     QSet<QUuid> m_batchesStoppedForLedger; // until the batch is closed
+    QSet<QUuid> m_batchesStoppedForQuit;   // until the batch is closed
+    void noteBatchStopped(const QUuid &executionBatchID, BatchStopCause cause);
     // What the files left after a refused log are told: the run stopped for the ledger.
     QString ledgerStoppedReason() const;
+    // What a batch that quitting stopped says.
+    QString quitStoppedReason() const;
+    // How the plans a stopped run did not begin are recorded.
+    OrganizationBatchStop batchStop(BatchStopCause cause) const;
     struct LedgerOutcomeInbox;
     std::shared_ptr<LedgerOutcomeInbox> m_ledgerOutcomes;
     void applyNextSequentialPlan(std::shared_ptr<SequentialExecutionRun> run);
     bool ledgerRefusedLogOfSequentialRun(const SequentialExecutionRun &run);
-    void stopSequentialRunForLedger(SequentialExecutionRun &run);
-    // Closes a batch whose run stopped because the ledger refused a log (failed or partly so, with the
-    // ledger's reason), leaving the ledger's error shown; false, doing nothing, for any other batch.
-    bool closeLedgerStoppedBatch(const QUuid &executionBatchID);
+    void stopSequentialRun(SequentialExecutionRun &run, BatchStopCause cause);
+    // Quitting: the flag the runs look at between files (the workers through the shared one), and the
+    // wait for them to stop.
+    bool m_isQuitting = false;
+    std::shared_ptr<std::atomic<bool>> m_quitRequested = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<QPromise<void>> m_runsStoppedForQuit;
+    std::unique_ptr<StoreTimer> m_quitCheckTimer;
+    std::unique_ptr<StoreTimer> m_quitLimitTimer;
+    // A run moves files, or is about to: a rule's run, the staged plans, a background batch, or a batch
+    // this launch opened that has not closed.
+    bool hasRunsUnderWay() const;
+    void checkRunsStoppedForQuit();
+    void finishStoppingRunsForQuit();
+    // Closes a batch whose run stopped before its end: because the ledger refused a log (failed or partly
+    // so, with the ledger's reason, leaving the ledger's error shown), or because the program quits
+    // (interrupted); false, doing nothing, for any other batch.
+    bool closeStoppedBatch(const QUuid &executionBatchID);
     // The status line of a run that stopped before its end: how many of its files were organized.
     void showOrganizingStopped(const QUuid &executionBatchID);
     // The file work of executions, at user-initiated priority; its tasks touch no store state.

@@ -10,6 +10,7 @@ namespace {
 const QString batchId = QStringLiteral("4C1D7A80-2E5F-4B6A-9C3D-1F0E2D3C4B5A");
 const QDateTime readingTime(QDate(2026, 12, 13), QTime(8, 0, 0), Qt::UTC);
 
+// As every version has written it; older ones without the item's source file.
 QJsonObject storedItem()
 {
     return QJsonObject{
@@ -142,6 +143,15 @@ private Q_SLOTS:
             << QString() << "createdAt" << QJsonValue(QStringLiteral("yesterday")) << false;
         QTest::newRow("no items") << QString() << "items" << removed << false;
         QTest::newRow("items empty") << QString() << "items" << QJsonValue(QJsonArray()) << true;
+        const QJsonObject sourceFile{{QStringLiteral("device"), QStringLiteral("2049")},
+                                     {QStringLiteral("inode"), QStringLiteral("18446744073709551615")},
+                                     {QStringLiteral("modifiedNanoseconds"), 5},
+                                     {QStringLiteral("modifiedSeconds"), 1'765'000'000},
+                                     {QStringLiteral("size"), 4096}};
+        QTest::newRow("with its source file") << "sourceFile" << QString() << QJsonValue(sourceFile) << true;
+        QJsonObject noInode = sourceFile;
+        noInode.remove(QStringLiteral("inode"));
+        QTest::newRow("a source file without inode") << "sourceFile" << QString() << QJsonValue(noInode) << false;
     }
 
     void snapshotStrictReading()

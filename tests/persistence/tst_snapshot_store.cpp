@@ -1,5 +1,6 @@
 #include "persistence/snapshot_store.h"
 
+#include "platform/file_manager.h"
 #include "platform/whole_file.h"
 #include "support_test_keys.h"
 
@@ -97,6 +98,40 @@ private Q_SLOTS:
         QVERIFY(json.startsWith("{\"createdAt\":\"2026-12-13T09:30:00Z\",\"id\":\""));
         QVERIFY(json.contains("\"items\":[{\"actionKind\":"));
         QCOMPARE(decodeRecord<OperationSnapshot>(json, QStringLiteral("OperationSnapshot")), *snapshot);
+    }
+
+    // Each item keeps the file it starts from: the one at its source, or the one an earlier item takes
+    // there (a rename, then a move of the renamed file). A source that is not there has none, nor has a
+    // folder.
+    void itemsKeepTheFileTheyStartFrom()
+    {
+        Fixture f;
+        const QDir home(f.dir.filePath(QStringLiteral("home")));
+        home.mkpath(QStringLiteral("folder"));
+        QFile file(home.filePath(QStringLiteral("a.txt")));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("abc") == 3);
+        file.close();
+        const auto at = [&](const QString &name) { return QUrl::fromLocalFile(home.filePath(name)); };
+        QList<OrganizationPlan> plans(4, plan(QStringLiteral("a.txt"), 3, RuleActionKind::renameWithTemplate));
+        plans[0].sourceURL = at(QStringLiteral("a.txt"));
+        plans[0].destinationURL = at(QStringLiteral("2026-a.txt"));
+        plans[1].actionKind = RuleActionKind::moveToFolder;
+        plans[1].sourceURL = at(QStringLiteral("2026-a.txt"));
+        plans[1].destinationURL = at(QStringLiteral("folder/2026-a.txt"));
+        plans[2].sourceURL = at(QStringLiteral("gone.txt"));
+        plans[3].sourceURL = at(QStringLiteral("folder"));
+
+        const auto snapshot = f.store().createSnapshot(plans);
+        QVERIFY(snapshot);
+        const std::optional<FileIdentity> present = FileManager().identity(home.filePath(QStringLiteral("a.txt")));
+        QVERIFY(present);
+        QCOMPARE(snapshot->items[0].sourceFile, present);
+        QCOMPARE(snapshot->items[1].sourceFile, present);
+        QVERIFY(!snapshot->items[2].sourceFile);
+        QVERIFY(!snapshot->items[3].sourceFile);
+        QCOMPARE(decodeRecord<OperationSnapshot>(f.opened(SnapshotStore::fileName(snapshot->id)),
+                                                 QStringLiteral("OperationSnapshot")),
+                 *snapshot);
     }
 
     void emptyPlansStillWriteASnapshot()

@@ -64,6 +64,45 @@ struct RunFixture {
         return plans;
     }
 
+    // Plans of new files f1.txt, f2.txt, … of `kinds`, one letter each: m a move into Sorted, c a copy into
+    // it, x a move to the Trash, d a deletion, t a local tag.
+    QList<OrganizationPlan> plansOfKinds(const QString &kinds) const
+    {
+        QList<OrganizationPlan> plans = moves(int(kinds.size()));
+        for (qsizetype i = 0; i < kinds.size(); ++i) {
+            OrganizationPlan &plan = plans[i];
+            if (kinds.at(i) == u'c') plan.actionKind = RuleActionKind::copyToFolder;
+            if (kinds.at(i) == u'x') plan.actionKind = RuleActionKind::moveToTrash;
+            if (kinds.at(i) == u'd') plan.actionKind = RuleActionKind::deletePermanently;
+            if (kinds.at(i) == u't') {
+                plan.actionKind = RuleActionKind::assignLocalTag;
+                plan.actionValue = QStringLiteral("Red");
+                plan.destinationURL = plan.sourceURL;
+            }
+        }
+        return plans;
+    }
+
+    // Runs the plans on one of the roads a user's files take ("session", "staged" or "background") and waits
+    // for its end.
+    void runOnRoad(const QString &road, const QList<OrganizationPlan> &plans)
+    {
+        if (road == u"session") {
+            run(plans);
+            return;
+        }
+        if (road == u"staged") {
+            store.applyPlansInternal(plans);
+            if (!QTest::qWaitFor([&] { return !store.isApplyingPlans(); }, 20'000))
+                qFatal("the application did not end");
+            return;
+        }
+        const QFuture<void> started = store.applyBackgroundPlans(plans, QStringLiteral("burst"));
+        if (!QTest::qWaitFor([&] { return started.isFinished() && store.backgroundPlanApplyTasks().isEmpty(); },
+                             20'000))
+            qFatal("the background application did not end");
+    }
+
     // Runs the plans under a session and waits for the run's end.
     RuleExecutionSession run(const QList<OrganizationPlan> &plans)
     {

@@ -3,6 +3,7 @@
 #include "model/zavik_localizer.h"
 #include "persistence/local_sealing.h"
 #include "persistence/snapshot_store.h"
+#include "store/support_files.h"
 
 #include <QMetaMethod>
 #include <QSignalSpy>
@@ -76,8 +77,8 @@ void writePreviousRun(StoreFixture &f, const PreviousRun &run)
 }
 
 // The move of a new file "a.txt" of three bytes from Downloads into Sorted, the file written and the folder
-// made; the plan says the file has `byteSize` bytes.
-OrganizationPlan moveOfANewFile(StoreFixture &f, qint64 byteSize)
+// made.
+OrganizationPlan moveOfANewFile(StoreFixture &f)
 {
     const QString source = f.root.filePath(QStringLiteral("home/Downloads/a.txt"));
     const QString destination = f.root.filePath(QStringLiteral("home/Sorted/a.txt"));
@@ -86,7 +87,7 @@ OrganizationPlan moveOfANewFile(StoreFixture &f, qint64 byteSize)
     OrganizationPlan plan;
     plan.file.url = plan.sourceURL = QUrl::fromLocalFile(source);
     plan.file.name = QStringLiteral("a.txt");
-    plan.file.byteSize = byteSize;
+    plan.file.byteSize = 3;
     plan.destinationURL = QUrl::fromLocalFile(destination);
     return plan;
 }
@@ -239,52 +240,81 @@ private Q_SLOTS:
     }
 
     // A batch killed between a move and its log: the move is found from the batch's snapshot and recorded
-    // as done and undoable, but only where the file at the planned place can be the one moved.
+    // as done and undoable, but only where the file at the planned place is the very file the batch moved,
+    // never a stranger's of the same size that came there in the same second.
     void unrecordedMovesAreRecoveredFromTheSnapshot_data()
     {
         QTest::addColumn<QString>("situation");
-        QTest::addColumn<bool>("recovered");
-        QTest::newRow("moved, not recorded") << "moved" << true;
-        QTest::newRow("moved the moment the snapshot was written") << "fresh" << true;
-        QTest::newRow("landed under a numbered name beside another file") << "numbered" << true;
-        QTest::newRow("recorded already") << "logged" << false;
-        QTest::newRow("source still there") << "unmoved" << false;
-        QTest::newRow("another size at the destination") << "size" << false;
-        QTest::newRow("destination older than the snapshot") << "older" << false;
+        QTest::addColumn<QString>("landedAs"); // where the recovered log puts the file; empty: nothing recovered
+        QTest::newRow("moved, not recorded") << "moved"
+                                             << "a.txt";
+        QTest::newRow("moved the moment the snapshot was written") << "fresh"
+                                                                   << "a.txt";
+        QTest::newRow("landed under a numbered name beside another file") << "numbered"
+                                                                          << "a-1.txt";
+        QTest::newRow("landed numbered beside another batch's file of its size, in the same second")
+            << "numbered beside a stranger"
+            << "a-1.txt";
+        QTest::newRow("recorded already") << "logged"
+                                          << "";
+        QTest::newRow("source still there") << "unmoved"
+                                            << "";
+        QTest::newRow("changed after the snapshot") << "changed"
+                                                    << "";
+        QTest::newRow("destination older than the snapshot") << "older"
+                                                             << "";
+        QTest::newRow("gone, and a stranger of its size at the planned name in the same second") << "stranger"
+                                                                                                 << "";
+        QTest::newRow("moved there by another batch, which recorded it") << "moved by another batch"
+                                                                         << "";
+        QTest::newRow("a snapshot that recorded no identity") << "no identity"
+                                                              << "";
     }
     void unrecordedMovesAreRecoveredFromTheSnapshot()
     {
         QFETCH(QString, situation);
-        QFETCH(bool, recovered);
+        QFETCH(QString, landedAs);
         StoreFixture f;
-        const OrganizationPlan plan = moveOfANewFile(f, situation == u"size" ? 4 : 3);
+        const OrganizationPlan plan = moveOfANewFile(f);
         const QString source = plan.sourceURL.toLocalFile();
         const QString destination = plan.destinationURL.toLocalFile();
+        const QString sorted = QFileInfo(destination).path() + QLatin1Char('/');
+        const bool stranger = situation.contains(u"stranger");
         // Written a minute before the move, or a minute after it for the older destination, or in the same
-        // second as the move (the snapshot keeps whole seconds).
-        const int offset = situation == u"older" ? 60 : situation == u"fresh" ? 0 : -60;
+        // second as the move and the stranger (the snapshot keeps whole seconds).
+        const int offset = situation == u"older" ? 60 : situation == u"fresh" || stranger ? 0 : -60;
         const QDateTime written = QDateTime::currentDateTimeUtc().addSecs(offset);
+        // A snapshot of older versions, or one written when the file was elsewhere, has no identity.
+        if (situation == u"no identity") QVERIFY(QFile::rename(source, destination));
         const auto snapshot =
             SnapshotStore(f.dataPath(QStringLiteral("Snapshots")),
                           zavik::LocalSealing::encrypt(f.store->secureStorage()), [written] { return written; })
                 .createSnapshot({plan});
         QVERIFY(snapshot);
+        QCOMPARE(snapshot->items.first().sourceFile.has_value(), situation != u"no identity");
+        if (situation == u"changed") writeFile(source, "abcd");
         // Another file took the planned name before the move, which then took the first numbered one.
-        const QString landed =
-            situation == u"numbered" ? f.root.filePath(QStringLiteral("home/Sorted/a-1.txt")) : destination;
-        if (situation == u"numbered") QVERIFY(zavik::PrivateFiles::writeAtomically(destination, "another"));
-        if (situation != u"unmoved") QVERIFY(QFile::rename(source, landed));
+        if (situation == u"numbered") writeFile(destination, "another");
+        if (stranger) writeFile(destination, "xyz");
+        const QString landed = landedAs.isEmpty() ? destination : sorted + landedAs;
+        if (situation == u"stranger")
+            QVERIFY(QFile::remove(source)); // the user deleted it
+        else if (situation != u"unmoved" && situation != u"no identity")
+            QVERIFY(QFile::rename(source, landed));
         OperationBatchRecord running = batch(1);
         running.snapshotID = snapshot->id;
         PreviousRun run;
         run.ledgerBatches = {running};
         run.ledgerLogs = {ledgerLog(2, OperationLogOutcome::completed, running.id)}; // another file's
-        if (situation == u"logged") {
-            OperationLog done = ledgerLog(3, OperationLogOutcome::completed, running.id);
+        const auto completedMove = [&](std::optional<QUuid> batchID) {
+            OperationLog done = ledgerLog(3, OperationLogOutcome::completed, batchID);
             done.sourceURL = plan.sourceURL;
             done.destinationURL = plan.destinationURL;
-            run.ledgerLogs.append(done);
-        }
+            return done;
+        };
+        if (situation == u"logged") run.ledgerLogs.append(completedMove(running.id));
+        if (situation == u"moved by another batch" || situation == u"numbered beside a stranger")
+            run.ledgerLogs.append(completedMove(QUuid::createUuid()));
         writePreviousRun(f, run);
 
         ZavikStore &store = f.reopen();
@@ -292,12 +322,12 @@ private Q_SLOTS:
         QTRY_COMPARE(store.operationBatches().size(), 1);
         QTRY_COMPARE(store.operationBatches().first().status, OperationBatchStatus::interrupted);
         const qsizetype logged = situation == u"logged" ? 2 : 1;
-        QCOMPARE(store.operationBatches().first().completedCount, logged + (recovered ? 1 : 0));
+        QCOMPARE(store.operationBatches().first().completedCount, logged + (landedAs.isEmpty() ? 0 : 1));
         const auto found = std::ranges::find_if(store.logs(), [&](const OperationLog &log) {
             return log.sourceURL == plan.sourceURL && log.createdAt != at(3);
         });
-        QCOMPARE(found != store.logs().cend(), recovered);
-        if (!recovered) return;
+        QCOMPARE(found != store.logs().cend(), !landedAs.isEmpty());
+        if (landedAs.isEmpty()) return;
         QCOMPARE(found->destinationURL, QUrl::fromLocalFile(landed));
         QCOMPARE(found->snapshotID, std::optional(snapshot->id));
         QVERIFY(found->canUndo && found->organizedFile);
@@ -309,7 +339,7 @@ private Q_SLOTS:
     void aSecondReconciliationRecoversNothingTwice()
     {
         StoreFixture f;
-        const OrganizationPlan plan = moveOfANewFile(f, 3);
+        const OrganizationPlan plan = moveOfANewFile(f);
         const auto snapshot = SnapshotStore(f.dataPath(QStringLiteral("Snapshots")),
                                             zavik::LocalSealing::encrypt(f.store->secureStorage()))
                                   .createSnapshot({plan});
@@ -331,10 +361,21 @@ private Q_SLOTS:
         QTRY_COMPARE(std::ranges::count_if(store.logs(), ofTheMove), 1);
         QCOMPARE(std::ranges::count_if(store.operationLedgerStore().loadLogs(), ofTheMove), 1);
 
-        // Gone while a third and a fourth are still at work.
+        // Gone while a third and a fourth are still at work: the ledgers and the state it leaves are whole,
+        // with the move recorded once and the batch interrupted.
+        f.settle();
         store.reconcileLedgerAfterLaunch();
         store.reconcileLedgerAfterLaunch();
         f.store.reset();
+        ZavikStore &next = f.reopen();
+        QCOMPARE(std::ranges::count_if(next.operationLedgerStore().loadLogs(), ofTheMove), 1);
+        const auto ledgerBatches = next.operationBatchLedgerStore()->allBatches();
+        QVERIFY(ledgerBatches && ledgerBatches->size() == 1);
+        QCOMPARE(ledgerBatches->first().status, OperationBatchStatus::interrupted);
+        const auto state = next.stateStore().load(false);
+        QVERIFY(state && *state);
+        QCOMPARE((*state)->operationBatches.size(), 1);
+        QCOMPARE((*state)->operationBatches.first().status, OperationBatchStatus::interrupted);
     }
 
     // The ledger is read whatever became of the state; the unreadable state stays as it was.

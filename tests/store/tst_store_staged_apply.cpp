@@ -34,24 +34,6 @@ struct StagedFixture : RunFixture {
         return names;
     }
 
-    // Plans of new files f1, f2, … of `kinds`, one letter each: m a move into Sorted, t a local tag, d a
-    // deletion.
-    QList<OrganizationPlan> plansOfKinds(const QString &kinds) const
-    {
-        QList<OrganizationPlan> plans = moves(int(kinds.size()));
-        for (qsizetype i = 0; i < kinds.size(); ++i) {
-            OrganizationPlan &plan = plans[i];
-            if (kinds.at(i) == u't') {
-                plan.actionKind = RuleActionKind::assignLocalTag;
-                plan.actionValue = QStringLiteral("Red");
-                plan.destinationURL = plan.sourceURL;
-            } else if (kinds.at(i) == u'd') {
-                plan.actionKind = RuleActionKind::deletePermanently;
-            }
-        }
-        return plans;
-    }
-
     int snapshotCount() const
     {
         return int(QDir(f.dataPath(QStringLiteral("Snapshots"))).entryList(QDir::Files).size());

@@ -9,35 +9,6 @@ namespace {
 const QString putBackReason =
     QStringLiteral("The operation ledger could not record this file, so it was put back where it was");
 
-// Plans of new files f1, f2, … of `kinds`, one letter each: m a move into Sorted, c a copy into it, d a
-// deletion.
-QList<OrganizationPlan> plansOfKinds(RunFixture &r, const QString &kinds)
-{
-    QList<OrganizationPlan> plans = r.moves(int(kinds.size()));
-    for (qsizetype i = 0; i < kinds.size(); ++i) {
-        if (kinds.at(i) == u'c') plans[i].actionKind = RuleActionKind::copyToFolder;
-        if (kinds.at(i) == u'd') plans[i].actionKind = RuleActionKind::deletePermanently;
-    }
-    return plans;
-}
-
-// Starts the plans on one of the roads a user's files take and waits for its end.
-void runOnRoad(RunFixture &r, const QString &road, const QList<OrganizationPlan> &plans)
-{
-    if (road == u"session") {
-        r.run(plans);
-        return;
-    }
-    if (road == u"staged") {
-        r.store.applyPlansInternal(plans);
-        if (!QTest::qWaitFor([&] { return !r.store.isApplyingPlans(); }, 20'000)) qFatal("the application did not end");
-        return;
-    }
-    const QFuture<void> started = r.store.applyBackgroundPlans(plans, QStringLiteral("burst"));
-    if (!QTest::qWaitFor([&] { return started.isFinished() && r.store.backgroundPlanApplyTasks().isEmpty(); }, 20'000))
-        qFatal("the background application did not end");
-}
-
 QHash<QString, OperationLog> logsByFileName(const QList<OperationLog> &logs)
 {
     QHash<QString, OperationLog> byName;
@@ -90,9 +61,9 @@ private Q_SLOTS:
             if (++sealed < 3 || !full) return std::nullopt;
             return zavik::PersistenceError::fileSystem(QStringLiteral("No space left on device"));
         };
-        const QList<OrganizationPlan> plans = plansOfKinds(r, kinds);
+        const QList<OrganizationPlan> plans = r.plansOfKinds(kinds);
 
-        runOnRoad(r, road, plans);
+        r.runOnRoad(road, plans);
         const auto sorted = [&] { return QDir(r.home(QStringLiteral("Sorted"))).entryList(QDir::Files, QDir::Name); };
         QCOMPARE(sorted(), (QStringList{"f1.txt", "f2.txt"}));
         for (qsizetype i = 2; i < plans.size(); ++i)
@@ -135,6 +106,84 @@ private Q_SLOTS:
             if (log.outcome == OperationLogOutcome::completed) ledger.insert(log.destinationURL.toLocalFile(), log);
         for (const QString &name : sorted())
             QVERIFY2(ledger.contains(r.home(QStringLiteral("Sorted/") + name)), qPrintable(name));
+    }
+
+    // While the third file is filed and its log refused, someone saves a new f3.txt where it was: the file
+    // goes back beside that one as f3-1.txt, and its log names the place where it is.
+    void aFilePutBackUnderANumberedNameIsRecordedThere_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("staged moves") << "staged";
+        QTest::newRow("background moves") << "background";
+        QTest::newRow("rule session") << "session";
+    }
+
+    void aFilePutBackUnderANumberedNameIsRecordedThere()
+    {
+        QFETCH(QString, road);
+        RunFixture r;
+        std::atomic<int> sealed = 0;
+        r.ledgerFaults = [&]() -> std::optional<zavik::PersistenceError> {
+            if (++sealed < 3) return std::nullopt;
+            return zavik::PersistenceError::fileSystem(QStringLiteral("No space left on device"));
+        };
+        const QList<OrganizationPlan> plans = r.plansOfKinds(QStringLiteral("mmmmm"));
+        const QString wasAt = plans.at(2).sourceURL.toLocalFile();
+        const QString filedAt = plans.at(2).destinationURL.toLocalFile();
+        std::atomic<bool> newFileSaved = false;
+        r.faults = [&](Step step, const QString &path) {
+            // As the file is taken back from where it was filed.
+            if (step == Step::rename && path == filedAt && !newFileSaved.exchange(true)) writeFile(wasAt, "new");
+            return 0;
+        };
+
+        r.runOnRoad(road, plans);
+        const QString numbered = r.home(QStringLiteral("Downloads/f3-1.txt"));
+        QCOMPARE(readFile(numbered), QByteArray("abc"));
+        QCOMPARE(readFile(wasAt), QByteArray("new"));
+        const auto putBack = std::ranges::find_if(
+            r.store.logs(), [&](const OperationLog &log) { return log.destinationURL == plans.at(2).destinationURL; });
+        QVERIFY(putBack != r.store.logs().cend());
+        QCOMPARE(putBack->outcome, OperationLogOutcome::failed);
+        QCOMPARE(putBack->errorMessage, std::optional(putBackReason));
+        QCOMPARE(putBack->sourceURL, QUrl::fromLocalFile(numbered));
+    }
+
+    // The ledger refuses the third file's log once and takes it with the next hand-over: the run stopped
+    // there all the same, and its batch and status line say so. A deletion keeps the roads to one file at a
+    // time, so where each stops is certain.
+    void aRunStoppedForTheLedgerStaysStopped_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<int>("completed");  // a file put back is not
+        QTest::addColumn<QString>("status"); // empty: not checked
+        QTest::newRow("staged") << "staged" << 3 << "Organizing stopped · organized 3 files";
+        QTest::newRow("background") << "background" << 3 << "Organizing stopped · organized 3 files";
+        QTest::newRow("rule session") << "session" << 2 << ""; // its line gives way to the rescan's
+    }
+
+    void aRunStoppedForTheLedgerStaysStopped()
+    {
+        QFETCH(QString, road);
+        QFETCH(int, completed);
+        QFETCH(QString, status);
+        RunFixture r;
+        std::atomic<int> sealed = 0;
+        r.ledgerFaults = [&]() -> std::optional<zavik::PersistenceError> {
+            if (++sealed != 3) return std::nullopt;
+            return zavik::PersistenceError::fileSystem(QStringLiteral("No space left on device"));
+        };
+        const QList<OrganizationPlan> plans = r.plansOfKinds(QStringLiteral("mmmmd"));
+
+        r.runOnRoad(road, plans);
+        const OperationBatchRecord &batch = r.store.operationBatches().first();
+        QCOMPARE(batch.status, OperationBatchStatus::partialFailed);
+        QCOMPARE(batch.completedCount, completed);
+        QCOMPARE(batch.errorMessage, std::optional(QStringLiteral(
+                                         "The operation ledger could not record the last file, so the run stopped")));
+        for (qsizetype i = 3; i < plans.size(); ++i)
+            QVERIFY2(QFile::exists(plans.at(i).sourceURL.toLocalFile()), qPrintable(plans.at(i).sourceURL.fileName()));
+        if (!status.isEmpty()) QCOMPARE(r.store.statusMessage(), status);
     }
 };
 
