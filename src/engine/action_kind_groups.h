@@ -34,6 +34,14 @@ constexpr bool isProjectGuarded(RuleActionKind kind)
     }
 }
 
+// Kinds that read their value. Renaming by date, the Trash and deletion take none: a value stored with them
+// was written for another kind and is kept only for a change back.
+constexpr bool takesValue(RuleActionKind kind)
+{
+    return kind != RuleActionKind::renameWithDate && kind != RuleActionKind::moveToTrash &&
+           kind != RuleActionKind::deletePermanently;
+}
+
 // Kinds that put an item at their destination and so may find it taken: the first six.
 constexpr bool isFilePlacing(RuleActionKind kind)
 {

@@ -4,11 +4,15 @@
 #include "model/path_components.h"
 #include "model/standardized_path.h"
 
+#include <algorithm>
+
 using namespace zavik::engine;
 
 namespace {
 
 const QString defaultTemplate = QStringLiteral("{date}-{name}.{ext}");
+const QString templateTokens[] = {QStringLiteral("{date}"), QStringLiteral("{name}"), QStringLiteral("{ext}"),
+                                  QStringLiteral("{category}")};
 
 // Local time zone, C-locale digits: the process's defaults, as every engine shares one format.
 QString formattedDate(const QDateTime &date)
@@ -21,8 +25,6 @@ QString formattedDate(const QDateTime &date)
 QString substitutedTokens(const QString &templateText, const QString &date, const QString &base,
                           const QString &extension, const QString &category)
 {
-    static const QString tokens[] = {QStringLiteral("{date}"), QStringLiteral("{name}"), QStringLiteral("{ext}"),
-                                     QStringLiteral("{category}")};
     const QString *replacements[] = {&date, &base, &extension, &category};
     QString result;
     result.reserve(templateText.size() + base.size() + date.size());
@@ -31,9 +33,9 @@ QString substitutedTokens(const QString &templateText, const QString &date, cons
         bool replaced = false;
         if (templateText.at(i) == QLatin1Char('{')) {
             for (int t = 0; t < 4; ++t) {
-                if (QStringView(templateText).mid(i).startsWith(tokens[t])) {
+                if (QStringView(templateText).mid(i).startsWith(templateTokens[t])) {
                     result.append(*replacements[t]);
-                    i += tokens[t].size();
+                    i += templateTokens[t].size();
                     replaced = true;
                     break;
                 }
@@ -68,4 +70,11 @@ QUrl RuleEngine::renamedURL(const FileRecord &file, const QString &templateText,
     if (!file.fileExtension.isEmpty() && !name.toLower().endsWith(QLatin1Char('.') + file.fileExtension.toLower()))
         name += QLatin1Char('.') + file.fileExtension;
     return appendingPath(file.folderURL, name);
+}
+
+bool RuleEngine::isFixedRenameTemplate(const QString &templateText)
+{
+    const QString trimmed = templateText.trimmed();
+    return !trimmed.isEmpty() &&
+           std::ranges::none_of(templateTokens, [&](const QString &token) { return trimmed.contains(token); });
 }

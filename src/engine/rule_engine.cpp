@@ -199,20 +199,26 @@ QList<RuleCondition> RuleEngine::conditionList(const OrganizationRule &rule)
 
 RuleEngine::CompiledCondition RuleEngine::compileCondition(const RuleCondition &condition) const
 {
-    CompiledCondition compiled{condition, conditionValues(condition.kind, condition.value), {}, {}, {}, {}, 0};
+    CompiledCondition compiled{condition, conditionValues(condition.kind, condition.value), {}, {}, {}, {}, 0, false};
     if (condition.kind == RuleConditionKind::nameMatchesRegex) {
         for (const QString &pattern : std::as_const(compiled.values)) {
             QRegularExpression expression = zavik::engine::compiledRulePattern(pattern);
-            if (!expression.isValid()) continue; // left out silently; the health check points it out
+            if (!expression.isValid()) { // left out; the editor, the Dry Run and the health check point it out
+                compiled.hasUnusableValue = true;
+                continue;
+            }
             compiled.regularExpressions.append(std::move(expression));
             compiled.patterns.append(pattern);
         }
     } else if (isNumericKind(condition.kind)) {
         if (!compiled.values.isEmpty()) compiled.number = zavik::engine::conditionNumber(compiled.values.constFirst());
     } else if (condition.kind == RuleConditionKind::category) {
-        for (const QString &value : std::as_const(compiled.values))
+        for (const QString &value : std::as_const(compiled.values)) {
             if (const auto category = storedCategory(value))
                 compiled.categoryMask |= quint8(1u << zavik::casePosition(*category));
+            else
+                compiled.hasUnusableValue = true;
+        }
     } else if (condition.kind != RuleConditionKind::isDuplicateFile) {
         compiled.foldedValues.reserve(compiled.values.size());
         for (const QString &value : std::as_const(compiled.values))

@@ -69,6 +69,9 @@ public:
         QStringList foldedValues;                     // the values as the matcher compares them
         std::optional<double> number;                 // the size and day kinds' bound, when usable
         quint8 categoryMask = 0;                      // categories named by a category condition
+        // Some value cannot be used (a pattern that does not compile, a name that is no category): where no
+        // usable value hits, the condition cannot tell whether the file is what was meant.
+        bool hasUnusableValue = false;
     };
 
     struct CompiledConditionGroup {
@@ -138,6 +141,8 @@ public:
                           const QString &actionValue) const;
     // The {category} token names the file's category in `language`.
     static QUrl renamedURL(const FileRecord &file, const QString &templateText, ZavikLanguage language);
+    // A template without any token names every file alike, its extension apart; a blank one is the default.
+    static bool isFixedRenameTemplate(const QString &templateText);
     static DestinationConfinement destinationConfinement(const QString &configuredValue, const QUrl &sourceFolder);
     // The source phrase a plan whose destination escapes its folder is blocked with.
     static QString destinationEscapeReason();

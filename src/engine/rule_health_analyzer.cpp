@@ -106,7 +106,9 @@ QList<RuleHealthIssue> RuleHealthAnalyzer::structuralIssues(const OrganizationRu
                 Severity::warning);
             break;
         case RuleValueProblem::Kind::missingDestination:
-            break;
+        case RuleValueProblem::Kind::fixedRenameTemplate:
+        case RuleValueProblem::Kind::unusedValue:
+            break; // actions only
         }
     }
 
@@ -125,8 +127,25 @@ QList<RuleHealthIssue> RuleHealthAnalyzer::structuralIssues(const OrganizationRu
         const QString label = steps.size() == 1 ? translated("动作")
                                                 : ZavikLocalizer::phrase(fromUtf8("第 %d 步"), m_language, {position});
         const QString value = step.value.trimmed();
-        if (actionValueProblem(step.kind, value)) {
-            warn(formatted("%@目标为空", {label}), "移动或复制动作需要明确目标文件夹。", "folder.badge.questionmark");
+        if (const std::optional<RuleValueProblem> problem = actionValueProblem(step.kind, value)) {
+            const QString reason = ruleValueProblemReason(*problem, m_language);
+            switch (problem->kind) {
+            case RuleValueProblem::Kind::fixedRenameTemplate:
+                add(formatted("%@会让所有文件同名", {label}), reason, "textformat", Severity::warning);
+                break;
+            case RuleValueProblem::Kind::unusedValue:
+                add(formatted("%@不使用所填的值", {label}), reason, "info.circle", Severity::warning);
+                break;
+            case RuleValueProblem::Kind::missingDestination:
+                warn(formatted("%@目标为空", {label}), "移动或复制动作需要明确目标文件夹。",
+                     "folder.badge.questionmark");
+                break;
+            case RuleValueProblem::Kind::notANumber:
+            case RuleValueProblem::Kind::negativeNumber:
+            case RuleValueProblem::Kind::invalidPatterns:
+            case RuleValueProblem::Kind::unknownCategories:
+                break; // conditions only
+            }
         } else if (step.kind == RuleActionKind::assignFinderTag) {
             if (value.isEmpty())
                 warn(formatted("%@缺少 Finder 标签名称", {label}), "请填写要写入文件的 macOS Finder 标签名称。", "tag");

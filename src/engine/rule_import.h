@@ -17,7 +17,7 @@ std::optional<RuleImportConflictStrategy> ruleImportConflictStrategy(int raw);
 // One step of an imported rule that could act on files without asking if it ran unattended.
 struct RuleImportRiskyStep {
     RuleActionKind kind = RuleActionKind::moveToTrash;
-    QString value; // in full: for a script, its whole text
+    QString value; // in full: for a script, its whole text; empty for a kind that takes no value
 
     bool operator==(const RuleImportRiskyStep &) const = default;
 };

@@ -51,9 +51,9 @@ RuleEngine::Verdict RuleEngine::conditionVerdict(const FileRecord &file, const F
     case Kind::nameEndsWith:
         return hit(anyValue(values, [&](QStringView v) { return QStringView(context.foldedName).endsWith(v); }));
     case Kind::nameMatchesRegex: {
-        // A pattern that gave up on this name says nothing about it, so neither the condition nor its
-        // negation holds, unless another pattern matches.
-        bool gaveUp = false;
+        // A pattern that gave up on this name, like one that does not compile, says nothing about it, so
+        // neither the condition nor its negation holds, unless another pattern matches.
+        bool gaveUp = condition.hasUnusableValue;
         for (const QRegularExpression &expression : condition.regularExpressions) {
             const PatternMatch match = rulePatternMatch(expression, context.composedName);
             if (match == PatternMatch::hit) return Verdict::hit;
@@ -62,7 +62,8 @@ RuleEngine::Verdict RuleEngine::conditionVerdict(const FileRecord &file, const F
         return gaveUp ? Verdict::undecidable : Verdict::miss;
     }
     case Kind::category:
-        return hit(condition.categoryMask & (1u << zavik::casePosition(file.category)));
+        if (condition.categoryMask & (1u << zavik::casePosition(file.category))) return Verdict::hit;
+        return condition.hasUnusableValue ? Verdict::undecidable : Verdict::miss;
     case Kind::sourceApplication:
         if (!context.foldedSourceApplication) return Verdict::miss;
         return hit(

@@ -1,5 +1,7 @@
 #include "engine/rule_package_codec.h"
 
+#include "engine/action_kind_groups.h"
+
 #include <QJsonDocument>
 
 using namespace zavik;
@@ -97,9 +99,13 @@ ExclusionRule copyExclusionForImport(const ExclusionRule &exclusion)
 QList<RuleImportRiskyStep> riskySteps(const OrganizationRule &rule)
 {
     QList<RuleImportRiskyStep> steps;
-    if (isHighRisk(rule.actionKind)) steps.append({rule.actionKind, rule.actionValue});
+    // A value the step does not use (a folder left from a move, under the Trash) would only mislead.
+    const auto add = [&steps](RuleActionKind kind, const QString &value) {
+        if (isHighRisk(kind)) steps.append({kind, zavik::engine::takesValue(kind) ? value : QString()});
+    };
+    add(rule.actionKind, rule.actionValue);
     for (const RuleActionStep &step : rule.actionSteps)
-        if (isHighRisk(step.kind)) steps.append({step.kind, step.value});
+        add(step.kind, step.value);
     return steps;
 }
 

@@ -1,5 +1,6 @@
 #include "engine/rule_value_check.h"
 
+#include "engine/action_kind_groups.h"
 #include "engine/engine_text.h"
 #include "engine/plan_paths.h"
 #include "engine/rule_engine.h"
@@ -12,6 +13,15 @@ using Kind = RuleValueProblem::Kind;
 
 // Patterns and names are listed whole: a pattern may hold commas of its own.
 const QString listSeparator = QStringLiteral(" · ");
+
+// An unused value is quoted by its first line, cut short: it may be a whole script.
+QString quotedStart(const QString &value)
+{
+    constexpr qsizetype longest = 40;
+    const QString line = value.section(QLatin1Char('\n'), 0, 0).trimmed();
+    const bool cut = line.size() > longest || line.size() < value.size();
+    return cut ? line.left(longest).trimmed() + QChar(0x2026) : line;
+}
 
 } // namespace
 
@@ -46,6 +56,12 @@ std::optional<RuleValueProblem> actionValueProblem(RuleActionKind kind, const QS
     if ((kind == RuleActionKind::moveToFolder || kind == RuleActionKind::copyToFolder) &&
         zavik::engine::relativeFolderValue(value).isEmpty())
         return RuleValueProblem{Kind::missingDestination, {}};
+    // What another kind left behind, a folder say, is shown for what it is: not what this step does.
+    if (!zavik::engine::takesValue(kind) && !value.trimmed().isEmpty())
+        return RuleValueProblem{Kind::unusedValue, {value.trimmed()}};
+    // Every file renamed alike is numbered apart, its own name lost.
+    if (kind == RuleActionKind::renameWithTemplate && RuleEngine::isFixedRenameTemplate(value))
+        return RuleValueProblem{Kind::fixedRenameTemplate, {}};
     return std::nullopt;
 }
 
@@ -65,6 +81,10 @@ QString ruleValueProblemReason(const RuleValueProblem &problem, ZavikLanguage la
         return phrase("不是文件类别：%@", {problem.values.join(listSeparator)});
     case Kind::missingDestination:
         return phrase("移动或复制动作需要明确目标文件夹。");
+    case Kind::fixedRenameTemplate:
+        return phrase("模板中没有占位符，每个文件都会得到同一个名称。请加入 {name} 或 {date}。");
+    case Kind::unusedValue:
+        return phrase("此动作不使用值，“%@”不会生效。", {quotedStart(problem.values.value(0))});
     }
     Q_UNREACHABLE();
     return QString();

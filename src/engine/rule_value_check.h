@@ -14,14 +14,16 @@
 
 struct RuleValueProblem {
     enum class Kind {
-        notANumber,         // a size or day bound that is not written as a plain number
-        negativeNumber,     // a size or day bound below 0 (or nan)
-        invalidPatterns,    // patterns that do not compile
-        unknownCategories,  // names that are no file category
-        missingDestination, // a move or copy without a folder
+        notANumber,          // a size or day bound that is not written as a plain number
+        negativeNumber,      // a size or day bound below 0 (or nan)
+        invalidPatterns,     // patterns that do not compile
+        unknownCategories,   // names that are no file category
+        missingDestination,  // a move or copy without a folder
+        fixedRenameTemplate, // a rename template without a token: every file would get the same name
+        unusedValue,         // a value kept from another kind, by a kind that takes none
     };
     Kind kind = Kind::notANumber;
-    QStringList values; // the patterns or names at fault, as written
+    QStringList values; // the patterns, names or unused value at fault, as written
 
     bool operator==(const RuleValueProblem &) const = default;
 };

@@ -145,6 +145,19 @@ private Q_SLOTS:
         QCOMPARE(reports.at(1).issues.at(0).severity, RuleHealthSeverity::warning);
     }
 
+    // A rule whose only condition is a negated value that cannot be used counts no file, as its Dry Run lists
+    // none; the issue says why.
+    void negatedUnusableValuesCountNoFile()
+    {
+        OrganizationRule rule = tagRule("N");
+        rule.conditionKind = RuleConditionKind::nameMatchesRegex;
+        rule.conditionValue = QStringLiteral("[abc");
+        rule.isConditionNegated = true;
+        const auto reports = analyzer().analyze({rule}, pdfs(3), {});
+        QCOMPARE(counts(reports.at(0)), (QList<qint64>{0, 0, 0}));
+        QCOMPARE(titles(reports.at(0)), (QStringList{"正则表达式无效", "当前没有命中文件"}));
+    }
+
     void findsStructuralIssues_data()
     {
         QTest::addColumn<Edit>("edit");
@@ -197,13 +210,22 @@ private Q_SLOTS:
             r.actionSteps = {{QUuid::createUuid(), A::renameWithDate, ""}, {QUuid::createUuid(), A::copyToFolder, "/"}};
         }) << QStringList{"第 3 步目标为空"};
         QTest::newRow("finder tag") << action(A::assignFinderTag, " ") << QStringList{"动作缺少文件标签名称"};
+        QTest::newRow("rename template without a token")
+            << action(A::renameWithTemplate, "Documents/PDF") << QStringList{"动作会让所有文件同名"};
+        QTest::newRow("rename template with a token passes")
+            << action(A::renameWithTemplate, "{name}-old") << QStringList{};
+        QTest::newRow("Trash with a folder left from a move")
+            << action(A::moveToTrash, "Documents/PDF") << QStringList{"动作不使用所填的值"};
+        QTest::newRow("Trash without a value passes") << action(A::moveToTrash, "") << QStringList{};
         QTest::newRow("script") << action(A::runShellScript, "") << QStringList{"动作缺少自动化内容"};
         QTest::newRow("risky in the background") << Edit([](OrganizationRule &r) {
             r.actionKind = RuleActionKind::moveToTrash;
+            r.actionValue.clear();
             r.backgroundExecutionPolicy = RuleBackgroundExecutionPolicy::allowRiskyActions;
         }) << QStringList{"后台允许高风险动作"};
         QTest::newRow("risky, background off") << Edit([](OrganizationRule &r) {
             r.actionKind = RuleActionKind::moveToTrash;
+            r.actionValue.clear();
             r.backgroundExecutionPolicy = RuleBackgroundExecutionPolicy::allowRiskyActions;
             r.allowsBackgroundExecution = false;
         }) << QStringList{};

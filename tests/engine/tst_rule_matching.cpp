@@ -249,7 +249,11 @@ private Q_SLOTS:
         row("pattern in the middle", K::nameMatchesRegex, QStringLiteral("po.t"), true, false);
         row("pattern ignores case", K::nameMatchesRegex, QStringLiteral("^REPORT\\.PDF$"), true, false);
         row("pattern with a bar", K::nameMatchesRegex, QStringLiteral("^x|pdf$"), true, false);
-        row("all patterns invalid", K::nameMatchesRegex, QStringLiteral("(a;[b"), false, true);
+        // A pattern that does not compile cannot tell whether a name is what was meant: it decides nothing,
+        // so a negated condition holding it never holds; a usable pattern beside it still hits.
+        row("all patterns invalid", K::nameMatchesRegex, QStringLiteral("(a;[b"), false, false);
+        row("an invalid pattern beside one that hits", K::nameMatchesRegex, QStringLiteral("(a；po.t"), true, false);
+        row("an invalid pattern beside one that misses", K::nameMatchesRegex, QStringLiteral("(a；^x"), false, false);
         row("pattern with a counted repetition", K::nameMatchesRegex, QStringLiteral("^[a-z]{5,6}\\.pdf$"), true,
             false);
         // Word, digit and space classes are Unicode's; a pattern that gives up on a name decides nothing,
@@ -299,7 +303,12 @@ private Q_SLOTS:
         row("days: no creation date, before", K::createdBeforeDays, QStringLiteral("10"), false, false, report, kb, 0,
             false);
         row("category by stored name", K::category, QStringLiteral("图片|文档"), true, false);
-        row("category by translated title", K::category, QStringLiteral("Documents"), false, true);
+        row("category by another stored name", K::category, QStringLiteral("图片"), false, true);
+        // A name that is no category decides nothing, as an invalid pattern does.
+        row("category by translated title", K::category, QStringLiteral("Documents"), false, false);
+        row("category: a stored name hits beside an unknown one", K::category, QStringLiteral("pdf|文档"), true, false);
+        row("category: an unknown name beside a stored one that misses", K::category, QStringLiteral("pdf|图片"), false,
+            false);
         row("source application", K::sourceApplication, QStringLiteral("brow"), true, false);
         row("finder tag part of a name", K::finderTag, QStringLiteral("ork"), true, false);
         row("finder tag absent", K::finderTag, QStringLiteral("Blue"), false, true);
@@ -382,6 +391,41 @@ private Q_SLOTS:
         const auto explanation = e.matchExplanation(file, e.prepare(r));
         QCOMPARE(explanation.isMatch, expected);
         QCOMPARE(explanation.groups.size(), groups.size());
+    }
+
+    void unusableNegatedConditionsDecideNothing_data()
+    {
+        QTest::addColumn<RuleConditionKind>("kind");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<RuleMatchMode>("mode");
+        QTest::addColumn<bool>("expected");
+        using K = RuleConditionKind;
+        QTest::newRow("pattern that does not compile, all")
+            << K::nameMatchesRegex << "[abc" << RuleMatchMode::all << false;
+        QTest::newRow("pattern that does not compile, any")
+            << K::nameMatchesRegex << "[abc" << RuleMatchMode::any << true;
+        QTest::newRow("no category, all") << K::category << "pdf" << RuleMatchMode::all << false;
+        QTest::newRow("negative size, all") << K::largerThanMB << "-5" << RuleMatchMode::all << false;
+    }
+
+    // A negated primary condition whose value cannot be used, beside a condition that holds: under "all" the
+    // rule matches nothing, under "any" the other condition alone decides. The explanation agrees.
+    void unusableNegatedConditionsDecideNothing()
+    {
+        QFETCH(RuleConditionKind, kind);
+        QFETCH(QString, value);
+        QFETCH(RuleMatchMode, mode);
+        QFETCH(bool, expected);
+        const RuleEngine e = engine();
+        OrganizationRule r = rule(kind, value, mode);
+        r.isConditionNegated = true;
+        r.additionalConditions = {condition(RuleConditionKind::fileExtension, QStringLiteral("pdf"))};
+        const FileRecord file = record();
+        QCOMPARE(e.matches(file, e.evaluationContext(file), e.compile(r)), expected);
+        const RuleMatchExplanation explanation = e.matchExplanation(file, e.prepare(r));
+        QCOMPARE(explanation.isMatch, expected);
+        QVERIFY(!explanation.conditions.at(0).isMatch);
+        QVERIFY(explanation.conditions.at(1).isMatch);
     }
 
     void blankPrimaryValueBlocksAllMode()

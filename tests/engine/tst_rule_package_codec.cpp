@@ -208,14 +208,19 @@ private Q_SLOTS:
         QTest::addColumn<int>("primary");
         QTest::addColumn<int>("step"); // -1: no further step
         QTest::addColumn<int>("riskySteps");
+        QTest::addColumn<QStringList>("values"); // as the import question shows them
 
-        QTest::newRow("shell script") << int(RuleActionKind::runShellScript) << -1 << 1;
-        QTest::newRow("move, then Trash") << int(RuleActionKind::moveToFolder) << int(RuleActionKind::moveToTrash) << 1;
-        QTest::newRow("delete, then Shortcut") << int(RuleActionKind::deletePermanently)
-                                               << int(RuleActionKind::runShortcut) << 2;
-        QTest::newRow("move only") << int(RuleActionKind::moveToFolder) << -1 << 0;
-        QTest::newRow("move, then tag") << int(RuleActionKind::moveToFolder) << int(RuleActionKind::assignLocalTag)
-                                        << 0;
+        const QString script = QStringLiteral("rm -rf \"$ZAVIK_FILE_PATH\"\necho done");
+        QTest::newRow("shell script") << int(RuleActionKind::runShellScript) << -1 << 1 << QStringList{script};
+        // What the Trash and deletion do not use, a folder or script left from another kind, is not shown.
+        QTest::newRow("move, then Trash")
+            << int(RuleActionKind::moveToFolder) << int(RuleActionKind::moveToTrash) << 1 << QStringList{QString()};
+        QTest::newRow("delete, then Shortcut")
+            << int(RuleActionKind::deletePermanently) << int(RuleActionKind::runShortcut) << 2
+            << QStringList{QString(), QStringLiteral("v")};
+        QTest::newRow("move only") << int(RuleActionKind::moveToFolder) << -1 << 0 << QStringList{};
+        QTest::newRow("move, then tag") << int(RuleActionKind::moveToFolder) << int(RuleActionKind::assignLocalTag) << 0
+                                        << QStringList{};
     }
 
     void takesRiskAwayFromUnattendedRuns()
@@ -223,6 +228,7 @@ private Q_SLOTS:
         QFETCH(int, primary);
         QFETCH(int, step);
         QFETCH(int, riskySteps);
+        QFETCH(QStringList, values);
         OrganizationRule rule;
         rule.actionKind = RuleActionKind(primary);
         rule.actionValue = QStringLiteral("rm -rf \"$ZAVIK_FILE_PATH\"\necho done");
@@ -232,7 +238,10 @@ private Q_SLOTS:
 
         const QList<RuleImportRiskyStep> steps = RulePackageCodec::riskySteps(rule);
         QCOMPARE(steps.size(), riskySteps);
-        if (riskySteps > 0 && isHighRisk(rule.actionKind)) QCOMPARE(steps.first().value, rule.actionValue);
+        QStringList shown;
+        for (const RuleImportRiskyStep &each : steps)
+            shown.append(each.value);
+        QCOMPARE(shown, values);
         const OrganizationRule imported = RulePackageCodec::withoutUnattendedRisk(rule);
         QCOMPARE(imported.allowsBackgroundExecution, riskySteps == 0);
         QCOMPARE(imported.backgroundExecutionPolicy, riskySteps == 0

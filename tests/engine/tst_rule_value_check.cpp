@@ -68,28 +68,52 @@ private Q_SLOTS:
         if (found) QCOMPARE(found->values, faulty);
     }
 
+    // Besides a move or copy without a folder: a value another kind left behind. A template without a token
+    // names every file alike; a kind that takes no value says what it leaves unused.
     void actionValues_data()
     {
         QTest::addColumn<RuleActionKind>("kind");
         QTest::addColumn<QString>("value");
-        QTest::addColumn<bool>("faulty");
+        QTest::addColumn<MaybeKind>("problem");
+        QTest::addColumn<QStringList>("faulty");
         using A = RuleActionKind;
-        QTest::newRow("move without a folder") << A::moveToFolder << "" << true;
-        QTest::newRow("move to slashes and spaces") << A::moveToFolder << " / / " << true;
-        QTest::newRow("copy without a folder") << A::copyToFolder << " " << true;
-        QTest::newRow("move") << A::moveToFolder << "Docs" << false;
-        QTest::newRow("move to an absolute folder") << A::moveToFolder << "/srv/Sorted" << false;
-        QTest::newRow("archive has its own folder") << A::archiveToFolder << "" << false;
-        QTest::newRow("ZIP has its own folder") << A::compressToArchive << "" << false;
-        QTest::newRow("rename by date takes none") << A::renameWithDate << "" << false;
+        const MaybeKind none;
+        const MaybeKind noFolder(Kind::missingDestination);
+        QTest::newRow("move without a folder") << A::moveToFolder << "" << noFolder << QStringList{};
+        QTest::newRow("move to slashes and spaces") << A::moveToFolder << " / / " << noFolder << QStringList{};
+        QTest::newRow("copy without a folder") << A::copyToFolder << " " << noFolder << QStringList{};
+        QTest::newRow("move") << A::moveToFolder << "Docs" << none << QStringList{};
+        QTest::newRow("move to an absolute folder") << A::moveToFolder << "/srv/Sorted" << none << QStringList{};
+        QTest::newRow("archive has its own folder") << A::archiveToFolder << "" << none << QStringList{};
+        QTest::newRow("ZIP has its own folder") << A::compressToArchive << "" << none << QStringList{};
+        QTest::newRow("rename by date takes none") << A::renameWithDate << "" << none << QStringList{};
+        QTest::newRow("template: a folder left from a move")
+            << A::renameWithTemplate << "Documents/PDF" << MaybeKind(Kind::fixedRenameTemplate) << QStringList{};
+        QTest::newRow("template: a token") << A::renameWithTemplate << "{name}-old" << none << QStringList{};
+        QTest::newRow("template: the extension alone")
+            << A::renameWithTemplate << "scan.{ext}" << none << QStringList{};
+        QTest::newRow("template: a token spelt in capitals")
+            << A::renameWithTemplate << "{NAME}" << MaybeKind(Kind::fixedRenameTemplate) << QStringList{};
+        QTest::newRow("template: blank is the default") << A::renameWithTemplate << "  " << none << QStringList{};
+        QTest::newRow("Trash keeps a folder")
+            << A::moveToTrash << " Documents/PDF " << MaybeKind(Kind::unusedValue) << QStringList{"Documents/PDF"};
+        QTest::newRow("deletion keeps a script")
+            << A::deletePermanently << "rm x" << MaybeKind(Kind::unusedValue) << QStringList{"rm x"};
+        QTest::newRow("rename by date keeps a template")
+            << A::renameWithDate << "{name}" << MaybeKind(Kind::unusedValue) << QStringList{"{name}"};
+        QTest::newRow("Trash without a value") << A::moveToTrash << " " << none << QStringList{};
+        QTest::newRow("a tag may be any text") << A::assignLocalTag << "Documents/PDF" << none << QStringList{};
     }
 
     void actionValues()
     {
         QFETCH(RuleActionKind, kind);
         QFETCH(QString, value);
-        QFETCH(bool, faulty);
-        QCOMPARE(kindOf(actionValueProblem(kind, value)), faulty ? MaybeKind(Kind::missingDestination) : MaybeKind());
+        QFETCH(MaybeKind, problem);
+        QFETCH(QStringList, faulty);
+        const std::optional<RuleValueProblem> found = actionValueProblem(kind, value);
+        QCOMPARE(kindOf(found), problem);
+        if (found) QCOMPARE(found->values, faulty);
     }
 
     // Each faulty row of a rule, in the editor's order, named by its kind as the row shows it.
@@ -105,11 +129,20 @@ private Q_SLOTS:
              RuleMatchMode::any,
              {{QUuid::createUuid(), RuleConditionKind::nameMatchesRegex, QStringLiteral("([a-z"), true}}}};
         rule.actionKind = RuleActionKind::renameWithDate;
-        rule.actionSteps = {{QUuid::createUuid(), RuleActionKind::moveToFolder, QString()}};
-        QCOMPARE(ruleValueProblemLines(rule, ZavikLanguage::english),
-                 (QStringList{"Larger Than MB: Cannot be negative. Enter 0 or a larger number.",
-                              "Name Matches Regex: Cannot parse: ([a-z. These values will match no file.",
-                              "Move to Folder: Move and copy actions need an explicit destination folder."}));
+        rule.actionSteps = {{QUuid::createUuid(), RuleActionKind::moveToFolder, QString()},
+                            {QUuid::createUuid(), RuleActionKind::renameWithTemplate, QStringLiteral("Documents/PDF")},
+                            {QUuid::createUuid(), RuleActionKind::moveToTrash,
+                             QStringLiteral("rm -rf \"$ZAVIK_FILE_PATH\"\necho done")}};
+        // A script left under the Trash is quoted by the start of its first line.
+        QCOMPARE(
+            ruleValueProblemLines(rule, ZavikLanguage::english),
+            (QStringList{"Larger Than MB: Cannot be negative. Enter 0 or a larger number.",
+                         "Name Matches Regex: Cannot parse: ([a-z. These values will match no file.",
+                         "Move to Folder: Move and copy actions need an explicit destination folder.",
+                         "Rename with Template: The template has no placeholder, so every file gets the same "
+                         "name. Add {name} or {date}.",
+                         "Move to Trash: This action takes no value; \u201crm -rf \"$ZAVIK_FILE_PATH\"\u2026\u201d "
+                         "is not used."}));
         QCOMPARE(ruleValueProblemLines(rule, ZavikLanguage::german).at(0),
                  QStringLiteral("Größer als (MB): Darf nicht negativ sein. Gib 0 oder eine größere Zahl ein."));
         rule.conditionValue = QStringLiteral("5");
