@@ -1,5 +1,8 @@
 #include "sync/rule_sync_initial_duplicates.h"
 
+#include "model/zavik_language.h"
+#include "sync/rule_sync_merger.h"
+
 #include <QSet>
 
 using namespace zavik;
@@ -21,21 +24,50 @@ QString exclusionIdentity(const ExclusionRule &exclusion)
            (exclusion.isEnabled ? QLatin1String("true") : QLatin1String("false")) + QLatin1Char('|') + exclusion.value;
 }
 
-// Drops the local records whose content key a remote record has under another identifier, then their
-// identifiers from the local order. The key of a record whose identifier the remote side holds is never
-// worked out.
-template <typename Record, typename ContentKey>
-void removeCopies(QList<Record> &local, QList<QUuid> &localOrder, const QList<Record> &remote, ContentKey contentKey)
+// The signature of the rule as if it were switched on.
+QByteArray switchBlindSignature(OrganizationRule rule)
 {
-    QSet<std::invoke_result_t<ContentKey, const Record &>> remoteKeys;
-    QSet<QUuid> remoteIDs;
-    for (const Record &record : remote) {
-        remoteKeys.insert(contentKey(record));
-        remoteIDs.insert(syncID(record));
-    }
-    local.removeIf([&](const Record &record) {
-        return !remoteIDs.contains(syncID(record)) && remoteKeys.contains(contentKey(record));
-    });
+    rule.isEnabled = true;
+    return ruleSignature(rule);
+}
+
+template <typename Record, typename ContentKey> auto contentKeys(const QList<Record> &records, ContentKey contentKey)
+{
+    QSet<std::invoke_result_t<ContentKey, const Record &>> keys;
+    for (const Record &record : records)
+        keys.insert(contentKey(record));
+    return keys;
+}
+
+// A starter rule as some run of this program made it, in any language, untouched since: the content of
+// one of the starter rules in everything but identifiers.
+bool hasStarterContent(const OrganizationRule &rule)
+{
+    static const QSet<QByteArray> starters = [] {
+        QSet<QByteArray> signatures;
+        for (const ZavikLanguage language : allCases<ZavikLanguage>())
+            if (language != ZavikLanguage::system)
+                for (const OrganizationRule &starter : OrganizationRule::starterRules(language))
+                    signatures.insert(ruleSignature(starter));
+        return signatures;
+    }();
+    return starters.contains(ruleSignature(rule));
+}
+
+// Until the first merge or upload only an edit here dates a rule, so a rule without a date has not
+// changed since it was made.
+bool isUntouchedStarter(const SyncedRuleRecord &record)
+{
+    return record.modifiedAt == unknownModificationDate() && hasStarterContent(record.rule);
+}
+
+// Drops the local records that `isCopy` finds among the remote ones under another identifier, then their
+// identifiers from the local order. A record whose identifier the remote side holds is never looked at.
+template <typename Record, typename IsCopy>
+void removeCopies(QList<Record> &local, QList<QUuid> &localOrder, const QList<Record> &remote, IsCopy isCopy)
+{
+    const QSet<QUuid> remoteIDs = contentKeys(remote, [](const Record &record) { return syncID(record); });
+    local.removeIf([&](const Record &record) { return !remoteIDs.contains(syncID(record)) && isCopy(record); });
     QSet<QUuid> kept;
     for (const Record &record : local)
         kept.insert(syncID(record));
@@ -62,10 +94,20 @@ QByteArray ruleSignature(const OrganizationRule &rule)
 
 void removeInitialSemanticDuplicates(RuleSyncDocument &local, const RuleSyncDocument &remote)
 {
-    removeCopies(local.rules, local.ruleOrder, remote.rules,
-                 [](const SyncedRuleRecord &record) { return ruleSignature(record.rule); });
+    const auto signature = [](const SyncedRuleRecord &record) { return ruleSignature(record.rule); };
+    const auto switchBlind = [](const SyncedRuleRecord &record) { return switchBlindSignature(record.rule); };
+    const auto remoteRules = contentKeys(remote.rules, signature);
+    const auto remoteRulesAnySwitch = contentKeys(remote.rules, switchBlind);
+    // A rule that differs only in its switch is a variant the user made here, unless this computer made it
+    // as a starter rule and nobody touched it: then the other computer's switch is the user's word.
+    removeCopies(local.rules, local.ruleOrder, remote.rules, [&](const SyncedRuleRecord &record) {
+        return remoteRules.contains(signature(record)) ||
+               (isUntouchedStarter(record) && remoteRulesAnySwitch.contains(switchBlind(record)));
+    });
+    const auto identity = [](const SyncedExclusionRecord &record) { return exclusionIdentity(record.exclusion); };
+    const auto remoteExclusions = contentKeys(remote.exclusions, identity);
     removeCopies(local.exclusions, local.exclusionOrder, remote.exclusions,
-                 [](const SyncedExclusionRecord &record) { return exclusionIdentity(record.exclusion); });
+                 [&](const SyncedExclusionRecord &record) { return remoteExclusions.contains(identity(record)); });
 }
 
 } // namespace RuleSyncMerger

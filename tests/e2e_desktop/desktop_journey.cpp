@@ -60,10 +60,16 @@ QString DesktopJourney::prepareDesktop()
     if (!m_bus) return QStringLiteral("the session has no accessibility bus (at-spi2-core)");
     m_chooser = std::make_unique<FakeFileChooser>(m_portalBus);
     if (!m_chooser->serve()) return QStringLiteral("another file chooser holds the portal's name");
-    m_program = std::make_unique<ZavikProgram>(QStringLiteral(ZAVIK_PROGRAM), m_home.path(), m_journey.languageVariable);
+    useHome(m_home.path());
+    return {};
+}
+
+void DesktopJourney::useHome(const QString &home)
+{
+    m_program = std::make_unique<ZavikProgram>(QStringLiteral(ZAVIK_PROGRAM), home, m_journey.languageVariable);
     if (!m_journey.renderer.isEmpty())
         m_program->setEnvironmentValue(QStringLiteral("ZAVIK_RENDERER"), m_journey.renderer);
-    return {};
+    m_application.reset();
 }
 
 void DesktopJourney::leaveDesktop()

@@ -59,6 +59,9 @@ protected:
     QString prepareDesktop();
     // Ends the program if it still runs and gives up the file chooser.
     void leaveDesktop();
+    // Another computer's program from here on: `home` is its home, and it is not yet started. The program
+    // before must have ended.
+    void useHome(const QString &home);
 
     QString homePath(const QString &relative) const { return QDir(m_home.path()).filePath(relative); }
     // A file of the user's, with its folders; false when it could not be written.

@@ -22,6 +22,16 @@ struct Machine {
     }};
 
     Machine() { f.store->startUp(); }
+    // A computer whose saved state holds `rules`: starter rules made in another run carry identifiers of
+    // their own, as every run makes its own.
+    explicit Machine(const QList<OrganizationRule> &rules)
+    {
+        PersistedAppState state;
+        state.rules = rules;
+        state.backgroundRulePermissionsRepaired = true;
+        // Written through a store that has not started, so no save of its own lands over it.
+        if (f.store->stateStore().load(false) && f.store->stateStore().save(state)) f.reopen().startUp();
+    }
     Machine(const Machine &) = delete;
 
     ZavikStore &store() { return *f.store; }
@@ -52,6 +62,16 @@ struct Machine {
         store().saveState();
     }
 
+    // Switches the rule off or on and saves, as its switch on the rules page does.
+    void setRuleEnabled(const QUuid &id, bool enabled)
+    {
+        QList<OrganizationRule> rules = store().rules();
+        for (OrganizationRule &rule : rules)
+            if (rule.id == id) rule.isEnabled = enabled;
+        store().setRules(rules);
+        store().saveState();
+    }
+
     // Waits out the poll and runs the pass it starts.
     void poll()
     {
@@ -74,6 +94,16 @@ QStringList names(const QList<OrganizationRule> &rules)
     for (const OrganizationRule &rule : rules)
         names.append(rule.name);
     return names;
+}
+
+// Each rule's name and switch, sorted: what two computers that agree show alike.
+QStringList switches(const QList<OrganizationRule> &rules)
+{
+    QStringList shown;
+    for (const OrganizationRule &rule : rules)
+        shown.append(rule.name + (rule.isEnabled ? QStringLiteral(": on") : QStringLiteral(": off")));
+    shown.sort();
+    return shown;
 }
 
 QString documentPath(const QTemporaryDir &folder)
@@ -151,6 +181,58 @@ private Q_SLOTS:
         a.passes->runAll();
         QCOMPARE(a.store().rules().first().name, QStringLiteral("Invoices from B"));
         QCOMPARE(StoreFixture::fileBytes(documentPath(shared)), withEdit);
+    }
+
+    // A switched a starter rule off and shares; B joins with the starter rules it made itself. An untouched
+    // starter rule of B's is the same rule as A's whatever its switch, and A's switch holds; a starter rule
+    // B has switched, even back to where it was, is B's own and both keep it.
+    void theFirstMergeKeepsTheSwitchOfTheSharedStarterRule_data()
+    {
+        QTest::addColumn<int>("switchedOnB"); // the starter rule B switches off first, or -1
+        QTest::addColumn<bool>("switchedBackOnB");
+        QTest::addColumn<QStringList>("extraOnBoth"); // beside A's three rules
+        const QList<OrganizationRule> &starters = OrganizationRule::starterRules();
+        QTest::newRow("B's starter rules untouched") << -1 << false << QStringList();
+        QTest::newRow("B switched another starter rule off")
+            << 1 << false << QStringList{starters.at(1).name + QStringLiteral(": off")};
+        QTest::newRow("B switched that rule off and on again")
+            << 2 << true << QStringList{starters.at(2).name + QStringLiteral(": on")};
+    }
+
+    void theFirstMergeKeepsTheSwitchOfTheSharedStarterRule()
+    {
+        QFETCH(int, switchedOnB);
+        QFETCH(bool, switchedBackOnB);
+        QFETCH(QStringList, extraOnBoth);
+        QTemporaryDir shared;
+        Machine a;
+        const QUuid archives = a.store().rules().at(2).id;
+        a.setRuleEnabled(archives, false);
+        a.share(shared.path());
+        QStringList expected = switches(a.store().rules()) + extraOnBoth;
+        expected.sort();
+
+        QList<OrganizationRule> madeOnB = OrganizationRule::starterRules();
+        for (OrganizationRule &rule : madeOnB)
+            rule.id = QUuid::createUuid();
+        Machine b(madeOnB);
+        QCOMPARE(b.store().rules(), madeOnB);
+        if (switchedOnB >= 0) {
+            b.setRuleEnabled(madeOnB.at(switchedOnB).id, false);
+            if (switchedBackOnB) b.setRuleEnabled(madeOnB.at(switchedOnB).id, true);
+        }
+        b.share(shared.path());
+        b.store().enterRuleSyncCode(a.code());
+        b.passes->runAll();
+        QCOMPARE(statusOf(b), RuleSyncStatus::Kind::synced);
+        a.poll();
+        b.poll();
+
+        QCOMPARE(switches(b.store().rules()), expected);
+        QCOMPARE(b.store().rules(), a.store().rules());
+        const auto found = std::ranges::find(b.store().rules(), archives, &OrganizationRule::id);
+        QVERIFY(found != b.store().rules().end());
+        QVERIFY(!found->isEnabled);
     }
 
     void foreignAndDamagedDocumentsAreNeverMerged()

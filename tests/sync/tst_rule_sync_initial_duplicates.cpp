@@ -10,6 +10,7 @@ using namespace syncvalues;
 Q_DECLARE_METATYPE(QList<OrganizationRule>)
 Q_DECLARE_METATYPE(QList<ExclusionRule>)
 Q_DECLARE_METATYPE(ExclusionRule)
+Q_DECLARE_METATYPE(OrganizationRule)
 
 namespace {
 
@@ -93,6 +94,52 @@ private Q_SLOTS:
         rest.rules = untouched.rules;
         rest.ruleOrder = untouched.ruleOrder;
         QCOMPARE(rest, untouched);
+    }
+
+    // A starter rule this computer made and nobody changed goes when the shared one differs from it only in
+    // its switch; once edited here (dated), it is the user's variant and stays.
+    void untouchedStarters_data()
+    {
+        QTest::addColumn<OrganizationRule>("local");
+        QTest::addColumn<bool>("editedHere");
+        QTest::addColumn<OrganizationRule>("remote");
+        QTest::addColumn<bool>("kept");
+        const auto archives = [](ZavikLanguage language, int number) {
+            OrganizationRule rule = OrganizationRule::starterRules(language).at(2);
+            rule.id = id(number);
+            return rule;
+        };
+        const OrganizationRule local = archives(ZavikLanguage::english, 2);
+        OrganizationRule off = archives(ZavikLanguage::english, 1);
+        off.isEnabled = false;
+
+        QTest::newRow("untouched, switched off there") << local << false << off << false;
+        QTest::newRow("switched off and on again here") << local << true << off << true;
+        OrganizationRule changed = off;
+        changed.name = QStringLiteral("Archives");
+        QTest::newRow("untouched, switched off and renamed there") << local << false << changed << true;
+        changed = archives(ZavikLanguage::english, 1);
+        changed.isPinnedToMenuBar = true;
+        QTest::newRow("untouched, pinned there") << local << false << changed << true;
+        changed = archives(ZavikLanguage::german, 1);
+        changed.isEnabled = false;
+        QTest::newRow("untouched, made in German, switched off there")
+            << archives(ZavikLanguage::german, 2) << false << changed << false;
+    }
+
+    void untouchedStarters()
+    {
+        QFETCH(OrganizationRule, local);
+        QFETCH(bool, editedHere);
+        QFETCH(OrganizationRule, remote);
+        QFETCH(bool, kept);
+        const OrganizationRule own = rule(5, QStringLiteral("Own"));
+        RuleSyncDocument document = documentOf({own, local});
+        if (editedHere) document.rules.last().modifiedAt = at(10);
+        RuleSyncMerger::removeInitialSemanticDuplicates(document, documentOf({remote}));
+        const QList<QUuid> expected = kept ? QList{own.id, local.id} : QList{own.id};
+        QCOMPARE(document.ruleOrder, expected);
+        QCOMPARE(document.rules.size(), expected.size());
     }
 
     void exclusions_data()

@@ -175,13 +175,15 @@ FocusScope {
                                 Layout.preferredHeight: 28
                                 bordered: true
                                 placeholder: root.texts.codePlaceholder
-                                onAccepted: prefs.useRuleSyncCode(text)
+                                value: prefs.ruleSyncCodeDraft
+                                onEdited: (typed) => prefs.ruleSyncCodeDraft = typed
+                                onAccepted: prefs.useRuleSyncCode()
                             }
                             NeutralActionPill {
                                 objectName: "useSyncCode"
-                                enabled: codeField.text.length > 0
+                                enabled: prefs.ruleSyncCodeCanUse
                                 text: root.texts.useCode
-                                onClicked: prefs.useRuleSyncCode(codeField.text)
+                                onClicked: prefs.useRuleSyncCode()
                             }
                         }
                         ZText {

@@ -32,6 +32,11 @@ class SettingsPresentation : public QObject {
     Q_PROPERTY(bool ruleSyncCodeCanShow READ ruleSyncCodeCanShow NOTIFY changed)
     Q_PROPERTY(bool ruleSyncCodeEntryVisible READ ruleSyncCodeEntryVisible NOTIFY changed)
     Q_PROPERTY(QString ruleSyncCodeError READ ruleSyncCodeError NOTIFY changed)
+    // What is typed into the code field. Kept here, not in the field: a press on Use takes the focus from
+    // the field, and a field out of focus shows what it was given.
+    Q_PROPERTY(
+        QString ruleSyncCodeDraft READ ruleSyncCodeDraft WRITE setRuleSyncCodeDraft NOTIFY ruleSyncCodeDraftChanged)
+    Q_PROPERTY(bool ruleSyncCodeCanUse READ ruleSyncCodeCanUse NOTIFY ruleSyncCodeDraftChanged)
     Q_PROPERTY(QString updateDetail READ updateDetail NOTIFY changed)
     Q_PROPERTY(QString updatePillText READ updatePillText NOTIFY changed)
     Q_PROPERTY(bool updatePillEnabled READ updatePillEnabled NOTIFY changed)
@@ -71,6 +76,9 @@ public:
     bool ruleSyncCodeCanShow() const;
     bool ruleSyncCodeEntryVisible() const { return m_isEnteringRuleSyncCode; }
     QString ruleSyncCodeError() const;
+    QString ruleSyncCodeDraft() const { return m_ruleSyncCodeDraft; }
+    void setRuleSyncCodeDraft(const QString &code);
+    bool ruleSyncCodeCanUse() const { return !m_ruleSyncCodeDraft.isEmpty(); }
     QString updateDetail() const;
     QString updatePillText() const;
     bool updatePillEnabled() const;
@@ -90,7 +98,8 @@ public:
     Q_INVOKABLE void toggleRuleSyncCode();
     Q_INVOKABLE void copyRuleSyncCode();
     Q_INVOKABLE void setRuleSyncCodeEntryVisible(bool visible);
-    Q_INVOKABLE void useRuleSyncCode(const QString &code);
+    // Return in the code field and the Use button alike: the typed code goes to the store.
+    Q_INVOKABLE void useRuleSyncCode();
     Q_INVOKABLE void setLaunchAtLogin(bool enabled);
     Q_INVOKABLE void setSidebarEnabled(bool enabled);
     Q_INVOKABLE void setSidebarOverFullscreen(bool enabled);
@@ -101,9 +110,10 @@ public:
 Q_SIGNALS:
     void storeChanged();
     void changed();
+    void ruleSyncCodeDraftChanged();
 
 private:
-    // Hides a shown code and closes the code entry.
+    // Hides a shown code and closes the code entry, dropping what was typed there.
     void closeRuleSyncCode();
     ZavikLanguage language() const;
     QString phrase(const char16_t *source) const;
@@ -114,4 +124,5 @@ private:
     std::optional<QString> m_versionText;
     std::optional<QString> m_shownRuleSyncCode; // read from the key store only when asked to show it
     bool m_isEnteringRuleSyncCode = false;
+    QString m_ruleSyncCodeDraft;
 };

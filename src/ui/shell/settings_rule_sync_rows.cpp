@@ -68,6 +68,7 @@ void SettingsPresentation::setRuleSyncCodeEntryVisible(bool visible)
 {
     if (m_isEnteringRuleSyncCode == visible) return;
     m_isEnteringRuleSyncCode = visible;
+    if (!visible) setRuleSyncCodeDraft(QString());
     Q_EMIT changed();
 }
 
@@ -75,10 +76,18 @@ void SettingsPresentation::closeRuleSyncCode()
 {
     m_shownRuleSyncCode.reset();
     m_isEnteringRuleSyncCode = false;
+    setRuleSyncCodeDraft(QString());
     Q_EMIT changed();
 }
 
-void SettingsPresentation::useRuleSyncCode(const QString &code)
+void SettingsPresentation::setRuleSyncCodeDraft(const QString &code)
 {
-    if (m_store) m_store->enterRuleSyncCode(code);
+    if (m_ruleSyncCodeDraft == code) return;
+    m_ruleSyncCodeDraft = code;
+    Q_EMIT ruleSyncCodeDraftChanged();
+}
+
+void SettingsPresentation::useRuleSyncCode()
+{
+    if (m_store && ruleSyncCodeCanUse()) m_store->enterRuleSyncCode(m_ruleSyncCodeDraft);
 }

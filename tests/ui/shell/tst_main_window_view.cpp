@@ -353,6 +353,49 @@ private Q_SLOTS:
         shoot("code-refused");
     }
 
+    void aTypedCodeIsUsedByReturnOrTheButton_data()
+    {
+        QTest::addColumn<bool>("byButton");
+        QTest::newRow("Return in the field") << false;
+        QTest::newRow("the Use button, clicked") << true;
+    }
+
+    // A code typed into the field and then used, by Return or by a click on Use (which takes the focus from
+    // the field first), reaches the store alike: a mistyped one is refused in words and stays in the field.
+    void aTypedCodeIsUsedByReturnOrTheButton()
+    {
+        QFETCH(bool, byButton);
+        MainWindow w(ViewLook{});
+        ZavikStore &store = w.view.store();
+        QTemporaryDir shared;
+        store.setIsSettingsWindowPresented(true);
+        RuleSyncConfiguration configuration = store.ruleSyncConfiguration();
+        configuration.isEnabled = true;
+        store.setRuleSyncConfiguration(configuration);
+        QVERIFY(w.load());
+        QVERIFY(store.chooseRuleSyncFolder(shared.path()));
+        w.view.settleAnimations();
+        QMetaObject::invokeMethod(find(w.root, "enterSyncCode"), "clicked");
+        w.view.settleAnimations();
+        QQuickItem *field = find(w.root, "syncCodeField");
+        QVERIFY(field->hasActiveFocus());
+        const QString typed = QStringLiteral("ABCD-EFGH");
+        for (const QChar character : typed)
+            QTest::keyClick(&w.view.window(), character.toLatin1());
+        if (byButton) {
+            QQuickItem *use = find(w.root, "useSyncCode");
+            QTest::mouseClick(&w.view.window(), Qt::LeftButton, {},
+                              use->mapToScene(use->boundingRect().center()).toPoint());
+        } else {
+            QTest::keyClick(&w.view.window(), Qt::Key_Return);
+        }
+        w.view.settleAnimations();
+        QCOMPARE(store.ruleSyncCodeError(),
+                 ZavikLocalizer::phrase(QStringLiteral("同步码无效，请检查后重试。"), store.appLanguage()));
+        QVERIFY(find(w.root, "syncCodeError")->isVisible());
+        QCOMPARE(field->property("text").toString(), typed);
+    }
+
     // A click on the tab moves the store's tab; the sidebar switch writes the store.
     void settingsControlsWriteTheStore()
     {

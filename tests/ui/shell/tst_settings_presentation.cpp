@@ -254,14 +254,15 @@ private Q_SLOTS:
         settings.toggleRuleSyncCode();
         QVERIFY(!settings.ruleSyncCodeShown());
 
-        settings.useRuleSyncCode(QStringLiteral("not a code"));
+        settings.setRuleSyncCodeDraft(QStringLiteral("not a code"));
+        settings.useRuleSyncCode();
         QCOMPARE(settings.ruleSyncCodeError(), QString());
         settings.setRuleSyncCodeEntryVisible(true);
         QCOMPARE(settings.ruleSyncCodeError(), english(u"同步码无效，请检查后重试。"));
     }
 
-    // Closing Settings hides a shown code, closes the entry and forgets its refusal: opened again, Settings
-    // shows neither the code nor an error about an earlier attempt.
+    // Closing Settings hides a shown code, closes the entry and forgets what was typed and its refusal:
+    // opened again, Settings shows neither the code nor an error about an earlier attempt.
     void closingSettingsForgetsTheCodeAndItsRefusal()
     {
         StoreFixture fixture;
@@ -276,7 +277,8 @@ private Q_SLOTS:
         store.setIsSettingsWindowPresented(true);
         settings.toggleRuleSyncCode();
         settings.setRuleSyncCodeEntryVisible(true);
-        settings.useRuleSyncCode(QStringLiteral("not a code"));
+        settings.setRuleSyncCodeDraft(QStringLiteral("not a code"));
+        settings.useRuleSyncCode();
         QVERIFY(settings.ruleSyncCodeShown());
         QCOMPARE(settings.ruleSyncCodeError(), english(u"同步码无效，请检查后重试。"));
 
@@ -287,6 +289,7 @@ private Q_SLOTS:
         QVERIFY(!settings.ruleSyncCodeShown());
         QCOMPARE(settings.ruleSyncCodeDetail(), english(u"在其他电脑上输入此同步码，即可共享规则。"));
         QVERIFY(!settings.ruleSyncCodeEntryVisible());
+        QCOMPARE(settings.ruleSyncCodeDraft(), QString()); // nor what was typed
         settings.setRuleSyncCodeEntryVisible(true);
         QCOMPARE(settings.ruleSyncCodeError(), QString());
         QCOMPARE(store.ruleSyncCodeError(), QString());
