@@ -6,6 +6,7 @@
 #include "engine/plan_paths.h"
 #include "model/path_components.h"
 #include "model/standardized_path.h"
+#include "platform/data_file.h"
 #include "platform/directory_listing.h"
 #include "platform/zip_package.h"
 
@@ -24,23 +25,35 @@ std::optional<zavik::ItemStatus> regularFileAt(const QUrl &url)
     return status;
 }
 
-// A copy made by the organiser keeps the source's size and modification time.
-bool holdsCopy(const OrganizationPlan &plan)
+// A copy made by the organiser keeps the source's size and modification time, and its bytes: another file
+// of the same size and second is no copy, and taking it for one would let a later step remove the source.
+// The bytes are read only where size and time agree.
+bool holdsCopy(const OrganizationPlan &plan, const zavik::CancellationToken &cancellation)
 {
     const auto status = regularFileAt(plan.destinationURL);
-    return status && status->byteSize == plan.file.byteSize &&
-           status->modifiedNanoseconds / 1'000'000 == plan.file.modifiedAt.toMSecsSinceEpoch();
+    if (!status || status->byteSize != plan.file.byteSize ||
+        status->modifiedNanoseconds / 1'000'000 != plan.file.modifiedAt.toMSecsSinceEpoch())
+        return false;
+    return zavik::haveSameData(zavik::urlPath(plan.sourceURL), zavik::urlPath(plan.destinationURL), cancellation) ==
+           std::optional(true);
 }
 
-// An archive made by the organiser holds the source under its own name and nothing else.
-bool holdsArchive(const OrganizationPlan &plan)
+// An archive made by the organiser holds the source under its own name and nothing else, with the CRC-32
+// of the source's bytes as they are now: a member of the same name and size may be a stranger's or the
+// source before an edit of the same length. The source is read only where name and size agree.
+bool holdsArchive(const OrganizationPlan &plan, const zavik::CancellationToken &cancellation)
 {
     if (!regularFileAt(plan.destinationURL)) return false;
     const auto package = zavik::ZipPackage::open(zavik::urlPath(plan.destinationURL));
     if (!package) return false;
     const QList<zavik::ZipMemberEntry> members = package->members();
-    return members.size() == 1 && members.first().name == zavik::lastPathComponent(zavik::urlPath(plan.sourceURL)) &&
-           members.first().byteSize == plan.file.byteSize;
+    if (members.size() != 1) return false;
+    const zavik::ZipMemberEntry &member = members.first();
+    if (member.name != zavik::lastPathComponent(zavik::urlPath(plan.sourceURL)) ||
+        member.byteSize != plan.file.byteSize || !member.crc32)
+        return false;
+    const std::optional<zavik::DataChecksum> source = zavik::dataChecksum(zavik::urlPath(plan.sourceURL), cancellation);
+    return source && source->byteSize == member.byteSize && source->crc32 == *member.crc32;
 }
 
 bool carriesFinderTag(const OrganizationPlan &plan)
@@ -74,16 +87,17 @@ PlanSatisfactionContext makeContext(const QList<ZavikTag> &tags, const QList<Fil
     return context;
 }
 
-bool isSatisfied(const OrganizationPlan &plan, const PlanSatisfactionContext &context)
+bool isSatisfied(const OrganizationPlan &plan, const PlanSatisfactionContext &context,
+                 const zavik::CancellationToken &cancellation)
 {
     // The file is already where the plan would put it.
     if (zavik::engine::isRelocating(plan.actionKind))
         return zavik::standardizedPath(plan.sourceURL) == zavik::standardizedPath(plan.destinationURL);
     switch (plan.actionKind) {
     case RuleActionKind::copyToFolder:
-        return holdsCopy(plan);
+        return holdsCopy(plan, cancellation);
     case RuleActionKind::compressToArchive:
-        return holdsArchive(plan);
+        return holdsArchive(plan, cancellation);
     case RuleActionKind::assignFinderTag:
         return carriesFinderTag(plan);
     case RuleActionKind::assignLocalTag:
@@ -113,8 +127,9 @@ QList<OrganizationPlan> filterUnsatisfied(const QList<OrganizationPlan> &plans, 
     QList<qsizetype> done;
     for (qsizetype row = 0; row < plans.size(); ++row) {
         if (cancellation.isCancelled()) return {};
-        if (isSatisfied(plans.at(row), context)) done.append(row);
+        if (isSatisfied(plans.at(row), context, cancellation)) done.append(row);
     }
+    if (cancellation.isCancelled()) return {}; // the last comparison may have been cut short
     // Nothing dropped: hand back the caller's list itself, which later comparisons recognise at once.
     if (done.isEmpty()) return plans;
     QList<OrganizationPlan> kept;

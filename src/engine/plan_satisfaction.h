@@ -36,11 +36,14 @@ namespace PlanSatisfaction {
 PlanSatisfactionContext makeContext(const QList<ZavikTag> &tags, const QList<FileTagAssignment> &fileTagAssignments,
                                     ZavikLanguage language);
 
-// Moves and renames: the file is already at its destination. A copy: a regular file of the source's size
-// and modification time is there. An archive: a ZIP whose only entry is the source, by name and size.
-// Tags: the file carries the tag already. Deletions and scripts never count as done. Anything else found
-// at a copy's or archive's destination is left to conflict resolution.
-bool isSatisfied(const OrganizationPlan &plan, const PlanSatisfactionContext &context);
+// Moves and renames: the file is already at its destination. A copy: a regular file of the source's size,
+// modification time and bytes is there. An archive: a ZIP whose only entry is the source, by name, size and
+// the CRC-32 of the source's bytes. Tags: the file carries the tag already. Deletions and scripts never count
+// as done. Anything else found at a copy's or archive's destination is left to conflict resolution. Bytes
+// are read only where everything else agrees; once `cancellation` is set, nothing more is read and the
+// answer is false.
+bool isSatisfied(const OrganizationPlan &plan, const PlanSatisfactionContext &context,
+                 const zavik::CancellationToken &cancellation = {});
 
 // A copy or an archive whose destination already holds what the plan would make of its source as the source
 // is on disk now (not as it was scanned): another run of the rule made it moments ago. Any other kind: false.

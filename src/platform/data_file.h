@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/cancellation_token.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -7,9 +9,23 @@
 
 namespace zavik {
 
-// The first `limit` bytes of a regular file read as data: a link is not followed and a special file (a
-// pipe, a device) is neither waited on nor read, so a planted name cannot stall or redirect the reader.
-// None when the path is no regular file or cannot be read.
+// The readers below take a regular file as data: a link is not followed and a special file (a pipe, a
+// device) is neither waited on nor read, so a planted name cannot stall or redirect the reader. Whole
+// files are read a chunk at a time, however large they are.
+
+// The first `limit` bytes of a regular file. None when the path is no regular file or cannot be read.
 std::optional<QByteArray> readRegularFileAsData(const QString &path, qsizetype limit);
+
+// Whether two regular files hold the same bytes, read side by side and stopped at the first difference.
+// None when either cannot be read, or once `cancellation` is set.
+std::optional<bool> haveSameData(const QString &first, const QString &second, const CancellationToken &cancellation);
+
+struct DataChecksum {
+    quint32 crc32 = 0; // as a ZIP archive records its members'
+    qint64 byteSize = 0;
+};
+
+// The CRC-32 and length of a regular file's bytes. None when it cannot be read, or once `cancellation` is set.
+std::optional<DataChecksum> dataChecksum(const QString &path, const CancellationToken &cancellation);
 
 } // namespace zavik

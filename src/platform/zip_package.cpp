@@ -51,6 +51,7 @@ QList<ZipMemberEntry> ZipPackage::members() const
             !(status.valid & ZIP_STAT_NAME) || !(status.valid & ZIP_STAT_SIZE))
             continue;
         entries.append({QString::fromUtf8(status.name), qint64(status.size)});
+        if (status.valid & ZIP_STAT_CRC) entries.last().crc32 = quint32(status.crc);
     }
     return entries;
 }

@@ -6,6 +6,7 @@
 
 #include <expected>
 #include <memory>
+#include <optional>
 
 namespace zavik {
 
@@ -14,6 +15,7 @@ enum class ZipPackageError { cannotOpen };
 struct ZipMemberEntry {
     QString name;
     qint64 byteSize = 0; // inflated
+    std::optional<quint32> crc32; // of the inflated bytes, as the archive's directory records it
 };
 
 struct ZipMemberText {

@@ -51,9 +51,12 @@ TrashMonitor::TrashMonitor(OnTrashChanged onTrashChanged, Options options, QObje
     watcherOptions.onReports = [this](QList<FileEventReport> reports) {
         QMetaObject::invokeMethod(this, [this, reports] { handleReports(reports); }, Qt::QueuedConnection);
     };
-    watcherOptions.onRootState = [](InotifyRootState state) {
-        if (state.kind != InotifyRootState::Kind::watching)
-            qCCritical(lcTrashMonitor, "Failed to start inotify watches of the trash %s", qUtf8Printable(state.root));
+    watcherOptions.onRootState = [this](InotifyRootState state) {
+        if (state.kind == InotifyRootState::Kind::watching) {
+            QMetaObject::invokeMethod(this, [this, root = state.root] { Q_EMIT watching(root); }, Qt::QueuedConnection);
+            return;
+        }
+        qCCritical(lcTrashMonitor, "Failed to start inotify watches of the trash %s", qUtf8Printable(state.root));
     };
     m_watcher = std::make_unique<InotifyWatcher>(std::move(watcherOptions));
 }

@@ -41,6 +41,11 @@ public:
     // Whether a reported path with its flag word reaches the client.
     static bool isAccepted(const QString &path, quint32 flags, const QSet<QString> &roots);
 
+Q_SIGNALS:
+    // The watch of a Trash folder, or of the folder looked out from for a missing home Trash, is in place:
+    // changes in it from now on are reported. Emitted on this object's thread.
+    void watching(const QString &path);
+
 private:
     void handleReports(const QList<zavik::FileEventReport> &reports);
     // Whether a report may mean that a Trash came or went: something on the way to the missing home Trash

@@ -294,8 +294,9 @@ std::optional<QList<qsizetype>> satisfiedRows(const QList<const OrganizationPlan
     QList<qsizetype> rows;
     for (qsizetype row = 0; row < plans.size(); ++row) {
         if (cancellation.isCancelled()) return std::nullopt;
-        if (PlanSatisfaction::isSatisfied(*plans.at(row), context)) rows.append(row);
+        if (PlanSatisfaction::isSatisfied(*plans.at(row), context, cancellation)) rows.append(row);
     }
+    if (cancellation.isCancelled()) return std::nullopt; // the last comparison may have been cut short
     return rows;
 }
 

@@ -45,12 +45,18 @@ private Q_SLOTS:
         QTest::newRow("copy already there") << K::copyToFolder << "b/x.pdf" << none << "R" << "copy" << "" << true;
         QTest::newRow("another file of that name") << K::copyToFolder << "b/x.pdf" << none << "R" << "other" << ""
                                                    << false;
+        QTest::newRow("a stranger of the same size and second") << K::copyToFolder << "b/x.pdf" << none << "R"
+                                                                << "stranger" << "" << false;
         QTest::newRow("a folder of that name") << K::copyToFolder << "b/x.pdf" << none << "R" << "folder" << "" << false;
         QTest::newRow("copy not made") << K::copyToFolder << "b/x.pdf" << none << "R" << "" << "" << false;
         QTest::newRow("archive already there") << K::compressToArchive << "z/x.zip" << none << "R" << "archive" << ""
                                                << true;
         QTest::newRow("archive of another file") << K::compressToArchive << "z/x.zip" << none << "R"
                                                  << "other archive" << "" << false;
+        QTest::newRow("a stranger's archive of the same name and size")
+            << K::compressToArchive << "z/x.zip" << none << "R" << "stranger archive" << "" << false;
+        QTest::newRow("archive of the source before an edit of the same length")
+            << K::compressToArchive << "z/x.zip" << none << "R" << "archive, source edited" << "" << false;
         QTest::newRow("not an archive") << K::compressToArchive << "z/x.zip" << none << "R" << "other" << "" << false;
         QTest::newRow("finder tag red on Red") << K::assignFinderTag << "a/x.pdf" << QVariant(QStringLiteral(" red\n"))
                                                << "R" << "" << "" << true;
@@ -84,15 +90,22 @@ private Q_SLOTS:
         QVERIFY(writeFile(source, "hello", sourceTime));
         if (atDestination == u"copy") QVERIFY(writeFile(target, "hello", sourceTime));
         if (atDestination == u"other") QVERIFY(writeFile(target, "a different scan", QDateTime::currentDateTimeUtc()));
+        // Strangers hold "jello": the source's name, size and second, other bytes.
+        if (atDestination == u"stranger") QVERIFY(writeFile(target, "jello", sourceTime));
         if (atDestination == u"folder") QVERIFY(QDir().mkpath(target));
-        if (atDestination == u"archive") QVERIFY(QDir().mkpath(QFileInfo(target).path()));
-        if (atDestination == u"archive") QVERIFY(zavik::createZipArchive(source, target).has_value());
-        if (atDestination == u"other archive") {
-            const QString other = watched.filePath(QStringLiteral("c/y.pdf"));
-            QVERIFY(writeFile(other, "hello", sourceTime));
+        if (atDestination.startsWith(u"archive")) {
+            QVERIFY(QDir().mkpath(QFileInfo(target).path()));
+            QVERIFY(zavik::createZipArchive(source, target).has_value());
+        }
+        if (atDestination == u"archive, source edited") QVERIFY(writeFile(source, "jello", sourceTime));
+        const auto archiveOf = [&](const QString &name, const QByteArray &bytes) {
+            const QString other = watched.filePath(QStringLiteral("c/") + name);
+            QVERIFY(writeFile(other, bytes, sourceTime));
             QVERIFY(QDir().mkpath(QFileInfo(target).path()));
             QVERIFY(zavik::createZipArchive(other, target).has_value());
-        }
+        };
+        if (atDestination == u"other archive") archiveOf(QStringLiteral("y.pdf"), "hello");
+        if (atDestination == u"stranger archive") archiveOf(QStringLiteral("x.pdf"), "jello");
 
         OrganizationPlan plan;
         plan.actionKind = kind;

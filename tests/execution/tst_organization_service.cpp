@@ -255,7 +255,7 @@ private Q_SLOTS:
     void aCopyMadeAlreadyIsNotMadeTwice_data()
     {
         QTest::addColumn<RuleActionKind>("kind");
-        QTest::addColumn<QString>("occupant");  // what stands at the destination: same, older, other
+        QTest::addColumn<QString>("occupant");  // what stands at the destination: same, older, other, stranger
         QTest::addColumn<bool>("whileCopying"); // it appears once the copy has begun
         QTest::addColumn<QString>("outcome");   // skipped, numbered (a new item beside it) or refused
 
@@ -265,8 +265,12 @@ private Q_SLOTS:
         QTest::newRow("copy, the same bytes from another time") << K::copyToFolder << "older" << false << "numbered";
         QTest::newRow("copy, another file there") << K::copyToFolder << "other" << false << "numbered";
         QTest::newRow("copy, another file made meanwhile") << K::copyToFolder << "other" << true << "refused";
+        QTest::newRow("copy, a stranger of the same size and second") << K::copyToFolder << "stranger" << false
+                                                                       << "numbered";
         QTest::newRow("archive, the same archive there") << K::compressToArchive << "same" << false << "skipped";
         QTest::newRow("archive, another file there") << K::compressToArchive << "other" << false << "numbered";
+        QTest::newRow("archive, a stranger's of the same name and size") << K::compressToArchive << "stranger" << false
+                                                                          << "numbered";
     }
 
     void aCopyMadeAlreadyIsNotMadeTwice()
@@ -281,11 +285,22 @@ private Q_SLOTS:
         QDir(m_dir->path()).mkpath(QStringLiteral("Docs"));
         QByteArray placed; // the occupant's bytes
         const auto place = [&] {
+            // A stranger has the source's name, size and second, but other bytes.
+            const QString stranger = m_dir->filePath(QStringLiteral("elsewhere/a.txt"));
+            if (occupant == u"stranger") {
+                writeFile(stranger, "PAYLOAD");
+                QFile file(stranger);
+                QVERIFY(file.open(QIODevice::ReadWrite) &&
+                        file.setFileTime(QFileInfo(source).lastModified(), QFileDevice::FileModificationTime));
+            }
+            const QString archived = occupant == u"stranger" ? stranger : source;
             if (occupant == u"other") {
                 writeFile(planned, "another file");
             } else if (kind == RuleActionKind::compressToArchive) {
-                QVERIFY(
-                    OrganizationService().createZipArchive(QUrl::fromLocalFile(source), QUrl::fromLocalFile(planned)));
+                QVERIFY(OrganizationService().createZipArchive(QUrl::fromLocalFile(archived),
+                                                               QUrl::fromLocalFile(planned)));
+            } else if (occupant == u"stranger") {
+                QVERIFY(FileManager().copyItem(stranger, planned));
             } else {
                 QVERIFY(FileManager().copyItem(source, planned));
                 QFile copy(planned);

@@ -77,29 +77,16 @@ private Q_SLOTS:
         options.volumes = [] { return QStringList(); };
         options.latency = 50ms;
         TrashMonitor monitor([&](const QString &path) { reported.append(path); }, options);
+        QStringList watched;
+        QObject::connect(&monitor, &TrashMonitor::watching, [&](const QString &path) { watched.append(path); });
         monitor.updateTrashRoots();
         QCOMPARE(monitor.monitoredPaths(), QSet<QString>{base + "/Trash"});
-
-        // The watches are placed on the monitor's own thread: wait until a change in files/ is seen.
-        int probe = 0;
-        QString lastProbe;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                const bool seen = !reported.isEmpty();
-                if (!seen) {
-                    lastProbe = base + "/Trash/files/probe" + QString::number(++probe);
-                    QFile(lastProbe).open(QIODevice::WriteOnly);
-                }
-                return seen;
-            }(),
-            5000);
-        QTRY_VERIFY_WITH_TIMEOUT(reported.contains(lastProbe), 5000);
-        reported.clear();
+        // The watches are placed on the monitor's own thread.
+        QTRY_COMPARE_WITH_TIMEOUT(watched, QStringList{base + "/Trash"}, 5000);
 
         QVERIFY(QDir().rename(base + "/Tool.app", base + "/Trash/files/Tool.app"));
-        QTRY_VERIFY_WITH_TIMEOUT(reported.contains(base + "/Trash/files/Tool.app"), 5000);
-        // A probe's closing may still arrive in a later batch under load; nothing inside the folder may.
-        reported.removeIf([&](const QString &path) { return path.startsWith(base + "/Trash/files/probe"); });
+        QTRY_VERIFY_WITH_TIMEOUT(!reported.isEmpty(), 5000);
+        // Nothing inside the folder is reported.
         QCOMPARE(reported, QStringList{base + "/Trash/files/Tool.app"});
     }
 
@@ -109,12 +96,14 @@ private Q_SLOTS:
     void homeTrashMadeLater_data()
     {
         QTest::addColumn<QString>("existing"); // what is there at the start, below the test's folder
-        QTest::newRow("the data folder is there") << QStringLiteral("data");
-        QTest::newRow("only the home folder is there") << QStringLiteral("home");
+        QTest::addColumn<QString>("lookout");  // the folder watched for the Trash's arrival
+        QTest::newRow("the data folder is there") << QStringLiteral("data") << QStringLiteral("home/.local/share");
+        QTest::newRow("only the home folder is there") << QStringLiteral("home") << QStringLiteral("home");
     }
     void homeTrashMadeLater()
     {
         QFETCH(QString, existing);
+        QFETCH(QString, lookout);
         QTemporaryDir directory;
         const QString base = QDir(directory.path()).canonicalPath();
         QVERIFY(QDir(base).mkpath(existing));
@@ -127,23 +116,19 @@ private Q_SLOTS:
         options.volumes = [] { return QStringList(); };
         options.latency = 50ms;
         TrashMonitor monitor([&](const QString &path) { reported.append(path); }, options);
+        QStringList watched;
+        QObject::connect(&monitor, &TrashMonitor::watching, [&](const QString &path) { watched.append(path); });
         monitor.updateTrashRoots();
         QVERIFY(monitor.monitoredPaths().isEmpty());
 
-        // The watches are placed on the monitor's own thread: the Trash is made again until it is seen.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                const bool seen = reported.contains(trash);
-                if (!seen) {
-                    QDir(existing == "data" ? trash : base + "/home/.local").removeRecursively();
-                    QDir(base).mkpath("home/.local/share/Trash/files");
-                }
-                return seen;
-            }(),
-            5000);
+        // The watches are placed on the monitor's own thread: the Trash is made once the lookout's is.
+        QTRY_COMPARE_WITH_TIMEOUT(watched, QStringList{base + '/' + lookout}, 5000);
+        QVERIFY(QDir(base).mkpath("home/.local/share/Trash/files"));
+        QTRY_VERIFY_WITH_TIMEOUT(reported.contains(trash), 5000);
         QCOMPARE(monitor.monitoredPaths(), QSet<QString>{trash});
 
         reported.clear();
+        QTRY_VERIFY_WITH_TIMEOUT(watched.contains(trash), 5000);
         QVERIFY(QDir().rename(base + "/Tool", trash + "/files/Tool.desktop"));
         QTRY_VERIFY_WITH_TIMEOUT(reported.contains(trash + "/files/Tool.desktop"), 5000);
     }

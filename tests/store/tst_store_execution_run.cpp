@@ -1,6 +1,8 @@
 #include "store/support_run_fixture.h"
 
 #include "platform/file_tags.h"
+#include "platform/zip_archive.h"
+#include "platform/zip_package.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -348,6 +350,33 @@ private Q_SLOTS:
         for (QDirIterator it(r.f.root.filePath(QStringLiteral("xdg-data/Trash/files")), QDir::Files); it.hasNext();)
             trashed.append(QString::fromUtf8(readFile(it.next())));
         QCOMPARE(trashed, QStringList{"mine"});
+    }
+
+    // A stranger's archive of the source's name holds a member of its name and size: the archive step is not
+    // taken for done, so the Trash step that follows never takes the only copy of the source's bytes.
+    void aStrangersArchiveIsNotTheSourcesOwn()
+    {
+        RunFixture r;
+        const QString source = writeFile(r.home(QStringLiteral("Downloads/x.txt")), "mine");
+        const QString stranger = writeFile(r.home(QStringLiteral("Elsewhere/x.txt")), "MINE");
+        const QString planned = r.home(QStringLiteral("Zips/x.zip"));
+        QDir().mkpath(r.home(QStringLiteral("Zips")));
+        QVERIFY(zavik::createZipArchive(stranger, planned));
+        OrganizationPlan zip = r.plan(source, planned, RuleActionKind::compressToArchive);
+        zip.file.byteSize = 4;
+        OrganizationPlan trash = r.plan(source, r.f.root.filePath(QStringLiteral("xdg-data/Trash/files/x.txt")),
+                                        RuleActionKind::moveToTrash);
+        trash.file = zip.file;
+
+        const RuleExecutionSession session = r.run({zip, trash});
+        QCOMPARE(session.stage, RuleExecutionStage::completed);
+        QCOMPARE(session.items[0].status, RuleExecutionItemStatus::succeeded(QStringLiteral("x-1.zip")));
+        const auto made = zavik::ZipPackage::open(r.home(QStringLiteral("Zips/x-1.zip")));
+        QVERIFY(made.has_value());
+        QCOMPARE(made->readMatching(QStringLiteral("x.txt"), 100)->bytes, QByteArray("mine"));
+        QCOMPARE(zavik::ZipPackage::open(planned)->readMatching(QStringLiteral("x.txt"), 100)->bytes,
+                 QByteArray("MINE"));
+        QVERIFY(!QFile::exists(source));
     }
 
     // Runs started from the rule card: dropped, emptied or abandoned before any plan runs.

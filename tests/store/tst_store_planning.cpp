@@ -1,5 +1,8 @@
 #include "store/support_manual_scheduling.h"
+#include "store/support_files.h"
 #include "store/support_store_fixture.h"
+
+#include "platform/zip_archive.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -153,6 +156,29 @@ private Q_SLOTS:
         f.store.refreshPlans();
         f.scheduling.settle();
         QCOMPARE(f.planIDs(), built);
+    }
+
+    // A rule that archives and then trashes: a stranger's archive of the name, holding a file of the
+    // source's name and size, leaves the archive step in the list; the Trash step never runs alone.
+    void aStrangersArchiveKeepsTheArchiveStep()
+    {
+        PlanningFixture f;
+        writeFile(f.watched + QStringLiteral("/a.pdf"), "pdf");
+        writeFile(f.fixture.root.filePath(QStringLiteral("elsewhere/a.pdf")), "PDF");
+        QVERIFY(QDir(f.watched).mkpath(QStringLiteral("Zips")));
+        QVERIFY(zavik::createZipArchive(f.fixture.root.filePath(QStringLiteral("elsewhere/a.pdf")),
+                                        f.watched + QStringLiteral("/Zips/a.zip")));
+        OrganizationRule rule = ruleFor(RuleConditionKind::fileExtension, QStringLiteral("pdf"),
+                                        RuleActionKind::compressToArchive, QStringLiteral("Zips"));
+        rule.actionSteps = {{QUuid::createUuid(), RuleActionKind::moveToTrash, QString()}};
+        f.store.setRules({rule});
+        f.store.setFiles({f.record(QStringLiteral("a.pdf"))});
+        f.store.refreshPlans();
+        f.scheduling.settle();
+        QList<RuleActionKind> kinds;
+        for (const OrganizationPlan &plan : f.store.plans())
+            kinds.append(plan.actionKind);
+        QCOMPARE(kinds, (QList<RuleActionKind>{RuleActionKind::compressToArchive, RuleActionKind::moveToTrash}));
     }
 
     // The cache knows an input it saw by its shared list; an equal list made anew must still hit, and a
