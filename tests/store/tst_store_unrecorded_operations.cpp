@@ -33,7 +33,7 @@ void runOnRoad(RunFixture &r, const QString &road, const QList<OrganizationPlan>
         if (!QTest::qWaitFor([&] { return !r.store.isApplyingPlans(); }, 20'000)) qFatal("the application did not end");
         return;
     }
-    const QFuture<void> started = r.store.applyBackgroundPlans(plans, QStringLiteral("burst"));
+    const QFuture<void> started = r.store.applyBackgroundPlans(plans, {QStringLiteral("burst")});
     if (!QTest::qWaitFor([&] { return started.isFinished() && r.store.backgroundPlanApplyTasks().isEmpty(); }, 20'000))
         qFatal("the background application did not end");
 }
