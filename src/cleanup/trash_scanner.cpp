@@ -181,8 +181,8 @@ TrashScanResult TrashScanner::scanWithDiagnostics(const CancellationToken &cance
                 diagnostic.childCount = 0;
             } else {
                 diagnostic.errorDescription =
-                    PlatformError::fromErrno(error, QStringLiteral("list"), QFile::decodeName(root.path))
-                        .localizedDescription();
+                    PlatformError::fromErrno(error, PlatformOperation::list, QFile::decodeName(root.path))
+                        .localizedDescription(ZavikLanguage::system);
             }
             continue;
         }

@@ -13,10 +13,10 @@
 #include <QHash>
 #include <QtConcurrent/QtConcurrentMap>
 
-QString ExecutionFailure::localizedDescription() const
+QString ExecutionFailure::localizedDescription(ZavikLanguage language) const
 {
     if (const auto *protection = std::get_if<ProjectProtectionError>(&error)) return protection->localizedDescription;
-    return std::get<OrganizationFailure>(error).localizedDescription();
+    return std::get<OrganizationFailure>(error).localizedDescription(language);
 }
 
 namespace zavik::execution {

@@ -34,7 +34,8 @@ struct ExecutionFailure {
     ExecutionFailure(OrganizationFailure failure) : error(std::move(failure)) {}
 
     auto fields() const { return std::tie(error); }
-    QString localizedDescription() const;
+    // A refusal as it was worded; the service's failure in `language`.
+    QString localizedDescription(ZavikLanguage language) const;
 };
 
 // The two lists preparation hands back; every plan given ends in exactly one.

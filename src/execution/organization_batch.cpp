@@ -120,7 +120,7 @@ OperationLog batchFailedLog(const OrganizationPlan &plan, const OrganizationFail
 {
     return unappliedOperationLog(plan, OperationLogOutcome::failed,
                                  OrganizationService::summary(plan, plan.destinationURL),
-                                 error.localizedDescription(), executionBatchID);
+                                 error.localizedDescription(ZavikLanguage::system), executionBatchID);
 }
 
 OperationLog batchSkippedLog(const OrganizationPlan &plan, std::optional<QUuid> executionBatchID)

@@ -4,6 +4,7 @@
 #include "execution/organization_service.h"
 #include "model/path_components.h"
 #include "model/standardized_path.h"
+#include "model/zavik_localizer.h"
 
 namespace {
 
@@ -56,39 +57,38 @@ OrganizationServiceError OrganizationServiceError::fileChanged(const QUrl &url, 
     return {isUndo ? Kind::organizedFileChanged : Kind::sourceFileChanged, url, {}, {}, std::nullopt, {}};
 }
 
-QString OrganizationServiceError::localizedDescription() const
+QString OrganizationServiceError::localizedDescription(ZavikLanguage language) const
 {
+    const auto format = [language](const QString &phrase, const QVariantList &arguments) {
+        return ZavikLocalizer::phrase(phrase, language, arguments);
+    };
     switch (kind) {
     case Kind::sourceFileMissing:
-        return OrganizationService::localizedFormat(QStringLiteral("找不到需要重做的文件：%@"), {lastComponent(url)});
+        return format(QStringLiteral("找不到需要重做的文件：%@"), {lastComponent(url)});
     case Kind::organizedFileMissing:
-        return OrganizationService::localizedFormat(QStringLiteral("找不到需要撤销的文件：%@"), {lastComponent(url)});
+        return format(QStringLiteral("找不到需要撤销的文件：%@"), {lastComponent(url)});
     case Kind::archiveCreationFailed:
-        return OrganizationService::localizedFormat(QStringLiteral("无法创建压缩包 %@：%@"),
-                                                    {lastComponent(url), message});
+        return format(QStringLiteral("无法创建压缩包 %@：%@"), {lastComponent(url), message});
     case Kind::automationScriptFailed: {
-        const QString detail = output.isEmpty() ? OrganizationService::localizedFormat(QStringLiteral("退出码 %d"),
-                                                                                       {terminationStatus.value_or(-1)})
-                                                : output;
-        return OrganizationService::localizedFormat(QStringLiteral("%@执行失败：%@"),
-                                                    {OrganizationService::localizedFormat(displayName, {}), detail});
+        const QString detail =
+            output.isEmpty() ? format(QStringLiteral("退出码 %d"), {terminationStatus.value_or(-1)}) : output;
+        return format(QStringLiteral("%@执行失败：%@"), {format(displayName, {}), detail});
     }
     case Kind::inexactPath:
-        return OrganizationService::localizedFormat(QStringLiteral("路径中含有无法按原样使用的字符：%@"),
-                                                    {lastComponent(url)});
+        return format(QStringLiteral("路径中含有无法按原样使用的字符：%@"), {lastComponent(url)});
     case Kind::destinationEscapesFolder:
-        return OrganizationService::localizedFormat(RuleEngine::destinationEscapeReason(), {});
+        return format(RuleEngine::destinationEscapeReason(), {});
     case Kind::tagNameContainsComma:
-        return OrganizationService::localizedFormat(QStringLiteral("Finder 标签名称不能包含逗号：%@"), {message});
+        return format(QStringLiteral("Finder 标签名称不能包含逗号：%@"), {message});
     case Kind::organizedFileChanged:
-        return OrganizationService::localizedFormat(QStringLiteral("文件已被修改，未撤销"), {});
+        return format(QStringLiteral("文件已被修改，未撤销"), {});
     case Kind::sourceFileChanged:
-        return OrganizationService::localizedFormat(QStringLiteral("文件已被修改，未重做"), {});
+        return format(QStringLiteral("文件已被修改，未重做"), {});
     }
     return {};
 }
 
-QString OrganizationFailure::localizedDescription() const
+QString OrganizationFailure::localizedDescription(ZavikLanguage language) const
 {
-    return std::visit([](const auto &failure) { return failure.localizedDescription(); }, error);
+    return std::visit([language](const auto &failure) { return failure.localizedDescription(language); }, error);
 }

@@ -42,8 +42,9 @@ struct OrganizationServiceError {
     static OrganizationServiceError tagNameContainsComma(const QString &tagName);
     static OrganizationServiceError fileChanged(const QUrl &url, bool isUndo);
 
-    // In the system's language, built when asked.
-    QString localizedDescription() const;
+    // Built when asked, in `language`: the system's for what the service records itself, the user's for what
+    // the store shows.
+    QString localizedDescription(ZavikLanguage language) const;
 };
 
 // What a service operation fails with: its own error, or the system's, passed on unchanged.
@@ -55,7 +56,7 @@ struct OrganizationFailure {
 
     auto fields() const { return std::tie(error); }
 
-    QString localizedDescription() const;
+    QString localizedDescription(ZavikLanguage language) const;
     const PlatformError *platformError() const { return std::get_if<PlatformError>(&error); }
     const OrganizationServiceError *serviceError() const { return std::get_if<OrganizationServiceError>(&error); }
 };

@@ -97,7 +97,8 @@ LoginItemState AutostartEntry::state() const
 
 std::expected<void, PlatformError> AutostartEntry::registerItem() const
 {
-    if (m_executablePath.isEmpty()) return std::unexpected(PlatformError::fromErrno(ENOENT, u"register"_s, u"Zavik"_s));
+    if (m_executablePath.isEmpty())
+        return std::unexpected(PlatformError::fromErrno(ENOENT, PlatformOperation::registerLogin, u"Zavik"_s));
     return write(false);
 }
 
@@ -133,9 +134,9 @@ std::expected<void, PlatformError> AutostartEntry::write(bool hidden) const
 {
     const QString name = QFileInfo(m_entryPath).fileName();
     if (!QDir().mkpath(QFileInfo(m_entryPath).absolutePath()))
-        return std::unexpected(PlatformError::fromErrno(errno ? errno : EACCES, u"write"_s, name));
+        return std::unexpected(PlatformError::fromErrno(errno ? errno : EACCES, PlatformOperation::write, name));
     if (auto written = WholeFile::replace(m_entryPath, contents(hidden).toUtf8(), WholeFile::Access::asUsual); !written)
-        return std::unexpected(PlatformError::fromErrno(written.error(), u"write"_s, name));
+        return std::unexpected(PlatformError::fromErrno(written.error(), PlatformOperation::write, name));
     return {};
 }
 

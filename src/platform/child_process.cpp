@@ -68,7 +68,7 @@ std::expected<ChildProcess, PlatformError> ChildProcess::start(const QString &ex
     // start can hold the pipe open.
     int output[2] = {-1, -1};
     if (pipe2(output, O_CLOEXEC) != 0)
-        return std::unexpected(PlatformError::fromErrno(errno, QStringLiteral("start"), executable));
+        return std::unexpected(PlatformError::fromErrno(errno, PlatformOperation::start, executable));
     const int readEnd = output[0], writeEnd = output[1];
     // Only our end reads without blocking; the program writes to an ordinary blocking pipe.
     fcntl(readEnd, F_SETFL, fcntl(readEnd, F_GETFL) | O_NONBLOCK);
@@ -94,7 +94,7 @@ std::expected<ChildProcess, PlatformError> ChildProcess::start(const QString &ex
     close(writeEnd);
     if (error != 0) {
         close(readEnd);
-        return std::unexpected(PlatformError::fromErrno(error, QStringLiteral("start"), executable));
+        return std::unexpected(PlatformError::fromErrno(error, PlatformOperation::start, executable));
     }
     return ChildProcess(pid, openPidFd(pid), readEnd, maximumOutputBytes);
 }

@@ -16,19 +16,19 @@ namespace zavik {
 
 namespace {
 
-PlatformError failure(int error, const char *operation, const QString &path)
+PlatformError failure(int error, PlatformOperation operation, const QString &path)
 {
-    return PlatformError::fromErrno(error, QString::fromLatin1(operation), displayedName(QDir::cleanPath(path)));
+    return PlatformError::fromErrno(error, operation, displayedName(QDir::cleanPath(path)));
 }
 
-std::expected<void, PlatformError> result(int error, const char *operation, const QString &path)
+std::expected<void, PlatformError> result(int error, PlatformOperation operation, const QString &path)
 {
     if (error == 0) return {};
     return std::unexpected(failure(error, operation, path));
 }
 
 // The bytes of one path, or the EINVAL failure of `operation` for a path they would not name exactly.
-std::expected<QByteArray, PlatformError> bytesOf(const QString &path, const char *operation)
+std::expected<QByteArray, PlatformError> bytesOf(const QString &path, PlatformOperation operation)
 {
     if (std::optional<QByteArray> bytes = exactPathBytes(path)) return *std::move(bytes);
     return std::unexpected(failure(EINVAL, operation, path));
@@ -56,20 +56,20 @@ std::optional<FileIdentity> FileManager::identity(const QString &path, bool *isR
 
 std::expected<void, PlatformError> FileManager::createDirectory(const QString &path, QStringList *created) const
 {
-    const auto bytes = bytesOf(path, "create the folder");
+    const auto bytes = bytesOf(path, PlatformOperation::createFolder);
     if (!bytes) return std::unexpected(bytes.error());
     QList<QByteArray> made;
     const int error = filetree::createDirectories(*bytes, 0777, created ? &made : nullptr);
     for (const QByteArray &folder : std::as_const(made))
         created->append(QFile::decodeName(folder));
-    return result(error, "create the folder", path);
+    return result(error, PlatformOperation::createFolder, path);
 }
 
 std::expected<void, PlatformError> FileManager::removeEmptyDirectory(const QString &path) const
 {
-    const auto bytes = bytesOf(path, "remove the folder");
+    const auto bytes = bytesOf(path, PlatformOperation::removeFolder);
     if (!bytes) return std::unexpected(bytes.error());
-    return result(rmdir(bytes->constData()) == 0 ? 0 : errno, "remove the folder", path);
+    return result(rmdir(bytes->constData()) == 0 ? 0 : errno, PlatformOperation::removeFolder, path);
 }
 
 bool FileManager::isSameFolder(const QString &first, const QString &second) const
@@ -94,15 +94,15 @@ std::optional<QString> FileManager::realLocation(const QString &path) const
 std::expected<void, PlatformError> FileManager::moveItem(const QString &source, const QString &destination,
                                                          QStringList *lostTags) const
 {
-    const auto from = bytesOf(source, "move");
+    const auto from = bytesOf(source, PlatformOperation::move);
     if (!from) return std::unexpected(from.error());
-    const auto to = bytesOf(destination, "move");
+    const auto to = bytesOf(destination, PlatformOperation::move);
     if (!to) return std::unexpected(to.error());
     int error = fault(Step::rename, source);
     if (error == 0) error = filetree::renameWithoutReplacing(*from, *to);
     if (error == EXDEV) error = moveAcrossDevices(*from, *to, lostTags);
     if (error == 0) dropTrashInfo(source);
-    return result(error, "move", source);
+    return result(error, PlatformOperation::move, source);
 }
 
 int FileManager::copyTree(const QByteArray &source, const QByteArray &partial, QStringList *lostTags) const
@@ -143,22 +143,22 @@ int FileManager::moveAcrossDevices(const QByteArray &source, const QByteArray &d
 std::expected<void, PlatformError> FileManager::copyItem(const QString &source, const QString &destination,
                                                          QStringList *lostTags) const
 {
-    const auto from = bytesOf(source, "copy");
+    const auto from = bytesOf(source, PlatformOperation::copy);
     if (!from) return std::unexpected(from.error());
-    const auto to = bytesOf(destination, "copy");
+    const auto to = bytesOf(destination, PlatformOperation::copy);
     if (!to) return std::unexpected(to.error());
     struct stat existing {};
-    if (lstat(to->constData(), &existing) == 0) return result(EEXIST, "copy", source);
+    if (lstat(to->constData(), &existing) == 0) return result(EEXIST, PlatformOperation::copy, source);
     const QByteArray partial = filetree::partialName(parentPath(*to));
     int error = copyTree(*from, partial, lostTags);
     if (error == 0) error = filetree::renameWithoutReplacing(partial, *to);
     if (error != 0) filetree::removeTree(partial);
-    return result(error, "copy", source);
+    return result(error, PlatformOperation::copy, source);
 }
 
 std::expected<void, PlatformError> FileManager::removeItem(const QString &path) const
 {
-    const auto bytes = bytesOf(path, "remove");
+    const auto bytes = bytesOf(path, PlatformOperation::remove);
     if (!bytes) return std::unexpected(bytes.error());
     if (m_removalFolder) {
         // The folder is opened once and compared with what was checked; a path that leads anywhere else
@@ -169,11 +169,11 @@ std::expected<void, PlatformError> FileManager::removeItem(const QString &path) 
                               : filetree::removeTreeInCheckedFolder(m_removalFolder->path, m_removalFolder->identity,
                                                                     name, itemFault(Step::removeItem),
                                                                     name + ".trashinfo");
-        return result(error, "remove", path);
+        return result(error, PlatformOperation::remove, path);
     }
     const int error = filetree::removeTree(*bytes, itemFault(Step::removeItem));
     if (error == 0) dropTrashInfo(path);
-    return result(error, "remove", path);
+    return result(error, PlatformOperation::remove, path);
 }
 
 FileManager FileManager::removingOnlyInTrashFolder(const QString &filesFolder, filetree::FolderIdentity identity) const
@@ -186,27 +186,29 @@ FileManager FileManager::removingOnlyInTrashFolder(const QString &filesFolder, f
 std::expected<QString, PlatformError> FileManager::trashItem(const QString &path) const
 {
     // Putting an item in the Trash is a rename into it, so the rename fault stands for it too.
-    if (const int error = fault(Step::rename, path)) return std::unexpected(failure(error, "move", path));
+    if (const int error = fault(Step::rename, path))
+        return std::unexpected(failure(error, PlatformOperation::move, path));
     return FreedesktopTrash().trashItem(path);
 }
 
 std::expected<QStringList, PlatformError> FileManager::tagNames(const QString &path) const
 {
-    const auto bytes = bytesOf(path, "read the tags of");
+    const auto bytes = bytesOf(path, PlatformOperation::readTags);
     if (!bytes) return std::unexpected(bytes.error());
-    if (const int error = fault(Step::readTags, path)) return std::unexpected(failure(error, "read the tags of", path));
+    if (const int error = fault(Step::readTags, path))
+        return std::unexpected(failure(error, PlatformOperation::readTags, path));
     auto tags = filetags::read(*bytes);
-    if (!tags) return std::unexpected(failure(tags.error(), "read the tags of", path));
+    if (!tags) return std::unexpected(failure(tags.error(), PlatformOperation::readTags, path));
     return *tags;
 }
 
 std::expected<void, PlatformError> FileManager::setTagNames(const QString &path, const QStringList &tags) const
 {
-    const auto bytes = bytesOf(path, "write the tags of");
+    const auto bytes = bytesOf(path, PlatformOperation::writeTags);
     if (!bytes) return std::unexpected(bytes.error());
     int error = fault(Step::writeTags, path);
     if (error == 0) error = filetags::write(*bytes, tags);
-    return result(error, "write the tags of", path);
+    return result(error, PlatformOperation::writeTags, path);
 }
 
 filetree::ItemFault FileManager::itemFault(Step step) const

@@ -104,7 +104,7 @@ std::expected<QString, PlatformError> FreedesktopTrash::volumeTrash(const QStrin
     const QByteArray uidText = QByteArray::number(uid);
     const QString subject = QFileInfo(topDirectory).fileName();
     const auto fail = [&](int code) {
-        return std::unexpected(PlatformError::fromErrno(code, QStringLiteral("use the Trash on"), subject));
+        return std::unexpected(PlatformError::fromErrno(code, PlatformOperation::useTrash, subject));
     };
 
     const QByteArray shared = top + "/.Trash";
@@ -137,7 +137,7 @@ std::expected<QString, PlatformError> FreedesktopTrash::trashItem(const QString 
         QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path));
     const QString name = QFileInfo(absolute).fileName();
     const auto fail = [&](int code) {
-        return std::unexpected(PlatformError::fromErrno(code, QStringLiteral("move to the Trash"), name));
+        return std::unexpected(PlatformError::fromErrno(code, PlatformOperation::moveToTrash, name));
     };
     const std::optional<QByteArray> exact = exactPathBytes(absolute);
     if (!exact) return fail(EINVAL);

@@ -105,7 +105,7 @@ std::expected<void, PlatformError> LaunchAgentManager::removeAgent(const QString
     (void)m_surroundings.run({u"--user"_s, u"disable"_s, unitName(label)});
     (void)m_surroundings.run({u"--user"_s, u"stop"_s, unitName(label)});
     if (present && ::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT)
-        return std::unexpected(PlatformError::fromErrno(errno, u"remove"_s, path));
+        return std::unexpected(PlatformError::fromErrno(errno, PlatformOperation::remove, path));
     (void)m_surroundings.run({u"--user"_s, u"daemon-reload"_s});
     m_surroundings.absentLabels->insert(label);
     return {};

@@ -3,6 +3,7 @@
 #include "engine/plan_projection.h"
 #include "model/standardized_path.h"
 #include "model/zavik_localizer.h"
+#include "store/background_source.h"
 #include "store/blocked_plans.h"
 #include "store/promised_result.h"
 #include "store/record_plans.h"
@@ -12,9 +13,6 @@ using namespace zavik;
 
 namespace {
 
-const QString fileCountPhrase = QStringLiteral("%d 个文件");
-const QString applyingPhrase = QStringLiteral("后台正在整理 %d 个文件：%@");
-const QString appliedPhrase = QStringLiteral("后台已整理 %d 个文件：%@");
 const QString failedPhrase = QStringLiteral("后台自动整理失败：%@");
 
 // Text recognition is slow: only a small burst gets it.
@@ -79,18 +77,11 @@ void ZavikStore::planBackgroundEvaluation(const QList<FileRecord> &files, const 
         if (cancellation.isCancelled() || candidates.isEmpty()) return done->finish();
         const QList<OrganizationPlan> executable = PlanProjection::executableBackgroundPlans(candidates);
         if (executable.isEmpty()) return done->finish();
-        whenFinished(this, applyBackgroundPlans(executable, backgroundSourceName(files)), [done] { done->finish(); });
+        whenFinished(this, applyBackgroundPlans(executable, BackgroundSource::of(files)), [done] { done->finish(); });
     });
 }
 
-QString ZavikStore::backgroundSourceName(const QList<FileRecord> &files) const
-{
-    verifyStoreThread("backgroundSourceName");
-    if (files.size() == 1) return files.first().name;
-    return ZavikLocalizer::phrase(fileCountPhrase, m_appLanguage, {qlonglong(files.size())});
-}
-
-QFuture<void> ZavikStore::applyBackgroundPlans(const QList<OrganizationPlan> &plans, const QString &sourceFileName)
+QFuture<void> ZavikStore::applyBackgroundPlans(const QList<OrganizationPlan> &plans, const BackgroundSource &source)
 {
     verifyStoreThread("applyBackgroundPlans");
     const QList<OrganizationPlan> unblocked = unblockedPlans(plans);
@@ -98,11 +89,11 @@ QFuture<void> ZavikStore::applyBackgroundPlans(const QList<OrganizationPlan> &pl
     if (unblocked.isEmpty() || m_isQuitting) return QtFuture::makeReadyFuture();
     const auto started = startedPromise();
     whenFinished(this, prepareExecutionPlans(unblocked, PlanConflictDetector::Strategy::autoRename),
-                 [this, sourceFileName, started](const PreparedExecutionPlans &prepared) {
+                 [this, source, started](const PreparedExecutionPlans &prepared) {
                      if (prepared.executable.isEmpty()) return started->finish();
                      whenFinished(this, createSnapshotInBackground(prepared.executable),
-                                  [this, prepared, sourceFileName, started](const Persisted<OperationSnapshot> &snapshot) {
-                                      startPreparedBackgroundApply(prepared, snapshot, sourceFileName);
+                                  [this, prepared, source, started](const Persisted<OperationSnapshot> &snapshot) {
+                                      startPreparedBackgroundApply(prepared, snapshot, source);
                                       started->finish();
                                   });
                  });
@@ -111,7 +102,7 @@ QFuture<void> ZavikStore::applyBackgroundPlans(const QList<OrganizationPlan> &pl
 
 void ZavikStore::startPreparedBackgroundApply(const PreparedExecutionPlans &prepared,
                                               const Persisted<OperationSnapshot> &snapshot,
-                                              const QString &sourceFileName)
+                                              const BackgroundSource &source)
 {
     const QUuid batchID = QUuid::createUuid();
     if (!snapshot) {
@@ -121,23 +112,23 @@ void ZavikStore::startPreparedBackgroundApply(const PreparedExecutionPlans &prep
     const qsizetype count = prepared.executable.size();
     beginOperationBatch(batchID, snapshot->id, OperationExecutionOrigin::background, count, prepared.skipped);
     invalidateRedoHistory();
-    setStatusMessage(ZavikLocalizer::phrase(applyingPhrase, m_appLanguage, {qlonglong(count), sourceFileName}));
+    setStatusMessage(backgroundStatusText(false, organizedFileCount(prepared.executable), source, m_appLanguage));
     // The entry is in place before the work starts: an application that ends at once removes it itself.
     m_backgroundPlanApplyTasks.insert(batchID, StoreTask<>());
-    const QFuture<void> finished = finishBackgroundPlanApply(prepared.executable, sourceFileName, *snapshot, batchID);
+    const QFuture<void> finished = finishBackgroundPlanApply(prepared.executable, source, *snapshot, batchID);
     if (const auto entry = m_backgroundPlanApplyTasks.find(batchID); entry != m_backgroundPlanApplyTasks.end())
         entry->future = finished;
 }
 
 QFuture<void> ZavikStore::finishBackgroundPlanApply(const QList<OrganizationPlan> &preparedPlans,
-                                                    const QString &sourceFileName, const OperationSnapshot &snapshot,
+                                                    const BackgroundSource &source, const OperationSnapshot &snapshot,
                                                     const QUuid &executionBatchID)
 {
     verifyStoreThread("finishBackgroundPlanApply");
     const auto done = startedPromise();
     QFuture<ExecutionResult> applied =
         applyPreparedBatch(preparedPlans, snapshot.id, executionBatchID, OperationExecutionOrigin::background);
-    whenFinished(this, applied, [this, done, sourceFileName, snapshotID = snapshot.id,
+    whenFinished(this, applied, [this, done, preparedPlans, source, snapshotID = snapshot.id,
                                  executionBatchID](ExecutionResult result) {
         const auto finish = [this, done, executionBatchID] {
             m_backgroundPlanApplyTasks.remove(executionBatchID);
@@ -168,7 +159,11 @@ QFuture<void> ZavikStore::finishBackgroundPlanApply(const QList<OrganizationPlan
         for (const OrganizationPlan &plan : std::as_const(m_plans))
             if (!doneSources.contains(standardizedFileURL(plan.sourceURL))) remaining.append(plan);
         setPlans(std::move(remaining));
-        setStatusMessage(ZavikLocalizer::phrase(appliedPhrase, m_appLanguage, {count, sourceFileName}));
+        QList<OrganizationPlan> organized = preparedPlans;
+        organized.removeIf([&](const OrganizationPlan &plan) {
+            return !doneSources.contains(standardizedFileURL(plan.sourceURL));
+        });
+        setStatusMessage(backgroundStatusText(true, organizedFileCount(organized), source, m_appLanguage));
         setLastError(std::nullopt);
         showUndoToast(count, snapshotID, OperationExecutionOrigin::background);
         finish();

@@ -205,7 +205,7 @@ void ZavikStore::applyNextSequentialPlan(std::shared_ptr<SequentialExecutionRun>
             if (!result) {
                 endSuppressingSelfGeneratedEvents(planPaths(plan), {plan.destinationURL});
                 QList<OperationLog> unapplied{execution::failedOperationLog(
-                    plan, result.error().localizedDescription(), run->executionBatchID)};
+                    plan, result.error().localizedDescription(m_appLanguage), run->executionBatchID)};
                 // Every plan of the batch gets its log, so its counts add up and history shows them all.
                 for (qsizetype later = run->next + 1; later < run->plans.size(); ++later)
                     unapplied.append(execution::batchSkippedLog(run->plans[later], run->executionBatchID));

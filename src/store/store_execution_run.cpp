@@ -292,7 +292,7 @@ std::optional<RuleExecutionItemStatus> ZavikStore::takeRuleExecutionResult(std::
         endSuppressingSelfGeneratedEvents(paths, {plan.destinationURL});
     };
     if (!result) {
-        const QString text = result.error().localizedDescription();
+        const QString text = result.error().localizedDescription(m_appLanguage);
         fail(text);
         recordOperationLogs({execution::failedOperationLog(plan, text, run->id)}, OperationExecutionOrigin::manual,
                             run->id);

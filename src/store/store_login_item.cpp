@@ -51,7 +51,7 @@ void ZavikStore::configureLaunchAtLoginOnLaunch()
     }
     if (!outcome)
         setLastError(ZavikLocalizer::phrase(u"无法更新开机自启：%@"_s, m_appLanguage,
-                                            {outcome.error().localizedDescription()}));
+                                            {outcome.error().localizedDescription(m_appLanguage)}));
 }
 
 void ZavikStore::completePermissionOnboarding()
@@ -85,7 +85,7 @@ void ZavikStore::updateLaunchAtLogin()
         setLastError(std::nullopt);
     } else {
         setLastError(ZavikLocalizer::phrase(u"无法更新开机自启：%@"_s, m_appLanguage,
-                                            {outcome.error().localizedDescription()}));
+                                            {outcome.error().localizedDescription(m_appLanguage)}));
     }
     refreshLaunchAtLoginStatus();
     saveState();
@@ -110,7 +110,7 @@ void ZavikStore::applyKeepAliveRemoval()
 void ZavikStore::reportKeepAliveRemovalFailure(const PlatformError &error)
 {
     setLastError(
-        ZavikLocalizer::phrase(u"无法关闭后台常驻：%@"_s, m_appLanguage, {error.localizedDescription()}));
+        ZavikLocalizer::phrase(u"无法关闭后台常驻：%@"_s, m_appLanguage, {error.localizedDescription(m_appLanguage)}));
 }
 
 void ZavikStore::refreshKeepAliveStatus(bool force)

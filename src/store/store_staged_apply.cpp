@@ -138,7 +138,7 @@ QString ZavikStore::closeFailedBatch(const QUuid &executionBatchID, const Execut
 {
     // What was applied before the failure stays applied, recorded and undoable.
     const OperationLogOutcomeCounts counts = operationLogCounts(executionBatchID);
-    const QString description = failure.localizedDescription();
+    const QString description = failure.localizedDescription(m_appLanguage);
     updateOperationBatch(executionBatchID,
                          counts.completed > 0 ? OperationBatchStatus::partialFailed : OperationBatchStatus::failed,
                          counts.completed, std::max<qint64>(counts.failed, leastFailed), std::nullopt, description);

@@ -240,7 +240,7 @@ void ZavikStore::applyNextTrashCleanupPlan(std::shared_ptr<TrashCleanupRun> run)
             const std::optional<filetree::FolderIdentity> files = checkedTrashFilesFolder(path, getuid());
             if (!files)
                 return ExecutionResult(std::unexpected(ExecutionFailure(
-                    OrganizationFailure(PlatformError::fromErrno(EPERM, QStringLiteral("remove"), path)))));
+                    OrganizationFailure(PlatformError::fromErrno(EPERM, PlatformOperation::remove, path)))));
             if (afterCheck) afterCheck(path);
             // The deletion opens that same folder once and works from it: a path swapped since the check
             // is refused.
@@ -259,7 +259,7 @@ void ZavikStore::applyNextTrashCleanupPlan(std::shared_ptr<TrashCleanupRun> run)
                          endSuppressingSelfGeneratedEvents(
                              paths, {applied->isEmpty() ? plan.destinationURL : applied->last().destinationURL});
                      } else {
-                         const QString description = applied.error().localizedDescription();
+                         const QString description = applied.error().localizedDescription(m_appLanguage);
                          ++run->result.failedCount;
                          if (!run->result.errorMessage) run->result.errorMessage = description;
                          m_inaccessibleTrashItemPaths.insert(standardizedPath(plan.sourceURL));

@@ -305,7 +305,7 @@ void ZavikStore::reportUndoRedoOutcome(bool isRedo, const QList<OperationLog> &t
     }
     scanAll(ScanTrigger::stateRefresh);
     if (completed == 0) {
-        setLastError(firstError ? firstError->localizedDescription()
+        setLastError(firstError ? firstError->localizedDescription(m_appLanguage)
                      : changed  ? changedFileReason(isRedo)
                                : ZavikLocalizer::phrase(isRedo ? QStringLiteral("重做失败，文件可能已被移动或删除")
                                                                : QStringLiteral("撤销失败，文件可能已被移动或删除"),
@@ -314,7 +314,7 @@ void ZavikStore::reportUndoRedoOutcome(bool isRedo, const QList<OperationLog> &t
     }
     // What stopped the walk says more than a count; then a file left alone for being another one; without
     // either (files gone), the count not done.
-    const QString rest = firstError ? firstError->localizedDescription()
+    const QString rest = firstError ? firstError->localizedDescription(m_appLanguage)
                          : changed  ? changedFileReason(isRedo)
                                     : ZavikLocalizer::phrase(QStringLiteral("%d"), m_appLanguage, {remainder});
     setLastError(ZavikLocalizer::phrase(isRedo ? QStringLiteral("已重做 %d 个文件，剩余项目未完成：%@")

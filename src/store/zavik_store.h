@@ -59,11 +59,12 @@
 #include "store/app_sweep_trash_monitor.h"
 #include "store/background_rule_coordinator.h"
 #include "store/background_rule_evaluation_candidate.h"
+#include "store/background_source.h"
 #include "store/external_path_classification.h"
 #include "store/external_path_confirmation.h"
-#include "store/new_folder_hold.h"
 #include "store/finder_command_bridge.h"
 #include "store/monitored_file_list_merge.h"
+#include "store/new_folder_hold.h"
 #include "store/record_list_model.h"
 #include "store/store_task.h"
 #include "store/store_worker_pool.h"
@@ -1565,12 +1566,11 @@ public:
     // Undoes the overlay's own run, never a newer execution; nothing when none of it is left to undo.
     Q_INVOKABLE void undoLastRuleExecution();
     const std::optional<StoreTask<>> &currentPlanApplyTask() const { return m_currentPlanApplyTask; }
-    // The evaluated files as the status lines name them: the one file's name, else their count.
-    QString backgroundSourceName(const QList<FileRecord> &files) const;
     // Starts one unattended application; the future finishes once it runs (or was dropped), not at its end.
-    QFuture<void> applyBackgroundPlans(const QList<OrganizationPlan> &plans, const QString &sourceFileName);
-    QFuture<void> finishBackgroundPlanApply(const QList<OrganizationPlan> &preparedPlans, const QString &sourceFileName,
-                                            const OperationSnapshot &snapshot, const QUuid &executionBatchID);
+    QFuture<void> applyBackgroundPlans(const QList<OrganizationPlan> &plans, const BackgroundSource &source);
+    QFuture<void> finishBackgroundPlanApply(const QList<OrganizationPlan> &preparedPlans,
+                                            const BackgroundSource &source, const OperationSnapshot &snapshot,
+                                            const QUuid &executionBatchID);
     const QHash<QUuid, StoreTask<>> &backgroundPlanApplyTasks() const { return m_backgroundPlanApplyTasks; }
 
 private:
@@ -1587,7 +1587,7 @@ private:
                                 const zavik::Persisted<OperationSnapshot> &snapshot);
     void startPreparedBackgroundApply(const PreparedExecutionPlans &prepared,
                                       const zavik::Persisted<OperationSnapshot> &snapshot,
-                                      const QString &sourceFileName);
+                                      const BackgroundSource &source);
     void planBackgroundEvaluation(const QList<FileRecord> &files, const ContentSearchIndex &fresh,
                                   const zavik::CancellationToken &cancellation,
                                   const std::shared_ptr<QPromise<void>> &done);

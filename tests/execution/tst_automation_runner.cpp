@@ -159,7 +159,7 @@ private Q_SLOTS:
         QVERIFY(error);
         QCOMPARE(error->kind, OrganizationServiceError::Kind::automationScriptFailed);
         QCOMPARE(error->terminationStatus, std::optional<qint32>(status));
-        QCOMPARE(run.error().localizedDescription(), description);
+        QCOMPARE(run.error().localizedDescription(ZavikLanguage::system), description);
     }
 
     void scriptIgnoringTerminateIsKilledWithItsChildren()
@@ -237,7 +237,7 @@ private Q_SLOTS:
         QVERIFY(error);
         QCOMPARE(error->code, ENOENT);
         QCOMPARE(error->subject, tool);
-        QVERIFY(run.error().localizedDescription().contains(tool));
+        QVERIFY(run.error().localizedDescription(ZavikLanguage::system).contains(tool));
     }
 
     void blankScriptsStartNothing_data()

@@ -149,7 +149,7 @@ private Q_SLOTS:
             }
             QVERIFY(!log.canUndo && !log.canRedo && !log.snapshotID);
             QCOMPARE(log.errorMessage, log.outcome == OperationLogOutcome::failed
-                                           ? std::optional(result.error->localizedDescription())
+                                           ? std::optional(result.error->localizedDescription(ZavikLanguage::system))
                                            : std::optional(QStringLiteral("同批次中较早的文件失败，已停止执行")));
             // An unapplied plan's file stays where it was.
             QVERIFY(QFileInfo::exists(list[i].sourceURL.toLocalFile()));
@@ -218,7 +218,7 @@ private Q_SLOTS:
         const auto result = service.applyWithVolumeStrategy(plansFrom(QStringLiteral("Mxxxxm")), {}, {}, 2);
 
         QCOMPARE(outcomes(result.logs), QStringLiteral("fccsss"));
-        QCOMPARE(result.error->localizedDescription(), *result.logs[0].errorMessage);
+        QCOMPARE(result.error->localizedDescription(ZavikLanguage::system), *result.logs[0].errorMessage);
     }
 
     // Two cross-volume failures at once: both logged with their own texts, the first recorded one returned.
@@ -244,7 +244,7 @@ private Q_SLOTS:
 
         QCOMPARE(outcomes(result.logs), QStringLiteral("ffs"));
         QVERIFY(result.logs[0].errorMessage != result.logs[1].errorMessage);
-        QCOMPARE(result.error->localizedDescription(), *result.logs[1].errorMessage);
+        QCOMPARE(result.error->localizedDescription(ZavikLanguage::system), *result.logs[1].errorMessage);
     }
 
     void executionRoute_data()

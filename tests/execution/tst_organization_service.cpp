@@ -8,7 +8,10 @@
 #include <QTest>
 
 #include <cerrno>
+#include <optional>
 #include <sys/xattr.h>
+
+Q_DECLARE_METATYPE(std::optional<PlatformOperation>)
 
 using namespace zavik;
 
@@ -65,7 +68,7 @@ OrganizationPlan plan(RuleActionKind kind, const QString &source, const QString 
 
 QString describe(const OrganizationResult<OperationLog> &result)
 {
-    return result ? QString() : result.error().localizedDescription();
+    return result ? QString() : result.error().localizedDescription(ZavikLanguage::system);
 }
 
 } // namespace
@@ -246,7 +249,9 @@ private Q_SLOTS:
         QVERIFY(!compressed.has_value());
         QVERIFY(compressed.error().serviceError());
         QCOMPARE(compressed.error().serviceError()->kind, OrganizationServiceError::Kind::archiveCreationFailed);
-        QVERIFY(compressed.error().localizedDescription().startsWith(QStringLiteral("无法创建压缩包 ghost.zip：")));
+        QVERIFY(compressed.error()
+                    .localizedDescription(ZavikLanguage::system)
+                    .startsWith(QStringLiteral("无法创建压缩包 ghost.zip：")));
     }
 
     // Another run of the same rule made the copy or archive a moment ago, before the check or between the
@@ -350,21 +355,21 @@ private Q_SLOTS:
         QTest::addColumn<int>("fault"); // what the rename answers before it is tried, 0 for nothing
         QTest::addColumn<QString>("planned");
         QTest::addColumn<QString>("blocker");   // a file written first, or empty
-        QTest::addColumn<QString>("operation"); // the failed step, or empty for a move that succeeds
+        QTest::addColumn<std::optional<PlatformOperation>>("operation"); // the failed step; none: it succeeds
         QTest::addColumn<int>("attempts");
 
         QTest::newRow("refused rename") << EACCES << "out/a.txt"
                                         << ""
-                                        << "move" << 1;
+                                        << std::optional(PlatformOperation::move) << 1;
         QTest::newRow("a file where the folder goes") << 0 << "out/sub/a.txt"
                                                       << "out/sub"
-                                                      << "create the folder" << 1;
+                                                      << std::optional(PlatformOperation::createFolder) << 1;
         QTest::newRow("missing folder") << 0 << "out/new/a.txt"
                                         << ""
-                                        << "" << 2;
+                                        << std::optional<PlatformOperation>() << 2;
         QTest::newRow("taken name") << 0 << "out/a.txt"
                                     << "out/a.txt"
-                                    << "" << 2;
+                                    << std::optional<PlatformOperation>() << 2;
     }
 
     void refusedMoves()
@@ -372,7 +377,7 @@ private Q_SLOTS:
         QFETCH(int, fault);
         QFETCH(QString, planned);
         QFETCH(QString, blocker);
-        QFETCH(QString, operation);
+        QFETCH(std::optional<PlatformOperation>, operation);
         QFETCH(int, attempts);
         const QString source = m_dir->filePath(QStringLiteral("in/a.txt"));
         writeFile(source);
@@ -388,7 +393,7 @@ private Q_SLOTS:
 
         const auto log = service.apply(plan(RuleActionKind::moveToFolder, source, m_dir->filePath(planned)));
         QCOMPARE(tried, attempts);
-        if (operation.isEmpty()) {
+        if (!operation) {
             QVERIFY2(log.has_value(), qPrintable(describe(log)));
             QVERIFY(!QFileInfo::exists(source));
             QVERIFY(QFileInfo::exists(urlPath(log->destinationURL)));
@@ -396,7 +401,7 @@ private Q_SLOTS:
         }
         QVERIFY(!log.has_value());
         QVERIFY(log.error().platformError());
-        QCOMPARE(log.error().platformError()->operation, operation);
+        QCOMPARE(log.error().platformError()->operation, *operation);
         QVERIFY(QFileInfo::exists(source));
     }
 
@@ -431,7 +436,9 @@ private Q_SLOTS:
         QVERIFY(!log.has_value());
         QVERIFY(log.error().serviceError());
         QCOMPARE(log.error().serviceError()->kind, OrganizationServiceError::Kind::inexactPath);
-        QVERIFY(log.error().localizedDescription().startsWith(QStringLiteral("路径中含有无法按原样使用的字符：")));
+        QVERIFY(log.error()
+                    .localizedDescription(ZavikLanguage::system)
+                    .startsWith(QStringLiteral("路径中含有无法按原样使用的字符：")));
         QCOMPARE(support::listing(m_dir->path()), before);
     }
 
@@ -488,7 +495,8 @@ private Q_SLOTS:
             QVERIFY(!log.has_value());
             QVERIFY(log.error().serviceError());
             QCOMPARE(log.error().serviceError()->kind, OrganizationServiceError::Kind::destinationEscapesFolder);
-            QCOMPARE(log.error().localizedDescription(), QStringLiteral("目的地逃出监控文件夹，已阻止执行"));
+            QCOMPARE(log.error().localizedDescription(ZavikLanguage::system),
+                     QStringLiteral("目的地逃出监控文件夹，已阻止执行"));
             QCOMPARE(support::listing(m_dir->path()), before);
         } else {
             QVERIFY2(log.has_value(), qPrintable(describe(log)));
@@ -595,7 +603,7 @@ private Q_SLOTS:
             return 0;
         });
         const auto updated = service.updateFinderTag(tag, QUrl::fromLocalFile(file), adding);
-        QCOMPARE(updated ? QString() : updated.error().localizedDescription(), refusal);
+        QCOMPARE(updated ? QString() : updated.error().localizedDescription(ZavikLanguage::system), refusal);
         QCOMPARE(xdgTags(file), after);
         QCOMPARE(writes > 0, written);
     }
@@ -657,7 +665,7 @@ private Q_SLOTS:
     {
         QFETCH(OrganizationServiceError, error);
         QFETCH(QString, description);
-        QCOMPARE(OrganizationFailure(error).localizedDescription(), description);
+        QCOMPARE(OrganizationFailure(error).localizedDescription(ZavikLanguage::system), description);
     }
 
     void textsFollowTheSystemLanguage()
@@ -672,7 +680,8 @@ private Q_SLOTS:
                  QStringLiteral("Move a.txt to Trash"));
         QCOMPARE(OrganizationService::summary(plan(RuleActionKind::deletePermanently, source, destination), final),
                  QStringLiteral("Delete a.txt permanently"));
-        QCOMPARE(OrganizationFailure(OrganizationServiceError::organizedFileMissing(final)).localizedDescription(),
+        QCOMPARE(OrganizationFailure(OrganizationServiceError::organizedFileMissing(final))
+                     .localizedDescription(ZavikLanguage::system),
                  QStringLiteral("Could not find file to undo: a.txt"));
         setSystemLanguageSource({[] { return QStringList{QStringLiteral("zh-Hans")}; }, {}});
     }

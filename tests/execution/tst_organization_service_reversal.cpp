@@ -61,7 +61,7 @@ QStringList treeBelow(const QString &root)
 
 QString describe(const OrganizationResult<QUrl> &result)
 {
-    return result ? QString() : result.error().localizedDescription();
+    return result ? QString() : result.error().localizedDescription(ZavikLanguage::system);
 }
 
 } // namespace
@@ -331,7 +331,7 @@ private Q_SLOTS:
         const auto result = isUndo ? service.undo(log) : service.redo(log);
         QVERIFY(!result.has_value());
         QVERIFY(result.error().serviceError());
-        QCOMPARE(result.error().localizedDescription(), message);
+        QCOMPARE(result.error().localizedDescription(ZavikLanguage::system), message);
         QCOMPARE(treeBelow(m_dir->path()), tree);
     }
 

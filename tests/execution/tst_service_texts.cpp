@@ -11,6 +11,9 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 // A text still in the phrase table's source language: it found no row.
@@ -54,9 +57,10 @@ private Q_SLOTS:
                                           RuleActionKind::runJavaScriptAutomation, RuleActionKind::runShortcut}) {
             const ScriptLaunch launch = OrganizationService::scriptLaunch(kind, QStringLiteral("x"),
                                                                           planFor(kind).sourceURL);
-            texts << OrganizationServiceError::automationScriptFailed(launch.displayName, 3, {}).localizedDescription()
+            texts << OrganizationServiceError::automationScriptFailed(launch.displayName, 3, {})
+                         .localizedDescription(ZavikLanguage::system)
                   << OrganizationServiceError::automationScriptFailed(launch.displayName, 3, QStringLiteral("oops"))
-                         .localizedDescription();
+                         .localizedDescription(ZavikLanguage::system);
         }
         for (const auto origin : {OperationExecutionOrigin::manual, OperationExecutionOrigin::background}) {
             ZavikUndoToastState toast;
@@ -103,6 +107,20 @@ private Q_SLOTS:
             QVERIFY2(!text.isEmpty() && !untranslated(text), qPrintable(text));
         QVERIFY(texts.contains(QStringLiteral("Shell-Skript fehlgeschlagen: Exit-Code 3")));
         QVERIFY(texts.contains(QStringLiteral("Wichtig")));
+    }
+
+    // What the system refused, with the reasons a user meets, reads in German too: no English verb or errno
+    // text, no source phrase.
+    void systemFailuresHaveRows()
+    {
+        for (int operation = 0; operation <= int(PlatformOperation::write); ++operation)
+            for (const int code : {ENOENT, EACCES, EPERM, EEXIST, ENOSPC, EDQUOT, EROFS, EXDEV, ENOTEMPTY, EISDIR,
+                                   ENOTDIR, ENAMETOOLONG, ELOOP, EBUSY, EIO, EINVAL, EOPNOTSUPP}) {
+                const QString text = PlatformError{code, PlatformOperation(operation), QStringLiteral("a.pdf")}
+                                         .localizedDescription(ZavikLanguage::system);
+                QVERIFY2(!untranslated(text) && text.contains(QStringLiteral("„a.pdf“")), qPrintable(text));
+                QVERIFY2(!text.contains(QString::fromLocal8Bit(std::strerror(code))), qPrintable(text));
+            }
     }
 };
 

@@ -145,7 +145,7 @@ private Q_SLOTS:
         const QSet<QString> differing{QStringLiteral("全选待确认方案"), QStringLiteral("添加本地标签"),
                                       QStringLiteral("命中后停止"), QStringLiteral("继续匹配后续规则")};
         const QRegularExpression macWords(
-            QStringLiteral("菜单栏|访达|Finder|iCloud|Mac|系统设置|完全磁盘访问|Dock|LaunchAgent|launchctl|DMG"));
+            QStringLiteral("菜单栏|访达|Finder|iCloud|Mac|系统设置|完全磁盘访问|Dock|LaunchAgent|launchctl|DMG|Bundle ID"));
         for (const PhraseRow &row : phraseTableRows()) {
             const QString key = QString::fromUtf16(row.key);
             if (!row.zhHans || QString::fromUtf16(row.zhHans) == key) continue;
@@ -167,9 +167,9 @@ private Q_SLOTS:
         }
         // Every phrase the views and services use, the rule-health warnings the analyser adds and the texts
         // services hand out.
-        QCOMPARE(rows, 879);
+        QCOMPARE(rows, 911);
         QCOMPARE(twoLanguageRows, 2);
-        QCOMPARE(formatKeys, 191);
+        QCOMPARE(formatKeys, 206);
     }
 
     // The editor's menus and lists show every kind by its stored title: each needs its eight languages.

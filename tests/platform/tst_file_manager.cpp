@@ -54,7 +54,7 @@ FileManager::FaultHook faults(bool crossDevice, const QString &failCopyOf)
 
 template <typename T> QByteArray failure(const std::expected<T, PlatformError> &result)
 {
-    return result ? QByteArray() : result.error().localizedDescription().toUtf8();
+    return result ? QByteArray() : result.error().localizedDescription(ZavikLanguage::system).toUtf8();
 }
 
 QStringList partialLeftovers(const QString &folder)

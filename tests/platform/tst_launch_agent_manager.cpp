@@ -130,7 +130,7 @@ void TestLaunchAgentManager::failedDeletionIsReported()
     QDir().mkpath(m_root->filePath(u"units/"_s + current));
     const auto removed = manager().uninstall();
     QVERIFY(!removed);
-    QVERIFY(!removed.error().localizedDescription().isEmpty());
+    QVERIFY(!removed.error().localizedDescription(ZavikLanguage::system).isEmpty());
     QVERIFY(!m_absent->contains(LaunchAgentManager::agentLabel));
 }
 

@@ -97,7 +97,7 @@ struct RunFixture {
                 qFatal("the application did not end");
             return;
         }
-        const QFuture<void> started = store.applyBackgroundPlans(plans, QStringLiteral("burst"));
+        const QFuture<void> started = store.applyBackgroundPlans(plans, {QStringLiteral("burst")});
         if (!QTest::qWaitFor([&] { return started.isFinished() && store.backgroundPlanApplyTasks().isEmpty(); },
                              20'000))
             qFatal("the background application did not end");

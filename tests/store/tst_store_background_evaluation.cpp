@@ -97,7 +97,8 @@ class TestStoreBackgroundEvaluation : public QObject {
 private Q_SLOTS:
     void evaluation_data()
     {
-        QTest::addColumn<QString>("setup"); // trash, disabled, tagged, content, cancelled, noSnapshot, failing
+        QTest::addColumn<QString>(
+            "setup"); // trash, disabled, pipeline, tagged, content, cancelled, noSnapshot, failing
         QTest::addColumn<QStringList>("files");
         QTest::addColumn<QStringList>("statuses"); // every status line shown, in order
         QTest::addColumn<QString>("error");        // how lastError begins; empty: none
@@ -114,10 +115,16 @@ private Q_SLOTS:
             << QString() << one
             << QStringList{"Organizing 1 file in the background: a.pdf", "Background organized 1 file: a.pdf"}
             << QString() << completed << 0 << one << 1;
+        // Both numbers count files: two of the five evaluated ones were organized.
         QTest::newRow("five files, two plans")
             << QString() << QStringList{"a.pdf", "b.pdf", "c.txt", "d.txt", "e.txt"}
-            << QStringList{"Organizing 2 files in the background: 5 files", "Background organized 2 files: 5 files"}
+            << QStringList{"Organizing 2 of 5 files in the background", "Background organized 2 of 5 files"}
             << QString() << completed << 0 << QStringList{"a.pdf", "b.pdf"} << 2;
+        // Two steps act on the one file: it is one file organized, not two.
+        QTest::newRow("one file, two steps")
+            << QStringLiteral("pipeline") << one
+            << QStringList{"Organizing 1 file in the background: a.pdf", "Background organized 1 file: a.pdf"}
+            << QString() << completed << 0 << one << 2;
         QTest::newRow("safe actions only, into the Trash")
             << QStringLiteral("trash") << one << none << QString() << noBatch << 0 << none << 0;
         QTest::newRow("no enabled rule") << QStringLiteral("disabled") << one << none << QString() << noBatch << 0 << none
@@ -126,11 +133,11 @@ private Q_SLOTS:
             << QStringLiteral("tagged") << one << none << QString() << noBatch << 0 << none << 0;
         QTest::newRow("content rule, three files")
             << QStringLiteral("content") << QStringList{"a.txt", "b.txt", "c.txt"}
-            << QStringList{"Organizing 3 files in the background: 3 files", "Background organized 3 files: 3 files"}
+            << QStringList{"Organizing 3 of 3 files in the background", "Background organized 3 of 3 files"}
             << QString() << completed << 0 << QStringList{"a.txt", "b.txt", "c.txt"} << 3;
         QTest::newRow("content rule, four files")
             << QStringLiteral("content") << QStringList{"a.txt", "b.txt", "c.txt", "d.txt"}
-            << QStringList{"Organizing 4 files in the background: 4 files", "Background organized 4 files: 4 files"}
+            << QStringList{"Organizing 4 of 4 files in the background", "Background organized 4 of 4 files"}
             << QString() << completed << 0 << QStringList{"a.txt", "b.txt", "c.txt", "d.txt"} << 4;
         QTest::newRow("cancelled while extracting")
             << QStringLiteral("cancelled") << QStringList{"a.txt"} << none << QString() << noBatch << 0 << none << 0;
@@ -157,6 +164,9 @@ private Q_SLOTS:
         OrganizationRule rule = b.rule;
         if (setup == u"trash") rule.actionKind = RuleActionKind::moveToTrash;
         if (setup == u"disabled") rule.isEnabled = false;
+        if (setup == u"pipeline")
+            rule.actionSteps = {
+                RuleActionStep{QUuid::createUuid(), RuleActionKind::assignLocalTag, QStringLiteral("Work")}};
         if (setup == u"tagged") {
             rule.actionKind = RuleActionKind::assignLocalTag;
             rule.actionValue = QStringLiteral("Work");
@@ -214,30 +224,32 @@ private Q_SLOTS:
         const OperationBatchRecord &closed = b.store.operationBatches().first();
         QCOMPARE(closed.origin, OperationExecutionOrigin::background);
         QCOMPARE(closed.status, *batch);
-        QCOMPARE(closed.completedCount, qint64(moved.size()));
+        // The batch counts operations, as the toast does: two for one file with two steps.
+        QCOMPARE(closed.completedCount, qint64(toast));
         QCOMPARE(closed.failedCount, qint64(failed));
         for (const OperationLog &log : b.store.logs())
             QCOMPARE(log.executionOrigin, OperationExecutionOrigin::background);
     }
 
+    // The status line names one evaluated file by its name and more by their number.
     void sourceName_data()
     {
         QTest::addColumn<int>("count");
-        QTest::addColumn<QString>("name");
-        QTest::newRow("none") << 0 << QStringLiteral("0 files");
-        QTest::newRow("one") << 1 << QStringLiteral("f0.pdf");
-        QTest::newRow("two") << 2 << QStringLiteral("2 files");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("none") << 0 << QStringLiteral("Background organized 0 of 0 files");
+        QTest::newRow("one") << 1 << QStringLiteral("Background organized 1 file: f0.pdf");
+        QTest::newRow("two") << 2 << QStringLiteral("Background organized 1 of 2 files");
     }
 
     void sourceName()
     {
         QFETCH(int, count);
-        QFETCH(QString, name);
-        BackgroundFixture b;
+        QFETCH(QString, status);
         QList<FileRecord> files(count);
         for (int i = 0; i < count; ++i)
             files[i].name = QStringLiteral("f%1.pdf").arg(i);
-        QCOMPARE(b.store.backgroundSourceName(files), name);
+        const qsizetype organized = std::min(count, 1);
+        QCOMPARE(backgroundStatusText(true, organized, BackgroundSource::of(files), ZavikLanguage::english), status);
     }
 
     // Two bursts whose applications overlap: two batches, each entry gone when its own application ends.

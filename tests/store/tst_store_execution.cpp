@@ -217,7 +217,7 @@ private Q_SLOTS:
         const auto result =
             waitFor(store.applyPreparedPlansSequentially(plans, std::nullopt, batch, OperationExecutionOrigin::manual));
         QVERIFY(!result);
-        QVERIFY(!result.error().localizedDescription().isEmpty());
+        QVERIFY(!result.error().localizedDescription(ZavikLanguage::system).isEmpty());
         QList<OperationLog> recorded = store.logs();
         std::ranges::reverse(recorded);
         QCOMPARE(outcomes(recorded), (QList<OperationLogOutcome>{OperationLogOutcome::completed,
@@ -280,7 +280,7 @@ private Q_SLOTS:
         QCOMPARE(counts.failed, 1);
         QCOMPARE(counts.skipped, 2);
         store.updateOperationBatch(batch, OperationBatchStatus::partialFailed, counts.completed, counts.failed,
-                                   std::nullopt, result.error().localizedDescription());
+                                   std::nullopt, result.error().localizedDescription(ZavikLanguage::system));
         const OperationBatchRecord &closed = store.operationBatches()[0];
         QCOMPARE(closed.completedCount + closed.failedCount + closed.skippedCount, closed.totalCount);
         f.time.advance(5000);

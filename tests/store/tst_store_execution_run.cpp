@@ -217,6 +217,22 @@ private Q_SLOTS:
                  std::optional(QStringLiteral("2 files arrived without their tags: the destination cannot hold tags")));
     }
 
+    // What the system refused reads in the session's language, as everything else in the run panel does.
+    void aFailureReadsInTheSessionsLanguage()
+    {
+        RunFixture r;
+        r.store.setAppLanguage(ZavikLanguage::german);
+        const QString a = writeFile(r.home(QStringLiteral("Downloads/a.txt")), "a");
+        OrganizationPlan tag = r.plan(a, a, RuleActionKind::assignFinderTag);
+        tag.actionValue = QStringLiteral("Work");
+        r.faults = [](Step step, const QString &) { return step == Step::readTags ? EOPNOTSUPP : 0; };
+
+        const RuleExecutionSession session = r.run({tag});
+        QCOMPARE(session.items[0].status,
+                 RuleExecutionItemStatus::failed(QStringLiteral(
+                     "Die Tags von „a.txt“ konnten nicht gelesen werden: Das Dateisystem unterstützt das nicht")));
+    }
+
     // Two steps for one file: once the first fails, the second is not tried; other files go on.
     void aFailedStepSkipsTheLaterStepsOfItsFile()
     {

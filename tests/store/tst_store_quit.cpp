@@ -133,7 +133,7 @@ private Q_SLOTS:
         QCOMPARE(r.store.statusMessage(), quittingStatus);
         const OrganizationPlan late = r.plan(writeFile(r.home(QStringLiteral("Downloads/late.txt")), "abc"),
                                              r.home(QStringLiteral("Sorted/late.txt")));
-        QVERIFY(r.store.applyBackgroundPlans({late}, QStringLiteral("late")).isFinished());
+        QVERIFY(r.store.applyBackgroundPlans({late}, {QStringLiteral("late")}).isFinished());
         r.f.time.advance(4'950);
         QVERIFY(!stopped.isFinished());
         r.f.time.advance(50);

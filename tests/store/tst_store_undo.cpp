@@ -74,7 +74,8 @@ struct UndoFixture {
             auto done = planned.actionKind == RuleActionKind::assignLocalTag
                             ? OrganizationResult<QList<OperationLog>>(store().applyTagPlans({planned}, snapshot, batch))
                             : store().organizer().apply(QList<OrganizationPlan>{planned}, snapshot, batch);
-            if (!done) qFatal("execution failed: %s", qPrintable(done.error().localizedDescription()));
+            if (!done)
+                qFatal("execution failed: %s", qPrintable(done.error().localizedDescription(ZavikLanguage::system)));
             logs.append(*done);
         }
         store().recordOperationLogs(logs, OperationExecutionOrigin::manual, batch);
