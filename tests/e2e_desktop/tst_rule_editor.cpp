@@ -1,8 +1,9 @@
 // A rule written through the editor of the built program on a desktop, as a user writes one: a new rule, a
 // condition's kind and value changed (a pattern with a counted repetition), a negated condition, a group of
 // alternatives, a destination; its Dry Run, its run, and the files on disk. Then the values the engine could
-// not use: a number field that refuses a minus sign and letters and says why, a pattern with an error and an
-// empty destination marked on their rows, and a Dry Run that names those rows.
+// not use: a number field that keeps a minus sign as typed and says why until it is mended, a negated pattern
+// with an error marked on its row, a Dry Run that names that row and lists nothing though a new download
+// fits the rest of the rule, a run that moves nothing, and an emptied destination named the same way.
 
 #include "e2e_desktop/desktop_journey.h"
 #include "model/zavik_localizer.h"
@@ -176,38 +177,64 @@ private Q_SLOTS:
         QVERIFY(click(phrase(QStringLiteral("完成")), QStringLiteral("push button")));
     }
 
-    // The first condition made a size: the pattern left in it is no number, and the row says so. Cleared, the
-    // field refuses a minus sign and letters and says why, and takes 5.
+    // The first condition made a size: the pattern left in it is no number, and the row says so. Cleared and
+    // written as -5, the field keeps the minus sign: the row says a size cannot be negative, also once the
+    // field is left, until it is mended to 0.
     void aBadNumber()
     {
         QVERIFY2(choose(conditionKind("名称匹配正则"), conditionKind("大于 MB")), qPrintable(seen().dump()));
         const QString notANumber = phrase(QStringLiteral("请输入纯数字，例如 30 或 500。"));
         QVERIFY2(rowSays(notANumber), qPrintable(seen().dump()));
-        QVERIFY(clickFromBottom(phrase(QStringLiteral("文件大小（MB）")), 0, QStringLiteral("text")));
+        const QString size = phrase(QStringLiteral("文件大小（MB）"));
+        QVERIFY(clickFromBottom(size, 0, QStringLiteral("text")));
         QVERIFY(XDisplay::key(QStringLiteral("ctrl+a")) && XDisplay::key(QStringLiteral("BackSpace")));
         QVERIFY(waitForGone(notANumber));
-        QVERIFY(XDisplay::type(QStringLiteral("-")));
-        QVERIFY(rowSays(phrase(QStringLiteral("不能为负数，请输入 0 或更大的数字。"))));
-        screenshot(*m_mainWindow, QStringLiteral("rule-refused-minus"));
-        QVERIFY(XDisplay::type(QStringLiteral("x")));
-        QVERIFY(rowSays(notANumber));
-        QVERIFY(XDisplay::type(QStringLiteral("5")) && XDisplay::key(QStringLiteral("Tab")));
-        QVERIFY(waitForGone(notANumber));
+        QVERIFY(XDisplay::type(QStringLiteral("-5")) && XDisplay::key(QStringLiteral("Tab")));
+        const QString negative = phrase(QStringLiteral("不能为负数，请输入 0 或更大的数字。"));
+        QVERIFY2(rowSays(negative), qPrintable(seen().dump()));
+        screenshot(*m_mainWindow, QStringLiteral("rule-negative-size-kept"));
+        QVERIFY(typeIntoLowest(size, QStringLiteral("0")));
+        QVERIFY(waitForGone(negative));
     }
 
-    // A pattern with an error and an empty destination are marked on their rows; the Dry Run, finding
-    // nothing, names both rows and why instead of pointing at the conditions.
-    void aBadPatternAndNoDestination()
+    // A new download that the rest of the rule takes, and a negated pattern with an error: the row says its
+    // pattern cannot be used; the Dry Run names the row and lists nothing, and a run moves nothing.
+    void aNegatedBadPattern()
     {
+        QVERIFY(writeHomeFile(QStringLiteral("Downloads/invoice-2027.pdf"), QByteArray("%PDF-1.4 new invoice\n")));
+        m_homeBefore = filesBelow(m_home.path());
         // The new condition lies between the negated one and the group, each of the three a "name contains".
         QVERIFY(clickFromBottom(phrase(QStringLiteral("添加条件"))));
         QVERIFY2(choose(conditionKind("名称包含"), conditionKind("名称匹配正则"), 1), qPrintable(seen().dump()));
-        QVERIFY(
-            typeIntoLowest(phrase(QStringLiteral("每行或逗号分隔一个正则，例如 ^IMG_.*")), QStringLiteral("([a-z")));
+        QVERIFY2(choose(phrase(QStringLiteral("MATCHES")), phrase(QStringLiteral("DOES NOT MATCH"))),
+                 qPrintable(seen().dump()));
+        QVERIFY(typeIntoLowest(phrase(QStringLiteral("每行或逗号分隔一个正则，例如 ^IMG_.*")), QStringLiteral("[abc")));
         const QString badPattern =
-            phrase(QStringLiteral("无法解析：%@。这些值不会命中文件。"), {QStringLiteral("([a-z")});
+            phrase(QStringLiteral("无法解析：%@。这些值不会命中文件。"), {QStringLiteral("[abc")});
         QVERIFY2(rowSays(badPattern), qPrintable(seen().dump()));
+        screenshot(*m_mainWindow, QStringLiteral("rule-negated-bad-pattern"));
 
+        QVERIFY(clickFromBottom(phrase(QStringLiteral("Dry Run")), 0, QStringLiteral("push button")));
+        QVERIFY2(waitFor(phrase(QStringLiteral("此规则中有无法使用的值"))), qPrintable(seen().dump()));
+        QTest::qWait(800); // the panel has faded in
+        screenshot(*m_mainWindow, QStringLiteral("rule-dry-run-names-negated-pattern"));
+        QCOMPARE(planRows().size(), 0);
+        const QString confirm = phrase(QStringLiteral("确认执行"));
+        const std::optional<AccessibleEntry> confirmButton = waitFor(confirm, QStringLiteral("push button"));
+        QVERIFY(confirmButton && !confirmButton->isEnabled());
+        QVERIFY(click(phrase(QStringLiteral("完成")), QStringLiteral("push button")));
+        QVERIFY(waitForGone(confirm, QStringLiteral("push button")));
+
+        QVERIFY(clickFromBottom(phrase(QStringLiteral("执行此规则")), 0, QStringLiteral("push button")));
+        QVERIFY2(
+            waitFor(phrase(QStringLiteral("“%@”当前没有可执行的整理方案"), {QStringLiteral("Invoices and photos")})),
+            qPrintable(seen().dump()));
+        QCOMPARE(filesBelow(m_home.path()), m_homeBefore);
+    }
+
+    // An emptied destination is marked on its row; the Dry Run names both rows and why.
+    void noDestination()
+    {
         QVERIFY(clickFromBottom(phrase(QStringLiteral("目标文件夹，例如 文档/PDF")), 0, QStringLiteral("text")));
         QVERIFY(XDisplay::key(QStringLiteral("ctrl+a")) && XDisplay::key(QStringLiteral("BackSpace")) &&
                 XDisplay::key(QStringLiteral("Tab")));

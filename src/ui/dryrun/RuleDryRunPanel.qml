@@ -207,6 +207,17 @@ GlassSurface {
             }
         }
 
+        // The rows whose values cannot be used, named above the plans they would have changed
+        RulePreviewEmptyState {
+            objectName: "valueProblemsNote"
+            Layout.fillWidth: true
+            Layout.preferredHeight: implicitHeight
+            visible: dryRun.hasValueProblems && (dryRun.listState === "rows" || dryRun.listState === "emptyFilter")
+            title: panel.texts.valueProblemsTitle
+            message: panel.texts.valueProblems
+            isWarning: true
+        }
+
         // The plans
         Rectangle {
             objectName: "plansContent"

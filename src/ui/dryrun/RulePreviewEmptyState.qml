@@ -4,7 +4,7 @@ import Zavik.Ui
 
 // A card for a list with nothing to show: a seal, a title and a message, shown as given (the caller
 // translates them). The card keeps its content at the leading edge. A list that is empty because of a
-// fault shows a warning sign instead of the seal.
+// fault shows a warning sign instead of the seal, as does the same card telling of a fault over a list.
 Item {
     id: card
 

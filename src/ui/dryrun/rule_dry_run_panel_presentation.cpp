@@ -179,10 +179,14 @@ QVariantMap RuleDryRunPanelPresentation::texts() const
     for (const auto &[role, source] : roles)
         texts.insert(QString::fromLatin1(role), phrase(QString::fromUtf16(source)));
     // A rule that matches nothing because a row's value cannot be used is told so, row by row, rather
-    // than sent to look at its conditions.
-    if (const QStringList problems = valueProblems(); !problems.isEmpty()) {
-        texts.insert(u"emptyTitle"_s, phrase(u"此规则中有无法使用的值"_s));
-        texts.insert(u"emptyMessage"_s, problems.join(u'\n'));
+    // than sent to look at its conditions; above rows, the same names say what the rows do not show.
+    const QString problemsTitle = phrase(u"此规则中有无法使用的值"_s);
+    const QString problems = valueProblems().join(u'\n');
+    texts.insert(u"valueProblemsTitle"_s, problemsTitle);
+    texts.insert(u"valueProblems"_s, problems);
+    if (!problems.isEmpty()) {
+        texts.insert(u"emptyTitle"_s, problemsTitle);
+        texts.insert(u"emptyMessage"_s, problems);
     }
     return texts;
 }

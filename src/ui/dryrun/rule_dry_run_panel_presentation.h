@@ -40,9 +40,11 @@ class RuleDryRunPanelPresentation : public QObject {
     Q_PROPERTY(QString listState READ listState NOTIFY changed)
     Q_PROPERTY(bool canConfirm READ canConfirm NOTIFY changed)
     // The fixed texts by role: refreshHelp, close, onCollision, emptyTitle, emptyMessage, emptyFilterTitle,
-    // emptyFilterMessage, refreshing, protectionNote, confirm, confirmHelp, done.
+    // emptyFilterMessage, refreshing, protectionNote, confirm, confirmHelp, done, valueProblemsTitle and
+    // valueProblems (the rows' lines).
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
-    // Some row of the rule holds a value the engine cannot use: the empty state names them (see texts).
+    // Some row of the rule holds a value the engine cannot use: the empty state, or a note above the plans,
+    // names them (see texts).
     Q_PROPERTY(bool hasValueProblems READ hasValueProblems NOTIFY changed)
 
 public:

@@ -5,7 +5,8 @@ import Zavik.Ui
 // The value field of an action, with a folder chooser beside it for the actions that write into a folder.
 // The chooser takes the focus first, so a value being typed is committed before the dialog opens; it
 // opens where an absolute value points and writes the chosen folder as a clean absolute path. A cancelled
-// dialog changes nothing.
+// dialog changes nothing. A kind that takes no value shows what it does instead of a field, and leaves a
+// value stored from another kind as it is.
 RowLayout {
     id: root
 
@@ -30,12 +31,19 @@ RowLayout {
 
     RuleEditingTextField {
         objectName: "actionValueField"
+        visible: RuleValueInputs.actionTakesValue(root.kind)
         Layout.fillWidth: true
         Layout.preferredHeight: 28
         bordered: true
         value: root.value
         placeholder: root.phrase(RuleValueInputs.actionPlaceholder(root.kind))
         onEdited: text => root.valueEdited(text)
+    }
+    RuleValueNote {
+        objectName: "actionValueNote"
+        visible: !RuleValueInputs.actionTakesValue(root.kind)
+        Layout.fillWidth: true
+        text: root.phrase(RuleValueInputs.actionPlaceholder(root.kind))
     }
     RuleBuilderIconButton {
         id: folderButton

@@ -119,5 +119,7 @@ RuleBuilderRowCard {
         x: valueEditor.x
         width: row.contentColumn.width - x
         reason: RuleValueInputs.actionProblem(row.kind, row.value, Store.appLanguage)
+        mendTitle: RuleValueInputs.holdsUnusedActionValue(row.kind, row.value) ? row.phrase("清除此值") : ""
+        onMend: row.valueEdited("")
     }
 }

@@ -116,8 +116,7 @@ RuleBuilderRowCard {
         objectName: "valueProblem"
         x: valueInput.x
         width: row.contentColumn.width - x
-        reason: valueInput.refusal.length > 0 ? valueInput.refusal
-                                              : RuleValueInputs.conditionProblem(row.kind, row.value, Store.appLanguage)
+        reason: RuleValueInputs.conditionProblem(row.kind, row.value, Store.appLanguage)
     }
 
     Loader {

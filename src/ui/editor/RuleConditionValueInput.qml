@@ -8,12 +8,8 @@ Item {
 
     property string kind
     property string value
-    // Why the number field last refused what was typed, until the next accepted edit or the end of editing.
-    property string refusal
 
     signal valueEdited(string value)
-
-    onKindChanged: refusal = ""
 
     readonly property string editor: RuleValueInputs.conditionEditor(kind)
     readonly property string placeholder: Localizer.phrase(RuleValueInputs.conditionPlaceholder(kind), Store.appLanguage)
@@ -45,43 +41,15 @@ Item {
             bordered: true
             value: root.value
             placeholder: root.placeholder
-            // Only what can become a size or a number of days is taken (see keptNumberInput); what is not,
-            // the row says why.
-            filter: (before, typed) => RuleValueInputs.keptNumberInput(before, typed)
-            onEdited: text => {
-                root.refusal = ""
-                root.valueEdited(text)
-            }
-            onRefused: typed => root.refusal = RuleValueInputs.numberRefusal(typed, Store.appLanguage)
-            onActiveFocusChanged: if (!activeFocus) root.refusal = ""
+            // Whatever is typed stays as typed; what is no usable number, the row says why.
+            onEdited: text => root.valueEdited(text)
         }
     }
     Component {
         id: note
-        Item {
+        RuleValueNote {
             objectName: "valueNote"
-            implicitHeight: 28
-            implicitWidth: noteRow.implicitWidth
-            Row {
-                id: noteRow
-                anchors.verticalCenter: parent.verticalCenter
-                spacing: 7
-                SymbolImage {
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: 12
-                    height: 12
-                    name: "checkmark.circle"
-                    color: Colors.zavikAccent
-                }
-                ZText {
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: Math.min(implicitWidth, root.width - 19)
-                    text: root.placeholder
-                    font.pixelSize: Type.caption
-                    color: Colors.zavikSubtleText
-                    wrapMode: Text.Wrap
-                }
-            }
+            text: root.placeholder
         }
     }
 }

@@ -13,14 +13,9 @@ T.TextField {
     property string value
     property string placeholder
     property bool bordered: false
-    // (before, typed) => the text to keep of an edit; null keeps every edit. An edit refused whole leaves
-    // the text and the caret as they were and is reported through `refused` instead of `edited`.
-    property var filter: null
-    property string keptText
 
     signal edited(string text)
     signal committed()
-    signal refused(string typed)
 
     implicitWidth: 160
     implicitHeight: 24
@@ -41,24 +36,7 @@ T.TextField {
         restoreMode: Binding.RestoreNone
     }
 
-    onActiveFocusChanged: if (activeFocus) field.keptText = text
-    onTextEdited: {
-        if (field.filter) {
-            const typed = text
-            const kept = field.filter(field.keptText, typed)
-            if (kept !== text) {
-                const caret = cursorPosition - (text.length - kept.length)
-                text = kept
-                cursorPosition = Math.max(0, Math.min(caret, kept.length))
-            }
-            if (kept === field.keptText) {
-                field.refused(typed)
-                return
-            }
-        }
-        field.keptText = text
-        field.edited(text)
-    }
+    onTextEdited: field.edited(text)
     onAccepted: {
         field.edited(text)
         field.committed()

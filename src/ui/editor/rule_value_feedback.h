@@ -1,21 +1,13 @@
 #pragma once
 
-// What the editor's value inputs tell the user about a value as it is typed: which edits a number field
-// keeps, why a row's value cannot be used, and how a category condition's entries read.
+// What the editor's value inputs tell the user about a value as it is typed: why a row's value cannot be
+// used, and how a category condition's entries read.
 
 #include "model/rule_kinds.h"
 #include "model/zavik_language.h"
 
 #include <QString>
 #include <QStringList>
-
-// The text a size or day field keeps of an edit: the edit when it can still become a plain number of 0 or
-// more (a decimal comma read as a point), or when it only takes characters away, so that a stored value
-// that is no number can be cleared key by key; otherwise the text before it.
-QString keptNumberInput(const QString &before, const QString &typed);
-// Why a size or day field refused `typed`, in `language`: a minus sign asks for 0 or more, anything else
-// for a plain number.
-QString refusedNumberReason(const QString &typed, ZavikLanguage language);
 
 // The reason, in `language`, that the engine cannot use this value as written; empty when it can.
 QString conditionValueReason(RuleConditionKind kind, const QString &value, ZavikLanguage language);

@@ -1,5 +1,7 @@
 #include "ui/editor/rule_value_placeholders.h"
 
+#include "engine/action_kind_groups.h"
+#include "engine/rule_value_check.h"
 #include "ui/editor/rule_editor_wiring.h"
 #include "ui/editor/rule_value_feedback.h"
 
@@ -157,6 +159,19 @@ QString RuleValueInputsSingleton::chosenFolderValue(const QString &path) const
     return ::chosenFolderValue(path);
 }
 
+bool RuleValueInputsSingleton::actionTakesValue(const QString &kind) const
+{
+    const auto action = zavik::caseFromRaw<RuleActionKind>(kind);
+    return !action || zavik::engine::takesValue(*action);
+}
+
+bool RuleValueInputsSingleton::holdsUnusedActionValue(const QString &kind, const QString &value) const
+{
+    const auto action = zavik::caseFromRaw<RuleActionKind>(kind);
+    const std::optional<RuleValueProblem> problem = action ? actionValueProblem(*action, value) : std::nullopt;
+    return problem && problem->kind == RuleValueProblem::Kind::unusedValue;
+}
+
 bool RuleValueInputsSingleton::isHighRiskAction(const QString &kind) const
 {
     const auto action = zavik::caseFromRaw<RuleActionKind>(kind);
@@ -197,16 +212,6 @@ QString RuleValueInputsSingleton::exclusionPlaceholder(const QString &kind) cons
 bool RuleValueInputsSingleton::offersSourceApplications(const QString &kind) const
 {
     return zavik::caseFromRaw<RuleConditionKind>(kind) == RuleConditionKind::sourceApplication;
-}
-
-QString RuleValueInputsSingleton::keptNumberInput(const QString &before, const QString &typed) const
-{
-    return ::keptNumberInput(before, typed);
-}
-
-QString RuleValueInputsSingleton::numberRefusal(const QString &typed, ZavikCases::ZavikLanguage language) const
-{
-    return refusedNumberReason(typed, language);
 }
 
 QString RuleValueInputsSingleton::conditionProblem(const QString &kind, const QString &value,

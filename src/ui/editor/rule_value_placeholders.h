@@ -39,6 +39,10 @@ public:
     Q_INVOKABLE QString actionPlaceholder(const QString &kind) const;
     Q_INVOKABLE bool isFolderAction(const QString &kind) const;
     Q_INVOKABLE bool isHighRiskAction(const QString &kind) const;
+    // A kind that takes no value shows a note in place of its field; a value left there from another kind
+    // can be cleared from the row.
+    Q_INVOKABLE bool actionTakesValue(const QString &kind) const;
+    Q_INVOKABLE bool holdsUnusedActionValue(const QString &kind, const QString &value) const;
     // The kind menus' items: every kind's raw value, in declaration order.
     Q_INVOKABLE QStringList conditionKinds() const;
     Q_INVOKABLE QStringList actionKinds() const;
@@ -53,9 +57,6 @@ public:
     Q_INVOKABLE QString exclusionPlaceholder(const QString &kind) const;
     // A condition of this kind shows the source-application suggestions under its line.
     Q_INVOKABLE bool offersSourceApplications(const QString &kind) const;
-    // What a size or day field keeps of an edit (see keptNumberInput).
-    Q_INVOKABLE QString keptNumberInput(const QString &before, const QString &typed) const;
-    Q_INVOKABLE QString numberRefusal(const QString &typed, ZavikCases::ZavikLanguage language) const;
     // Why the engine cannot use the row's value as written, in `language`; empty when it can.
     Q_INVOKABLE QString conditionProblem(const QString &kind, const QString &value,
                                          ZavikCases::ZavikLanguage language) const;

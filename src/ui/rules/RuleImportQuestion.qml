@@ -121,6 +121,7 @@ Dialog {
                                     ZText {
                                         objectName: "riskyStepValue"
                                         width: parent.width
+                                        visible: text.length > 0
                                         text: modelData.value
                                         font.family: "monospace"
                                         font.pixelSize: Type.caption

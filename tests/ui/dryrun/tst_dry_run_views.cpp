@@ -631,12 +631,13 @@ private Q_SLOTS:
         });
         scene.open();
         scene.stage({});
-        QCOMPARE(find(scene.root, "emptyTitle")->property("text").toString(),
-                 u"Some values in this rule cannot be used"_s);
-        QCOMPARE(find(scene.root, "emptyMessage")->property("text").toString(),
+        QQuickItem *empty = scene.item("emptyState");
+        QCOMPARE(find(empty, "emptyTitle")->property("text").toString(), u"Some values in this rule cannot be used"_s);
+        QCOMPARE(find(empty, "emptyMessage")->property("text").toString(),
                  u"Larger Than MB: Cannot be negative. Enter 0 or a larger number.\n"
                  "Move to Folder: Move and copy actions need an explicit destination folder."_s);
-        QVERIFY(find(scene.root, "emptyState")->property("isWarning").toBool());
+        QVERIFY(empty->property("isWarning").toBool());
+        QVERIFY(!scene.item("valueProblemsNote")->isVisible()); // the empty state says it already
         scene.view.screenshot(u"dry-run-panel"_s, u"unusable-values"_s);
         const QStringList faults = scene.view.userFacingFaults();
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
@@ -646,8 +647,64 @@ private Q_SLOTS:
             rule.actionValue = u"Docs"_s;
             return rule;
         });
-        QCOMPARE(find(scene.root, "emptyTitle")->property("text").toString(), u"This rule matches no items"_s);
-        QVERIFY(!find(scene.root, "emptyState")->property("isWarning").toBool());
+        QCOMPARE(find(empty, "emptyTitle")->property("text").toString(), u"This rule matches no items"_s);
+        QVERIFY(!empty->property("isWarning").toBool());
+    }
+
+    void listedPlansComeWithTheRowsThatCannotBeUsed_data()
+    {
+        QTest::addColumn<ZavikLanguage>("language");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("English") << ZavikLanguage::english
+                                 << u"Rename with Template: The template has no placeholder, so every file gets the "
+                                    "same name. Add {name} or {date}."_s;
+        QTest::newRow("German") << ZavikLanguage::german
+                                << u"Mit Vorlage umbenennen: Die Vorlage enthält keinen Platzhalter, daher erhalten "
+                                   "alle Dateien denselben Namen. Füge {name} oder {date} hinzu."_s;
+        QTest::newRow("Japanese") << ZavikLanguage::japanese << QString();
+    }
+
+    // A rule whose faulty row still gives plans, a folder kept as a rename template that names every file
+    // alike, lists them under a note naming that row and why; mended, the note goes.
+    void listedPlansComeWithTheRowsThatCannotBeUsed()
+    {
+        QFETCH(ZavikLanguage, language);
+        QFETCH(QString, line);
+        PanelScene scene({true, language, false});
+        QVERIFY(scene.root);
+        const QUuid id = scene.view.store().rules().first().id;
+        scene.view.store().updateRule(id, [](OrganizationRule rule) {
+            rule.actionKind = RuleActionKind::renameWithTemplate;
+            rule.actionValue = u"Documents/PDF"_s;
+            return rule;
+        });
+        scene.open();
+        QList<OrganizationPlan> plans;
+        for (const QString &name : {u"Documents-PDF.pdf"_s, u"Documents-PDF-1.pdf"_s, u"Documents-PDF-2.pdf"_s})
+            plans.append(plan(name, u"/home/u/Downloads"_s));
+        scene.stage(plans);
+        QQuickItem *note = scene.item("valueProblemsNote");
+        QVERIFY(note->isVisible());
+        QVERIFY(note->property("isWarning").toBool());
+        QCOMPARE(find(note, "emptyTitle")->property("text").toString(),
+                 ZavikLocalizer::phrase(u"此规则中有无法使用的值"_s, language));
+        const QString shown = find(note, "emptyMessage")->property("text").toString();
+        QVERIFY(!shown.isEmpty());
+        if (!line.isEmpty()) QCOMPARE(shown, line);
+        QTRY_COMPARE(descendants(scene.root, "planRow").size(), 3);
+        scene.view.allowTexts({u"Documents/PDF"_s});
+        scene.view.screenshot(u"dry-run-panel"_s, u"rows-with-unusable-values"_s);
+        QStringList data;
+        for (const OrganizationPlan &each : plans)
+            data.append(planDataTexts(each));
+        const QStringList faults = faultsBesidesOneLineTexts(scene.view, data);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
+
+        scene.view.store().updateRule(id, [](OrganizationRule rule) {
+            rule.actionValue = u"{date}-{name}"_s;
+            return rule;
+        });
+        QVERIFY(!note->isVisible());
     }
 
     // A failed script's message is cut on its row; hovering it shows the whole of it.

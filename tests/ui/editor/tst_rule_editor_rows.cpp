@@ -404,18 +404,20 @@ private Q_SLOTS:
         QTest::addColumn<ZavikLanguage>("language");
         QTest::addColumn<RuleConditionKind>("kind");
         QTest::addColumn<QString>("value");
+        QTest::addColumn<RuleActionKind>("actionKind");
         QTest::addColumn<QString>("destination");
         QTest::addColumn<QString>("conditionReason"); // empty: no note
         QTest::addColumn<QString>("actionReason");
         using K = RuleConditionKind;
+        using A = RuleActionKind;
         const auto en = ZavikLanguage::english;
         const QString noFolder = QStringLiteral("Move and copy actions need an explicit destination folder.");
-        QTest::newRow("negative size, no destination") << en << K::largerThanMB << "-5"
-                                                       << ""
+        QTest::newRow("negative size, no destination") << en << K::largerThanMB << "-5" << A::moveToFolder << ""
                                                        << "Cannot be negative. Enter 0 or a larger number." << noFolder;
         // A row with a usable destination: only the condition may have something to say.
         const auto conditionRow = [&](const char *name, K kind, const QString &value, const QString &reason) {
-            QTest::newRow(name) << en << kind << value << QStringLiteral("Docs") << reason << QString();
+            QTest::newRow(name) << en << kind << value << A::moveToFolder << QStringLiteral("Docs") << reason
+                                << QString();
         };
         conditionRow("days as a word", K::modifiedBeforeDays, "pdf", "Enter a plain number, for example 30 or 500.");
         conditionRow("pattern with an error", K::nameMatchesRegex, "([a-z",
@@ -424,10 +426,23 @@ private Q_SLOTS:
         conditionRow("usable values", K::largerThanMB, "5", "");
         conditionRow("a pattern with a comma", K::nameMatchesRegex, "^[a-z]{3,5}\\.txt$", "");
         conditionRow("an empty condition is unfinished", K::largerThanMB, "", "");
-        QTest::newRow("German") << ZavikLanguage::german << K::createdWithinDays << "-1"
-                                << " / "
+        QTest::newRow("German") << ZavikLanguage::german << K::createdWithinDays << "-1" << A::moveToFolder << " / "
                                 << "Darf nicht negativ sein. Gib 0 oder eine größere Zahl ein."
                                 << "Verschiebe- und Kopieraktionen benötigen einen eindeutigen Zielordner.";
+        // A folder kept from a move: as a template every file would get its name; the Trash does not use it.
+        const auto actionRow = [&](const char *name, ZavikLanguage language, A kind, const QString &reason) {
+            QTest::newRow(name) << language << K::fileExtension << "pdf" << kind << QStringLiteral("Documents/PDF")
+                                << QString() << reason;
+        };
+        actionRow("a folder as a template", en, A::renameWithTemplate,
+                  "The template has no placeholder, so every file gets the same name. Add {name} or {date}.");
+        actionRow("a folder under the Trash", en, A::moveToTrash,
+                  "This action takes no value; \u201cDocuments/PDF\u201d is not used.");
+        actionRow("a folder as a template, German", ZavikLanguage::german, A::renameWithTemplate,
+                  "Die Vorlage enthält keinen Platzhalter, daher erhalten alle Dateien denselben Namen. Füge {name} "
+                  "oder {date} hinzu.");
+        actionRow("a folder under the Trash, Japanese", ZavikLanguage::japanese, A::moveToTrash,
+                  "このアクションは値を使わないため、「Documents/PDF」は使われません。");
     }
 
     // A value the engine cannot use is marked on its own row, with the reason in the user's language;
@@ -437,6 +452,7 @@ private Q_SLOTS:
         QFETCH(ZavikLanguage, language);
         QFETCH(RuleConditionKind, kind);
         QFETCH(QString, value);
+        QFETCH(RuleActionKind, actionKind);
         QFETCH(QString, destination);
         QFETCH(QString, conditionReason);
         QFETCH(QString, actionReason);
@@ -444,6 +460,7 @@ private Q_SLOTS:
         OrganizationRule rule = primaryOnly();
         rule.conditionKind = kind;
         rule.conditionValue = value;
+        rule.actionKind = actionKind;
         rule.actionValue = destination;
         view.store().setRules({rule});
         view.allowTexts({value, destination});
@@ -455,14 +472,16 @@ private Q_SLOTS:
         };
         QCOMPARE(reasonOn(child(root, "conditionRow")), conditionReason);
         QCOMPARE(reasonOn(child(root, "actionRow")), actionReason);
-        if (QTest::currentDataTag() == QByteArray("negative size, no destination") || language == ZavikLanguage::german)
-            view.screenshot(QStringLiteral("rule-editor"), QStringLiteral("value-problems"));
+        if (QTest::currentDataTag() == QByteArray("negative size, no destination") ||
+            language != ZavikLanguage::english)
+            view.screenshot(QStringLiteral("rule-editor"), QStringLiteral("value-problems-%1").arg(int(actionKind)));
         const QStringList faults = faultsBesidesData(view, valuePlaceholders(language));
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
         // Mended, the mark goes.
         view.store().updateRule(rule.id, [](OrganizationRule edited) {
             edited.conditionValue = QStringLiteral("12");
             edited.conditionKind = RuleConditionKind::largerThanMB;
+            edited.actionKind = RuleActionKind::moveToFolder;
             edited.actionValue = QStringLiteral("Docs");
             return edited;
         });
@@ -470,57 +489,104 @@ private Q_SLOTS:
         QCOMPARE(reasonOn(child(root, "actionRow")), QString());
     }
 
-    // A size or day field takes only what can become a number of 0 or more: a minus sign and letters are
-    // refused where they are typed, and the row says why until the next accepted key; a decimal comma
-    // becomes a point; a stored value that is no number can still be cleared key by key.
-    void numberFieldTakesOnlyUsableNumbers()
+    void numberFieldKeepsWhatIsTyped_data()
     {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("reason"); // empty: no note
+        const QString notANumber = QStringLiteral("Enter a plain number, for example 30 or 500.");
+        QTest::newRow("a minus sign") << "-5"
+                                      << "Cannot be negative. Enter 0 or a larger number.";
+        QTest::newRow("an exponent") << "1e3" << QString();
+        QTest::newRow("a decimal comma") << "1,500" << notANumber;
+        QTest::newRow("a unit") << "10 MB" << notANumber;
+        QTest::newRow("a plain number") << "5" << QString();
+    }
+
+    // A size or day field never turns what is typed into another number: the text stays as typed, in the
+    // field and in the rule, and the row says why it cannot be used for as long as that is so, also once
+    // the field is left.
+    void numberFieldKeepsWhatIsTyped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, reason);
         ViewHarness view;
         OrganizationRule rule = primaryOnly();
         rule.conditionKind = RuleConditionKind::largerThanMB;
         rule.conditionValue.clear();
         view.store().setRules({rule});
-        view.allowTexts({QStringLiteral("pdf")});
+        view.allowTexts({typed});
         QQuickItem *root = view.loadInline(cardsQml, QSize(860, 640), {{QStringLiteral("ruleIds"), idsOf({rule})}});
         QVERIFY(root);
         QQuickItem *field = child(root, "plainInput");
         clickCentre(view, field);
         QVERIFY(field->hasActiveFocus());
+        QTest::keyClicks(&view.window(), typed);
         QQuickItem *row = child(root, "conditionRow");
         const auto note = [&] {
             QQuickItem *shown = child(row, "valueProblem");
             return shown && shown->isVisible() ? child(shown, "valueProblemText")->property("text").toString()
                                                : QString();
         };
-        const QList<std::pair<char, QString>> keys{{'-', "Cannot be negative. Enter 0 or a larger number."},
-                                                   {'5', ""},
-                                                   {'x', "Enter a plain number, for example 30 or 500."},
-                                                   {',', ""},
-                                                   {'5', ""}};
-        for (const auto &[key, said] : keys) {
-            QTest::keyClick(&view.window(), key);
-            QCOMPARE(note(), said);
-        }
-        QCOMPARE(field->property("text").toString(), QStringLiteral("5.5"));
-        QCOMPARE(view.store().rules()[0].conditionValue, QStringLiteral("5.5"));
+        QCOMPARE(field->property("text").toString(), typed);
+        QCOMPARE(view.store().rules()[0].conditionValue, typed);
+        QCOMPARE(note(), reason);
 
         clickCentre(view, child(root, "nameField")); // ends the edit
-        view.store().updateRule(rule.id, [](OrganizationRule edited) {
-            edited.conditionValue = QStringLiteral("pdf");
-            return edited;
-        });
-        QCOMPARE(field->property("text").toString(), QStringLiteral("pdf"));
-        QCOMPARE(note(), QStringLiteral("Enter a plain number, for example 30 or 500."));
-        clickCentre(view, field);
-        QTest::keyClick(&view.window(), Qt::Key_End);
-        QTest::keyClick(&view.window(), Qt::Key_Backspace);
-        QTest::keyClick(&view.window(), '1');
-        QCOMPARE(field->property("text").toString(), QStringLiteral("pd"));
-        QCOMPARE(view.store().rules()[0].conditionValue, QStringLiteral("pd"));
-        QTest::keyClick(&view.window(), 'a', Qt::ControlModifier);
-        QTest::keyClick(&view.window(), '3');
-        QCOMPARE(view.store().rules()[0].conditionValue, QStringLiteral("3"));
-        QCOMPARE(note(), QString());
+        QVERIFY(!field->hasActiveFocus());
+        QCOMPARE(field->property("text").toString(), typed);
+        QCOMPARE(view.store().rules()[0].conditionValue, typed);
+        QCOMPARE(note(), reason);
+    }
+
+    // Another action kind keeps the value as it is, for a change back, but no longer passes a value it
+    // cannot use for what it means: a folder under "Rename with Template" is marked as naming every file
+    // alike; a kind that takes no value shows what it does instead of a field, marks the value it keeps and
+    // offers to clear it.
+    void anActionKindChangeMarksTheKeptValue()
+    {
+        ViewHarness view;
+        const OrganizationRule rule = primaryOnly(); // Move to Folder "Documents/PDF"
+        view.store().setRules({rule});
+        view.allowTexts({rule.actionValue});
+        QQuickItem *root = view.loadInline(cardsQml, QSize(860, 640), {{QStringLiteral("ruleIds"), idsOf({rule})}});
+        QVERIFY(root);
+        QQuickItem *row = child(root, "actionRow");
+        QQuickItem *field = child(row, "actionValueField");
+        QQuickItem *problem = child(row, "valueProblem");
+        const auto reason = [&] {
+            return problem->isVisible() ? child(problem, "valueProblemText")->property("text").toString() : QString();
+        };
+        QVERIFY(!problem->isVisible());
+
+        choose(view, child(row, "kindMenu"), zavik::rawValue(RuleActionKind::renameWithTemplate));
+        QCOMPARE(view.store().rules()[0].actionValue, rule.actionValue);
+        QVERIFY(field->isVisible());
+        QCOMPARE(field->property("text").toString(), rule.actionValue);
+        QCOMPARE(reason(), QStringLiteral("The template has no placeholder, so every file gets the same name. Add "
+                                          "{name} or {date}."));
+        QVERIFY(!child(problem, "mendButton")->isVisible()); // the template is edited in its field
+
+        choose(view, child(row, "kindMenu"), zavik::rawValue(RuleActionKind::moveToTrash));
+        QCOMPARE(view.store().rules()[0].actionValue, rule.actionValue);
+        QVERIFY(!field->isVisible());
+        QQuickItem *note = child(row, "actionValueNote");
+        QVERIFY(note->isVisible());
+        QCOMPARE(note->property("text").toString(),
+                 QStringLiteral("No parameter; moves to system Trash when executed"));
+        QCOMPARE(reason(), QStringLiteral("This action takes no value; \u201cDocuments/PDF\u201d is not used."));
+        view.screenshot(QStringLiteral("rule-editor"), QStringLiteral("kept-value-under-trash"));
+        const QStringList faults = faultsBesidesData(view, valuePlaceholders(ZavikLanguage::english));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
+
+        choose(view, child(row, "kindMenu"), zavik::rawValue(RuleActionKind::moveToFolder));
+        QCOMPARE(field->property("text").toString(), rule.actionValue);
+        QVERIFY(!problem->isVisible());
+
+        choose(view, child(row, "kindMenu"), zavik::rawValue(RuleActionKind::moveToTrash));
+        clickCentre(view, child(problem, "mendButton"));
+        QCOMPARE(view.store().rules()[0].actionValue, QString());
+        QVERIFY(!problem->isVisible());
+        QCOMPARE(view.store().rules()[0].actionKind, RuleActionKind::moveToTrash);
     }
 
     void aChoiceClosesItsMenu_data()
