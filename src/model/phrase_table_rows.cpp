@@ -1223,7 +1223,7 @@ constexpr PhraseRow rows[] = {
      u"앱 ID가 정확히 일치하며 기본으로 선택됩니다.",
      u"ID d’application identique, sélectionné par défaut.",
      u"Genau passende App-ID, standardmäßig ausgewählt.",
-     u"ID applicazione corrispondente, selezionato per impostazione predefinita.",
+     u"ID dell’app identico, già selezionato.",
      u"ID de aplicación exacto, seleccionado de forma predeterminada."},
     {u"低置信度",
      u"Low Confidence",

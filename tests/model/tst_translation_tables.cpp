@@ -167,9 +167,9 @@ private Q_SLOTS:
         }
         // Every phrase the views and services use, the rule-health warnings the analyser adds and the texts
         // services hand out.
-        QCOMPARE(rows, 911);
+        QCOMPARE(rows, 921);
         QCOMPARE(twoLanguageRows, 2);
-        QCOMPARE(formatKeys, 206);
+        QCOMPARE(formatKeys, 209);
     }
 
     // The editor's menus and lists show every kind by its stored title: each needs its eight languages.

@@ -520,7 +520,8 @@ private Q_SLOTS:
         QQuickItem *field = child(root, "plainInput");
         clickCentre(view, field);
         QVERIFY(field->hasActiveFocus());
-        QTest::keyClicks(&view.window(), typed);
+        for (const QChar c : typed)
+            QTest::keyClick(&view.window(), c.toLatin1());
         QQuickItem *row = child(root, "conditionRow");
         const auto note = [&] {
             QQuickItem *shown = child(row, "valueProblem");
