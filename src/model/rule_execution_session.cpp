@@ -6,6 +6,12 @@
 
 using namespace zavik;
 
+namespace {
+
+const QString stepsJoiner = QStringLiteral(" + ");
+
+} // namespace
+
 qint64 RuleExecutionSession::skippedCount() const
 {
     return std::ranges::count_if(items, [](const RuleExecutionItem &item) {
@@ -16,8 +22,18 @@ qint64 RuleExecutionSession::skippedCount() const
 QString RuleExecutionSession::actionNameFor(const OrganizationRule &rule)
 {
     QString name = rawValue(rule.actionKind);
-    if (!rule.actionSteps.isEmpty()) name += QStringLiteral(" + ") + QString::number(rule.actionSteps.size());
+    if (!rule.actionSteps.isEmpty()) name += stepsJoiner + QString::number(rule.actionSteps.size());
     return name;
+}
+
+QString RuleExecutionSession::actionNameIn(const QString &actionName, ZavikLanguage language)
+{
+    // The kind's raw value is the phrase; the count of further steps reads the same in every language.
+    const qsizetype joint = actionName.lastIndexOf(stepsJoiner);
+    bool isCount = false;
+    if (joint > 0) actionName.mid(joint + stepsJoiner.size()).toUInt(&isCount);
+    if (!isCount) return ZavikLocalizer::phrase(actionName, language);
+    return ZavikLocalizer::phrase(actionName.left(joint), language) + actionName.mid(joint);
 }
 
 QString undoRedoPhrase(bool isRedo, qint64 count, qint64 folders)

@@ -87,6 +87,8 @@ struct RuleExecutionSession {
 
     // The action as shown: the kind's raw value, then " + " and the number of further steps when there are any.
     static QString actionNameFor(const OrganizationRule &rule);
+    // Such a name in `language`: the kind's name translated, the number of further steps kept.
+    static QString actionNameIn(const QString &actionName, ZavikLanguage language);
 };
 
 // What the toast reports: a run that organised files, a clean-up that moved empty folders or an

@@ -92,6 +92,13 @@ QString ExecutionPresentation::footerText(const RuleExecutionSession &session, Z
     return ZavikLocalizer::phrase(u"成功 %d · 失败 %d"_s, language, {session.successCount, session.failedCount});
 }
 
+QString ExecutionPresentation::actionLine(const RuleExecutionSession &session, ZavikLanguage language)
+{
+    return ZavikLocalizer::phrase(
+        u"%@ · 共 %d 个目标文件"_s, language,
+        {RuleExecutionSession::actionNameIn(session.actionName, language), qint64(session.items.size())});
+}
+
 std::optional<QUuid> ExecutionPresentation::latestActiveItemID(const RuleExecutionSession &session)
 {
     for (auto item = session.items.crbegin(); item != session.items.crend(); ++item)
@@ -205,13 +212,6 @@ QString ExecutionPresentation::stageTitle() const
 QString ExecutionPresentation::ruleLine() const
 {
     return m_session ? ZavikLocalizer::phrase(u"正在执行：%@"_s, language(), {m_session->ruleName}) : QString();
-}
-
-QString ExecutionPresentation::actionLine() const
-{
-    if (!m_session) return {};
-    return ZavikLocalizer::phrase(u"%@ · 共 %d 个目标文件"_s, language(),
-                                  {ZavikLocalizer::phrase(m_session->actionName, language()), qint64(m_session->items.size())});
 }
 
 QString ExecutionPresentation::closeHelp() const

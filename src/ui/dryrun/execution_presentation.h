@@ -85,6 +85,8 @@ public:
     // The whole per cent, truncated (0.999 reads 99).
     static int percent(double progressValue);
     static QString footerText(const RuleExecutionSession &session, ZavikLanguage language);
+    // "Move to Folder + 2 · 9 target files": the action and how many files the run has.
+    static QString actionLine(const RuleExecutionSession &session, ZavikLanguage language);
     // The last item that is no longer pending; none while all are pending.
     static std::optional<QUuid> latestActiveItemID(const RuleExecutionSession &session);
     static ItemStatusLook itemStatus(const RuleExecutionItemStatus &status, ZavikLanguage language);
@@ -103,7 +105,7 @@ public:
     int headerSymbolSize() const { return look().symbolSize; }
     QString headerColorRole() const { return look().colorRole; }
     QString ruleLine() const;
-    QString actionLine() const;
+    QString actionLine() const { return m_session ? actionLine(*m_session, language()) : QString(); }
     QString closeHelp() const;
     QVariantList stripElements() const;
     double progressValue() const { return m_session ? progressValue(*m_session) : 0; }

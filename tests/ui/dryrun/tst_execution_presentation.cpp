@@ -123,6 +123,29 @@ private Q_SLOTS:
         QCOMPARE(ExecutionPresentation::footerText(shown, ZavikLanguage::english), footer);
     }
 
+    // The subtitle names the action in the user's language, a rule's further steps as their number.
+    void actionLine_data()
+    {
+        QTest::addColumn<QString>("actionName");
+        QTest::addColumn<ZavikLanguage>("language");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("several steps, English")
+            << u"按模板重命名 + 2"_s << ZavikLanguage::english << u"Rename with Template + 2 · 2 target files"_s;
+        QTest::newRow("several steps, German")
+            << u"按模板重命名 + 2"_s << ZavikLanguage::german << u"Mit Vorlage umbenennen + 2 · 2 Zieldateien"_s;
+        QTest::newRow("one step, Japanese")
+            << u"移动到文件夹"_s << ZavikLanguage::japanese << u"フォルダに移動 · 対象ファイル 2 件"_s;
+    }
+    void actionLine()
+    {
+        QFETCH(QString, actionName);
+        QFETCH(ZavikLanguage, language);
+        QFETCH(QString, line);
+        RuleExecutionSession shown = session(Stage::executing, {item(u"a"_s), item(u"b"_s)});
+        shown.actionName = actionName;
+        QCOMPARE(ExecutionPresentation::actionLine(shown, language), line);
+    }
+
     void progress_data()
     {
         QTest::addColumn<int>("items");
