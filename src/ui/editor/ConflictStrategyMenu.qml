@@ -82,17 +82,8 @@ T.AbstractButton {
 
     Component {
         id: caseMenu
-        Menu {
+        PullDownMenu {
             objectName: "strategyMenu"
-            palette.window: Colors.zavikModalPanel
-            palette.base: Colors.zavikModalPanel
-            palette.text: Colors.primaryText
-            palette.windowText: Colors.primaryText
-            palette.highlight: Colors.zavikAccent
-            palette.highlightedText: Colors.zavikSelectedText
-            palette.light: Colors.zavikModalPanel
-            palette.mid: Colors.zavikHairline
-            palette.dark: Colors.zavikHairline
 
             T.MenuItem {
                 enabled: false

@@ -38,7 +38,7 @@ T.AbstractButton {
     }
     background: null
 
-    RuleBuilderMenu {
+    PullDownMenu {
         id: choiceMenu
         Instantiator {
             model: root.choices

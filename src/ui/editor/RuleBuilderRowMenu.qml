@@ -30,7 +30,7 @@ RuleBuilderIconButton {
     Accessible.role: Accessible.ButtonMenu
     onClicked: rowMenu.popup(root, 0, root.height + 2)
 
-    RuleBuilderMenu {
+    PullDownMenu {
         id: rowMenu
         RuleBuilderMenuItem {
             objectName: "moveUp"

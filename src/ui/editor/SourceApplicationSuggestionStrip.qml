@@ -89,19 +89,9 @@ Column {
             }
         }
 
-        Menu {
+        PullDownMenu {
             id: applicationMenu
             objectName: "applicationMenu"
-            palette.window: Colors.zavikModalPanel
-            palette.base: Colors.zavikModalPanel
-            palette.text: Colors.primaryText
-            palette.windowText: Colors.primaryText
-            palette.buttonText: Colors.primaryText
-            palette.highlight: Colors.zavikAccent
-            palette.highlightedText: Colors.zavikSelectedText
-            palette.light: Colors.zavikModalPanel
-            palette.mid: Colors.zavikHairline
-            palette.dark: Colors.zavikHairline
 
             T.MenuItem {
                 enabled: false

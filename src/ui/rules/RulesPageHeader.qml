@@ -100,7 +100,7 @@ Item {
         }
     }
 
-    PageMenu {
+    PullDownMenu {
         id: newRuleMenu
         objectName: "newRuleMenu"
         // The template section is built again at every opening, in the language of the moment.
@@ -150,7 +150,7 @@ Item {
         }
     }
 
-    PageMenu {
+    PullDownMenu {
         id: moreMenu
         objectName: "moreMenu"
         PageMenuItem {
@@ -193,28 +193,6 @@ Item {
             symbol: "gearshape"
             onTriggered: root.controller.openSettings()
         }
-    }
-
-    component PageMenu: Menu {
-        id: menu
-        // As wide as its widest entry, so that no title is cut.
-        width: {
-            let widest = 200
-            for (let i = 0; i < menu.count; ++i) {
-                const entry = menu.itemAt(i)
-                if (entry) widest = Math.max(widest, entry.implicitWidth)
-            }
-            return widest + menu.leftPadding + menu.rightPadding
-        }
-        palette.window: Colors.zavikModalPanel
-        palette.base: Colors.zavikModalPanel
-        palette.text: Colors.primaryText
-        palette.windowText: Colors.primaryText
-        palette.highlight: Colors.zavikAccent
-        palette.highlightedText: Colors.zavikSelectedText
-        palette.light: Colors.zavikModalPanel
-        palette.mid: Colors.zavikHairline
-        palette.dark: Colors.zavikHairline
     }
 
     component PageMenuItem: MenuItem {

@@ -2,8 +2,19 @@ import QtQuick
 import QtQuick.Controls
 import Zavik.Ui
 
-// The builder's pull-down menus, in the kit's colours.
+// Every pull-down menu of the views: in the kit's colours, and as wide as its widest entry, so that no title
+// is cut in a language that says it longer.
 Menu {
+    id: menu
+
+    width: {
+        let widest = 200
+        for (let i = 0; i < menu.count; ++i) {
+            const entry = menu.itemAt(i)
+            if (entry) widest = Math.max(widest, entry.implicitWidth)
+        }
+        return widest + menu.leftPadding + menu.rightPadding
+    }
     palette.window: Colors.zavikModalPanel
     palette.base: Colors.zavikModalPanel
     palette.text: Colors.primaryText
