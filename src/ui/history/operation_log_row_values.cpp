@@ -51,11 +51,15 @@ bool isCompletedTrashMove(const OperationLog &log)
 
 // What the row names: for an item deleted from the Trash, where the user knew it; for one moved to the Trash
 // (or that never got there), the place it left, which the user knows it by, not the name the Trash gave it;
-// for an undone operation, its source, where the undo put the item back; else where the item went.
+// for an undone operation, its source, where the undo put the item back; for an interrupted one, where it
+// still is; else where the item went.
 QString shownPath(const OperationLog &log)
 {
     if (log.isAutomaticTrashDeletion() && log.actionValue && !log.actionValue->isEmpty()) return *log.actionValue;
-    if (log.actionKind == RuleActionKind::moveToTrash || log.isUndone()) return filePath(log.sourceURL);
+    // An interrupted operation never began: its item is still where it was.
+    if (log.actionKind == RuleActionKind::moveToTrash || log.isUndone() ||
+        log.outcome == OperationLogOutcome::interrupted)
+        return filePath(log.sourceURL);
     return filePath(log.destinationURL);
 }
 

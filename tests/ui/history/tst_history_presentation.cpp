@@ -296,7 +296,7 @@ private Q_SLOTS:
         QTest::newRow("skipped") << O::skipped << false << false << false << "minus.circle" << "zavikSecondaryText"
                                  << "Skipped" << "zavikSecondaryText" << destination;
         QTest::newRow("interrupted") << O::interrupted << false << false << false << "pause.circle"
-                                     << "zavikSecondaryText" << "Interrupted" << "zavikSecondaryText" << destination;
+                                     << "zavikSecondaryText" << "Interrupted" << "zavikSecondaryText" << source;
         QTest::newRow("failed") << O::failed << true << false << false << "exclamationmark.triangle" << "zavikDanger"
                                 << "Failed" << "zavikDanger" << destination;
         QTest::newRow("undoable") << O::completed << true << true << false << "arrow.uturn.backward" << "zavikAccent"
@@ -463,7 +463,8 @@ private Q_SLOTS:
 
     // A row names the item where the user knows it: a clean-up item held back (by the new-folder guard, say)
     // stayed where it was, so its row does not name the Trash it never reached; one in the Trash by the place
-    // it left. A skipped move keeps its destination: a move is skipped also when another run has just made it.
+    // it left. A skipped move keeps its destination: a move is skipped also when another run has just made it. An
+    // interrupted move never began: its file is where it was.
     void aRowNamesWhereTheItemIs_data()
     {
         QTest::addColumn<RuleActionKind>("action");
@@ -476,6 +477,8 @@ private Q_SLOTS:
         QTest::newRow("to the Trash, interrupted") << RuleActionKind::moveToTrash << O::interrupted << source;
         QTest::newRow("to the Trash, done") << RuleActionKind::moveToTrash << O::completed << source;
         QTest::newRow("a move, skipped") << RuleActionKind::moveToFolder << O::skipped << trash;
+        QTest::newRow("a move, interrupted before it began") << RuleActionKind::moveToFolder << O::interrupted
+                                                             << source;
     }
 
     void aRowNamesWhereTheItemIs()
