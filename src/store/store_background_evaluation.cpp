@@ -86,7 +86,7 @@ QFuture<void> ZavikStore::applyBackgroundPlans(const QList<OrganizationPlan> &pl
     verifyStoreThread("applyBackgroundPlans");
     const QList<OrganizationPlan> unblocked = unblockedPlans(plans);
     // No batch begins while the program quits: it would stop before its first file.
-    if (unblocked.isEmpty() || m_isQuitting) return QtFuture::makeReadyFuture();
+    if (unblocked.isEmpty() || isQuitting()) return QtFuture::makeReadyFuture();
     const auto started = startedPromise();
     whenFinished(this, prepareExecutionPlans(unblocked, PlanConflictDetector::Strategy::autoRename),
                  [this, source, started](const PreparedExecutionPlans &prepared) {

@@ -196,7 +196,7 @@ void ZavikStore::applyNextSequentialPlan(std::shared_ptr<SequentialExecutionRun>
             return;
         }
         if (ledgerRefusedLogOfSequentialRun(*run)) return stopSequentialRun(*run, BatchStopCause::ledger);
-        if (m_isQuitting) return stopSequentialRun(*run, BatchStopCause::quit);
+        if (isQuitting()) return stopSequentialRun(*run, BatchStopCause::quit);
         const OrganizationPlan &planned = run->plans[run->next];
         const OrganizationPlan plan = run->landing.follow(planned);
         beginSuppressingSelfGeneratedEvents(plan);

@@ -113,7 +113,7 @@ void ZavikStore::runRuleExecution(const OrganizationRule &rule, const QList<Orga
 void ZavikStore::startRuleExecutionTask(std::function<QFuture<void>(const CancellationToken &)> work)
 {
     StoreTask<> task;
-    if (m_isQuitting) task.cancel(); // it ends before its first file
+    if (isQuitting()) task.cancel(); // it ends before its first file
     task.future = work(task.cancellation);
     m_ruleExecutionTask = task;
 }
@@ -392,7 +392,7 @@ void ZavikStore::completeCancelledRuleExecution(const QUuid &snapshotID, const Q
         heldSession ? m_ruleExecutionSession->successCount : operationLogCounts(executionBatchID).completed;
     const qint64 failed = heldSession ? m_ruleExecutionSession->failedCount : 0;
     updateOperationBatch(executionBatchID, OperationBatchStatus::interrupted, completed, failed, std::nullopt,
-                         m_isQuitting
+                         isQuitting()
                              ? quitStoppedReason()
                              : ZavikLocalizer::phrase(QStringLiteral("用户中断了本次规则执行。"), m_appLanguage));
     setStatusMessage(

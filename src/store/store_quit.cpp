@@ -25,7 +25,6 @@ QFuture<void> ZavikStore::stopRunsForQuit()
 {
     verifyStoreThread("stopRunsForQuit");
     if (m_runsStoppedForQuit) return m_runsStoppedForQuit->future();
-    m_isQuitting = true;
     m_quitRequested->store(true);
     m_runsStoppedForQuit = std::make_shared<QPromise<void>>();
     m_runsStoppedForQuit->start();

@@ -67,7 +67,7 @@ void ZavikStore::applyCurrentPlans(std::optional<int> limit)
 void ZavikStore::applyPlansInternal(const QList<OrganizationPlan> &plans)
 {
     verifyStoreThread("applyPlansInternal");
-    if (m_isQuitting) return;
+    if (isQuitting()) return;
     if (m_isApplyingPlans) {
         setStatusMessage(ZavikLocalizer::phrase(busyPhrase, m_appLanguage));
         return;

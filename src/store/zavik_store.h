@@ -297,7 +297,7 @@ public:
     // line says so. Finishes once no run is left and the ledger has their logs, or after a few seconds at
     // the latest; at once when nothing runs. Asked again, the same wait.
     QFuture<void> stopRunsForQuit();
-    bool isQuitting() const { return m_isQuitting; }
+    bool isQuitting() const { return m_quitRequested->load(); }
 
     // Applying a loaded state and the launch repairs; the Bool ones answer whether they changed anything.
     void applyPersistedState(const PersistedAppState &state, bool &shouldPersistInitialState);
@@ -1302,9 +1302,8 @@ private:
     void applyNextSequentialPlan(std::shared_ptr<SequentialExecutionRun> run);
     bool ledgerRefusedLogOfSequentialRun(const SequentialExecutionRun &run);
     void stopSequentialRun(SequentialExecutionRun &run, BatchStopCause cause);
-    // Quitting: the flag the runs look at between files (the workers through the shared one), and the
-    // wait for them to stop.
-    bool m_isQuitting = false;
+    // Quitting: the flag the runs look at between files, shared with the workers, and the wait for them to
+    // stop.
     std::shared_ptr<std::atomic<bool>> m_quitRequested = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<QPromise<void>> m_runsStoppedForQuit;
     std::unique_ptr<StoreTimer> m_quitCheckTimer;
