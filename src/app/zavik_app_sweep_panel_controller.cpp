@@ -29,14 +29,15 @@ void ZavikAppSweepPanelController::show()
         // Showing the review must not take the keyboard from what the user is typing into.
         m_window->setProperty("_q_showWithoutActivating", true);
     }
+    // Where its see-through corners would show black, the window is cut to the card's outline.
+    const bool cut = WindowCut::isNeeded();
     // A new content for every review: fresh ticks, not cleaning.
-    QQuickItem *content =
-        ApplicationWindows::setContent(*m_window, m_engine, QStringLiteral("ZavikAppSweepPanelView.qml"));
+    QQuickItem *content = ApplicationWindows::setContent(*m_window, m_engine, QStringLiteral("ZavikAppSweepPanelView.qml"),
+                                                         {{QStringLiteral("isCutToShape"), cut}});
     if (content) connect(content, SIGNAL(close()), m_window, SLOT(hide()));
     position(*m_window);
-    // Where its see-through corners would show black, the window is cut to the card's outline.
     const qreal cornerRadius = content ? content->property("cornerRadius").toReal() : 0;
-    WindowCut::cutToRoundedCard(*m_window, m_window->size(), cornerRadius, WindowCut::isNeeded());
+    WindowCut::cutToRoundedCard(*m_window, m_window->size(), cornerRadius, cut);
     ApplicationWindows::leaveOffTaskbars(*m_window);
     m_window->show();
     // On X11 the panel is shown on every desktop, as a floating helper of whatever the user is doing.

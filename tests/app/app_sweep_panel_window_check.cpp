@@ -59,7 +59,8 @@ private Q_SLOTS:
             QQuickWindow *panel = controller.window();
             QVERIFY(panel);
             QVERIFY(QTest::qWaitForWindowExposed(panel));
-            QCOMPARE(roundedPanelFaults(*panel), QStringList());
+            const QStringList faults = roundedPanelFaults(*panel);
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
             saveScreen(*panel, QStringLiteral("app-sweep-panel-x11-") + showing);
 
             auto *skip = panel->findChild<QQuickItem *>(QStringLiteral("skip"));

@@ -77,7 +77,24 @@ QString uncompositedX11Missing()
     return {};
 }
 
-QStringList roundedPanelFaults(const QQuickWindow &window)
+QStringList seeThroughShownPixels(QQuickWindow &window)
+{
+    const QImage frame = window.grabWindow().convertToFormat(QImage::Format_ARGB32);
+    const QRegion shown = shape(window, XCB_SHAPE_SK_BOUNDING);
+    QStringList found;
+    for (const QRect &rectangle : shown)
+        for (int y = rectangle.top(); y <= rectangle.bottom(); ++y)
+            for (int x = rectangle.left(); x <= rectangle.right(); ++x) {
+                // The frame is drawn at the screen's pixel ratio; the shape counts window pixels.
+                const QPoint at(int(x * frame.devicePixelRatio()), int(y * frame.devicePixelRatio()));
+                if (!frame.rect().contains(at) || qAlpha(frame.pixel(at)) == 255) continue;
+                if (found.size() < 8)
+                    found.append(QStringLiteral("%1,%2 alpha %3").arg(x).arg(y).arg(qAlpha(frame.pixel(at))));
+            }
+    return found;
+}
+
+QStringList roundedPanelFaults(QQuickWindow &window)
 {
     QStringList faults;
     const auto *material = window.findChild<QQuickItem *>(QStringLiteral("material"));
@@ -98,6 +115,8 @@ QStringList roundedPanelFaults(const QQuickWindow &window)
     for (const QPoint inside : {whole.center(), QPoint(whole.center().x(), 0), QPoint(whole.center().x(), whole.bottom()),
                                 QPoint(0, whole.center().y()), QPoint(whole.right(), whole.center().y())})
         if (!shown.contains(inside)) faults.append(QStringLiteral("card cut at ") + at(inside));
+    for (const QString &pixel : seeThroughShownPixels(window))
+        faults.append(QStringLiteral("see-through pixel shown at ") + pixel);
     return faults;
 }
 

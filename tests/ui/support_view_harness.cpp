@@ -11,7 +11,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QtQuickTest/quicktest.h>
 #include <QGuiApplication>
 #include <QHash>
 #include <QNetworkAccessManager>
@@ -22,8 +21,10 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTextLayout>
 #include <QtPlugin>
 #include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest/quicktest.h>
 #include <QtTest>
 
 #include <algorithm>
@@ -507,6 +508,16 @@ QStringList ViewHarness::clippedTexts() const
         const QPointF right = item->mapToScene(QPointF(std::min(needed, item->width()), 0));
         if (!elides && right.x() > m_window->width() + 0.5)
             clipped.append(describe(item));
+        // Or by an item around it that clips what it holds (a menu's list, a card): a text that starts
+        // inside it and ends beyond it.
+        const qreal left = item->mapToScene(QPointF(0, 0)).x();
+        for (const QQuickItem *up = item->parentItem(); up && !elides; up = up->parentItem()) {
+            if (!up->clip()) continue;
+            const qreal clipLeft = up->mapToScene(QPointF(0, 0)).x();
+            const qreal clipRight = up->mapToScene(QPointF(up->width(), 0)).x();
+            if (left >= clipLeft - 0.5 && left < clipRight && right.x() > clipRight + 0.5)
+                clipped.append(describe(item));
+        }
     }
     clipped.removeDuplicates();
     return clipped;
@@ -567,6 +578,106 @@ QStringList ViewHarness::truncatedTexts() const
             truncated.append(describe(item));
     }
     return truncated;
+}
+
+QList<ViewHarness::WrappedText> ViewHarness::wrappedTexts() const
+{
+    QList<QQuickItem *> items;
+    collect(m_window->contentItem(), items);
+    QList<WrappedText> texts;
+    for (QQuickItem *item : items) {
+        if (!item->inherits("QQuickText") || !effectivelyVisible(item) || item->property("wrapMode").toInt() == 0)
+            continue;
+        const QString text = item->property("text").toString();
+        QTextLayout layout(text, item->property("font").value<QFont>());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapMode(item->property("wrapMode").toInt()));
+        option.setUseDesignMetrics(true); // as Qt Quick lays text out for its own rendering
+        layout.setTextOption(option);
+        const qreal width =
+            item->width() - item->property("leftPadding").toReal() - item->property("rightPadding").toReal();
+        QList<int> starts;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            starts.append(line.textStart());
+        }
+        layout.endLayout();
+        texts.append({text, starts});
+    }
+    return texts;
+}
+
+namespace {
+
+enum class Letters { other, han, hiragana, katakana, latin };
+
+Letters lettersOf(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= 0x3041 && u <= 0x309F) return Letters::hiragana;
+    if ((u >= 0x30A0 && u <= 0x30FF) || (u >= 0x31F0 && u <= 0x31FF) || (u >= 0xFF66 && u <= 0xFF9F))
+        return Letters::katakana;
+    if (c.script() == QChar::Script_Han) return Letters::han;
+    if (c.isLetterOrNumber() && c.script() != QChar::Script_Han) return Letters::latin;
+    return Letters::other;
+}
+
+// Whether a line that ends with `before` and goes on with `after` cuts a Japanese word: a run of kana goes on
+// ("アップロー|ド", "でき|ます"), or a kana ending or particle is left without its word ("開|けます",
+// "ファイル|を"). Two kanji may stand in one word or in two ("一度|開けます"): that takes a dictionary, so
+// compounds that must stay whole carry word joiners and are not judged here.
+bool cutsJapaneseWord(QChar before, QChar after)
+{
+    const Letters left = lettersOf(before);
+    const Letters right = lettersOf(after);
+    if (left == Letters::other || right == Letters::other || left == Letters::latin) return false;
+    if (right == Letters::hiragana) return true;
+    return left == Letters::katakana && right == Letters::katakana;
+}
+
+} // namespace
+
+QStringList ViewHarness::lonelyLastLines() const
+{
+    const bool wrapsBetweenCharacters =
+        m_look.language == ZavikLanguage::japanese || m_look.language == ZavikLanguage::simplifiedChinese;
+    QStringList lonely;
+    for (const auto &[text, starts] : wrappedTexts()) {
+        if (starts.size() < 2) continue;
+        // One word cut to fit, such as a long code, leaves no word alone.
+        if (!wrapsBetweenCharacters && std::ranges::none_of(text, [](QChar c) { return c.isSpace(); })) continue;
+        QString last = text.mid(starts.last()).trimmed();
+        last.remove(QChar(0x2060));
+        // Words held together by a no-break space ("sign\u00a0in.") are more than one word.
+        const bool alone = wrapsBetweenCharacters
+                               ? last.size() == 1
+                               : !last.isEmpty() && std::ranges::none_of(last, [](QChar c) { return c.isSpace(); });
+        if (alone) lonely.append(text);
+    }
+    lonely.removeDuplicates();
+    return lonely;
+}
+
+QStringList ViewHarness::japaneseWordsBroken() const
+{
+    QStringList broken;
+    for (const auto &[text, starts] : wrappedTexts())
+        for (const int start : starts)
+            if (start > 0 && start < text.size() && cutsJapaneseWord(text.at(start - 1), text.at(start)))
+                broken.append(text.left(start) + u" / "_s + text.mid(start));
+    broken.removeDuplicates();
+    return broken;
+}
+
+QStringList ViewHarness::wordBreakFaults() const
+{
+    QStringList faults;
+    for (const QString &text : lonelyLastLines())
+        faults.append(u"lonely: "_s + text);
+    for (const QString &text : japaneseWordsBroken())
+        faults.append(u"broken: "_s + text);
+    return faults;
 }
 
 QStringList ViewHarness::unreachableByTab()

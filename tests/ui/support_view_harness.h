@@ -91,6 +91,21 @@ public:
     QStringList clippedTexts() const;
     // Texts shown elided or cut to fewer lines, by their text: fine for a file name, wrong for a label.
     QStringList truncatedTexts() const;
+    // A shown text that wraps, with where each of its lines starts as the text item lays it out at its width.
+    struct WrappedText {
+        QString text;
+        QList<int> lineStarts;
+    };
+    QList<WrappedText> wrappedTexts() const;
+    // Wrapped texts whose last line holds one word alone ("… when you sign / in."); in Chinese and Japanese,
+    // which wrap between characters, one character alone ("…開けま / す").
+    QStringList lonelyLastLines() const;
+    // Wrapped Japanese texts with a line that ends inside a word ("でき / ます", "アップロー / ド", "開 / けます"),
+    // each with where: a run of kana goes on, or a kana ending or particle leaves its word. Word joiners
+    // (U+2060) in the phrase table keep such words whole.
+    QStringList japaneseWordsBroken() const;
+    // The two above, each named with its kind ("lonely: …", "broken: …").
+    QStringList wordBreakFaults() const;
     // Texts a layout made taller than their lines, leaving a gap under them, by their text.
     QStringList stretchedTexts() const;
     // Enabled, visible controls that take Tab focus but that pressing Tab never reaches.

@@ -8,6 +8,10 @@ Item {
     id: root
 
     property real cornerRadius: 20
+    // Set where its window is cut to the card's outline, on a display where nothing blends the window with
+    // what lies behind it: the fills then reach the window's edge, so the card's rounded edge is drawn against
+    // its own ground, not against the window's clear pixels, which would show dark. The cut rounds the corners.
+    property bool isCutToShape: false
     default property alias content: holder.data
 
     Shadows {
@@ -22,12 +26,12 @@ Item {
     Rectangle {
         objectName: "material"
         anchors.fill: parent
-        radius: root.cornerRadius
+        radius: root.isCutToShape ? 0 : root.cornerRadius
         color: Colors.zavikModalPanel
     }
     Rectangle {
         anchors.fill: parent
-        radius: root.cornerRadius
+        radius: root.isCutToShape ? 0 : root.cornerRadius
         color: Colors.fade(Colors.zavikPanel, 0.94)
     }
     Item {

@@ -4,8 +4,8 @@ import QtQuick.Controls
 import QtQuick.Templates as T
 import Zavik.Ui
 
-// A compact menu field: the current choice and a chevron; its menu lists the choices with a check mark
-// at the selected one. Choosing writes nothing itself: `chosen` hands the value to the caller.
+// A compact menu field: the current choice and a chevron; its menu lists the choices, the selected one
+// marked with a check mark. Choosing writes nothing itself: `chosen` hands the value to the caller.
 T.AbstractButton {
     id: root
 
@@ -60,17 +60,44 @@ T.AbstractButton {
         }
     }
 
-    Menu {
+    PullDownMenu {
         id: menu
         objectName: "menu"
         Instantiator {
             model: root.choices
+            // One of several: the chosen entry is marked with a check mark before its text, as a menu marks
+            // it, not with a tick box.
             delegate: MenuItem {
+                id: entry
                 required property var modelData
                 objectName: "choice" + modelData.value
                 text: modelData.text
-                checkable: true
-                checked: modelData.isSelected
+                implicitWidth: Math.max(120, entryRow.implicitWidth + 24)
+                Accessible.checkable: true
+                Accessible.checked: modelData.isSelected
+                contentItem: Row {
+                    id: entryRow
+                    leftPadding: 4
+                    spacing: 8
+                    // A gutter the width of the mark on every entry, so the texts stay aligned.
+                    Item {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 12
+                        height: 12
+                        SymbolImage {
+                            objectName: "checkmark"
+                            anchors.fill: parent
+                            visible: entry.modelData.isSelected
+                            name: "checkmark"
+                            color: entry.highlighted ? Colors.zavikSelectedText : Colors.zavikAccent
+                        }
+                    }
+                    ZText {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: entry.modelData.text
+                        color: entry.highlighted ? Colors.zavikSelectedText : Colors.primaryText
+                    }
+                }
                 // Closed before the choice is handed on: a caller that answers with new choices replaces
                 // this item, and the menu would no longer hear that it was triggered and stay open.
                 onTriggered: {

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 #include <memory>
@@ -46,6 +47,9 @@ QString installedFile(ZavikLanguage language)
 
 void apply(ZavikLanguage language)
 {
+    // What Qt formats itself with the default locale (the file dialog's dates and sizes, its file types)
+    // reads as the rest of Zavik.
+    QLocale::setDefault(QLocale(localeIdentifier(language)));
     static std::unique_ptr<QTranslator> installed;
     if (installed) QCoreApplication::removeTranslator(installed.get());
     installed.reset();

@@ -14,7 +14,8 @@ namespace ToolkitTranslations {
 // no file for it is installed.
 QString installedFile(ZavikLanguage language);
 
-// Puts Qt's translations for `language` in place of the ones applied before.
+// Puts Qt's translations for `language` in place of the ones applied before, and makes the language's locale
+// the default one.
 void apply(ZavikLanguage language);
 
 // Applies the store's language now and again whenever it changes.

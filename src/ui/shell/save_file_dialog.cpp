@@ -3,10 +3,43 @@
 #include "model/standardized_path.h"
 
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QPromise>
 #include <QWindow>
 
 #include <memory>
+
+namespace {
+
+// The dialog's file model writes dates and sizes in the system's locale, whatever Zavik's language: this
+// writes them in the default locale, which follows it.
+class LocalizedFileDetails : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (role != Qt::DisplayRole || !files) return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        switch (index.column()) {
+        case sizeColumn:
+            if (files->isDir(source)) break;
+            return QLocale().formattedDataSize(files->size(source));
+        case dateColumn:
+            return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+
+private:
+    static constexpr int sizeColumn = 1;
+    static constexpr int dateColumn = 3;
+};
+
+} // namespace
 
 QFuture<std::optional<QString>> askForFileToSave(const SystemDialogRequest &request, const QUrl &startFolder,
                                                  QWindow *over)
@@ -17,6 +50,7 @@ QFuture<std::optional<QString>> askForFileToSave(const SystemDialogRequest &requ
 
     auto *dialog = new QFileDialog(nullptr, request.title, startFolder.toLocalFile());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setProxyModel(new LocalizedFileDetails(dialog));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setOption(QFileDialog::DontConfirmOverwrite);

@@ -175,6 +175,35 @@ private Q_SLOTS:
                  QStringLiteral("Choice %1%2").arg(choice).arg(choice == 1 ? QStringLiteral("!") : QString()));
     }
 
+    // One of several: the chosen entry is marked with the kit's check mark, as a menu marks its choice; no
+    // entry shows the style's tick box.
+    void menuPickerMarksTheChoice()
+    {
+        ViewHarness view;
+        view.allowTexts({QStringLiteral("Choice 0"), QStringLiteral("Choice 1"), QStringLiteral("Choice 2")});
+        QQuickItem *root = view.loadInline(R"(
+            import QtQuick
+            import Zavik.Ui
+            MenuPicker {
+                x: 20; y: 20
+                choices: [0, 1, 2].map(v => ({ value: v, text: "Choice " + v, isSelected: v === 1 }))
+            })",
+                                           QSize(300, 240));
+        QVERIFY(root);
+        QTest::mouseClick(&view.window(), Qt::LeftButton, {}, root->mapToScene(QPointF(10, 10)).toPoint());
+        view.settleAnimations();
+        view.screenshot(QStringLiteral("menu-picker"), QStringLiteral("open"));
+        for (int choice = 0; choice < 3; ++choice) {
+            QQuickItem *entry = find(view.window().contentItem(), qPrintable(QStringLiteral("choice%1").arg(choice)));
+            QVERIFY(entry);
+            const auto *indicator = entry->property("indicator").value<QQuickItem *>();
+            QVERIFY2(!indicator || !indicator->isVisible(), qPrintable(QStringLiteral("a tick box at %1").arg(choice)));
+            const QQuickItem *mark = find(entry, "checkmark");
+            QVERIFY(mark);
+            QCOMPARE(mark->isVisible(), choice == 1);
+        }
+    }
+
     void pills_data()
     {
         QTest::addColumn<QString>("text");

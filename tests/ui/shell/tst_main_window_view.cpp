@@ -195,7 +195,7 @@ private Q_SLOTS:
         QVERIFY(find(w.root, "settingsWindow")->isVisible());
         QVERIFY(!find(w.root, "syncNow")->isVisible());
         w.view.screenshot(QStringLiteral("settings"), QStringLiteral("general-sync-off"));
-        QStringList faults = w.view.userFacingFaults();
+        QStringList faults = w.view.userFacingFaults() + w.view.wordBreakFaults();
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
 
         RuleSyncConfiguration configuration = store.ruleSyncConfiguration();
@@ -213,7 +213,7 @@ private Q_SLOTS:
         store.setSettingsTab(ZavikSettingsTab::menuBar);
         w.view.settleAnimations();
         w.view.screenshot(QStringLiteral("settings"), QStringLiteral("menu-bar"));
-        faults = w.view.userFacingFaults();
+        faults = w.view.userFacingFaults() + w.view.wordBreakFaults();
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
 
         store.setSettingsTab(ZavikSettingsTab::sidebar);
@@ -227,7 +227,7 @@ private Q_SLOTS:
         QVERIFY(!find(w.root, "switchSide")->isEnabled());
         QVERIFY(!find(w.root, "sidebarSwitch")->isEnabled());
         w.view.screenshot(QStringLiteral("settings"), QStringLiteral("sidebar-wayland"));
-        faults = w.view.userFacingFaults();
+        faults = w.view.userFacingFaults() + w.view.wordBreakFaults();
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
 
         store.setIsAboutPresented(true);
@@ -319,7 +319,7 @@ private Q_SLOTS:
         const auto shoot = [&w](const char *state) {
             w.view.settleAnimations();
             w.view.screenshot(QStringLiteral("settings"), QStringLiteral("general-sync-") + QLatin1String(state));
-            const QStringList faults = w.view.userFacingFaults();
+            const QStringList faults = w.view.userFacingFaults() + w.view.wordBreakFaults();
             QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
         };
         QVERIFY(!find(w.root, "syncFolderRow")->isVisible());
@@ -516,7 +516,7 @@ private Q_SLOTS:
         QCOMPARE(state->property("text").toString(), ZavikLocalizer::phrase(QStringLiteral("不可用"), look.language));
         QVERIFY(!state->property("isEmphasized").toBool());
         w.view.screenshot(QStringLiteral("settings"), QStringLiteral("menu-bar-no-tray"));
-        const QStringList faults = w.view.userFacingFaults();
+        const QStringList faults = w.view.userFacingFaults() + w.view.wordBreakFaults();
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
     }
 

@@ -9,7 +9,6 @@
 #include <QQuickItem>
 #include <QScopeGuard>
 #include <QTemporaryDir>
-#include <QTextLayout>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(ZavikLanguage)
@@ -32,51 +31,6 @@ QList<MonitoredFolder> folders(int count)
         made.append(folder);
     }
     return made;
-}
-
-
-// Each shown wrapping text with where its lines start, as the text item lays it out at its width.
-QList<std::pair<QString, QList<int>>> wrappedTexts(QQuickItem *root)
-{
-    QList<std::pair<QString, QList<int>>> texts;
-    for (QQuickItem *item : root->findChildren<QQuickItem *>()) {
-        if (!item->inherits("QQuickText") || !item->isVisible() || item->property("wrapMode").toInt() == 0) continue;
-        const QString text = item->property("text").toString();
-        QTextLayout layout(text, item->property("font").value<QFont>());
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapMode(item->property("wrapMode").toInt()));
-        option.setUseDesignMetrics(true); // as Qt Quick lays text out for its own rendering
-        layout.setTextOption(option);
-        QList<int> starts;
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(item->width());
-            starts.append(line.textStart());
-        }
-        layout.endLayout();
-        texts.append({text, starts});
-    }
-    return texts;
-}
-
-// The shown texts whose lines end inside `word`.
-QStringList textsBreaking(QQuickItem *root, const QString &word)
-{
-    QStringList broken;
-    for (const auto &[text, starts] : wrappedTexts(root))
-        for (const int start : starts)
-            for (int split = 1; split < word.size(); ++split)
-                if (start >= split && QStringView(text).mid(start - split, word.size()) == word) broken.append(text);
-    return broken;
-}
-
-// The shown texts of several lines whose last line holds a single character ("…開けま / す").
-QStringList textsLeavingOneCharacter(QQuickItem *root)
-{
-    QStringList orphaned;
-    for (const auto &[text, starts] : wrappedTexts(root))
-        if (starts.size() > 1 && QStringView(text).mid(starts.last()).trimmed().size() == 1) orphaned.append(text);
-    return orphaned;
 }
 
 } // namespace
@@ -215,9 +169,9 @@ private Q_SLOTS:
         for (int step = 0; step < 3; ++step)
             flow->goForward();
         view.screenshot(QStringLiteral("onboarding"), trayShown ? QStringLiteral("completion-words") : QStringLiteral("completion-words-no-tray"));
-        const QStringList broken = textsBreaking(root, QStringLiteral("停止"));
+        const QStringList broken = view.japaneseWordsBroken();
         QVERIFY2(broken.isEmpty(), qPrintable(broken.join(u" | ")));
-        const QStringList orphaned = textsLeavingOneCharacter(root);
+        const QStringList orphaned = view.lonelyLastLines();
         QVERIFY2(orphaned.isEmpty(), qPrintable(orphaned.join(u" | ")));
     }
 

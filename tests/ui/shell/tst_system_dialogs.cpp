@@ -1,3 +1,4 @@
+#include "ui/kit/toolkit_translations.h"
 #include "ui/shell/quick_system_dialogs.h"
 #include "ui/shell/system_dialogs_singleton.h"
 #include "ui/support_fake_system_dialogs.h"
@@ -9,9 +10,11 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 
 class TestSystemDialogs : public QObject {
     Q_OBJECT
@@ -27,6 +30,7 @@ private Q_SLOTS:
     void quickDialogsOpenWhereTheLastAnswerWas();
     void savingTakesANewTypedName_data();
     void savingTakesANewTypedName();
+    void savingShowsDatesInZaviksLanguage();
 };
 
 void TestSystemDialogs::requestFromQml_data()
@@ -218,6 +222,48 @@ void TestSystemDialogs::savingTakesANewTypedName()
     QTRY_VERIFY(answer.isFinished());
     QCOMPARE(answer.result(), answered.isEmpty() ? std::nullopt : std::optional(folder.filePath(answered)));
     QTRY_VERIFY(open.isNull());
+}
+
+// The save dialog lists the folder's files with their dates and sizes as Zavik's language writes them, not
+// as the system's locale does ("05.03.26 12:00", not "5 Mar 2026 12:00:00").
+void TestSystemDialogs::savingShowsDatesInZaviksLanguage()
+{
+    const auto restore = qScopeGuard([] { ToolkitTranslations::apply(ZavikLanguage::english); });
+    ToolkitTranslations::apply(ZavikLanguage::german);
+    QTemporaryDir folder;
+    const QDateTime modified(QDate(2026, 3, 5), QTime(12, 0));
+    {
+        QFile file(folder.filePath(QStringLiteral("March rules.json")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(1536, 'x'));
+        QVERIFY(file.flush());
+        QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    }
+    QQmlEngine engine;
+    QuickSystemDialogs dialogs(engine);
+    SystemDialogRequest request;
+    request.startFolder = QUrl::fromLocalFile(folder.path());
+    request.nameFilters = {QStringLiteral("JSON (*.json)")};
+    QFuture<std::optional<QString>> answer = dialogs.saveFile(request);
+    QFileDialog *dialog = nullptr;
+    QTRY_VERIFY((dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())));
+    auto *list = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+    QVERIFY(list);
+    dialog->setViewMode(QFileDialog::Detail);
+    const auto row = [list] {
+        const QModelIndex first = list->model()->index(0, 0, list->rootIndex());
+        return list->model()
+            ->match(first, Qt::DisplayRole, QStringLiteral("March rules.json"), 1, Qt::MatchExactly)
+            .value(0);
+    };
+    QTRY_VERIFY(row().isValid());
+    const QModelIndex name = row();
+    const QString date = name.siblingAtColumn(3).data().toString();
+    QCOMPARE(date, QLocale(QStringLiteral("de")).toString(modified, QLocale::ShortFormat));
+    QVERIFY2(!date.contains(QStringLiteral("Mar")), qPrintable(date));
+    QCOMPARE(name.siblingAtColumn(1).data().toString(), QStringLiteral("1,50 KiB"));
+    QMetaObject::invokeMethod(dialog, "reject");
+    QTRY_VERIFY(answer.isFinished());
 }
 
 QTEST_MAIN(TestSystemDialogs)

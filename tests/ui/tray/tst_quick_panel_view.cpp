@@ -97,7 +97,7 @@ struct PanelView {
         fit();
         allowBuiltTexts(view, find(root, "historySummary"));
         view.screenshot(QStringLiteral("quick-panel"), state);
-        const QStringList faults = view.userFacingFaults();
+        const QStringList faults = view.userFacingFaults() + view.wordBreakFaults();
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
     }
     QPoint centreOf(const char *name)
