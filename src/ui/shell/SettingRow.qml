@@ -52,9 +52,13 @@ Item {
                 font.weight: Type.semibold
                 wrapMode: Text.Wrap
             }
+            // Read out as well as shown: the detail can be all a setting says (the sync code, a sync's state).
             ZText {
+                objectName: "settingDetail"
                 width: parent.width
                 visible: text.length > 0
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 text: root.detail
                 font.pixelSize: Type.caption
                 color: Colors.zavikSubtleText

@@ -190,6 +190,8 @@ FocusScope {
                             objectName: "syncCodeError"
                             Layout.fillWidth: true
                             visible: text.length > 0
+                            Accessible.role: Accessible.AlertMessage
+                            Accessible.name: text
                             text: prefs.ruleSyncCodeError
                             font.pixelSize: Type.caption
                             color: Colors.zavikDanger
