@@ -40,9 +40,12 @@ class TestFirstStartTrash : public DesktopJourney {
     // The onboarding's line on the Trash policy, as the default policy (30 days) makes it.
     QString retentionNotice() const
     {
-        const QString place = QStringList{ZavikLocalizer::text(ZavikLocalizationKey::rules, m_journey.language),
-                                          phrase(QStringLiteral("更多操作")), phrase(QStringLiteral("倒垃圾"))}
-                                  .join(QStringLiteral(" › "));
+        // The steps' names are kept whole on a line: their spaces do not break.
+        QStringList steps{ZavikLocalizer::text(ZavikLocalizationKey::rules, m_journey.language),
+                          phrase(QStringLiteral("更多操作")), phrase(QStringLiteral("倒垃圾"))};
+        for (QString &step : steps)
+            step.replace(QLatin1Char(' '), QChar(0x00a0));
+        const QString place = steps.join(QStringLiteral(" › "));
         return phrase(QStringLiteral("在废纸篓中停留超过 %@ 的项目会被自动永久删除。可在“%@”中更改。"),
                       {phrase(QStringLiteral("%d 天"), {30}), place});
     }

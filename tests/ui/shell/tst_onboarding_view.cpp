@@ -148,31 +148,38 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("the button ends at %1").arg(bottom)));
     }
 
-    // A Japanese word is not broken across two lines of the completion step ("一時停 / 止").
-    void japaneseWordsStayWhole_data()
+    // On no step is a Japanese word broken across two lines ("一時停 / 止", "内容 / が"), nor does a wrapped
+    // line leave one word alone on the last line ("… when you sign / in.", "…開けま / す").
+    void wordsStayWhole_data()
     {
+        QTest::addColumn<ZavikLanguage>("language");
         QTest::addColumn<bool>("trayShown");
-        QTest::newRow("tray") << true;
-        QTest::newRow("no tray") << false;
+        for (const ZavikLanguage language : {ZavikLanguage::japanese, ZavikLanguage::german, ZavikLanguage::english}) {
+            const QString name = localeIdentifier(language);
+            QTest::addRow("%s, tray", qPrintable(name)) << language << true;
+            QTest::addRow("%s, no tray", qPrintable(name)) << language << false;
+        }
     }
 
-    // Nor does a wrapped Japanese line leave one character alone on the last line.
-    void japaneseWordsStayWhole()
+    void wordsStayWhole()
     {
+        QFETCH(ZavikLanguage, language);
         QFETCH(bool, trayShown);
         ScopedDesktopTray tray(trayShown);
-        ViewHarness view({false, ZavikLanguage::japanese, false});
+        ViewHarness view({false, language, false});
         QQuickItem *root = view.loadModuleFile(QStringLiteral("ZavikPermissionOnboarding.qml"), windowSize);
         QVERIFY(root);
         auto *flow = root->property("presentation").value<OnboardingPresentation *>();
         view.store().setHasFullDiskAccess(true);
-        for (int step = 0; step < 3; ++step)
-            flow->goForward();
-        view.screenshot(QStringLiteral("onboarding"), trayShown ? QStringLiteral("completion-words") : QStringLiteral("completion-words-no-tray"));
-        const QStringList broken = view.japaneseWordsBroken();
-        QVERIFY2(broken.isEmpty(), qPrintable(broken.join(u" | ")));
-        const QStringList orphaned = view.lonelyLastLines();
-        QVERIFY2(orphaned.isEmpty(), qPrintable(orphaned.join(u" | ")));
+        for (int step = 0; step < 4; ++step) {
+            if (step > 0) flow->goForward();
+            view.settleAnimations();
+            view.screenshot(QStringLiteral("onboarding"), QStringLiteral("words-step%1%2")
+                                                              .arg(step)
+                                                              .arg(trayShown ? QString() : QStringLiteral("-no-tray")));
+            const QStringList faults = view.wordBreakFaults();
+            QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("step %1: ").arg(step) + faults.join(u" | ")));
+        }
     }
 
     // The add row opens one chooser that takes several folders; each chosen folder is watched, and a

@@ -567,20 +567,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("notice");
         QTest::newRow("the default") << ZavikLanguage::english << true << qint64(30) << TrashRetentionUnit::day
                                      << QStringLiteral("Items that stay in Trash longer than 30 days are deleted for "
-                                                       "good automatically. You can change this in Rules › More "
-                                                       "Actions › Trash Cleanup.");
+                                                       "good automatically. You can change this in Rules › More\u00a0"
+                                                       "Actions › Trash\u00a0Cleanup.");
         QTest::newRow("one week") << ZavikLanguage::english << true << qint64(1) << TrashRetentionUnit::week
                                   << QStringLiteral("Items that stay in Trash longer than 1 week are deleted for "
-                                                    "good automatically. You can change this in Rules › More "
-                                                    "Actions › Trash Cleanup.");
+                                                    "good automatically. You can change this in Rules › More\u00a0"
+                                                    "Actions › Trash\u00a0Cleanup.");
         QTest::newRow("German, one day") << ZavikLanguage::german << true << qint64(1) << TrashRetentionUnit::day
                                          << QStringLiteral("Objekte, die länger als 1 Tag im Papierkorb liegen, werden "
                                                            "automatisch endgültig gelöscht. Einstellbar unter Regeln › "
-                                                           "Weitere Aktionen › Papierkorb-Bereinigung.");
+                                                           "Weitere\u00a0Aktionen › Papierkorb-Bereinigung.");
         QTest::newRow("German, hours") << ZavikLanguage::german << true << qint64(12) << TrashRetentionUnit::hour
                                        << QStringLiteral("Objekte, die länger als 12 Stunden im Papierkorb liegen, "
                                                          "werden automatisch endgültig gelöscht. Einstellbar unter "
-                                                         "Regeln › Weitere Aktionen › Papierkorb-Bereinigung.");
+                                                         "Regeln › Weitere\u00a0Aktionen › Papierkorb-Bereinigung.");
         QTest::newRow("age rule off") << ZavikLanguage::english << false << qint64(30) << TrashRetentionUnit::day
                                       << QString();
     }
