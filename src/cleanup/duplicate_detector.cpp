@@ -3,8 +3,7 @@
 #include "model/case_set.h"
 #include "model/path_components.h"
 #include "model/standardized_path.h"
-#include "platform/exact_path_bytes.h"
-#include "platform/owned_descriptor.h"
+#include "platform/data_file.h"
 
 #include <sodium.h>
 
@@ -222,14 +221,11 @@ std::optional<DuplicateDetector::Digest> DuplicateDetector::hashedBytes(const QU
                                                                         const CancellationToken &cancel) const
 {
     if (cancel.isCancelled()) return std::nullopt;
-    const std::optional<QByteArray> path = zavik::exactPathBytes(zavik::urlPath(url));
-    if (!path) return std::nullopt;
-    // Non-blocking, so that a FIFO put where a file was opens at once and is then turned away as no
-    // regular file; no links followed, so that what is digested is what the record names.
-    zavik::OwnedDescriptor file{::open(path->constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
-    if (file.fd < 0) return std::nullopt;
-    struct stat info {};
-    if (::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    // No links followed, so that what is digested is what the record names.
+    const std::optional<zavik::OpenedRegularFile> opened = zavik::openRegularFile(zavik::urlPath(url));
+    if (!opened) return std::nullopt;
+    const int fd = opened->descriptor.fd;
+    const struct stat &info = opened->status;
     if (sodium_init() < 0) return std::nullopt;
 
     crypto_hash_sha256_state state;
@@ -242,8 +238,8 @@ std::optional<DuplicateDetector::Digest> DuplicateDetector::hashedBytes(const QU
     while (!byteLimit || remaining > 0) {
         if (cancel.isCancelled()) return std::nullopt;
         const qint64 wanted = byteLimit ? std::min(remaining, chunkBytes) : chunkBytes;
-        const qint64 got = readChunk ? readChunk(file.fd, buffer.data(), wanted)
-                                     : systemRead(file.fd, buffer.data(), wanted);
+        const qint64 got = readChunk ? readChunk(fd, buffer.data(), wanted)
+                                     : systemRead(fd, buffer.data(), wanted);
         if (got < 0 || got > wanted) return std::nullopt;
         if (got == 0) {
             reachedEnd = true;

@@ -24,11 +24,6 @@ bool hasConfinementTest(RuleActionKind kind)
            kind == RuleActionKind::archiveToFolder || kind == RuleActionKind::compressToArchive;
 }
 
-bool isBlocked(const OrganizationPlan &plan)
-{
-    return plan.executionBlockReason && !plan.executionBlockReason->isEmpty();
-}
-
 // The freedesktop Trash's files folder stands in for the home folder's ".Trash".
 QUrl trashFolder()
 {
@@ -194,7 +189,7 @@ QList<OrganizationPlan> RuleEngine::plans(const FileRecord &file, const Compiled
             plan.executionBlockReason = plan.note;
         }
         plan.matchExplanation = explanation;
-        if (!isBlocked(plan) && isRelocating(step.kind)) advance(working, plan.destinationURL);
+        if (!plan.isBlocked() && isRelocating(step.kind)) advance(working, plan.destinationURL);
         result.append(std::move(plan));
     }
     return result;

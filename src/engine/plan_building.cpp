@@ -32,11 +32,6 @@ bool actsInPlace(RuleActionKind kind)
     }
 }
 
-bool isBlocked(const OrganizationPlan &plan)
-{
-    return plan.executionBlockReason && !plan.executionBlockReason->isEmpty();
-}
-
 void applyFinalFilter(QList<OrganizationPlan> &plans)
 {
     plans.removeIf([](const OrganizationPlan &plan) {
@@ -253,7 +248,7 @@ QList<OrganizationPlan> RuleEngine::buildPlans(const QList<FileRecord> &files, c
         // Explanations evaluate every condition, so the preview explains only its first unblocked plans.
         if (includeMatchExplanations)
             budget -= int(std::count_if(filePlans.cbegin(), filePlans.cend(),
-                                        [](const OrganizationPlan &plan) { return !isBlocked(plan); }));
+                                        [](const OrganizationPlan &plan) { return !plan.isBlocked(); }));
         if (result.size() < planCap) result.append(std::move(filePlans));
     }
     applyFinalFilter(result);

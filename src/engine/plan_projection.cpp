@@ -34,7 +34,7 @@ QUrl rebasedDestination(const OrganizationPlan &plan, const QUrl &source, const 
 
 bool mayRunUnattended(const OrganizationPlan &plan)
 {
-    if (plan.executionBlockReason && !plan.executionBlockReason->isEmpty()) return false;
+    if (plan.isBlocked()) return false;
     if (plan.origin == OrganizationPlanOrigin::foregroundOnly) return false;
     if (!plan.rule || !plan.rule->allowsBackgroundExecution) return false;
     // The whole pipeline decides, so that no safe step of a rule with a risky one runs on its own.

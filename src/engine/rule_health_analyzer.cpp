@@ -137,8 +137,7 @@ QList<RuleHealthIssue> RuleHealthAnalyzer::structuralIssues(const OrganizationRu
                 add(formatted("%@不使用所填的值", {label}), reason, "info.circle", Severity::warning);
                 break;
             case RuleValueProblem::Kind::missingDestination:
-                warn(formatted("%@目标为空", {label}), "移动或复制动作需要明确目标文件夹。",
-                     "folder.badge.questionmark");
+                add(formatted("%@目标为空", {label}), reason, "folder.badge.questionmark", Severity::warning);
                 break;
             case RuleValueProblem::Kind::notANumber:
             case RuleValueProblem::Kind::negativeNumber:

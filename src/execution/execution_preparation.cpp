@@ -196,12 +196,8 @@ PreparedExecutionPlans prepareExecutionPlans(const QList<OrganizationPlan> &plan
         QStringList keptFolders;
         for (qsizetype i = 0; i < candidates.size(); ++i) {
             if (madeAlready.at(i)) {
+                // A copy or an archive leaves the file where the rule's later steps find it: they go on.
                 skip(candidates.at(i), phrase(QString::fromUtf16(madeAlreadyPhrase)));
-                continue;
-            }
-            if (held.followsHeldStep(candidates.at(i))) {
-                skip(candidates.at(i), engine::earlierStepHoldReason(context.language),
-                     OrganizationPlanBlockKind::earlierStep);
                 continue;
             }
             kept.append(std::move(candidates[i]));

@@ -47,7 +47,7 @@ std::optional<OrganizationPlanReviewNote> actionNote(RuleActionKind kind)
 QList<OrganizationPlanReviewNote> OrganizationPlan::reviewNotes() const
 {
     QList<OrganizationPlanReviewNote> notes = preparationReviewNotes;
-    if (executionBlockReason && !executionBlockReason->isEmpty())
+    if (isBlocked())
         notes.append({QStringLiteral("已跳过"), *executionBlockReason, QStringLiteral("shield.lefthalf.filled"),
                       Severity::warning});
     if (origin == OrganizationPlanOrigin::foregroundOnly)

@@ -65,6 +65,18 @@ struct OrganizationPlan {
     bool isBlocked() const { return executionBlockReason && !executionBlockReason->isEmpty(); }
     // Blocked, and for that kind of reason.
     bool isHeldBy(OrganizationPlanBlockKind kind) const { return isBlocked() && executionBlockKind == kind; }
+    // Blocked for a reason of its own, which the user may release; a step held with an earlier one follows
+    // that step instead.
+    bool isHeldByOwnReason() const
+    {
+        return isBlocked() && executionBlockKind != OrganizationPlanBlockKind::earlierStep;
+    }
+    // Let run by the user's choice: no longer held, and allowed past the protection that held it.
+    void release()
+    {
+        unblock();
+        allowsProtectedExecution = true;
+    }
     void block(QString reason, OrganizationPlanBlockKind kind = OrganizationPlanBlockKind::other)
     {
         executionBlockReason = std::move(reason);

@@ -108,6 +108,14 @@ QString text(ZavikLocalizationKey key, ZavikLanguage language)
     return zavik::rawValue(key);
 }
 
+QString menuPath(const QStringList &steps)
+{
+    QStringList kept = steps;
+    for (QString &step : kept)
+        step.replace(QLatin1Char(' '), QChar(0x00a0));
+    return kept.join(QStringLiteral(" › "));
+}
+
 ZavikLanguage resolvedLanguage(ZavikLanguage language)
 {
     if (language != ZavikLanguage::system) return language;

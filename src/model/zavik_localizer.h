@@ -4,6 +4,7 @@
 #include "model/zavik_localization_key.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 // In-process translation of source phrases (Simplified Chinese, as written in the code) and fixed keys.
@@ -17,6 +18,10 @@ QString phrase(const QString &sourcePhrase, ZavikLanguage language);
 QString phrase(const QString &sourcePhrase, ZavikLanguage language, const QVariantList &arguments);
 
 QString text(ZavikLocalizationKey key, ZavikLanguage language);
+
+// A way through menus as the user reads it ("Rules › More Actions › Trash Cleanup"): a wrapped line may
+// break between its steps, never inside a step's name.
+QString menuPath(const QStringList &steps);
 
 ZavikLanguage resolvedLanguage(ZavikLanguage language);
 ZavikLanguage language(const QString &identifier);

@@ -1,7 +1,6 @@
 #include "platform/data_file.h"
 
 #include "platform/exact_path_bytes.h"
-#include "platform/owned_descriptor.h"
 
 #include <cerrno>
 #include <cstring>
@@ -15,17 +14,6 @@ namespace zavik {
 namespace {
 
 constexpr qint64 chunkBytes = 256 * 1024;
-
-// Holds no descriptor when the path is no regular file or cannot be opened.
-OwnedDescriptor openRegularFile(const QString &path)
-{
-    const std::optional<QByteArray> bytes = exactPathBytes(path);
-    if (!bytes) return {};
-    OwnedDescriptor file{::open(bytes->constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
-    struct stat status {};
-    if (file.fd >= 0 && (::fstat(file.fd, &status) != 0 || !S_ISREG(status.st_mode))) return {};
-    return file;
-}
 
 // Fills `buffer` with `size` bytes, fewer only where the file ends; -1 when a read fails. Some file systems
 // hand out less than asked before the end: a short read is no end, and taking it for one would compare or
@@ -45,14 +33,24 @@ qint64 readUpTo(int descriptor, char *buffer, qint64 size)
 
 } // namespace
 
+std::optional<OpenedRegularFile> openRegularFile(const QString &path)
+{
+    const std::optional<QByteArray> bytes = exactPathBytes(path);
+    if (!bytes) return std::nullopt;
+    OpenedRegularFile opened{
+        OwnedDescriptor{::open(bytes->constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)}, {}};
+    if (opened.descriptor.fd < 0 || ::fstat(opened.descriptor.fd, &opened.status) != 0 ||
+        !S_ISREG(opened.status.st_mode))
+        return std::nullopt;
+    return opened;
+}
+
 std::optional<QByteArray> readRegularFileAsData(const QString &path, qsizetype limit)
 {
-    const OwnedDescriptor file = openRegularFile(path);
-    if (file.fd < 0) return std::nullopt;
-    struct stat status {};
-    if (::fstat(file.fd, &status) != 0) return std::nullopt;
-    QByteArray bytes(std::min<qint64>(status.st_size, limit), Qt::Uninitialized);
-    const qint64 filled = readUpTo(file.fd, bytes.data(), bytes.size());
+    const std::optional<OpenedRegularFile> file = openRegularFile(path);
+    if (!file) return std::nullopt;
+    QByteArray bytes(std::min<qint64>(file->status.st_size, limit), Qt::Uninitialized);
+    const qint64 filled = readUpTo(file->descriptor.fd, bytes.data(), bytes.size());
     if (filled < 0) return std::nullopt;
     bytes.truncate(filled);
     return bytes;
@@ -60,15 +58,15 @@ std::optional<QByteArray> readRegularFileAsData(const QString &path, qsizetype l
 
 std::optional<bool> haveSameData(const QString &first, const QString &second, const CancellationToken &cancellation)
 {
-    const OwnedDescriptor one = openRegularFile(first);
-    const OwnedDescriptor other = openRegularFile(second);
-    if (one.fd < 0 || other.fd < 0) return std::nullopt;
+    const std::optional<OpenedRegularFile> one = openRegularFile(first);
+    const std::optional<OpenedRegularFile> other = openRegularFile(second);
+    if (!one || !other) return std::nullopt;
     std::vector<char> left(chunkBytes);
     std::vector<char> right(chunkBytes);
     for (;;) {
         if (cancellation.isCancelled()) return std::nullopt;
-        const qint64 leftSize = readUpTo(one.fd, left.data(), chunkBytes);
-        const qint64 rightSize = readUpTo(other.fd, right.data(), chunkBytes);
+        const qint64 leftSize = readUpTo(one->descriptor.fd, left.data(), chunkBytes);
+        const qint64 rightSize = readUpTo(other->descriptor.fd, right.data(), chunkBytes);
         if (leftSize < 0 || rightSize < 0) return std::nullopt;
         if (leftSize != rightSize || std::memcmp(left.data(), right.data(), size_t(leftSize)) != 0) return false;
         if (leftSize < chunkBytes) return true; // both ended here
@@ -77,13 +75,13 @@ std::optional<bool> haveSameData(const QString &first, const QString &second, co
 
 std::optional<DataChecksum> dataChecksum(const QString &path, const CancellationToken &cancellation)
 {
-    const OwnedDescriptor file = openRegularFile(path);
-    if (file.fd < 0) return std::nullopt;
+    const std::optional<OpenedRegularFile> file = openRegularFile(path);
+    if (!file) return std::nullopt;
     std::vector<char> buffer(chunkBytes);
     DataChecksum sum{quint32(::crc32(0, nullptr, 0)), 0};
     for (;;) {
         if (cancellation.isCancelled()) return std::nullopt;
-        const qint64 got = readUpTo(file.fd, buffer.data(), chunkBytes);
+        const qint64 got = readUpTo(file->descriptor.fd, buffer.data(), chunkBytes);
         if (got < 0) return std::nullopt;
         sum.crc32 = quint32(::crc32(sum.crc32, reinterpret_cast<const Bytef *>(buffer.data()), uInt(got)));
         sum.byteSize += got;

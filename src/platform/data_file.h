@@ -1,17 +1,28 @@
 #pragma once
 
 #include "model/cancellation_token.h"
+#include "platform/owned_descriptor.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <optional>
+#include <sys/stat.h>
 
 namespace zavik {
 
 // The readers below take a regular file as data: a link is not followed and a special file (a pipe, a
 // device) is neither waited on nor read, so a planted name cannot stall or redirect the reader. Whole
 // files are read a chunk at a time, however large they are.
+
+struct OpenedRegularFile {
+    OwnedDescriptor descriptor;
+    struct stat status {};
+};
+
+// A regular file opened for reading, with its status. Non-blocking, so that a pipe put where a file was opens
+// at once and is then turned away. None when the path is no regular file or cannot be opened.
+std::optional<OpenedRegularFile> openRegularFile(const QString &path);
 
 // The first `limit` bytes of a regular file. None when the path is no regular file or cannot be read.
 std::optional<QByteArray> readRegularFileAsData(const QString &path, qsizetype limit);

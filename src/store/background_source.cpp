@@ -9,13 +9,14 @@ BackgroundSource BackgroundSource::of(const QList<FileRecord> &files)
     return {files.size() == 1 ? files.first().name : QString(), files.size()};
 }
 
-qsizetype organizedFileCount(const QList<OrganizationPlan> &plans)
+qsizetype organizedFileCount(const QList<OrganizationPlan> &plans,
+                             const std::function<bool(const OrganizationPlan &)> &counted)
 {
     // A pipeline's later steps start where the earlier ones left the file, under another path: its record
     // keeps the file's identity through the steps.
     QSet<QUuid> files;
     for (const OrganizationPlan &plan : plans)
-        files.insert(plan.file.id);
+        if (!counted || counted(plan)) files.insert(plan.file.id);
     return files.size();
 }
 

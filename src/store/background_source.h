@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 // The files one background evaluation looked at, as its status lines name them: the one file by its name,
 // more by their number.
 struct BackgroundSource {
@@ -15,8 +17,10 @@ struct BackgroundSource {
     static BackgroundSource of(const QList<FileRecord> &files);
 };
 
-// The files a background application acts on, each once however many of the plans act on it.
-qsizetype organizedFileCount(const QList<OrganizationPlan> &plans);
+// The files a background application acts on, each once however many of the plans act on it; only the
+// plans `counted` takes, where it is given.
+qsizetype organizedFileCount(const QList<OrganizationPlan> &plans,
+                             const std::function<bool(const OrganizationPlan &)> &counted = {});
 
 // The status line of a background application that is under way or has finished, for `organized` files of
 // the source: "Background organized 1 file: a.pdf", "Background organized 2 of 5 files". Both numbers count

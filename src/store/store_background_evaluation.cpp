@@ -159,11 +159,10 @@ QFuture<void> ZavikStore::finishBackgroundPlanApply(const QList<OrganizationPlan
         for (const OrganizationPlan &plan : std::as_const(m_plans))
             if (!doneSources.contains(standardizedFileURL(plan.sourceURL))) remaining.append(plan);
         setPlans(std::move(remaining));
-        QList<OrganizationPlan> organized = preparedPlans;
-        organized.removeIf([&](const OrganizationPlan &plan) {
-            return !doneSources.contains(standardizedFileURL(plan.sourceURL));
+        const qsizetype organized = organizedFileCount(preparedPlans, [&doneSources](const OrganizationPlan &plan) {
+            return doneSources.contains(standardizedFileURL(plan.sourceURL));
         });
-        setStatusMessage(backgroundStatusText(true, organizedFileCount(organized), source, m_appLanguage));
+        setStatusMessage(backgroundStatusText(true, organized, source, m_appLanguage));
         setLastError(std::nullopt);
         showUndoToast(count, snapshotID, OperationExecutionOrigin::background);
         finish();

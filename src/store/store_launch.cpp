@@ -153,8 +153,7 @@ bool isMovedSourceFile(const OperationSnapshotItem &item, const QString &path, c
     if (!item.sourceFile) return false;
     bool isRegularFile = false;
     const std::optional<FileIdentity> placed = FileManager().identity(path, &isRegularFile);
-    return placed && isRegularFile && placed->device == item.sourceFile->device &&
-           item.sourceFile->isSameFile(*placed) && QFileInfo(path).metadataChangeTime() >= notBefore;
+    return placed && isRegularFile && *placed == *item.sourceFile && QFileInfo(path).metadataChangeTime() >= notBefore;
 }
 
 // Moves of an interrupted batch that were made but never recorded: the process ended between a move and

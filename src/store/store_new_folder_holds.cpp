@@ -38,8 +38,7 @@ void ZavikStore::setNewFolderHoldReleased(const QUuid &planID, bool released)
         const OrganizationPlan &plan = m_plans.at(i);
         if (NewFolderRelease::of(plan) != release) continue;
         if (released && plan.isHeldBy(OrganizationPlanBlockKind::newFolder)) {
-            m_plans[i].unblock();
-            m_plans[i].allowsProtectedExecution = true;
+            m_plans[i].release();
         } else if (!released && plan.allowsProtectedExecution && isUnblockedGuardedPlan(plan)) {
             m_plans[i].allowsProtectedExecution = false;
             m_plans[i].block(zavik::execution::newFolderHoldReason(m_appLanguage), OrganizationPlanBlockKind::newFolder);

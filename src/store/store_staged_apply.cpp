@@ -210,7 +210,7 @@ void ZavikStore::executeDryRunPlans(const QUuid &ruleID, const QList<Organizatio
         setStatusMessage(ZavikLocalizer::phrase(noPlanPhrase, m_appLanguage, {rule->name}));
         return;
     }
-    if (std::ranges::all_of(plans, isBlockedPlan)) {
+    if (std::ranges::all_of(plans, &OrganizationPlan::isBlocked)) {
         setLastError(nothingRunText(plans, onlyBlockedPhrase, m_appLanguage));
         return;
     }

@@ -77,6 +77,11 @@ QString uncompositedX11Missing()
     return {};
 }
 
+namespace {
+
+// The pixels the window's shape shows whose colour the window's own frame mixed with its clear colour: with
+// nothing blending them, the server shows such a pixel darkened (a dark outline, dark steps at the corners).
+// Each as "x,y" with its alpha; at most a few.
 QStringList seeThroughShownPixels(QQuickWindow &window)
 {
     const QImage frame = window.grabWindow().convertToFormat(QImage::Format_ARGB32);
@@ -93,6 +98,8 @@ QStringList seeThroughShownPixels(QQuickWindow &window)
             }
     return found;
 }
+
+} // namespace
 
 QStringList roundedPanelFaults(QQuickWindow &window)
 {

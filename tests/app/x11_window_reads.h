@@ -28,10 +28,6 @@ QString uncompositedX11Missing();
 // missing or held twice, the window's corners shown or its card cut (as "x,y"), and pixels it shows that its
 // own frame leaves see-through. Empty when nothing is.
 QStringList roundedPanelFaults(QQuickWindow &window);
-// The pixels the window's shape shows whose colour the window's own frame mixed with its clear colour: with
-// nothing blending them, the server shows such a pixel darkened (a dark outline, dark steps at the corners).
-// Each as "x,y" with its alpha; at most a few.
-QStringList seeThroughShownPixels(QQuickWindow &window);
 // The screen's pixels as the server holds them, once the window drew its latest frame, saved as
 // <ZAVIK_SCREENSHOTS>/<name>.png.
 void saveScreen(QQuickWindow &window, const QString &name);

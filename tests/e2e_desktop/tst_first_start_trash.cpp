@@ -40,12 +40,9 @@ class TestFirstStartTrash : public DesktopJourney {
     // The onboarding's line on the Trash policy, as the default policy (30 days) makes it.
     QString retentionNotice() const
     {
-        // The steps' names are kept whole on a line: their spaces do not break.
-        QStringList steps{ZavikLocalizer::text(ZavikLocalizationKey::rules, m_journey.language),
-                          phrase(QStringLiteral("更多操作")), phrase(QStringLiteral("倒垃圾"))};
-        for (QString &step : steps)
-            step.replace(QLatin1Char(' '), QChar(0x00a0));
-        const QString place = steps.join(QStringLiteral(" › "));
+        const QString place =
+            ZavikLocalizer::menuPath({ZavikLocalizer::text(ZavikLocalizationKey::rules, m_journey.language),
+                                      phrase(QStringLiteral("更多操作")), phrase(QStringLiteral("倒垃圾"))});
         return phrase(QStringLiteral("在废纸篓中停留超过 %@ 的项目会被自动永久删除。可在“%@”中更改。"),
                       {phrase(QStringLiteral("%d 天"), {30}), place});
     }
@@ -94,8 +91,8 @@ private Q_SLOTS:
     {
         QVERIFY(click(phrase(QStringLiteral("进入 Zavik"))));
         QVERIFY(waitFor(phrase(QStringLiteral("新建规则")), QStringLiteral("push button")));
-        QVERIFY(trashAsFileManager(QStringLiteral("today.txt"), "today\n", homePath(QStringLiteral("Documents/today.txt")),
-                                   QDateTime::currentDateTime()));
+        QVERIFY(trashAsFileManager(QStringLiteral("today.txt"), "today\n",
+                                   homePath(QStringLiteral("Documents/today.txt")), QDateTime::currentDateTime()));
         QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(trashPath(QStringLiteral("files/old-notes.txt"))), patienceMs);
         QVERIFY(!QFile::exists(trashPath(QStringLiteral("info/old-notes.txt.trashinfo"))));
         QVERIFY(QFile::exists(trashPath(QStringLiteral("files/today.txt"))));
@@ -115,8 +112,8 @@ private Q_SLOTS:
         restingArea(row->node);
         QTest::qWait(300); // the page's fade ends after it comes to rest
         screenshot(*waitForWindow(), QStringLiteral("history"));
-        QCOMPARE(row->description,
-                 phrase(QStringLiteral("已从废纸篓永久删除")) + QStringLiteral(" · ") + phrase(QStringLiteral("后台自动执行")));
+        QCOMPARE(row->description, phrase(QStringLiteral("已从废纸篓永久删除")) + QStringLiteral(" · ") +
+                                       phrase(QStringLiteral("后台自动执行")));
     }
 
     void quit()

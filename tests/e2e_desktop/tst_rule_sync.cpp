@@ -56,12 +56,6 @@ class TestRuleSync : public DesktopJourney {
         return {};
     }
 
-    // A text showing somewhere in the program's windows.
-    bool shows(const QString &text, int timeoutMs = patienceMs)
-    {
-        return QTest::qWaitFor([&] { return !seen().named(text).isEmpty(); }, timeoutMs);
-    }
-
 private Q_SLOTS:
     void initTestCase()
     {

@@ -580,10 +580,18 @@ QStringList ViewHarness::truncatedTexts() const
     return truncated;
 }
 
-QList<ViewHarness::WrappedText> ViewHarness::wrappedTexts() const
+namespace {
+
+struct WrappedText {
+    QString text;
+    QList<int> lineStarts;
+};
+
+// Each shown text that wraps, with where its lines start as the text item lays it out at its width.
+QList<WrappedText> wrappedTexts(QQuickItem *content)
 {
     QList<QQuickItem *> items;
-    collect(m_window->contentItem(), items);
+    collect(content, items);
     QList<WrappedText> texts;
     for (QQuickItem *item : items) {
         if (!item->inherits("QQuickText") || !effectivelyVisible(item) || item->property("wrapMode").toInt() == 0)
@@ -607,8 +615,6 @@ QList<ViewHarness::WrappedText> ViewHarness::wrappedTexts() const
     }
     return texts;
 }
-
-namespace {
 
 enum class Letters { other, han, hiragana, katakana, latin };
 
@@ -636,14 +642,14 @@ bool cutsJapaneseWord(QChar before, QChar after)
     return left == Letters::katakana && right == Letters::katakana;
 }
 
-} // namespace
-
-QStringList ViewHarness::lonelyLastLines() const
+// Wrapped texts whose last line holds one word alone ("… when you sign / in."); in Chinese and Japanese,
+// which wrap between characters, one character alone ("…開けま / す").
+QStringList lonelyLastLines(const QList<WrappedText> &texts, ZavikLanguage language)
 {
     const bool wrapsBetweenCharacters =
-        m_look.language == ZavikLanguage::japanese || m_look.language == ZavikLanguage::simplifiedChinese;
+        language == ZavikLanguage::japanese || language == ZavikLanguage::simplifiedChinese;
     QStringList lonely;
-    for (const auto &[text, starts] : wrappedTexts()) {
+    for (const auto &[text, starts] : texts) {
         if (starts.size() < 2) continue;
         // One word cut to fit, such as a long code, leaves no word alone.
         if (!wrapsBetweenCharacters && std::ranges::none_of(text, [](QChar c) { return c.isSpace(); })) continue;
@@ -659,10 +665,12 @@ QStringList ViewHarness::lonelyLastLines() const
     return lonely;
 }
 
-QStringList ViewHarness::japaneseWordsBroken() const
+// Wrapped Japanese texts with a line that ends inside a word ("でき / ます", "アップロー / ド", "開 / けます"),
+// each with where. Word joiners (U+2060) in the phrase table keep such words whole.
+QStringList japaneseWordsBroken(const QList<WrappedText> &texts)
 {
     QStringList broken;
-    for (const auto &[text, starts] : wrappedTexts())
+    for (const auto &[text, starts] : texts)
         for (const int start : starts)
             if (start > 0 && start < text.size() && cutsJapaneseWord(text.at(start - 1), text.at(start)))
                 broken.append(text.left(start) + u" / "_s + text.mid(start));
@@ -670,12 +678,15 @@ QStringList ViewHarness::japaneseWordsBroken() const
     return broken;
 }
 
+} // namespace
+
 QStringList ViewHarness::wordBreakFaults() const
 {
+    const QList<WrappedText> texts = wrappedTexts(m_window->contentItem());
     QStringList faults;
-    for (const QString &text : lonelyLastLines())
+    for (const QString &text : lonelyLastLines(texts, m_look.language))
         faults.append(u"lonely: "_s + text);
-    for (const QString &text : japaneseWordsBroken())
+    for (const QString &text : japaneseWordsBroken(texts))
         faults.append(u"broken: "_s + text);
     return faults;
 }

@@ -91,20 +91,11 @@ public:
     QStringList clippedTexts() const;
     // Texts shown elided or cut to fewer lines, by their text: fine for a file name, wrong for a label.
     QStringList truncatedTexts() const;
-    // A shown text that wraps, with where each of its lines starts as the text item lays it out at its width.
-    struct WrappedText {
-        QString text;
-        QList<int> lineStarts;
-    };
-    QList<WrappedText> wrappedTexts() const;
-    // Wrapped texts whose last line holds one word alone ("… when you sign / in."); in Chinese and Japanese,
-    // which wrap between characters, one character alone ("…開けま / す").
-    QStringList lonelyLastLines() const;
-    // Wrapped Japanese texts with a line that ends inside a word ("でき / ます", "アップロー / ド", "開 / けます"),
-    // each with where: a run of kana goes on, or a kana ending or particle leaves its word. Word joiners
-    // (U+2060) in the phrase table keep such words whole.
-    QStringList japaneseWordsBroken() const;
-    // The two above, each named with its kind ("lonely: …", "broken: …").
+    // Wrapped texts that break badly, each named with its kind: a last line that holds one word alone ("lonely:
+    // … when you sign / in."; in Chinese and Japanese one character alone, "…開けま / す"), and a Japanese line
+    // that ends inside a word ("broken: でき / ます", "アップロー / ド": a run of kana goes on, or a kana ending
+    // or particle leaves its word). Word joiners (U+2060) and no-break spaces in the phrase table keep them
+    // whole.
     QStringList wordBreakFaults() const;
     // Texts a layout made taller than their lines, leaving a gap under them, by their text.
     QStringList stretchedTexts() const;

@@ -98,7 +98,6 @@ Item {
             }
 
             ActionLabel {
-                objectName: "action"
                 Layout.preferredWidth: row.actionWidth
                 Layout.alignment: Qt.AlignVCenter
                 symbol: row.actionSymbol

@@ -22,13 +22,6 @@ bool isShownUnder(DryRunPlanFilter filter, bool held, bool collides)
     return true;
 }
 
-// A reason of the plan's own, which the user may release; a step held with an earlier one follows that
-// step instead.
-bool isReleasable(const OrganizationPlan &plan)
-{
-    return plan.isBlocked() && !plan.isHeldBy(OrganizationPlanBlockKind::earlierStep);
-}
-
 const QString emptyToken = u"empty"_s;
 
 qint64 saturatingAdd(qint64 sum, qint64 value)
@@ -89,7 +82,7 @@ void DryRunPanelState::setPresentation(const RuleDryRunPresentation &presentatio
     const QSet<QUuid> previous = isNewOpening ? QSet<QUuid>() : QSet<QUuid>(m_planIDs.cbegin(), m_planIDs.cend());
     QSet<QUuid> skipped;
     for (const OrganizationPlan &plan : plans()) {
-        if (!isReleasable(plan)) continue;
+        if (!plan.isHeldByOwnReason()) continue;
         if (!previous.contains(plan.id) || m_skippedProtectedPlanIDs.contains(plan.id)) skipped.insert(plan.id);
     }
     m_skippedProtectedPlanIDs = std::move(skipped);
@@ -166,7 +159,7 @@ void DryRunPanelState::recompute(bool rowsChanged)
     zavik::engine::HeldPipelineSteps notRun;
     for (const OrganizationPlan &plan : all) {
         m_totalBytes = saturatingAdd(m_totalBytes, plan.file.byteSize);
-        const bool blocked = isReleasable(plan);
+        const bool blocked = plan.isHeldByOwnReason();
         if (blocked) m_blockedIDs.insert(plan.id);
         const bool keptSkipped = blocked && isKeptSkipped(plan.id);
         const bool heldWith = !keptSkipped && notRun.followsHeldStep(plan);
@@ -248,8 +241,7 @@ QList<OrganizationPlan> DryRunPanelState::executionPlans() const
     QList<OrganizationPlan> run = plans();
     for (OrganizationPlan &plan : run) {
         if (m_blockedIDs.contains(plan.id) && !isKeptSkipped(plan.id)) {
-            plan.unblock();
-            plan.allowsProtectedExecution = true;
+            plan.release();
         } else if (plan.isHeldBy(OrganizationPlanBlockKind::earlierStep) && !isHeldWithEarlierStep(plan.id)) {
             plan.unblock();
         }

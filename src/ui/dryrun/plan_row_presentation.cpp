@@ -87,25 +87,14 @@ QString actionSummary(const OrganizationPlan &plan, ZavikLanguage language)
 
 QString holdStateName(PlanRowHold hold)
 {
-    switch (hold) {
-    case PlanRowHold::none:
-        return {};
-    case PlanRowHold::held:
-        return u"held"_s;
-    case PlanRowHold::released:
-        return u"released"_s;
-    case PlanRowHold::heldWithEarlierStep:
-        return u"heldWithEarlierStep"_s;
-    }
-    return {};
+    return zavik::rawValue(hold);
 }
 
 OrganizationPlan PlanRowPresentation::displayPlan(const OrganizationPlan &plan, std::optional<bool> isSkipSelected)
 {
     if (!plan.isBlocked() || !isSkipSelected || *isSkipSelected) return plan;
     OrganizationPlan released = plan;
-    released.unblock();
-    released.allowsProtectedExecution = true;
+    released.release();
     return released;
 }
 
@@ -124,7 +113,7 @@ PlanRowPresentation PlanRowPresentation::make(const OrganizationPlan &plan, std:
         row.hold = PlanRowHold::heldWithEarlierStep;
         row.holdText = heldWithStep ? ZavikLocalizer::phrase(*plan.executionBlockReason, language)
                                     : zavik::engine::earlierStepHoldReason(language);
-    } else if (plan.isBlocked() && !heldWithStep) {
+    } else if (plan.isHeldByOwnReason()) {
         row.hold = isSkipSelected.value_or(true) ? PlanRowHold::held : PlanRowHold::released;
         if (row.hold == PlanRowHold::held)
             row.holdText = ZavikLocalizer::phrase(*plan.executionBlockReason, language);
@@ -134,10 +123,16 @@ PlanRowPresentation PlanRowPresentation::make(const OrganizationPlan &plan, std:
                                                       : u"已确认 · 将执行"_s,
                                                   language);
     }
-    // The hold line says why the plan is held; the note line says what else there is to know.
-    OrganizationPlan noted = plan;
-    noted.unblock();
-    const QList<OrganizationPlanReviewNote> notes = noted.localizedReviewNotes(language);
+    // The hold line says why the plan is held; the note line says what else there is to know. A plan carries
+    // its whole rule: it is copied only when there is a hold to leave out.
+    QList<OrganizationPlanReviewNote> notes;
+    if (plan.isBlocked()) {
+        OrganizationPlan noted = plan;
+        noted.unblock();
+        notes = noted.localizedReviewNotes(language);
+    } else {
+        notes = plan.localizedReviewNotes(language);
+    }
     if (!notes.isEmpty()) row.note = notes.first();
     return row;
 }

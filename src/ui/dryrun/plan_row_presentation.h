@@ -3,7 +3,10 @@
 // What one row of a rule's Dry Run shows of a plan: the file, the action, the destination, the size and
 // the most important review note, all in the interface language.
 
+#include "model/case_set.h"
 #include "model/organization_plan.h"
+
+#include <array>
 
 #include <optional>
 
@@ -24,6 +27,11 @@ QString actionSummary(const OrganizationPlan &plan, ZavikLanguage language);
 // through (`released`) by the box on its row; a step planned after a held step of its pipeline is held
 // with it (`heldWithEarlierStep`), and follows it, without a box of its own.
 enum class PlanRowHold { none, held, released, heldWithEarlierStep };
+
+template <> struct zavik::CaseTable<PlanRowHold> {
+    static constexpr const char *typeName = "PlanRowHold";
+    static constexpr std::array rawValues{"", "held", "released", "heldWithEarlierStep"};
+};
 
 // The hold's raw value, as the row takes it: "held", "released", "heldWithEarlierStep" or empty.
 QString holdStateName(PlanRowHold hold);

@@ -195,7 +195,7 @@ bool RuleDryRunPanelPresentation::holdsOnlyNewFolders() const
 {
     bool byGuard = false;
     for (const OrganizationPlan &plan : m_state->plans()) {
-        if (!plan.isBlocked() || plan.isHeldBy(OrganizationPlanBlockKind::earlierStep)) continue;
+        if (!plan.isHeldByOwnReason()) continue;
         if (!plan.isHeldBy(OrganizationPlanBlockKind::newFolder)) return false;
         byGuard = true;
     }

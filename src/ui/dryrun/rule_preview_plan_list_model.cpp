@@ -7,22 +7,11 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// Blocked for a reason of its own, which the box on its row releases; a step held with an earlier one
-// follows that step instead.
-bool isProtected(const OrganizationPlan &plan)
-{
-    return plan.isBlocked() && !plan.isHeldBy(OrganizationPlanBlockKind::earlierStep);
-}
-
-} // namespace
-
 RulePreviewPlanListModel::RulePreviewPlanListModel(QObject *parent) : QObject(parent)
 {
     using Role = KeyedListModel<OrganizationPlan>::Role;
     const auto skipChoice = [this](const OrganizationPlan &plan) {
-        return isProtected(plan) ? std::optional(isSkipped(plan)) : std::nullopt;
+        return plan.isHeldByOwnReason() ? std::optional(isSkipped(plan)) : std::nullopt;
     };
     const auto row = [this, skipChoice](const OrganizationPlan &plan) {
         return PlanRowPresentation::make(plan, skipChoice(plan), language(), isHeldWithEarlierStep(plan));
@@ -52,7 +41,7 @@ RulePreviewPlanListModel::RulePreviewPlanListModel(QObject *parent) : QObject(pa
                   const auto note = row(plan).note;
                   return QVariant(noteColorRole(note ? note->severity : OrganizationPlanReviewSeverity::info));
               }},
-         Role{"hasSkipControl", [](const OrganizationPlan &plan) { return QVariant(isProtected(plan)); }},
+         Role{"hasSkipControl", [](const OrganizationPlan &plan) { return QVariant(plan.isHeldByOwnReason()); }},
          Role{"isSkipped", [this](const OrganizationPlan &plan) { return QVariant(isSkipped(plan)); }},
          Role{"skipHelp",
               [this, phrase](const OrganizationPlan &plan) {
@@ -106,7 +95,7 @@ void RulePreviewPlanListModel::setPlans(const QList<OrganizationPlan> &plans)
 
 bool RulePreviewPlanListModel::isSkipped(const OrganizationPlan &plan) const
 {
-    if (!isProtected(plan)) return false;
+    if (!plan.isHeldByOwnReason()) return false;
     return m_choices.isSkipped ? m_choices.isSkipped(plan.id) : !m_released.contains(plan.id);
 }
 
@@ -155,7 +144,7 @@ void RulePreviewPlanListModel::setSkipped(const QString &planID, bool skipped)
 {
     const OrganizationPlan *shown = plan(QUuid::fromString(planID));
     // Only a protected plan has a choice to make.
-    if (!shown || !isProtected(*shown) || isSkipped(*shown) == skipped) return;
+    if (!shown || !shown->isHeldByOwnReason() || isSkipped(*shown) == skipped) return;
     if (m_choices.choose) return m_choices.choose(shown->id, skipped);
     if (skipped)
         m_released.remove(shown->id);

@@ -1,7 +1,7 @@
 #include "ui/history/review_queue_presentation.h"
 
+#include "model/organization_plan.h"
 #include "model/zavik_localizer.h"
-#include "store/blocked_plans.h"
 #include "ui/history/review_plan_row_values.h"
 
 #include <algorithm>
@@ -86,7 +86,7 @@ int ReviewQueuePresentation::planCount() const
 int ReviewQueuePresentation::blockedCount() const
 {
     // A present but empty reason blocks nothing, so it is not counted.
-    return int(std::ranges::count_if(plans(), isBlockedPlan));
+    return int(std::ranges::count_if(plans(), &OrganizationPlan::isBlocked));
 }
 
 QString ReviewQueuePresentation::countText() const

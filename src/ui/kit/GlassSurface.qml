@@ -9,11 +9,13 @@ Item {
 
     property real cornerRadius: 20
     // Set where its window is cut to the card's outline, on a display where nothing blends the window with
-    // what lies behind it: the fills then reach the window's edge, so the card's rounded edge is drawn against
-    // its own ground, not against the window's clear pixels, which would show dark. The cut rounds the corners.
+    // what lies behind it.
     property bool isCutToShape: false
     default property alias content: holder.data
 
+    WindowCutGround {
+        visible: root.isCutToShape
+    }
     Shadows {
         radius: root.cornerRadius
         wideColor: Qt.rgba(0, 0, 0, Colors.dark ? 0.30 : 0.14)
@@ -26,12 +28,12 @@ Item {
     Rectangle {
         objectName: "material"
         anchors.fill: parent
-        radius: root.isCutToShape ? 0 : root.cornerRadius
+        radius: root.cornerRadius
         color: Colors.zavikModalPanel
     }
     Rectangle {
         anchors.fill: parent
-        radius: root.isCutToShape ? 0 : root.cornerRadius
+        radius: root.cornerRadius
         color: Colors.fade(Colors.zavikPanel, 0.94)
     }
     Item {

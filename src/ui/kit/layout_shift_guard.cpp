@@ -2,7 +2,6 @@
 
 #include <QGuiApplication>
 #include <QInputEvent>
-#include <QPointer>
 #include <QQuickWindow>
 #include <QStyleHints>
 
@@ -31,11 +30,10 @@ public:
         return timeline;
     }
 
+    // Installing again only moves the filter to the front: a window is never watched twice.
     void watch(QQuickWindow *window)
     {
-        if (!window || m_watched.contains(window)) return;
-        m_watched.append(window);
-        window->installEventFilter(this);
+        if (window) window->installEventFilter(this);
     }
 
     // Now, on the events' clock; none before the first event.
@@ -66,7 +64,6 @@ private:
         qint64 seenAt;
     };
     std::optional<Stamp> m_last;
-    QList<QPointer<QQuickWindow>> m_watched;
 };
 
 } // namespace

@@ -54,7 +54,6 @@ Item {
             }
             // Read out as well as shown: the detail can be all a setting says (the sync code, a sync's state).
             ZText {
-                objectName: "settingDetail"
                 width: parent.width
                 visible: text.length > 0
                 Accessible.role: Accessible.StaticText

@@ -44,13 +44,9 @@ QString trashRetentionNotice(const CleanupPolicy &policy, ZavikLanguage language
     if (!policy.trashDeleteOlderThanEnabled) return {};
     const QString period = ZavikLocalizer::phrase(retentionPhrase(policy.trashMinimumAgeUnit), language,
                                                   {std::max<qint64>(0, policy.trashMinimumAgeValue)});
-    // A wrapped line may break between the steps of the path, never inside a step's name.
-    QStringList steps{ZavikLocalizer::text(ZavikLocalizationKey::rules, language),
-                      ZavikLocalizer::phrase(QStringLiteral("更多操作"), language),
-                      ZavikLocalizer::phrase(QStringLiteral("倒垃圾"), language)};
-    for (QString &step : steps)
-        step.replace(QLatin1Char(' '), QChar(0x00a0));
-    const QString place = steps.join(QStringLiteral(" › "));
+    const QString place = ZavikLocalizer::menuPath({ZavikLocalizer::text(ZavikLocalizationKey::rules, language),
+                                                    ZavikLocalizer::phrase(QStringLiteral("更多操作"), language),
+                                                    ZavikLocalizer::phrase(QStringLiteral("倒垃圾"), language)});
     return ZavikLocalizer::phrase(QStringLiteral("在废纸篓中停留超过 %@ 的项目会被自动永久删除。可在“%@”中更改。"),
                                   language, {period, place});
 }

@@ -41,20 +41,13 @@ Item {
         isDisabled: look.isDisabled
     }
 
-    // Cut so, nothing blends the card's edge with what lies behind the window: without this ground its
-    // rounded corners and hairline would be mixed with the window's clear pixels and show dark. The cut
-    // takes off what lies outside the card.
-    Rectangle {
-        objectName: "edgeGround"
-        anchors.fill: parent
+    WindowCutGround {
         visible: panel.isCutToShape
-        color: material.color
     }
 
     // Stands for the translucent popover: Linux draws no blur behind it, and no shadow around a frameless
     // window, so a hairline keeps its edge apart from what lies behind.
     Rectangle {
-        id: material
         objectName: "material"
         anchors.fill: parent
         radius: panel.cornerRadius
