@@ -32,6 +32,7 @@ Item {
     required property string skipHelp
     required property string holdState // "held", "released", "heldWithEarlierStep" or empty: no hold line
     required property string holdText
+    required property string waitText
     required property bool hasExplanation
     required property bool isExpanded
     required property string explanationToggleText
@@ -187,14 +188,14 @@ Item {
             }
         }
 
-        // Why the plan is held, in the box that skips it or lets it run; a step held with an earlier one
-        // follows that step and has no box. While held, this line stands where the note would: what the
-        // run would do to a plan it skips is not worth a line of its own.
-        Item {
+        // Why the plan is held, in the box that skips it or lets it run; under it, or alone for a step
+        // without a hold of its own, that it waits for a held earlier step. While held, this line stands where
+        // the note would: what the run would do to a plan it skips is not worth a line of its own.
+        Column {
             objectName: "holdLine"
             visible: row.holdState.length > 0
             width: parent.width
-            height: row.hasSkipControl ? hold.implicitHeight : heldWith.implicitHeight
+            spacing: 4
 
             TickBoxButton {
                 id: hold
@@ -224,7 +225,7 @@ Item {
                 visible: row.holdState === "heldWithEarlierStep"
                 width: parent.width
                 symbol: "arrow.turn.down.right"
-                text: row.holdText
+                text: row.waitText
                 ink: Colors.zavikWarning
                 lines: 2
             }

@@ -108,12 +108,9 @@ PlanRowPresentation PlanRowPresentation::make(const OrganizationPlan &plan, std:
     row.actionSymbol = ::actionSymbol(plan.actionKind);
     row.destinationPath = planURLPath(plan.destinationURL);
     row.sizeText = formatDecimalByteCount(plan.file.byteSize, QLocale(localeIdentifier(language)));
-    const bool heldWithStep = plan.isHeldBy(OrganizationPlanBlockKind::earlierStep);
-    if (isHeldWithEarlierStep) {
-        row.hold = PlanRowHold::heldWithEarlierStep;
-        row.holdText = heldWithStep ? ZavikLocalizer::phrase(*plan.executionBlockReason, language)
-                                    : zavik::engine::earlierStepHoldReason(language);
-    } else if (plan.isHeldByOwnReason()) {
+    // A hold of the plan's own is the user's to release, whatever an earlier step does: its box says how it
+    // stands, and a wait for an earlier step comes under it.
+    if (plan.isHeldByOwnReason()) {
         row.hold = isSkipSelected.value_or(true) ? PlanRowHold::held : PlanRowHold::released;
         if (row.hold == PlanRowHold::held)
             row.holdText = ZavikLocalizer::phrase(*plan.executionBlockReason, language);
@@ -122,6 +119,13 @@ PlanRowPresentation PlanRowPresentation::make(const OrganizationPlan &plan, std:
                                                       ? u"新目录 · 已确认"_s
                                                       : u"已确认 · 将执行"_s,
                                                   language);
+    }
+    if (isHeldWithEarlierStep) {
+        row.hold = PlanRowHold::heldWithEarlierStep;
+        row.waitText = plan.isHeldBy(OrganizationPlanBlockKind::earlierStep)
+                           ? ZavikLocalizer::phrase(*plan.executionBlockReason, language)
+                           : zavik::engine::earlierStepHoldReason(language);
+        if (row.holdText.isEmpty()) row.holdText = row.waitText;
     }
     // The hold line says why the plan is held; the note line says what else there is to know. A plan carries
     // its whole rule: it is copied only when there is a hold to leave out.

@@ -44,8 +44,12 @@ struct PlanRowPresentation {
     QString destinationPath;
     QString sizeText;
     PlanRowHold hold = PlanRowHold::none;
-    // On the row's hold line: the reason while the plan is held, what the release means once released.
+    // On the row's hold line: the reason while the plan is held, what the release means once released; for a
+    // step held with an earlier one and no hold of its own, why it waits.
     QString holdText;
+    // Why the step waits while an earlier step of its pipeline is held; shown under the box of a plan the
+    // user let through, which runs once that step does.
+    QString waitText;
     // The first review note of the plan as it will run, besides the hold's reason, which the hold line
     // shows; none when the plan has no other note.
     std::optional<OrganizationPlanReviewNote> note;

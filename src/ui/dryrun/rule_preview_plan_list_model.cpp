@@ -50,6 +50,7 @@ RulePreviewPlanListModel::RulePreviewPlanListModel(QObject *parent) : QObject(pa
               }},
          Role{"holdState", [row](const OrganizationPlan &plan) { return QVariant(holdStateName(row(plan).hold)); }},
          Role{"holdText", [row](const OrganizationPlan &plan) { return QVariant(row(plan).holdText); }},
+         Role{"waitText", [row](const OrganizationPlan &plan) { return QVariant(row(plan).waitText); }},
          Role{"hasExplanation",
               [](const OrganizationPlan &plan) { return QVariant(plan.matchExplanation.has_value()); }},
          Role{"isExpanded", [this](const OrganizationPlan &plan) { return QVariant(m_expanded.contains(plan.id)); }},

@@ -543,16 +543,29 @@ private Q_SLOTS:
         const QString shownName = metrics.elidedText(name->property("text").toString(), Qt::ElideRight, name->width());
         QVERIFY2(shownName.startsWith(u"2026-03-01"_s), qPrintable(shownName));
         QStringList oneLine = panelOneLineTexts(scene.presentation, plans);
-        const QStringList faults = faultsBesidesOneLineTexts(scene.view, oneLine);
+        const QStringList faults = faultsBesidesOneLineTexts(scene.view, oneLine) + scene.view.wordBreakFaults();
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
 
         // Both of the first file's held steps released: their boxes say how to skip them again, and its tag runs.
-        for (const qsizetype n : {0, 1}) {
+        // The move first: while the rename before it stays held, its box keeps the choice and the line under
+        // it says that the move waits for that step.
+        for (const qsizetype n : {1, 0}) {
             QQuickItem *toggle = find(rows[n], "skipToggle");
             clickCentre(scene.view, toggle);
             QCOMPARE(toggle->property("checked").toBool(), false);
             QCOMPARE(toggle->property("help").toString(), phrase(u"重新勾选后，此项目会被跳过"));
             QCOMPARE(find(rows[n], "holdText")->property("text").toString(), phrase(u"新目录 · 已确认"));
+            if (n != 1) continue;
+            scene.view.settleAnimations();
+            QQuickItem *waits = find(rows[n], "heldWithText");
+            QVERIFY(toggle->isVisible() && waits->isVisible());
+            QCOMPARE(waits->property("text").toString(), phrase(u"已跳过 · 前一步不会执行"));
+            const QRectF boxArea = toggle->mapRectToScene(QRectF(0, 0, toggle->width(), toggle->height()));
+            const QRectF waitsArea = waits->mapRectToScene(QRectF(0, 0, waits->width(), waits->height()));
+            QVERIFY2(!boxArea.intersects(waitsArea), "the box and the line that the step waits are drawn on each other");
+            scene.view.screenshot(u"dry-run-panel"_s, u"held-pipeline-move-released"_s);
+            const QStringList waitingFaults = faultsBesidesOneLineTexts(scene.view, oneLine);
+            QVERIFY2(waitingFaults.isEmpty(), qPrintable(waitingFaults.join(u" | ")));
         }
         scene.view.settleAnimations();
         QVERIFY(!find(rows[2], "holdLine")->isVisible());

@@ -114,6 +114,9 @@ private Q_SLOTS:
         QTest::newRow("held with an earlier step that runs now: nothing held")
             << following << std::optional<bool>() << false << QString() << QString() << manualOnly
             << u"zavikWarning"_s << false;
+        QTest::newRow("released while an earlier step is held: the box keeps its choice")
+            << newFolder << std::optional(false) << true << u"heldWithEarlierStep"_s << u"新目录 · 已确认"_s
+            << manualOnly << u"zavikWarning"_s << true;
         QTest::newRow("held with an earlier step by the host alone")
             << plan(RuleActionKind::assignFinderTag) << std::optional<bool>() << true << u"heldWithEarlierStep"_s
             << u"已跳过 · 前一步不会执行"_s << manualOnly << u"zavikWarning"_s << false;
