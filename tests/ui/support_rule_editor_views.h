@@ -54,8 +54,13 @@ inline void clickCentre(ViewHarness &view, QQuickItem *item)
 inline QStringList planDataTexts(const OrganizationPlan &plan)
 {
     const QString destination = plan.destinationURL.toLocalFile();
-    return {plan.file.name, plan.sourceURL.toLocalFile().section(u'/', 0, -2), destination,
-            destination.section(u'/', 0, -2) + u'/', destination.section(u'/', -1)};
+    QStringList texts{plan.file.name, plan.sourceURL.toLocalFile().section(u'/', 0, -2), destination,
+                      destination.section(u'/', 0, -2) + u'/', destination.section(u'/', -1)};
+    // The destination's folders cut between two folders, as a narrow column shows them.
+    const QString folders = destination.section(u'/', 0, -2) + u'/';
+    for (qsizetype at = folders.indexOf(u'/', 1); at >= 0 && at < folders.size() - 1; at = folders.indexOf(u'/', at + 1))
+        texts.append(QStringLiteral("\u2026") + folders.mid(at));
+    return texts;
 }
 
 // Data (names, summaries, placeholders) may be cut at a field's or card's edge; nothing else may be.

@@ -3,7 +3,7 @@ import QtQuick.Controls
 import Zavik.Ui
 
 // A file's path: it breaks only after a "/" onto at most `maximumLines` lines. A path that still does not
-// fit keeps the folders nearest the file and the start of its name: the folders are cut at their start and
+// fit keeps the folders nearest the file and the start of its name: whole folders are cut at their start and
 // the file name at its end, the folders on the first line and the name on the second. On one line the
 // folders come first, whole where they leave the name `nameShare` of the line, and never less than the
 // folder the file lies in; the name keeps at least a quarter of the line. Hovering a cut path shows it whole.
@@ -47,8 +47,12 @@ Item {
         visible: !root.fitsBroken && root.hasFolder
         // Side by side, the two stand on one baseline, whichever script makes its line taller.
         y: root.oneLine ? Math.max(0, name.baselineOffset - baselineOffset) : 0
-        width: root.oneLine && root.hasName ? root.width - name.width : root.width
-        text: root.path.slice(0, root.nameStart)
+        // As wide as what it shows, so the name follows it right after.
+        width: Math.min(implicitWidth, room)
+        // Cut between folders, never inside a folder's name; the text's own cut is left for an innermost
+        // folder too long for the line by itself.
+        readonly property real room: root.oneLine && root.hasName ? root.width - name.wanted : root.width
+        text: KitGeometry.elidedFolders(root.path.slice(0, root.nameStart), whole.font, room)
         font: whole.font
         color: root.color
         elide: Text.ElideLeft
@@ -62,15 +66,21 @@ Item {
         visible: !root.fitsBroken && root.hasName
         x: root.oneLine && root.hasFolder ? folder.width : 0
         y: root.oneLine ? Math.max(0, folder.baselineOffset - baselineOffset) : folder.implicitHeight
-        width: !root.hasFolder ? root.width
-             : root.oneLine ? Math.min(implicitWidth,
-                                       Math.max(root.width * root.nameShare, root.width - folder.implicitWidth),
-                                       Math.max(root.width / 4, root.width - lastFolder.advanceWidth))
-             : root.width
+        // On one line: the room the name asks of the line before the folders are cut to the rest.
+        readonly property real wanted: Math.min(implicitWidth,
+                                                Math.max(root.width * root.nameShare, root.width - folders.advanceWidth),
+                                                Math.max(root.width / 4, root.width - lastFolder.advanceWidth))
+        width: root.oneLine && root.hasFolder ? Math.min(implicitWidth, root.width - folder.width) : root.width
         text: root.path.slice(root.nameStart)
         font: whole.font
         color: root.color
         elide: Text.ElideRight
+    }
+
+    TextMetrics {
+        id: folders
+        font: whole.font
+        text: root.path.slice(0, root.nameStart)
     }
 
     // The folder the file lies in, as the cut folders end ("…/PDF/": the separator before it is the room the

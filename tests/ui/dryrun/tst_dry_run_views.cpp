@@ -426,13 +426,16 @@ private Q_SLOTS:
             const QString path = plans[n].destinationURL.toLocalFile();
             const QString folder = path.section(u'/', -2, -2);
             if (!destination->property("fitsBroken").toBool()) {
-                // Shown cut at its start, the folder's own name and what follows it stay whole.
+                // Shown cut at its start between two folders, never inside a folder's name, so the folder's
+                // own name and what follows it stay whole.
                 QQuickItem *folders = find(destination, "pathFolder");
                 QVERIFY2(folders && folders->isVisible(), qPrintable(path));
-                QVERIFY(folders->property("text").toString().endsWith(folder + u'/'));
-                QVERIFY(folders->property("elide").toInt() == Qt::ElideLeft);
-                const QFontMetricsF metrics(folders->property("font").value<QFont>());
-                QVERIFY2(metrics.horizontalAdvance(u"…/"_s + folder + u'/') <= folders->width(), qPrintable(path));
+                const QString shown = folders->property("text").toString();
+                QVERIFY2(shown.endsWith(folder + u'/'), qPrintable(shown));
+                const QString whole = path.left(path.lastIndexOf(u'/') + 1);
+                QVERIFY2(shown == whole || (shown.startsWith(u"…/"_s) && whole.endsWith(shown.mid(1))),
+                         qPrintable(shown));
+                QVERIFY2(!folders->property("truncated").toBool(), qPrintable(shown));
                 // On one line beside the name, both on one baseline, also where one holds Japanese.
                 QQuickItem *name = find(destination, "pathName");
                 if (name->y() < folders->height())

@@ -5,9 +5,12 @@
 #include "ui/support_view_harness.h"
 
 #include <QFile>
+#include <QFontMetricsF>
 #include <QProcess>
 #include <QQuickItem>
 #include <QtTest>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 const char deliberateWarningsVariable[] = "ZAVIK_DELIBERATE_WARNINGS";
@@ -262,6 +265,33 @@ private Q_SLOTS:
         QFETCH(QRectF, part);
         QFETCH(QRectF, pill);
         QCOMPARE(::scrollerPill(part).value_or(QRectF()), pill);
+    }
+
+    // Folders cut to a width are cut between two folders, never inside one's name; the innermost folder stays
+    // even where it alone overflows. The width is given as the text that must just fit.
+    void elidedFolders_data()
+    {
+        QTest::addColumn<QString>("folders");
+        QTest::addColumn<QString>("room");
+        QTest::addColumn<QString>("shown");
+        const QString screenshots = u"/home1/Downloads/Images/Screenshots/"_s;
+        QTest::newRow("fits") << screenshots << screenshots << screenshots;
+        QTest::newRow("one letter short") << screenshots << u"…/Downloads/Images/Screenshots/"_s
+                                          << u"…/Downloads/Images/Screenshots/"_s;
+        QTest::newRow("between two cuts") << screenshots << u"…1/Downloads/Images/Screenshots/"_s
+                                          << u"…/Downloads/Images/Screenshots/"_s;
+        QTest::newRow("innermost only") << screenshots << u"…/Scre"_s << u"…/Screenshots/"_s;
+        QTest::newRow("relative") << u"Documents/PDF/"_s << u"…/PDF/"_s << u"…/PDF/"_s;
+        QTest::newRow("one folder") << u"/Screenshots/"_s << u"…/"_s << u"/Screenshots/"_s;
+    }
+
+    void elidedFolders()
+    {
+        QFETCH(QString, folders);
+        QFETCH(QString, room);
+        QFETCH(QString, shown);
+        const QFontMetricsF metrics{QFont()};
+        QCOMPARE(::elidedFolders(folders, metrics, metrics.horizontalAdvance(room)), shown);
     }
 
     void symbols()
