@@ -60,7 +60,10 @@ FocusScope {
 
     Component {
         id: rulesPage
-        RulesView { objectName: "rulesPage" }
+        RulesView {
+            objectName: "rulesPage"
+            toastBand: toastPresence.anchors.bottomMargin - statusLine.height + toastCard.implicitHeight
+        }
     }
     Component {
         id: organizePage
