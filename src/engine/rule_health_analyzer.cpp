@@ -92,7 +92,8 @@ QList<RuleHealthIssue> RuleHealthAnalyzer::structuralIssues(const OrganizationRu
                 "text.badge.xmark", Severity::warning);
             break;
         case RuleValueProblem::Kind::notANumber:
-            warn(formatted("%@ 需要数字", {kindName}), "请输入纯数字，例如 30 或 500。", "number");
+            add(formatted("%@ 需要数字", {kindName}), ruleValueProblemReason(*problem, m_language), "number",
+                Severity::warning);
             break;
         case RuleValueProblem::Kind::negativeNumber:
             // Neither a negative age nor a negative size has a meaning: such a condition can never match.

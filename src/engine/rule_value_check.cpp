@@ -7,6 +7,8 @@
 #include "engine/rule_pattern.h"
 #include "model/zavik_localizer.h"
 
+#include <cmath>
+
 namespace {
 
 using Kind = RuleValueProblem::Kind;
@@ -30,8 +32,9 @@ std::optional<RuleValueProblem> conditionValueProblem(RuleConditionKind kind, co
     const QStringList values = RuleEngine::conditionValues(kind, value);
     if (values.isEmpty()) return std::nullopt;
     if (isNumericKind(kind)) {
+        // nan and infinity are words, not amounts: they read as no number at all, whatever their sign.
         const std::optional<double> number = zavik::engine::plainNumber(values.constFirst());
-        if (!number) return RuleValueProblem{Kind::notANumber, {}};
+        if (!number || !std::isfinite(*number)) return RuleValueProblem{Kind::notANumber, {}};
         if (!zavik::engine::conditionNumber(values.constFirst())) return RuleValueProblem{Kind::negativeNumber, {}};
         return std::nullopt;
     }
@@ -72,7 +75,7 @@ QString ruleValueProblemReason(const RuleValueProblem &problem, ZavikLanguage la
     };
     switch (problem.kind) {
     case Kind::notANumber:
-        return phrase("请输入纯数字，例如 30 或 500。");
+        return phrase("请输入纯数字，例如 30、500 或 %@。", {zavik::engine::exampleFraction(language)});
     case Kind::negativeNumber:
         return phrase("不能为负数，请输入 0 或更大的数字。");
     case Kind::invalidPatterns:

@@ -14,8 +14,8 @@
 
 struct RuleValueProblem {
     enum class Kind {
-        notANumber,          // a size or day bound that is not written as a plain number
-        negativeNumber,      // a size or day bound below 0 (or nan)
+        notANumber,          // a size or day bound that is not written as a plain finite number (nan, inf)
+        negativeNumber,      // a size or day bound below 0
         invalidPatterns,     // patterns that do not compile
         unknownCategories,   // names that are no file category
         missingDestination,  // a move or copy without a folder

@@ -1,5 +1,6 @@
 #include "model/organization_rule.h"
 
+#include "model/desktop_screenshot_names.h"
 #include "model/file_category_name.h"
 #include "model/zavik_localizer.h"
 
@@ -28,16 +29,14 @@ bool OrganizationRule::legacyBackgroundExecutionDefault(RuleActionKind kind, con
 
 namespace {
 
-// The words the desktop's screenshots are named with in `language` (GNOME's "Screenshot from …", KDE's
-// "Screenshot_…" and their translations), then in English, which many desktops keep whatever the language.
+// The words the desktop's screenshots are named with in `language`, then in English, which many desktops
+// keep whatever the language.
 QString starterScreenshotKeywords(ZavikLanguage language)
 {
-    const QString source = QStringLiteral("截图, 截屏");
-    const QString separator = QStringLiteral(", ");
-    QStringList keywords = ZavikLocalizer::phrase(source, language).split(separator);
-    for (const QString &english : ZavikLocalizer::phrase(source, ZavikLanguage::english).split(separator))
+    QStringList keywords = desktopScreenshotNames(language);
+    for (const QString &english : desktopScreenshotNames(ZavikLanguage::english))
         if (!keywords.contains(english)) keywords.append(english);
-    return keywords.join(separator);
+    return keywords.join(QStringLiteral(", "));
 }
 
 QList<OrganizationRule> makeStarterRules(ZavikLanguage language)

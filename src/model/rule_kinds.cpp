@@ -1,22 +1,13 @@
 #include "model/rule_kinds.h"
 
+#include "model/desktop_screenshot_names.h"
+
 #include <QStringList>
 
 const QString &BuiltInRuleDefaults::screenshotFileNameKeywords()
 {
-    static const QString keywords = QStringList{
-        QStringLiteral("截屏"),
-        QStringLiteral("截图"),
-        QStringLiteral("屏幕快照"),
-        QStringLiteral("Screenshot"),
-        QStringLiteral("Screen Shot"),
-        QStringLiteral("スクリーンショット"),
-        QStringLiteral("스크린샷"),
-        QStringLiteral("Capture d\u2019\u00e9cran"),
-        QStringLiteral("Capture d'ecran"),
-        QStringLiteral("Bildschirmfoto"),
-        QStringLiteral("Schermata"),
-        QStringLiteral("Captura de pantalla"),
+    // The desktops' own names in every language, then the tools that name their files after themselves.
+    static const QString keywords = (allDesktopScreenshotNames() + QStringList{
         QStringLiteral("Snapzy"),
         QStringLiteral("Snipaste"),
         QStringLiteral("CleanShot"),
@@ -31,7 +22,7 @@ const QString &BuiltInRuleDefaults::screenshotFileNameKeywords()
         QStringLiteral("Snagit"),
         QStringLiteral("SnapNDrag"),
         QStringLiteral("ScreenFloat"),
-    }.join(QStringLiteral(", "));
+    }).join(QStringLiteral(", "));
     return keywords;
 }
 

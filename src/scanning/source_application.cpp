@@ -1,5 +1,6 @@
 #include "scanning/source_application.h"
 
+#include "model/desktop_screenshot_names.h"
 #include "model/path_components.h"
 #include "model/zavik_localizer.h"
 #include "platform/directory_listing.h"
@@ -11,21 +12,20 @@
 
 namespace {
 
-struct ScreenshotHint {
+// Tools that put their own name in a file's name; the desktops' screenshots are named in their language.
+struct ToolHint {
     const char16_t *text;
     const char16_t *application;
-    bool isPhrase;
 };
 
-constexpr std::array screenshotHints{
-    ScreenshotHint{u"cleanshot", u"CleanShot X", false},
-    ScreenshotHint{u"shottr", u"Shottr", false},
-    ScreenshotHint{u"xnip", u"Xnip", false},
-    ScreenshotHint{u"ishot", u"iShot", false},
-    ScreenshotHint{u"snipaste", u"Snipaste", false},
-    ScreenshotHint{u"screenshot", u"系统截图", true},
-    ScreenshotHint{u"screen shot", u"系统截图", true},
-    ScreenshotHint{u"截屏", u"系统截图", true},
+constexpr std::array toolHints{
+    ToolHint{u"cleanshot", u"CleanShot X"}, ToolHint{u"shottr", u"Shottr"},     ToolHint{u"xnip", u"Xnip"},
+    ToolHint{u"ishot", u"iShot"},           ToolHint{u"snipaste", u"Snipaste"},
+};
+
+struct ScreenshotHint {
+    QStringMatcher matcher;
+    std::optional<QString> application; // nothing: the desktop's own screenshot tool
 };
 
 bool hasPdfExtension(const QString &path)
@@ -72,18 +72,19 @@ std::optional<QString> pdfCreator(const QString &path, qint64 byteSize, const Pd
 std::optional<QString> filenameSourceHint(const QString &path)
 {
     // Every file name of a scan is searched for every hint: matchers keep their tables from one search to the next.
-    static const auto matchers = [] {
-        std::array<QStringMatcher, screenshotHints.size()> built;
-        for (std::size_t i = 0; i < screenshotHints.size(); ++i)
-            built[i] = QStringMatcher(QStringView(screenshotHints[i].text), Qt::CaseInsensitive);
+    static const QList<ScreenshotHint> hints = [] {
+        QList<ScreenshotHint> built;
+        for (const ToolHint &tool : toolHints)
+            built.append({QStringMatcher(QStringView(tool.text), Qt::CaseInsensitive), QString::fromUtf16(tool.application)});
+        for (const QString &name : allDesktopScreenshotNames())
+            built.append({QStringMatcher(name, Qt::CaseInsensitive), std::nullopt});
         return built;
     }();
     const QString base = zavik::splitFileName(path).base;
-    for (std::size_t i = 0; i < screenshotHints.size(); ++i) {
-        const ScreenshotHint &hint = screenshotHints[i];
-        if (matchers[i].indexIn(base) < 0) continue;
-        const QString application = QString::fromUtf16(hint.application);
-        return hint.isPhrase ? ZavikLocalizer::phrase(application, ZavikLanguage::system) : application;
+    for (const ScreenshotHint &hint : hints) {
+        if (hint.matcher.indexIn(base) < 0) continue;
+        return hint.application ? *hint.application
+                                : ZavikLocalizer::phrase(QStringLiteral("系统截图"), ZavikLanguage::system);
     }
     return std::nullopt;
 }

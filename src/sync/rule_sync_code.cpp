@@ -25,9 +25,25 @@ std::array<std::uint8_t, checksumSize> checksum(std::span<const std::uint8_t> ke
     return head;
 }
 
+// The digits the alphabet leaves out, read as the capitals they are taken for when a code is copied by eye.
+// Every digit the alphabet holds (2 to 7, 5 beside S and 2 beside Z too) is read as itself.
+char16_t lookAlikeLetter(char16_t c)
+{
+    switch (c) {
+    case u'0':
+        return u'O';
+    case u'1':
+        return u'I';
+    case u'8':
+        return u'B';
+    default:
+        return c;
+    }
+}
+
 int letterValue(QChar letter)
 {
-    const char16_t c = letter.toUpper().unicode();
+    const char16_t c = lookAlikeLetter(letter.toUpper().unicode());
     if (c >= u'A' && c <= u'Z') return c - u'A';
     if (c >= u'2' && c <= u'7') return c - u'2' + 26;
     return -1;

@@ -13,7 +13,8 @@ namespace RuleSyncCode {
 
 QString text(const zavik::SymmetricKey &syncKey);
 
-// Case, spaces and hyphens do not matter; a wrong length, a character outside the alphabet or a wrong
+// Case, spaces and hyphens do not matter, and the digits 0, 1 and 8, which the alphabet lacks, read as the
+// letters O, I and B they look like; a wrong length, another character outside the alphabet or a wrong
 // checksum gives nothing.
 std::optional<zavik::SymmetricKey> key(const QString &code);
 

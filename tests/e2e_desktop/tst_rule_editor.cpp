@@ -183,7 +183,9 @@ private Q_SLOTS:
     void aBadNumber()
     {
         QVERIFY2(choose(conditionKind("名称匹配正则"), conditionKind("大于 MB")), qPrintable(seen().dump()));
-        const QString notANumber = phrase(QStringLiteral("请输入纯数字，例如 30 或 500。"));
+        // The hint shows a fraction as the user's language writes it ("1,5" in German).
+        const QString fraction = QLocale(localeIdentifier(journeyFromEnvironment().language)).toString(1.5);
+        const QString notANumber = phrase(QStringLiteral("请输入纯数字，例如 30、500 或 %@。"), {fraction});
         QVERIFY2(rowSays(notANumber), qPrintable(seen().dump()));
         const QString size = phrase(QStringLiteral("文件大小（MB）"));
         QVERIFY(clickFromBottom(size, 0, QStringLiteral("text")));

@@ -191,7 +191,7 @@ private Q_SLOTS:
         QTest::newRow("pattern with a counted repetition passes")
             << primary(K::nameMatchesRegex, "^[a-z]{3,5}\\.txt$") << QStringList{};
         QTest::newRow("negative age") << primary(K::createdBeforeDays, "-3") << QStringList{"超过创建天数 不能为负数"};
-        QTest::newRow("nan age") << primary(K::modifiedWithinDays, "NaN") << QStringList{"最近修改天数 不能为负数"};
+        QTest::newRow("nan age") << primary(K::modifiedWithinDays, "NaN") << QStringList{"最近修改天数 需要数字"};
         QTest::newRow("invalid patterns") << primary(K::nameMatchesRegex, "(a|[b;c)") << QStringList{"正则表达式无效"};
         QTest::newRow("valid pattern") << primary(K::nameMatchesRegex, "^a|b$") << QStringList{};
         QTest::newRow("blank condition in a group") << Edit([](OrganizationRule &r) {

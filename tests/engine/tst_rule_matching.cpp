@@ -284,6 +284,8 @@ private Q_SLOTS:
         row("size: with unit", K::largerThanMB, QStringLiteral("10 MB"), false, false);
         row("size: decimal comma", K::largerThanMB, QStringLiteral("1,5"), false, false);
         row("size: nan", K::largerThanMB, QStringLiteral("nan"), false, false);
+        // Infinity is no amount either: under it every file would be smaller, and the editor calls it no number.
+        row("size: infinity", K::smallerThanMB, QStringLiteral("inf"), false, false);
         row("size: hexadecimal", K::smallerThanMB, QStringLiteral("0x1p1"), true, false, report, kb);
         row("days: exactly at the cutoff is within", K::modifiedWithinDays, QStringLiteral("7"), true, false, report,
             kb, 7 * day);

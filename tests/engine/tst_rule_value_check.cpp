@@ -36,7 +36,12 @@ private Q_SLOTS:
         QTest::newRow("size: fraction and exponent") << K::smallerThanMB << " 1.5e2 " << none << QStringList{};
         QTest::newRow("size: zero") << K::smallerThanMB << "0" << none << QStringList{};
         QTest::newRow("size: negative") << K::largerThanMB << "-5" << MaybeKind(Kind::negativeNumber) << QStringList{};
-        QTest::newRow("size: nan") << K::largerThanMB << "nan" << MaybeKind(Kind::negativeNumber) << QStringList{};
+        // nan and infinity are words for no amount, not amounts below zero.
+        QTest::newRow("size: nan") << K::largerThanMB << "nan" << MaybeKind(Kind::notANumber) << QStringList{};
+        QTest::newRow("size: infinity") << K::smallerThanMB << "Infinity" << MaybeKind(Kind::notANumber)
+                                        << QStringList{};
+        QTest::newRow("days: minus infinity") << K::modifiedWithinDays << "-INF" << MaybeKind(Kind::notANumber)
+                                              << QStringList{};
         QTest::newRow("days: a word") << K::modifiedBeforeDays << "pdf" << MaybeKind(Kind::notANumber) << QStringList{};
         QTest::newRow("days: a unit") << K::modifiedWithinDays << "30 days" << MaybeKind(Kind::notANumber)
                                       << QStringList{};

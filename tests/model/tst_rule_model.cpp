@@ -109,7 +109,7 @@ private Q_SLOTS:
     {
         const QString &keywords = BuiltInRuleDefaults::screenshotFileNameKeywords();
         const QStringList parts = keywords.split(QStringLiteral(", "));
-        QCOMPARE(parts.size(), 26);
+        QCOMPARE(parts.size(), 27);
         QCOMPARE(parts.first(), QStringLiteral("截屏"));
         QCOMPARE(parts.last(), QStringLiteral("ScreenFloat"));
         QVERIFY(parts.contains(QStringLiteral("Capture d\u2019\u00e9cran")));

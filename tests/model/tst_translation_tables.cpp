@@ -97,7 +97,7 @@ const QList<CountedPhrase> &countedPhraseTable()
            oneForm(u"過去 # 日以内に変更"_s),
            oneForm(u"최근 #일 이내 수정됨"_s),
            {u"Modifié il y a moins de # jour"_s, u"Modifié il y a moins de # jours"_s},
-           {u"Vor weniger als # Tag geändert"_s, u"Vor weniger als # Tagen geändert"_s},
+           {u"vor weniger als # Tag geändert"_s, u"vor weniger als # Tagen geändert"_s},
            {u"Modificato da meno di # giorno"_s, u"Modificato da meno di # giorni"_s},
            {u"Modificado hace menos de # día"_s, u"Modificado hace menos de # días"_s}}}},
         {"folder card", u"%d 个文件"_s, [](int n) { return counts(n, 1); },
@@ -167,9 +167,9 @@ private Q_SLOTS:
         }
         // Every phrase the views and services use, the rule-health warnings the analyser adds and the texts
         // services hand out.
-        QCOMPARE(rows, 921);
+        QCOMPARE(rows, 920);
         QCOMPARE(twoLanguageRows, 2);
-        QCOMPARE(formatKeys, 209);
+        QCOMPARE(formatKeys, 210);
     }
 
     // The editor's menus and lists show every kind by its stored title: each needs its eight languages.

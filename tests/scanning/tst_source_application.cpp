@@ -32,6 +32,19 @@ private Q_SLOTS:
                                         << "Xnip";
         QTest::newRow("system") << "Screen Shot 2020-01-01 at 10.00.00.png" << system;
         QTest::newRow("chinese") << "截屏2024.png" << system;
+        // What the Linux desktops name a screenshot in each language Zavik speaks: GNOME, then KDE Spectacle.
+        QTest::newRow("GNOME, English") << "Screenshot from 2026-12-17 05-40-12.png" << system;
+        QTest::newRow("Spectacle, English") << "Screenshot_20261217_054012.png" << system;
+        QTest::newRow("GNOME, German") << "Bildschirmfoto vom 2026-12-17 05-40-12.png" << system;
+        QTest::newRow("Spectacle, German") << "Bildschirmfoto_20261217_054012.png" << system;
+        QTest::newRow("GNOME, Japanese") << "スクリーンショット 2026-12-17 10.00.00.png" << system;
+        QTest::newRow("GNOME, Chinese") << "截图 2026-12-17 10-00-00.png" << system;
+        QTest::newRow("Spectacle, Chinese") << "屏幕截图_20261217_100000.png" << system;
+        QTest::newRow("GNOME, Korean") << "스크린샷, 2026-12-17 10-00-00.png" << system;
+        QTest::newRow("GNOME, French") << "Capture d’écran du 2026-12-17 10-00-00.png" << system;
+        QTest::newRow("French, plain apostrophe") << "Capture d'écran du 2026-12-17 10-00-00.png" << system;
+        QTest::newRow("GNOME, Italian") << "Schermata del 2026-12-17 10-00-00.png" << system;
+        QTest::newRow("GNOME, Spanish") << "Captura de pantalla de 2026-12-17 10-00-00.png" << system;
         QTest::newRow("only the base name") << "photo.screenshot" << QString();
         QTest::newRow("nothing") << "IMG_0001.jpg" << QString();
     }

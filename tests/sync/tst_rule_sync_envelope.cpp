@@ -3,6 +3,7 @@
 #include "sync/rule_sync_document_envelope.h"
 
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace RuleSyncDocumentEnvelope;
@@ -130,29 +131,52 @@ private Q_SLOTS:
 
     void codeEntry_data()
     {
+        QTest::addColumn<int>("fill"); // every byte of the key
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("accepted");
         const QString code = RuleSyncCode::text(keyFilledWith(42));
         QString changed = code;
         changed[0] = changed[0] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
-        QTest::newRow("as shown") << code << true;
-        QTest::newRow("lower case") << code.toLower() << true;
-        QTest::newRow("spaces for hyphens") << QString(code).replace(QLatin1Char('-'), QLatin1Char(' ')) << true;
-        QTest::newRow("run together") << QString(code).remove(QLatin1Char('-')) << true;
-        QTest::newRow("one character changed") << changed << false;
-        QTest::newRow("one character short") << code.chopped(1) << false;
-        QTest::newRow("one character more") << code + QLatin1Char('A') << false;
-        QTest::newRow("letter outside the alphabet") << QString(code).replace(5, 1, QLatin1Char('1')) << false;
-        QTest::newRow("empty") << QString() << false;
+        QTest::newRow("as shown") << 42 << code << true;
+        QTest::newRow("lower case") << 42 << code.toLower() << true;
+        QTest::newRow("spaces for hyphens") << 42 << QString(code).replace(QLatin1Char('-'), QLatin1Char(' ')) << true;
+        QTest::newRow("run together") << 42 << QString(code).remove(QLatin1Char('-')) << true;
+        QTest::newRow("one character changed") << 42 << changed << false;
+        QTest::newRow("one character short") << 42 << code.chopped(1) << false;
+        QTest::newRow("one character more") << 42 << code + QLatin1Char('A') << false;
+        QTest::newRow("a character outside the alphabet") << 42 << QString(code).replace(5, 1, QLatin1Char('9'))
+                                                           << false;
+        QTest::newRow("empty") << 42 << QString() << false;
+
+        // The digits the alphabet lacks stand for the letters they look like: 0 for O, 1 for I, 8 for B.
+        int fill = 0;
+        QString lettered;
+        for (; fill < 256; ++fill) {
+            lettered = RuleSyncCode::text(keyFilledWith(std::uint8_t(fill)));
+            if (lettered.contains(u'O') && lettered.contains(u'I') && lettered.contains(u'B')) break;
+        }
+        QVERIFY(fill < 256);
+        const auto written = [&](char16_t letter, char16_t digit) {
+            return QString(lettered).replace(QChar(letter), QChar(digit));
+        };
+        QTest::newRow("0 for O") << fill << written(u'O', u'0') << true;
+        QTest::newRow("1 for I") << fill << written(u'I', u'1') << true;
+        QTest::newRow("8 for B") << fill << written(u'B', u'8') << true;
+        QTest::newRow("all three, lower case")
+            << fill << QString(lettered).replace(u'O', u'0').replace(u'I', u'1').replace(u'B', u'8').toLower() << true;
+        // A look-alike stands for its own letter only: 0 where the code has another letter is a mistake.
+        const qsizetype notO = lettered.indexOf(QRegularExpression(QStringLiteral("[A-NP-Z]")));
+        QTest::newRow("0 for another letter") << fill << QString(lettered).replace(notO, 1, u'0') << false;
     }
 
     void codeEntry()
     {
+        QFETCH(int, fill);
         QFETCH(QString, typed);
         QFETCH(bool, accepted);
         const auto key = RuleSyncCode::key(typed);
         QCOMPARE(key.has_value(), accepted);
-        if (accepted) QCOMPARE(*key, keyFilledWith(42));
+        if (accepted) QCOMPARE(*key, keyFilledWith(std::uint8_t(fill)));
     }
 };
 

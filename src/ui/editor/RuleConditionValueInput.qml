@@ -39,10 +39,11 @@ Item {
             objectName: "plainInput"
             implicitHeight: 28
             bordered: true
-            value: root.value
+            value: RuleValueInputs.shownConditionValue(root.kind, root.value, Store.appLanguage)
             placeholder: root.placeholder
-            // Whatever is typed stays as typed; what is no usable number, the row says why.
-            onEdited: text => root.valueEdited(text)
+            // Whatever is typed stays as typed, but for a decimal comma, stored as the engine's point; what
+            // is no usable number, the row says why.
+            onEdited: text => root.valueEdited(RuleValueInputs.storedConditionValue(root.kind, text, Store.appLanguage))
         }
     }
     Component {

@@ -2,6 +2,7 @@
 
 #include "model/file_category_name.h"
 #include "model/zavik_localizer.h"
+#include "ui/editor/rule_value_feedback.h"
 
 namespace RuleSummary {
 
@@ -38,6 +39,25 @@ QString categoryText(const QString &value, ZavikLanguage language)
 {
     const auto category = zavik::caseFromRaw<FileCategory>(value);
     return category ? categoryName(*category, language) : value;
+}
+
+// The summary is one sentence: a part that stands after "When" or after a comma starts in lower case in the
+// languages that write it so. French, Italian and Spanish titles ("Taille supérieure à", "Déplacer vers un
+// dossier") are common words there; an all-capital first word (ZIP, PDF) stays. German keeps its capitals,
+// which its nouns need; its sentence rows start lower case where no noun comes first. English titles keep
+// their title case, as on every other label.
+QString midSentence(const QString &part, ZavikLanguage language)
+{
+    switch (ZavikLocalizer::resolvedLanguage(language)) {
+    case ZavikLanguage::french:
+    case ZavikLanguage::italian:
+    case ZavikLanguage::spanish:
+        break;
+    default:
+        return part;
+    }
+    if (part.size() < 2 || !part.at(0).isUpper() || part.at(1).isUpper()) return part;
+    return part.at(0).toLower() + part.mid(1);
 }
 
 QString conditionSentence(RuleConditionKind kind, const QString &value, ZavikLanguage language)
@@ -83,6 +103,12 @@ QString conditionSentence(RuleConditionKind kind, const QString &value, ZavikLan
     return QString();
 }
 
+// A size or day bound reads as its field shows it: with the decimal comma of the language that writes one.
+QString displayedNumber(RuleConditionKind kind, const QString &value, ZavikLanguage language)
+{
+    return isNumericKind(kind) ? displayedConditionValue(kind, value, language) : value;
+}
+
 bool showsActionValue(RuleActionKind kind)
 {
     switch (kind) {
@@ -114,8 +140,10 @@ QString primaryCondition(const OrganizationRule &rule, ZavikLanguage language)
     QString value = rule.conditionValue.trimmed();
     if (value.isEmpty())
         value = phrase(QStringLiteral("未填写"), language);
-    const QString sentence = conditionSentence(rule.conditionKind, value, language);
-    return rule.isConditionNegated ? phrase(QStringLiteral("不满足：%@"), language, {sentence}) : sentence;
+    const QString sentence = conditionSentence(rule.conditionKind, displayedNumber(rule.conditionKind, value, language),
+                                               language);
+    return rule.isConditionNegated ? phrase(QStringLiteral("不满足：%@"), language, {midSentence(sentence, language)})
+                                   : sentence;
 }
 
 QString primaryAction(const OrganizationRule &rule, ZavikLanguage language)
@@ -141,7 +169,9 @@ QString naturalLanguage(const OrganizationRule &rule, ZavikLanguage language)
         actionPart = phrase(QStringLiteral("%@，再执行 %d 个动作"), language,
                             {actionPart, qlonglong(rule.actionSteps.size())});
     const QString strategyPart = displayName(rule.conflictStrategy, language);
-    return phrase(QStringLiteral("当%@时，%@；%@"), language, {conditionPart, actionPart, strategyPart});
+    return phrase(QStringLiteral("当%@时，%@；%@"), language,
+                  {midSentence(conditionPart, language), midSentence(actionPart, language),
+                   midSentence(strategyPart, language)});
 }
 
 } // namespace RuleSummary

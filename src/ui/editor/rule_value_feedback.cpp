@@ -1,5 +1,6 @@
 #include "ui/editor/rule_value_feedback.h"
 
+#include "engine/engine_text.h"
 #include "engine/rule_engine.h"
 #include "engine/rule_value_check.h"
 #include "model/file_category_name.h"
@@ -37,9 +38,15 @@ QStringList storedConditionEntries(RuleConditionKind kind, const QStringList &en
 
 QString displayedConditionValue(RuleConditionKind kind, const QString &value, ZavikLanguage language)
 {
+    if (isNumericKind(kind)) return zavik::engine::shownNumberText(value, language);
     if (kind != RuleConditionKind::category) return value;
     QStringList labels;
     for (const QString &entry : RuleEngine::conditionValues(kind, value))
         labels.append(conditionEntryLabel(kind, entry, language));
     return labels.join(QStringLiteral(", "));
+}
+
+QString storedConditionValue(RuleConditionKind kind, const QString &typed, ZavikLanguage language)
+{
+    return isNumericKind(kind) ? zavik::engine::storedNumberText(typed, language) : typed;
 }

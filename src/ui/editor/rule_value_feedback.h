@@ -19,5 +19,9 @@ QString actionValueReason(RuleActionKind kind, const QString &value, ZavikLangua
 QString conditionEntryLabel(RuleConditionKind kind, const QString &entry, ZavikLanguage language);
 QStringList storedConditionEntries(RuleConditionKind kind, const QStringList &entries, ZavikLanguage language);
 // A condition's whole value as the user reads it: a category condition's entries by their names, joined as
-// the editor joins them; any other value as stored.
+// the editor joins them; a size or day number with the language's decimal separator; any other value as
+// stored.
 QString displayedConditionValue(RuleConditionKind kind, const QString &value, ZavikLanguage language);
+// What a size or day field stores for the text typed in `language`: a number with a decimal comma gets the
+// engine's point; anything else, and any other kind's value, stays as typed.
+QString storedConditionValue(RuleConditionKind kind, const QString &typed, ZavikLanguage language);

@@ -214,6 +214,20 @@ bool RuleValueInputsSingleton::offersSourceApplications(const QString &kind) con
     return zavik::caseFromRaw<RuleConditionKind>(kind) == RuleConditionKind::sourceApplication;
 }
 
+QString RuleValueInputsSingleton::shownConditionValue(const QString &kind, const QString &value,
+                                                      ZavikCases::ZavikLanguage language) const
+{
+    const auto condition = zavik::caseFromRaw<RuleConditionKind>(kind);
+    return condition && isNumericKind(*condition) ? displayedConditionValue(*condition, value, language) : value;
+}
+
+QString RuleValueInputsSingleton::storedConditionValue(const QString &kind, const QString &typed,
+                                                       ZavikCases::ZavikLanguage language) const
+{
+    const auto condition = zavik::caseFromRaw<RuleConditionKind>(kind);
+    return condition ? ::storedConditionValue(*condition, typed, language) : typed;
+}
+
 QString RuleValueInputsSingleton::conditionProblem(const QString &kind, const QString &value,
                                                    ZavikCases::ZavikLanguage language) const
 {

@@ -57,6 +57,12 @@ public:
     Q_INVOKABLE QString exclusionPlaceholder(const QString &kind) const;
     // A condition of this kind shows the source-application suggestions under its line.
     Q_INVOKABLE bool offersSourceApplications(const QString &kind) const;
+    // A number field's text as `language` writes it, and what the field's typed text stores (a decimal
+    // comma becomes the engine's point); other kinds' values pass unchanged.
+    Q_INVOKABLE QString shownConditionValue(const QString &kind, const QString &value,
+                                            ZavikCases::ZavikLanguage language) const;
+    Q_INVOKABLE QString storedConditionValue(const QString &kind, const QString &typed,
+                                             ZavikCases::ZavikLanguage language) const;
     // Why the engine cannot use the row's value as written, in `language`; empty when it can.
     Q_INVOKABLE QString conditionProblem(const QString &kind, const QString &value,
                                          ZavikCases::ZavikLanguage language) const;

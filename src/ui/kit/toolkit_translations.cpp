@@ -35,6 +35,24 @@ QString translationsFolder()
     return QLibraryInfo::path(QLibraryInfo::TranslationsPath);
 }
 
+// Qt 6 names the file dialog's types ("Folder", "Drive") under a context of their own that most of Qt
+// 6.4's translation files do not carry yet; they still carry the same texts under the file dialog's older
+// context, which this reads in their place. Installed before Qt's file, so where that file carries the new
+// context itself, its own text wins.
+class FileTypeTexts : public QTranslator {
+public:
+    explicit FileTypeTexts(const QTranslator &qt) : m_qt(qt) {}
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *sourceText, const char *disambiguation, int n) const override
+    {
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0) return {};
+        return m_qt.translate("QFileDialog", sourceText, disambiguation, n);
+    }
+
+private:
+    const QTranslator &m_qt;
+};
+
 } // namespace
 
 QString installedFile(ZavikLanguage language)
@@ -51,12 +69,17 @@ void apply(ZavikLanguage language)
     // reads as the rest of Zavik.
     QLocale::setDefault(QLocale(localeIdentifier(language)));
     static std::unique_ptr<QTranslator> installed;
+    static std::unique_ptr<FileTypeTexts> fileTypes;
     if (installed) QCoreApplication::removeTranslator(installed.get());
+    if (fileTypes) QCoreApplication::removeTranslator(fileTypes.get());
+    fileTypes.reset();
     installed.reset();
     const QString name = installedFile(language);
     if (name.isEmpty()) return;
     auto translator = std::make_unique<QTranslator>();
     if (!translator->load(name, translationsFolder())) return;
+    fileTypes = std::make_unique<FileTypeTexts>(*translator);
+    QCoreApplication::installTranslator(fileTypes.get());
     QCoreApplication::installTranslator(translator.get());
     installed = std::move(translator);
 }

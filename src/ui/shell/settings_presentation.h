@@ -125,4 +125,5 @@ private:
     std::optional<QString> m_shownRuleSyncCode; // read from the key store only when asked to show it
     bool m_isEnteringRuleSyncCode = false;
     QString m_ruleSyncCodeDraft;
+    bool m_ruleSyncCodeEditedSinceUse = false;
 };

@@ -30,7 +30,9 @@ QString SettingsPresentation::ruleSyncCodeDetail() const
 
 QString SettingsPresentation::ruleSyncCodeError() const
 {
-    return m_store && m_isEnteringRuleSyncCode ? m_store->ruleSyncCodeError() : QString();
+    // A refusal speaks of the code that was used: once the user edits it, it no longer applies.
+    return m_store && m_isEnteringRuleSyncCode && !m_ruleSyncCodeEditedSinceUse ? m_store->ruleSyncCodeError()
+                                                                                 : QString();
 }
 
 void SettingsPresentation::chooseRuleSyncFolder()
@@ -83,11 +85,18 @@ void SettingsPresentation::closeRuleSyncCode()
 void SettingsPresentation::setRuleSyncCodeDraft(const QString &code)
 {
     if (m_ruleSyncCodeDraft == code) return;
+    const bool refusalShown = !ruleSyncCodeError().isEmpty();
     m_ruleSyncCodeDraft = code;
+    m_ruleSyncCodeEditedSinceUse = true;
     Q_EMIT ruleSyncCodeDraftChanged();
+    if (refusalShown) Q_EMIT changed();
 }
 
 void SettingsPresentation::useRuleSyncCode()
 {
-    if (m_store && ruleSyncCodeCanUse()) m_store->enterRuleSyncCode(m_ruleSyncCodeDraft);
+    if (!m_store || !ruleSyncCodeCanUse()) return;
+    // The same refusal again leaves the store's error as it was: shown again all the same.
+    m_ruleSyncCodeEditedSinceUse = false;
+    m_store->enterRuleSyncCode(m_ruleSyncCodeDraft);
+    Q_EMIT changed();
 }

@@ -109,7 +109,7 @@ private Q_SLOTS:
         QQuickItem *root = view.loadModuleFile(QStringLiteral("TrashCleanupPanel.qml"), QSize(596, 640),
                                                {{QStringLiteral("presentation"), QVariant::fromValue<QObject *>(&presentation)}});
         QVERIFY(root);
-        const QStringList faults = view.userFacingFaults();
+        const QStringList faults = view.userFacingFaults() + view.wordBreakFaults();
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
         QCOMPARE(find(root, "accessWarning")->isVisible(), state == u"access-warning");
         // Inputs follow their switch; the oversized choice follows the size switch.

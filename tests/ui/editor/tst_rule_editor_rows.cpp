@@ -419,7 +419,7 @@ private Q_SLOTS:
             QTest::newRow(name) << en << kind << value << A::moveToFolder << QStringLiteral("Docs") << reason
                                 << QString();
         };
-        conditionRow("days as a word", K::modifiedBeforeDays, "pdf", "Enter a plain number, for example 30 or 500.");
+        conditionRow("days as a word", K::modifiedBeforeDays, "pdf", "Enter a plain number, for example 30, 500 or 1.5.");
         conditionRow("pattern with an error", K::nameMatchesRegex, "([a-z",
                      "Cannot parse: ([a-z. These values will match no file.");
         conditionRow("a category by another name", K::category, "Pictures", "Not a file category: Pictures");
@@ -491,30 +491,59 @@ private Q_SLOTS:
 
     void numberFieldKeepsWhatIsTyped_data()
     {
+        QTest::addColumn<ZavikLanguage>("language");
         QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown"); // once the field is left
         QTest::addColumn<QString>("reason"); // empty: no note
-        const QString notANumber = QStringLiteral("Enter a plain number, for example 30 or 500.");
-        QTest::newRow("a minus sign") << "-5"
-                                      << "Cannot be negative. Enter 0 or a larger number.";
-        QTest::newRow("an exponent") << "1e3" << QString();
-        QTest::newRow("a decimal comma") << "1,500" << notANumber;
-        QTest::newRow("a unit") << "10 MB" << notANumber;
-        QTest::newRow("a plain number") << "5" << QString();
+        using L = ZavikLanguage;
+        const auto row = [](const char *name, L language, const QString &typed, const QString &stored,
+                            const QString &shown, const QString &reason) {
+            QTest::addRow("%s, %s", name, qPrintable(zavik::rawValue(language)))
+                << language << typed << stored << shown << reason;
+        };
+        const auto kept = [&row](const char *name, L language, const QString &typed, const QString &reason) {
+            row(name, language, typed, typed, typed, reason);
+        };
+        const QString notANumber = QStringLiteral("Enter a plain number, for example 30, 500 or 1.5.");
+        kept("a minus sign", L::english, "-5", "Cannot be negative. Enter 0 or a larger number.");
+        kept("an exponent", L::english, "1e3", QString());
+        kept("a decimal comma", L::english, "1,500", notANumber);
+        kept("a unit", L::english, "10 MB", notANumber);
+        kept("a plain number", L::english, "5", QString());
+        kept("a fraction", L::english, "1.5", QString());
+        // nan and infinity are words for no amount, whatever their sign or case.
+        kept("nan", L::english, "nan", notANumber);
+        kept("infinity", L::english, "INF", notANumber);
+        kept("minus infinity", L::english, "-inf", notANumber);
+        // Where the language writes a decimal comma, a comma is the decimal point: the rule stores the point
+        // the engine reads, and the field shows the comma. The hint writes a fraction as the language does.
+        row("a decimal comma", L::german, "1,5", "1.5", "1,5", QString());
+        row("a decimal comma", L::french, "0,25", "0.25", "0,25", QString());
+        row("a decimal comma", L::italian, "2,5", "2.5", "2,5", QString());
+        row("a decimal comma", L::spanish, "1,5", "1.5", "1,5", QString());
+        row("a decimal point", L::german, "1.5", "1.5", "1,5", QString());
+        kept("a unit", L::german, "1,5 MB", "Gib nur eine Zahl ein, z. B. 30, 500 oder 1,5.");
+        kept("two commas", L::french, "1,5,0", "Saisissez uniquement un nombre, par exemple 30, 500 ou 1,5.");
+        kept("a decimal comma", L::japanese, "1,5", "30、500、1.5 のように数字のみを入力してください。");
     }
 
     // A size or day field never turns what is typed into another number: the text stays as typed, in the
-    // field and in the rule, and the row says why it cannot be used for as long as that is so, also once
-    // the field is left.
+    // field and in the rule (a decimal comma aside, stored as the engine's point), and the row says why it
+    // cannot be used for as long as that is so, also once the field is left.
     void numberFieldKeepsWhatIsTyped()
     {
+        QFETCH(ZavikLanguage, language);
         QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
         QFETCH(QString, reason);
-        ViewHarness view;
+        ViewHarness view({false, language, false});
         OrganizationRule rule = primaryOnly();
         rule.conditionKind = RuleConditionKind::largerThanMB;
         rule.conditionValue.clear();
         view.store().setRules({rule});
-        view.allowTexts({typed});
+        view.allowTexts({typed, shown});
         QQuickItem *root = view.loadInline(cardsQml, QSize(860, 640), {{QStringLiteral("ruleIds"), idsOf({rule})}});
         QVERIFY(root);
         QQuickItem *field = child(root, "plainInput");
@@ -524,18 +553,18 @@ private Q_SLOTS:
             QTest::keyClick(&view.window(), c.toLatin1());
         QQuickItem *row = child(root, "conditionRow");
         const auto note = [&] {
-            QQuickItem *shown = child(row, "valueProblem");
-            return shown && shown->isVisible() ? child(shown, "valueProblemText")->property("text").toString()
-                                               : QString();
+            QQuickItem *note = child(row, "valueProblem");
+            return note && note->isVisible() ? child(note, "valueProblemText")->property("text").toString()
+                                             : QString();
         };
         QCOMPARE(field->property("text").toString(), typed);
-        QCOMPARE(view.store().rules()[0].conditionValue, typed);
+        QCOMPARE(view.store().rules()[0].conditionValue, stored);
         QCOMPARE(note(), reason);
 
         clickCentre(view, child(root, "nameField")); // ends the edit
         QVERIFY(!field->hasActiveFocus());
-        QCOMPARE(field->property("text").toString(), typed);
-        QCOMPARE(view.store().rules()[0].conditionValue, typed);
+        QCOMPARE(field->property("text").toString(), shown);
+        QCOMPARE(view.store().rules()[0].conditionValue, stored);
         QCOMPARE(note(), reason);
     }
 

@@ -52,6 +52,12 @@ OrganizationRule fixture(const QString &name)
     } else if (name == "typed category") {
         rule.conditionKind = RuleConditionKind::category;
         rule.conditionValue = QStringLiteral("文档 PDF");
+    } else if (name == "modified before") {
+        rule.conditionKind = RuleConditionKind::modifiedBeforeDays;
+        rule.conditionValue = QStringLiteral("1");
+    } else if (name == "fraction") {
+        rule.conditionKind = RuleConditionKind::largerThanMB;
+        rule.conditionValue = QStringLiteral("1.5");
     } else if (name == "name equals") {
         rule.conditionKind = RuleConditionKind::nameEquals;
         rule.conditionValue = QStringLiteral("a.txt");
@@ -88,13 +94,32 @@ private Q_SLOTS:
         row("negated size", L::simplifiedChinese, "当不满足：大小超过 500 MB时，移动到文件夹“Documents/PDF”；停止后续规则");
         row("negated size", L::english, "When Not: Size is over 500 MB, Move to Folder “Documents/PDF”; Stop Later Rules");
         row("negated size", L::german,
-            "Wenn Nicht: Größe über 500 MB, In Ordner verschieben „Documents/PDF“; Nachfolgende Regeln stoppen");
+            "Wenn nicht: Größe über 500 MB, In Ordner verschieben „Documents/PDF“; Nachfolgende Regeln stoppen");
+        // One sentence: what follows "When" or a comma starts lower case where the language writes it so; German
+        // nouns keep their capitals.
+        row("modified before", L::german,
+            "Wenn seit über 1 Tag nicht geändert, In Ordner verschieben „Documents/PDF“; Nachfolgende Regeln stoppen");
+        row("worked example", L::french,
+            "Quand extension est «\u00a0pdf\u00a0», plus 1 autre condition, déplacer vers un dossier "
+            "«\u00a0Documents/PDF\u00a0», puis 1 autre action\u00a0; arrêter les règles suivantes");
+        row("negated size", L::french,
+            "Quand non\u00a0: taille supérieure à 500 Mo, déplacer vers un dossier «\u00a0Documents/PDF\u00a0»\u00a0; "
+            "arrêter les règles suivantes");
+        row("worked example", L::italian,
+            "Quando estensione è “pdf”, più 1 altra condizione, sposta in cartella “Documents/PDF”, poi 1 altra azione; "
+            "ferma regole successive");
+        row("modified before", L::spanish,
+            "Cuando sin modificar desde hace más de 1 día, mover a carpeta “Documents/PDF”; detener reglas posteriores");
+        // A bound reads as its field shows it, with the language's decimal separator.
+        row("fraction", L::german,
+            "Wenn Größe über 1,5 MB, In Ordner verschieben „Documents/PDF“; Nachfolgende Regeln stoppen");
+        row("fraction", L::english, "When Size is over 1.5 MB, Move to Folder “Documents/PDF”; Stop Later Rules");
         row("blanks", L::simplifiedChinese, "当扩展名是“未填写”时，移动到文件夹；继续检查后续规则");
         row("blanks", L::english, "When Extension is “Empty”, Move to Folder; Check Later Rules");
         row("blanks", L::japanese, "条件：拡張子が「未入力」 → フォルダに移動；後続ルールも確認");
         row("negated duplicate", L::english, "When Not: Duplicate Files, Move to Folder “Documents/PDF”; Stop Later Rules");
         row("negated duplicate", L::german,
-            "Wenn Nicht: Duplikate, In Ordner verschieben „Documents/PDF“; Nachfolgende Regeln stoppen");
+            "Wenn nicht: Duplikate, In Ordner verschieben „Documents/PDF“; Nachfolgende Regeln stoppen");
         // The shell action has no translation of its own and never shows its script.
         row("shell script", L::english, "When Extension is “pdf”, Run Shell Script; Stop Later Rules");
         row("shell script", L::german, "Wenn Dateiendung ist „pdf“, Shell-Skript ausführen; Nachfolgende Regeln stoppen");

@@ -1,5 +1,6 @@
 #include "ui/kit/toolkit_translations.h"
 
+#include <QAbstractFileIconProvider>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(ZavikLanguage)
@@ -11,6 +12,8 @@ class TestToolkitTranslations : public QObject {
 
     static QString saveButton() { return QCoreApplication::translate("QPlatformTheme", "Save"); }
     static QString lookIn() { return QCoreApplication::translate("QFileDialog", "Look in:"); }
+    // What the dialog's type column says of a folder, asked as the dialog asks.
+    static QString folderType() { return QAbstractFileIconProvider().type(QFileInfo(QDir::tempPath())); }
 
 private Q_SLOTS:
     void cleanup() { ToolkitTranslations::apply(ZavikLanguage::english); }
@@ -20,11 +23,14 @@ private Q_SLOTS:
         QTest::addColumn<ZavikLanguage>("language");
         QTest::addColumn<QString>("save");
         QTest::addColumn<QString>("lookIn");
-        QTest::newRow("english") << ZavikLanguage::english << u"Save"_qs << u"Look in:"_qs;
-        QTest::newRow("german") << ZavikLanguage::german << u"Speichern"_qs << u"Suchen in:"_qs;
-        QTest::newRow("french") << ZavikLanguage::french << u"Enregistrer"_qs << u"Voir dans :"_qs;
-        QTest::newRow("japanese") << ZavikLanguage::japanese << u"保存"_qs << u"アドレス:"_qs;
-        QTest::newRow("chinese") << ZavikLanguage::simplifiedChinese << u"保存"_qs << u"查找范围："_qs;
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("english") << ZavikLanguage::english << u"Save"_qs << u"Look in:"_qs << u"Folder"_qs;
+        QTest::newRow("german") << ZavikLanguage::german << u"Speichern"_qs << u"Suchen in:"_qs << u"Verzeichnis"_qs;
+        QTest::newRow("french") << ZavikLanguage::french << u"Enregistrer"_qs << u"Voir dans :"_qs << u"Dossier"_qs;
+        QTest::newRow("japanese") << ZavikLanguage::japanese << u"保存"_qs << u"アドレス:"_qs << u"フォルダ"_qs;
+        QTest::newRow("chinese") << ZavikLanguage::simplifiedChinese << u"保存"_qs << u"查找范围："_qs
+                                 << u"文件夹"_qs;
+        QTest::newRow("korean") << ZavikLanguage::korean << u"저장"_qs << u"다음에서 찾기:"_qs << u"폴더"_qs;
     }
 
     void dialogTexts()
@@ -32,9 +38,11 @@ private Q_SLOTS:
         QFETCH(ZavikLanguage, language);
         QFETCH(QString, save);
         QFETCH(QString, lookIn);
+        QFETCH(QString, folder);
         ToolkitTranslations::apply(language);
         QCOMPARE(saveButton(), save);
         QCOMPARE(TestToolkitTranslations::lookIn(), lookIn);
+        QCOMPARE(folderType(), folder);
     }
 
     // A change of language replaces the texts; back to English, none of the other language's stays.

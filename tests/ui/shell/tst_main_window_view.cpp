@@ -1,3 +1,4 @@
+#include "app/sidebar_window_system.h"
 #include "model/record_coding.h"
 #include "model/zavik_localizer.h"
 #include "ui/dryrun/rule_dry_run_panel_presentation.h"
@@ -227,6 +228,16 @@ private Q_SLOTS:
         QVERIFY(!find(w.root, "switchSide")->isEnabled());
         QVERIFY(!find(w.root, "sidebarSwitch")->isEnabled());
         w.view.screenshot(QStringLiteral("settings"), QStringLiteral("sidebar-wayland"));
+        faults = w.view.userFacingFaults() + w.view.wordBreakFaults();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
+        // On X11 the switch's detail says what the sidebar does instead.
+        SidebarWindowSystem::assume(true);
+        const auto sessionsOwn = qScopeGuard([] { SidebarWindowSystem::assume(std::nullopt); });
+        store.setSidebarEnabled(false);
+        store.setSidebarEnabled(true);
+        w.view.settleAnimations();
+        QVERIFY(find(w.root, "switchSide")->isEnabled());
+        w.view.screenshot(QStringLiteral("settings"), QStringLiteral("sidebar-x11"));
         faults = w.view.userFacingFaults() + w.view.wordBreakFaults();
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
 

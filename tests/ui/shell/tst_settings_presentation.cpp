@@ -259,6 +259,17 @@ private Q_SLOTS:
         QCOMPARE(settings.ruleSyncCodeError(), QString());
         settings.setRuleSyncCodeEntryVisible(true);
         QCOMPARE(settings.ruleSyncCodeError(), english(u"同步码无效，请检查后重试。"));
+
+        // The refusal goes at the first edit of the code and comes back only when a code is used again, the
+        // same refusal too.
+        QSignalSpy changed(&settings, &SettingsPresentation::changed);
+        settings.setRuleSyncCodeDraft(QStringLiteral("not a cod"));
+        QCOMPARE(settings.ruleSyncCodeError(), QString());
+        QCOMPARE(changed.size(), 1);
+        settings.setRuleSyncCodeDraft(QStringLiteral("not a code"));
+        QCOMPARE(settings.ruleSyncCodeError(), QString());
+        settings.useRuleSyncCode();
+        QCOMPARE(settings.ruleSyncCodeError(), english(u"同步码无效，请检查后重试。"));
     }
 
     // Closing Settings hides a shown code, closes the entry and forgets what was typed and its refusal:
