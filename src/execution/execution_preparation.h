@@ -36,6 +36,11 @@ struct ExecutionFailure {
     auto fields() const { return std::tie(error); }
     // A refusal as it was worded; the service's failure in `language`.
     QString localizedDescription(ZavikLanguage language) const;
+    bool isAbandoned() const
+    {
+        const OrganizationFailure *failure = std::get_if<OrganizationFailure>(&error);
+        return failure && failure->isAbandoned();
+    }
 };
 
 // The two lists preparation hands back; every plan given ends in exactly one.

@@ -223,6 +223,14 @@ OrganizationResult<QList<OperationLog>> OrganizationService::apply(const QList<O
     return logs;
 }
 
+// A file whose copy was given up as the batch stops is where it was: it is logged as one the batch stopped
+// before, not as a failure.
+std::optional<OrganizationBatchStop> OrganizationService::abandonedStop(const OrganizationFailure &error) const
+{
+    if (!error.isAbandoned() || !stopBefore) return std::nullopt;
+    return stopBefore();
+}
+
 OrganizationBatchApplyResult OrganizationService::applyWithVolumeStrategy(const QList<OrganizationPlan> &plans,
                                                                           std::optional<QUuid> snapshotID,
                                                                           std::optional<QUuid> executionBatchID,
@@ -249,6 +257,8 @@ OrganizationBatchApplyResult OrganizationService::applyWithVolumeStrategy(const 
         if (log) {
             if (logCompleted) logCompleted(*log);
             result.logs.append(std::move(*log));
+        } else if ((stop = abandonedStop(log.error()))) {
+            result.logs.append(batchStoppedLog(plan, *stop, executionBatchID));
         } else {
             result.logs.append(batchFailedLog(plan, log.error(), executionBatchID));
             result.error = log.error();
@@ -284,6 +294,10 @@ OrganizationBatchApplyResult OrganizationService::applyPartitionedByVolume(const
             if (logCompleted) logCompleted(*log);
             state.record(*log, index);
             return true;
+        }
+        if (const std::optional<OrganizationBatchStop> stop = abandonedStop(log.error())) {
+            state.stop(*stop);
+            return false;
         }
         state.record(log.error(), index);
         if (batchFailureRecorded) batchFailureRecorded(index);

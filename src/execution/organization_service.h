@@ -104,6 +104,8 @@ struct OrganizationService {
     static const QMap<QString, QString> &baseScriptEnvironment();
 
 private:
+    // The stop in force when `error` is a copy given up for it; none for any other failure.
+    std::optional<OrganizationBatchStop> abandonedStop(const OrganizationFailure &error) const;
     OrganizationBatchApplyResult applyPartitionedByVolume(const QList<OrganizationPlan> &plans,
                                                           std::optional<QUuid> snapshotID,
                                                           std::optional<QUuid> executionBatchID,

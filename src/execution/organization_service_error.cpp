@@ -6,6 +6,8 @@
 #include "model/standardized_path.h"
 #include "model/zavik_localizer.h"
 
+#include <cerrno>
+
 namespace {
 
 QString lastComponent(const QUrl &url)
@@ -91,4 +93,10 @@ QString OrganizationServiceError::localizedDescription(ZavikLanguage language) c
 QString OrganizationFailure::localizedDescription(ZavikLanguage language) const
 {
     return std::visit([language](const auto &failure) { return failure.localizedDescription(language); }, error);
+}
+
+bool OrganizationFailure::isAbandoned() const
+{
+    const PlatformError *platform = platformError();
+    return platform && platform->code == ECANCELED;
 }

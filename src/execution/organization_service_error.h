@@ -59,6 +59,8 @@ struct OrganizationFailure {
     QString localizedDescription(ZavikLanguage language) const;
     const PlatformError *platformError() const { return std::get_if<PlatformError>(&error); }
     const OrganizationServiceError *serviceError() const { return std::get_if<OrganizationServiceError>(&error); }
+    // A copy given up half-way because it was asked to stop: its file is where it was, nothing half-written.
+    bool isAbandoned() const;
 };
 
 // A system failure handed on as the service's; success as success.

@@ -46,6 +46,7 @@ UndoRedoBatchOutcome walk(const QList<OperationLog> &logs, const OrganizationSer
     };
 
     for (const OperationLog &log : logs) {
+        if (slicing.stopBefore && slicing.stopBefore()) break;
         if (log.actionKind == RuleActionKind::assignLocalTag) {
             slice.results.append(UndoRedoFileResult{log.id, isUndo ? log.sourceURL : log.destinationURL});
         } else {
@@ -56,6 +57,8 @@ UndoRedoBatchOutcome walk(const QList<OperationLog> &logs, const OrganizationSer
                 slice.missingLogIDs.append(log.id);
             } else if (isFileChanged(step.error(), isUndo)) {
                 slice.changedLogIDs.append(log.id);
+            } else if (step.error().isAbandoned()) {
+                break; // given up as asked: the file is where it was, and so are those after it
             } else {
                 slice.firstError = step.error();
                 break;

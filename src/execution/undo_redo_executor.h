@@ -46,6 +46,8 @@ struct Slicing {
     // Told each slice once it is full or overdue, and the last one; every slice but the last holds no error.
     std::function<void(const UndoRedoBatchOutcome &slice)> deliver;
     std::function<std::chrono::steady_clock::time_point()> now = &std::chrono::steady_clock::now;
+    // Asked before each log; true ends the walk there, the logs after it not attempted and no error given.
+    std::function<bool()> stopBefore;
 };
 
 // Local-tag logs never reach the disk: their pair is the log's source (undo) or destination (redo).

@@ -108,7 +108,8 @@ std::expected<void, PlatformError> FileManager::moveItem(const QString &source, 
 int FileManager::copyTree(const QByteArray &source, const QByteArray &partial, QStringList *lostTags) const
 {
     QList<filetree::LostAttribute> lost;
-    const int error = filetree::copyTree(source, partial, itemFault(Step::copyItem), &lost, itemFault(Step::writeTags));
+    const int error = filetree::copyTree(source, partial, itemFault(Step::copyItem), &lost, itemFault(Step::writeTags),
+                                         m_copyAbandoned);
     if (lostTags)
         for (const filetree::LostAttribute &attribute : std::as_const(lost))
             if (attribute.name == filetags::attributeName)
@@ -181,6 +182,13 @@ FileManager FileManager::removingOnlyInTrashFolder(const QString &filesFolder, f
     FileManager confined = *this;
     confined.m_removalFolder = CheckedFolder{exactPathBytes(filesFolder).value_or(QByteArray()), identity};
     return confined;
+}
+
+FileManager FileManager::abandoningCopiesWhen(filetree::CopyAbandoned abandoned) const
+{
+    FileManager abandoning = *this;
+    abandoning.m_copyAbandoned = std::move(abandoned);
+    return abandoning;
 }
 
 std::expected<QString, PlatformError> FileManager::trashItem(const QString &path) const

@@ -59,6 +59,10 @@ public:
     // path still leads to the folder `identity` the caller checked: anything else fails with ESTALE and
     // nothing is removed. The item's .trashinfo goes from the same Trash, found from the open folder.
     FileManager removingOnlyInTrashFolder(const QString &filesFolder, filetree::FolderIdentity identity) const;
+    // A copy whose copies (also that of a move between file systems) stop between their pieces once
+    // `abandoned` says so: what was written is removed, the source is left as it was, and the copy or move
+    // fails with ECANCELED.
+    FileManager abandoningCopiesWhen(filetree::CopyAbandoned abandoned) const;
 
     // Moves the item to the desktop Trash and returns where it now lies.
     std::expected<QString, PlatformError> trashItem(const QString &path) const;
@@ -83,6 +87,7 @@ private:
 
     FaultHook m_faults;
     std::optional<CheckedFolder> m_removalFolder;
+    filetree::CopyAbandoned m_copyAbandoned;
 };
 
 } // namespace zavik

@@ -38,6 +38,9 @@ struct CopyContext {
     ItemFault fault;
     ItemFault attributeFault;
     QList<LostAttribute> *lost = nullptr;
+    CopyAbandoned abandoned;
+
+    bool isAbandoned() const { return abandoned && abandoned(); }
 };
 
 // Only the user namespace: the others need privileges or describe the source file itself. A target that
@@ -63,13 +66,17 @@ void copyUserAttributes(int fromFd, int toFd, const QByteArray &fromPath, const 
     }
 }
 
-int copyBytes(int in, int out)
+// Pieces small enough that a copy which is asked to stop does so within moments, even across volumes.
+constexpr size_t copyPieceBytes = 1 << 24;
+
+int copyBytes(int in, int out, const CopyContext &context)
 {
     bool useRange = true;
     char buffer[1 << 16];
     for (;;) {
+        if (context.isAbandoned()) return ECANCELED;
         if (useRange) {
-            const ssize_t n = copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+            const ssize_t n = copy_file_range(in, nullptr, out, nullptr, copyPieceBytes, 0);
             if (n > 0) continue;
             if (n == 0) return 0;
             if (errno == EINTR) continue;
@@ -152,7 +159,7 @@ int copyFile(int fromFolder, const char *fromName, int toFolder, const char *toN
     // Private until complete; the source's mode is applied last.
     OwnedDescriptor out{openat(toFolder, toName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)};
     if (out.fd < 0) return errno;
-    if (const int error = copyBytes(in.fd, out.fd)) return error;
+    if (const int error = copyBytes(in.fd, out.fd, context)) return error;
     copyUserAttributes(in.fd, out.fd, fromPath, context);
     if (fchmod(out.fd, info.st_mode & 07777) != 0) return errno;
     const struct timespec times[2] = {info.st_atim, info.st_mtim};
@@ -205,6 +212,7 @@ int copyEntry(int fromFolder, const char *fromName, int toFolder, const char *to
     if (context.fault) {
         if (const int error = context.fault(fromPath)) return error;
     }
+    if (context.isAbandoned()) return ECANCELED;
     if (S_ISREG(info.st_mode)) return copyFile(fromFolder, fromName, toFolder, toName, fromPath, info, context);
     if (S_ISDIR(info.st_mode)) return copyFolder(fromFolder, fromName, toFolder, toName, fromPath, info, context);
     if (S_ISLNK(info.st_mode)) return copyLink(fromFolder, fromName, toFolder, toName, info);
@@ -285,14 +293,14 @@ int copyTree(const QByteArray &from, const QByteArray &to, const ItemFault &faul
 }
 
 int copyTree(const QByteArray &from, const QByteArray &to, const ItemFault &fault, QList<LostAttribute> *lost,
-             const ItemFault &attributeFault)
+             const ItemFault &attributeFault, const CopyAbandoned &abandoned)
 {
     const WalkStart source = walkStart(from);
     if (source.error != 0) return source.error;
     const WalkStart target = walkStart(to);
     if (target.error != 0) return target.error;
     return copyEntry(source.folder.fd, source.name.constData(), target.folder.fd, target.name.constData(), from,
-                     CopyContext{fault, attributeFault, lost});
+                     CopyContext{fault, attributeFault, lost, abandoned});
 }
 
 int removeTree(const QByteArray &path, const ItemFault &fault)

@@ -15,6 +15,8 @@ namespace zavik::filetree {
 // Called with each item of a walk once its type is known and before it is opened, copied or removed; a
 // non-zero errno makes that item fail.
 using ItemFault = std::function<int(const QByteArray &path)>;
+// Asked between the pieces of a copy; true stops it there with ECANCELED.
+using CopyAbandoned = std::function<bool()>;
 
 // rename(2) that fails with EEXIST instead of replacing; on file systems without RENAME_NOREPLACE a
 // file is hard-linked into place (atomic) and a folder renamed after checking the name is free.
@@ -35,8 +37,10 @@ struct LostAttribute {
 
 // The same, telling `lost` of every attribute the target refused. `attributeFault`, when given, is asked
 // with each item's path before its attributes are written; a non-zero errno refuses them as the target would.
+// `abandoned`, when given, is asked before each item and each piece of a file's bytes; what was copied
+// until then is left for the caller to remove.
 int copyTree(const QByteArray &from, const QByteArray &to, const ItemFault &fault, QList<LostAttribute> *lost,
-             const ItemFault &attributeFault = {});
+             const ItemFault &attributeFault = {}, const CopyAbandoned &abandoned = {});
 
 // Removes an item and, for a folder, everything below it; symbolic links are removed, not followed, even
 // one swapped in for a folder while the removal runs.

@@ -34,7 +34,10 @@ QFuture<QList<OrganizationPlan>> ZavikStore::stageFreshPlansForDryRun(const QUui
     auto promise = std::make_shared<QPromise<QList<OrganizationPlan>>>();
     QFuture<QList<OrganizationPlan>> result = promise->future();
     promise->start();
-    // Once started a staging runs to its end; a caller that moved on drops the answer.
+    // Once started a staging runs to its end, unless the program quits; a caller that moved on drops the
+    // answer. A quit waits for it.
+    ++m_dryRunStagingsUnderWay;
+    zavik::whenDone(this, result, [this](const QFuture<QList<OrganizationPlan>> &) { --m_dryRunStagingsUnderWay; });
     zavik::continueIn(this, refreshScannedFilesForRuleDryRunIfNeeded(forceRefresh),
                       [this, ruleID, promise] { stageDryRunPlans(ruleID, promise); });
     return result;
@@ -46,7 +49,7 @@ void ZavikStore::stageDryRunPlans(const QUuid &ruleID,
     verifyStoreThread("stageFreshPlansForDryRun");
     // The rule may have gone while the folders were rescanned.
     const auto rule = std::ranges::find(m_rules, ruleID, &OrganizationRule::id);
-    if (rule == m_rules.cend()) {
+    if (rule == m_rules.cend() || isQuitting()) {
         promise->addResult(QList<OrganizationPlan>());
         promise->finish();
         return;
@@ -58,11 +61,17 @@ void ZavikStore::stageDryRunPlans(const QUuid &ruleID,
             [this](std::function<void()> job) { runUserInitiated(std::move(job)); },
             // Shown as protected, the user's release of a held plan in the panel is the confirmation the run
             // asks for.
-            [ruleID, snapshot = planRefreshSnapshot(), now = m_dependencies.now,
+            [ruleID, snapshot = planRefreshSnapshot(), now = m_dependencies.now, quitting = m_quitting,
              hold = NewFolderHold{m_appLanguage, m_dependencies.now, m_dependencies.sourceDirectoryCreatedAt, {}}] {
-                return hold.applied(buildPlans(ruleID, snapshot, {}, now));
+                return hold.applied(buildPlans(ruleID, snapshot, quitting, now));
             }),
         [this, ruleName, promise](QList<OrganizationPlan> plans) {
+            // A build cut short by the quit is no Dry Run: the queue and the saved state keep what they held.
+            if (isQuitting()) {
+                promise->addResult(QList<OrganizationPlan>());
+                promise->finish();
+                return;
+            }
             // Overlapping stagings are not ordered: the one that ends last is what the user sees.
             const qsizetype count = plans.size();
             // The queue shows the rule's plans now, no longer a file-manager selection.
@@ -85,8 +94,9 @@ QFuture<QList<OrganizationPlan>> ZavikStore::previewPlansDetached(const Organiza
     // Only the id counts: what runs is the rule as the store holds it.
     return promisedResult<QList<OrganizationPlan>>(
         [this](std::function<void()> job) { runUserInitiated(std::move(job)); },
-        [ruleID = rule.id, snapshot = planRefreshSnapshot(), now = m_dependencies.now] {
-            return buildPlans(ruleID, snapshot, {}, now);
+        [ruleID = rule.id, snapshot = planRefreshSnapshot(), now = m_dependencies.now, quitting = m_quitting] {
+            // Its run ends before its first file once the program quits: a whole build would be waited for.
+            return buildPlans(ruleID, snapshot, quitting, now);
         });
 }
 

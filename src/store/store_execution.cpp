@@ -107,7 +107,9 @@ struct ZavikStore::SequentialExecutionRun {
 OrganizationService ZavikStore::executionService() const
 {
     OrganizationService service;
-    service.fileManager = FileManager(m_dependencies.fileFaults);
+    // Only a quit that has waited its time gives a copy up.
+    service.fileManager = FileManager(m_dependencies.fileFaults).abandoningCopiesWhen(
+        [abandoned = m_copiesAbandonedForQuit] { return abandoned.isCancelled(); });
     service.automationTimeout = executionAutomationTimeout;
     service.maximumAutomationOutputCharacters = executionAutomationOutputLimit;
     return service;
@@ -202,6 +204,12 @@ void ZavikStore::applyNextSequentialPlan(std::shared_ptr<SequentialExecutionRun>
         beginSuppressingSelfGeneratedEvents(plan);
 
         const auto finish = [this, run, plan, planned](ExecutionResult result) {
+            if (!result && result.error().isAbandoned()) {
+                // Given up as the program quits: the file is where it was, and so are those after it.
+                endSuppressingSelfGeneratedEvents(planPaths(plan), {plan.sourceURL});
+                stopSequentialRun(*run, BatchStopCause::quit);
+                return false;
+            }
             if (!result) {
                 endSuppressingSelfGeneratedEvents(planPaths(plan), {plan.destinationURL});
                 QList<OperationLog> unapplied{execution::failedOperationLog(
@@ -261,11 +269,8 @@ bool ZavikStore::ledgerRefusedLogOfSequentialRun(const SequentialExecutionRun &r
 // is closed as stopped whatever a later hand-over of the refused log does.
 void ZavikStore::stopSequentialRun(SequentialExecutionRun &run, BatchStopCause cause)
 {
-    QList<OperationLog> stopped;
-    for (qsizetype later = run.next; later < run.plans.size(); ++later)
-        stopped.append(execution::batchStoppedLog(run.plans[later], batchStop(cause), run.executionBatchID));
-    recordOperationLogs(stopped, run.origin, run.executionBatchID);
-    if (run.executionBatchID) noteBatchStopped(*run.executionBatchID, cause);
+    const QList<OperationLog> stopped =
+        recordBatchStopped(run.plans.mid(run.next), cause, run.executionBatchID, run.origin);
     run.next = run.plans.size();
     run.promise.addResult(ExecutionResult(run.logs + stopped));
     run.promise.finish();
@@ -291,7 +296,7 @@ QFuture<ZavikStore::ExecutionResult> ZavikStore::applyTransfers(const QList<Orga
         QtConcurrent::run(&m_executionPool,
                           [service = executionService(), plans, snapshotID, executionBatchID, origin, history = m_logs,
                            ledger = m_operationLedgerStore.get(), ledgerStop = batchStop(BatchStopCause::ledger),
-                           quitStop = batchStop(BatchStopCause::quit), quitting = m_quitRequested,
+                           quitStop = batchStop(BatchStopCause::quit), quitting = m_quitting,
                            store = QPointer<ZavikStore>(this), storeThread = thread()]() mutable {
                               Transferred done;
                               // Each move's log goes to the ledger as the move completes: a process killed
@@ -309,7 +314,7 @@ QFuture<ZavikStore::ExecutionResult> ZavikStore::applyTransfers(const QList<Orga
                               service.stopBefore = [&]() -> std::optional<OrganizationBatchStop> {
                                   const std::lock_guard guard(stopLock);
                                   if (!done.stoppedFor && feed.hasRefused()) done.stoppedFor = BatchStopCause::ledger;
-                                  if (!done.stoppedFor && quitting->load()) done.stoppedFor = BatchStopCause::quit;
+                                  if (!done.stoppedFor && quitting.isCancelled()) done.stoppedFor = BatchStopCause::quit;
                                   if (!done.stoppedFor) return std::nullopt;
                                   return *done.stoppedFor == BatchStopCause::ledger ? ledgerStop : quitStop;
                               };
@@ -511,6 +516,20 @@ OrganizationBatchStop ZavikStore::batchStop(BatchStopCause cause) const
     if (cause == BatchStopCause::ledger) return {OperationLogOutcome::skipped, ledgerStoppedReason()};
     return {OperationLogOutcome::interrupted,
             ZavikLocalizer::phrase(QStringLiteral("已中断，未开始执行"), m_appLanguage)};
+}
+
+QList<OperationLog> ZavikStore::recordBatchStopped(const QList<OrganizationPlan> &notBegun, BatchStopCause cause,
+                                                  std::optional<QUuid> executionBatchID,
+                                                  OperationExecutionOrigin origin)
+{
+    const OrganizationBatchStop stop = batchStop(cause);
+    QList<OperationLog> stopped;
+    stopped.reserve(notBegun.size());
+    for (const OrganizationPlan &plan : notBegun)
+        stopped.append(execution::batchStoppedLog(plan, stop, executionBatchID));
+    recordOperationLogs(stopped, origin, executionBatchID);
+    if (executionBatchID) noteBatchStopped(*executionBatchID, cause);
+    return stopped;
 }
 
 void ZavikStore::noteBatchStopped(const QUuid &executionBatchID, BatchStopCause cause)

@@ -291,6 +291,15 @@ std::optional<RuleExecutionItemStatus> ZavikStore::takeRuleExecutionResult(std::
         setRuleExecutionItemStatus(planned.id, RuleExecutionItemStatus::failed(text));
         endSuppressingSelfGeneratedEvents(paths, {plan.destinationURL});
     };
+    if (!result && result.error().isAbandoned()) {
+        // Given up as the program quits: the file is where it was, as one not begun.
+        const QString reason = ZavikLocalizer::phrase(QStringLiteral("已中断，未开始执行"), m_appLanguage);
+        setRuleExecutionItemStatus(planned.id, RuleExecutionItemStatus::skipped(reason));
+        endSuppressingSelfGeneratedEvents(paths, {plan.sourceURL});
+        recordOperationLogs({unstartedLog(plan, OperationLogOutcome::interrupted, reason, run->id, m_dependencies.now())},
+                            OperationExecutionOrigin::manual, run->id);
+        return std::nullopt;
+    }
     if (!result) {
         const QString text = result.error().localizedDescription(m_appLanguage);
         fail(text);

@@ -110,7 +110,8 @@ ScanResult ZavikStore::runScanJob(const QList<MonitoredFolder> &folders, Directo
 void ZavikStore::scanAll(ScanTrigger trigger)
 {
     verifyStoreThread("scanAll");
-    if (m_isScanning) return;
+    // A walk of every folder begun as the program quits would only hold its end.
+    if (m_isScanning || isQuitting()) return;
     const QList<MonitoredFolder> folders = m_folders;
     const QStringList roots = activeScanRootPaths(folders);
     const ScanTrigger resolved = resolvedScanTrigger(trigger, roots);

@@ -144,7 +144,7 @@ QFuture<void> ZavikStore::applyAutomaticTrashCleanupIfNeeded()
     // From here to the guard being set nothing waits, so two refreshes can never both start a run. Until
     // the onboarding is through, the user has not yet been told that the Trash is emptied on its own.
     if (!m_hasCompletedPermissionOnboarding || !m_isBackgroundAutomationRunning || m_isApplyingPlans ||
-        m_isApplyingAutomaticTrashCleanup || m_isTrashAccessBlocked)
+        m_isApplyingAutomaticTrashCleanup || m_isTrashAccessBlocked || isQuitting())
         return QtFuture::makeReadyFuture();
 
     const QDateTime now = m_dependencies.now();
@@ -177,6 +177,12 @@ QFuture<void> ZavikStore::applyAutomaticTrashCleanupIfNeeded()
 void ZavikStore::finishAutomaticTrashCleanup(const QUuid &batchID, const TrashCleanupApplyResult &result,
                                              const std::shared_ptr<QPromise<void>> &done)
 {
+    // Stopped as the program quits: the batch says so, and the Trash is not read again on the way out.
+    if (closeStoppedBatch(batchID)) {
+        m_isApplyingAutomaticTrashCleanup = false;
+        done->finish();
+        return;
+    }
     const qint64 completed = result.logs.size();
     const OperationBatchStatus status = result.failedCount == 0 ? OperationBatchStatus::completed
                                         : result.logs.isEmpty() ? OperationBatchStatus::failed
@@ -224,6 +230,11 @@ QFuture<ZavikStore::TrashCleanupApplyResult> ZavikStore::applyTrashCleanupPlans(
 // One deletion at a time, off the GUI thread; the next starts once this one is recorded.
 void ZavikStore::applyNextTrashCleanupPlan(std::shared_ptr<TrashCleanupRun> run)
 {
+    if (run->next < run->plans.size() && isQuitting()) {
+        // The items not yet deleted stay in the Trash, each with a log that says why.
+        recordBatchStopped(run->plans.mid(run->next), BatchStopCause::quit, run->batchID, run->origin);
+        run->next = run->plans.size();
+    }
     if (run->next >= run->plans.size()) {
         run->promise.addResult(run->result);
         run->promise.finish();

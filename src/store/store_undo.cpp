@@ -166,7 +166,8 @@ void ZavikStore::startUndoRedo(QList<OperationLog> transaction, bool isRedo)
     // written. Only beside a state this process has read: after a failed load the file is not ours.
     std::shared_ptr<LogStateJournal> journal = m_stateStore->isStateNotLoaded() ? nullptr : m_logStateJournal;
     runUserInitiated([promise, suppressed, run, journal, now = m_dependencies.now, store = QPointer<ZavikStore>(this),
-                      storeThread = thread(), walked = std::move(walked), service = executionService(), isRedo] {
+                      storeThread = thread(), walked = std::move(walked), service = executionService(), isRedo,
+                      quitting = m_quitting] {
         // Each log's source and destination are held before the first file moves.
         QList<QUrl> touched;
         touched.reserve(walked.size() * 2);
@@ -179,6 +180,8 @@ void ZavikStore::startUndoRedo(QList<OperationLog> transaction, bool isRedo)
         UndoRedoExecutor::Slicing slicing;
         slicing.maximumLogs = undoRedoSliceLogs;
         slicing.maximumDuration = undoRedoSliceDuration;
+        // A quit waits for the file under way only; the rest stays as it is, undoable or redoable again.
+        slicing.stopBefore = [&quitting] { return quitting.isCancelled(); };
         slicing.deliver = [&](const UndoRedoBatchOutcome &outcome) {
             for (const UndoRedoFileResult &result : outcome.results)
                 restored.append(result.restoredURL);

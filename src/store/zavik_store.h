@@ -294,10 +294,15 @@ public:
     // Blocks until every write already asked for is on disk; for the last moments of the process.
     void prepareForTermination();
     // Before the program quits: every run stops once the file it is working on is done, and the status
-    // line says so. Finishes once no run is left and the ledger has their logs, or after a few seconds at
-    // the latest; at once when nothing runs. Asked again, the same wait.
+    // line says so. A copy still under way after a few seconds is given up, what it wrote removed and its
+    // file recorded as interrupted where it is. Finishes once no run is left and the ledger has their logs;
+    // at once when nothing runs. Asked again, the same wait.
     QFuture<void> stopRunsForQuit();
-    bool isQuitting() const { return m_quitRequested->load(); }
+    bool isQuitting() const { return m_quitting.isCancelled(); }
+    // Once the event loop has ended, before the program's objects go: the background work that can stop is
+    // told to, what runs on the store's pools and the shared one is waited for (`limit` at most), and every
+    // write is flushed. Whether no work was left running.
+    bool finishWorkBeforeExit(std::chrono::milliseconds limit);
 
     // Applying a loaded state and the launch repairs; the Bool ones answer whether they changed anything.
     void applyPersistedState(const PersistedAppState &state, bool &shouldPersistInitialState);
@@ -1297,21 +1302,29 @@ private:
     QString quitStoppedReason() const;
     // How the plans a stopped run did not begin are recorded.
     OrganizationBatchStop batchStop(BatchStopCause cause) const;
+    // Records a log of the stop for each plan not begun and notes the batch stopped; those logs.
+    QList<OperationLog> recordBatchStopped(const QList<OrganizationPlan> &notBegun, BatchStopCause cause,
+                                           std::optional<QUuid> executionBatchID, OperationExecutionOrigin origin);
     struct LedgerOutcomeInbox;
     std::shared_ptr<LedgerOutcomeInbox> m_ledgerOutcomes;
     void applyNextSequentialPlan(std::shared_ptr<SequentialExecutionRun> run);
     bool ledgerRefusedLogOfSequentialRun(const SequentialExecutionRun &run);
     void stopSequentialRun(SequentialExecutionRun &run, BatchStopCause cause);
-    // Quitting: the flag the runs look at between files, shared with the workers, and the wait for them to
-    // stop.
-    std::shared_ptr<std::atomic<bool>> m_quitRequested = std::make_shared<std::atomic<bool>>(false);
+    // Quitting: the token the runs, walks and builds look at between files, shared with the workers; the
+    // one the copies under way look at between their pieces once the wait has lasted its time; and the
+    // wait for them to stop.
+    zavik::CancellationToken m_quitting;
+    zavik::CancellationToken m_copiesAbandonedForQuit;
     std::shared_ptr<QPromise<void>> m_runsStoppedForQuit;
     std::unique_ptr<StoreTimer> m_quitCheckTimer;
     std::unique_ptr<StoreTimer> m_quitLimitTimer;
-    // A run moves files, or is about to: a rule's run, the staged plans, a background batch, or a batch
-    // this launch opened that has not closed.
+    // Dry Run stagings begun and not yet ended.
+    int m_dryRunStagingsUnderWay = 0;
+    // A run moves files, or is about to: a rule's run, the staged plans, a background batch, an undo or
+    // redo, a Dry Run staging, or a batch this launch opened that has not closed.
     bool hasRunsUnderWay() const;
     void checkRunsStoppedForQuit();
+    void abandonCopiesForQuit();
     void finishStoppingRunsForQuit();
     // Closes a batch whose run stopped before its end: because the ledger refused a log (failed or partly
     // so, with the ledger's reason, leaving the ledger's error shown), or because the program quits

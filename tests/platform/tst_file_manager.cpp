@@ -139,6 +139,48 @@ private Q_SLOTS:
         if (copy || expectedError != 0) QCOMPARE(listing(m_dir.filePath(QStringLiteral("from"))), sourceBefore);
     }
 
+    // A copy told to stop (the program quits while it runs) stops before its next item or piece of bytes:
+    // what it wrote is removed, the source is as it was, and the copy or move fails with ECANCELED.
+    void abandonedCopiesLeaveNothing_data()
+    {
+        QTest::addColumn<bool>("copy");
+        QTest::addColumn<qsizetype>("bytes"); // a file of this size; 0: a folder
+        QTest::addColumn<int>("goOnFor");     // how many times the copy is let go on before it is stopped
+        QTest::newRow("copy of a file, before it begins") << true << qsizetype(10) << 0;
+        QTest::newRow("copy of a folder, half-way") << true << qsizetype(0) << 3;
+        QTest::newRow("move of a folder across devices, half-way") << false << qsizetype(0) << 3;
+        QTest::newRow("move of a large file across devices, between two pieces")
+            << false << qsizetype(20 << 20) << 2;
+    }
+
+    void abandonedCopiesLeaveNothing()
+    {
+        QFETCH(bool, copy);
+        QFETCH(qsizetype, bytes);
+        QFETCH(int, goOnFor);
+        const QString source = m_dir.filePath(QStringLiteral("from/item"));
+        const QString destinationFolder = m_dir.filePath(QStringLiteral("to"));
+        if (bytes > 0)
+            writeFile(source, QByteArray(bytes, 'z'));
+        else
+            makeItem(source, Item::folder);
+        QDir().mkpath(destinationFolder);
+        const QStringList sourceBefore = listing(m_dir.filePath(QStringLiteral("from")));
+        int asked = 0;
+        const FileManager files =
+            FileManager(faults(!copy, QString())).abandoningCopiesWhen([&] { return ++asked > goOnFor; });
+
+        const QString destination = destinationFolder + QStringLiteral("/item");
+        const auto done = copy ? files.copyItem(source, destination) : files.moveItem(source, destination);
+
+        QVERIFY(!done.has_value());
+        QCOMPARE(done.error().code, ECANCELED);
+        QCOMPARE(asked, goOnFor + 1);
+        QCOMPARE(listing(destinationFolder), QStringList());
+        QCOMPARE(partialLeftovers(destinationFolder), QStringList());
+        QCOMPARE(listing(m_dir.filePath(QStringLiteral("from"))), sourceBefore);
+    }
+
     void copiesKeepModesAndTimes()
     {
         const QString folder = m_dir.filePath(QStringLiteral("tree"));

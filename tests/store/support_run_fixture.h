@@ -83,24 +83,27 @@ struct RunFixture {
         return plans;
     }
 
-    // Runs the plans on one of the roads a user's files take ("session", "staged" or "background") and waits
-    // for its end.
-    void runOnRoad(const QString &road, const QList<OrganizationPlan> &plans)
+    // Starts the plans on one of the roads a user's files take ("session", "staged" or "background"); a
+    // test that waits for its end asks `hasEnded`.
+    std::function<bool()> startOnRoad(const QString &road, const QList<OrganizationPlan> &plans)
     {
         if (road == u"session") {
-            run(plans);
-            return;
+            store.runRuleExecution(rule, plans, PlanConflictDetector::Strategy::autoRename);
+            return [ended = store.ruleExecutionTask()->future] { return ended.isFinished(); };
         }
         if (road == u"staged") {
             store.applyPlansInternal(plans);
-            if (!QTest::qWaitFor([&] { return !store.isApplyingPlans(); }, 20'000))
-                qFatal("the application did not end");
-            return;
+            return [this] { return !store.isApplyingPlans(); };
         }
         const QFuture<void> started = store.applyBackgroundPlans(plans, {QStringLiteral("burst")});
-        if (!QTest::qWaitFor([&] { return started.isFinished() && store.backgroundPlanApplyTasks().isEmpty(); },
-                             20'000))
-            qFatal("the background application did not end");
+        return [this, started] { return started.isFinished() && store.backgroundPlanApplyTasks().isEmpty(); };
+    }
+
+    // The same, waiting for its end.
+    void runOnRoad(const QString &road, const QList<OrganizationPlan> &plans)
+    {
+        const std::function<bool()> hasEnded = startOnRoad(road, plans);
+        if (!QTest::qWaitFor(hasEnded, 20'000)) qFatal("the run did not end");
     }
 
     // Runs the plans under a session and waits for the run's end.

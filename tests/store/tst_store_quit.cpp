@@ -2,10 +2,12 @@
 
 #include "persistence/operation_ledger_store.h"
 
+#include <QDir>
 #include <QSemaphore>
 #include <QtTest>
 
 #include <atomic>
+#include <cerrno>
 
 namespace {
 
@@ -18,6 +20,21 @@ bool waitForQuitWait(RunFixture &r, const QFuture<void> &stopped)
         r.f.time.advance(50);
         return stopped.isFinished();
     });
+}
+
+// Each plan's outcome as its file's log records it, in the history and in the ledger alike; none for a
+// file without a log in both.
+QList<std::optional<OperationLogOutcome>> recordedOutcomes(RunFixture &r, const QList<OrganizationPlan> &plans)
+{
+    const QList<OperationLog> ledger = r.store.operationLedgerStore().loadLogs();
+    QList<std::optional<OperationLogOutcome>> outcomes;
+    for (const OrganizationPlan &plan : plans) {
+        const auto inHistory = std::ranges::find(r.store.logs(), plan.sourceURL, &OperationLog::sourceURL);
+        const bool recorded = inHistory != r.store.logs().cend() &&
+                              std::ranges::find(ledger, inHistory->id, &OperationLog::id) != ledger.cend();
+        outcomes.append(recorded ? std::optional(inHistory->outcome) : std::nullopt);
+    }
+    return outcomes;
 }
 
 } // namespace
@@ -77,19 +94,10 @@ private Q_SLOTS:
         QVERIFY(waitForQuitWait(r, stopped));
         r.store.prepareForTermination(); // as the program's end does
 
-        QList<OperationLogOutcome> outcomes;
-        const QList<OperationLog> ledger = r.store.operationLedgerStore().loadLogs();
-        for (const OrganizationPlan &plan : plans) {
-            const auto recorded = [&](const OperationLog &log) { return log.sourceURL == plan.sourceURL; };
-            const auto inHistory = std::ranges::find_if(r.store.logs(), recorded);
-            QVERIFY2(inHistory != r.store.logs().cend(), qPrintable(plan.sourceURL.fileName()));
-            QVERIFY2(std::ranges::any_of(ledger, [&](const OperationLog &log) { return log.id == inHistory->id; }),
-                     qPrintable(plan.sourceURL.fileName()));
-            outcomes.append(inHistory->outcome);
-        }
         using Outcome = OperationLogOutcome;
-        QCOMPARE(outcomes, (QList<Outcome>{Outcome::completed, Outcome::completed, Outcome::interrupted,
-                                           Outcome::interrupted, Outcome::interrupted}));
+        QCOMPARE(recordedOutcomes(r, plans), (QList<std::optional<Outcome>>{Outcome::completed, Outcome::completed,
+                                                                            Outcome::interrupted, Outcome::interrupted,
+                                                                            Outcome::interrupted}));
         for (qsizetype i = 0; i < plans.size(); ++i) {
             const bool leftSource = i < 2 && kinds.at(i) != u'c';
             QCOMPARE(QFile::exists(plans.at(i).sourceURL.toLocalFile()), !leftSource);
@@ -111,9 +119,70 @@ private Q_SLOTS:
         QVERIFY(r.store.stopRunsForQuit().isFinished());
     }
 
-    // A file that takes longer than the wait: the program ends after five seconds all the same, and a
-    // batch asked for meanwhile does not begin.
-    void theWaitEndsAfterFiveSeconds()
+    // A copy still under way when the wait has lasted its five seconds (a large file across volumes) is
+    // given up: what it wrote is removed, its file stays where it was and is recorded as interrupted, in
+    // the history and the ledger, and the program ends only once that record is made. Before, the program
+    // ended with the file half-copied and no log of it, since its log waited for a GUI thread that was gone.
+    void aCopyOutlastingTheWaitIsGivenUp_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("kinds"); // see RunFixture::plansOfKinds
+        QTest::newRow("rule session, copies") << "session"
+                                              << "ccc";
+        QTest::newRow("rule session, moves across volumes") << "session"
+                                                            << "mmm";
+        QTest::newRow("staged copies, side by side") << "staged"
+                                                     << "ccc";
+        QTest::newRow("staged copies and a deletion, one after another") << "staged"
+                                                                         << "ccd";
+        QTest::newRow("background moves across volumes, side by side") << "background"
+                                                                       << "mmm";
+    }
+
+    void aCopyOutlastingTheWaitIsGivenUp()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, kinds);
+        RunFixture r;
+        const QList<OrganizationPlan> plans = r.plansOfKinds(kinds);
+        const QString second = plans.at(1).sourceURL.toLocalFile();
+        QSemaphore copying;
+        QSemaphore release;
+        r.faults = [&](Step step, const QString &path) {
+            if (path != second) return 0;
+            if (step == Step::rename) return EXDEV; // a move across volumes copies
+            if (step == Step::copyItem) {
+                copying.release();
+                if (!release.tryAcquire(1, 20'000)) qFatal("the test never let the copy go on");
+            }
+            return 0;
+        };
+
+        const std::function<bool()> hasEnded = r.startOnRoad(road, plans);
+        QVERIFY(QTest::qWaitFor([&] { return copying.available() > 0; }));
+        const QFuture<void> stopped = r.store.stopRunsForQuit();
+        r.f.time.advance(5'000);
+        QVERIFY(!stopped.isFinished()); // the copy is given up, and its record is still waited for
+        release.release();
+        QVERIFY(waitForQuitWait(r, stopped));
+        QVERIFY(hasEnded());
+        r.store.prepareForTermination();
+
+        using Outcome = OperationLogOutcome;
+        QCOMPARE(recordedOutcomes(r, plans),
+                 (QList<std::optional<Outcome>>{Outcome::completed, Outcome::interrupted, Outcome::interrupted}));
+        QVERIFY(QFile::exists(second));
+        // Nothing half-written: the first file and nothing else, no hidden piece of the second.
+        QCOMPARE(QDir(r.home(QStringLiteral("Sorted"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("f1.txt")});
+        const OperationBatchRecord &batch = r.store.operationBatches().first();
+        QCOMPARE(batch.status, OperationBatchStatus::interrupted);
+        QCOMPARE(batch.completedCount, 1);
+    }
+
+    // A file that cannot be given up (a move its volume holds) and outlasts the wait: the program ends five
+    // seconds after the copies were given up all the same, and a batch asked for meanwhile does not begin.
+    void theWaitEndsAtLast()
     {
         RunFixture r;
         const QList<OrganizationPlan> plans = r.moves(2);
@@ -134,6 +203,8 @@ private Q_SLOTS:
         const OrganizationPlan late = r.plan(writeFile(r.home(QStringLiteral("Downloads/late.txt")), "abc"),
                                              r.home(QStringLiteral("Sorted/late.txt")));
         QVERIFY(r.store.applyBackgroundPlans({late}, {QStringLiteral("late")}).isFinished());
+        r.f.time.advance(5'000);
+        QVERIFY(!stopped.isFinished()); // a move is not given up
         r.f.time.advance(4'950);
         QVERIFY(!stopped.isFinished());
         r.f.time.advance(50);
@@ -144,6 +215,111 @@ private Q_SLOTS:
         const QFuture<void> ended = r.store.ruleExecutionTask()->future;
         QVERIFY(QTest::qWaitFor([&] { return ended.isFinished(); }));
         QCOMPARE(r.store.operationBatches().size(), 1);
+    }
+
+    // An undo or redo walk is a run the quit waits for, and it stops at its next file: the file under way is
+    // done and recorded, the rest stays as it is, still undoable (or redoable). Before, the quit ended at
+    // once while the walk went on through the whole transaction, and the program's end waited for it.
+    void quittingStopsAnUndoOrRedoWalk_data()
+    {
+        QTest::addColumn<bool>("isRedo");
+        QTest::addColumn<bool>("duringTheWalk"); // else before its first file
+        QTest::addColumn<int>("walked");
+        QTest::newRow("undo, quit before its first file") << false << false << 0;
+        QTest::newRow("undo, quit during its first file") << false << true << 1;
+        QTest::newRow("redo, quit during its first file") << true << true << 1;
+    }
+
+    void quittingStopsAnUndoOrRedoWalk()
+    {
+        QFETCH(bool, isRedo);
+        QFETCH(bool, duringTheWalk);
+        QFETCH(int, walked);
+        RunFixture r;
+        const QList<OrganizationPlan> plans = r.moves(3);
+        r.run(plans);
+        if (isRedo) {
+            r.store.undoLast();
+            r.scheduling.runUserInitiated();
+            QVERIFY(QTest::qWaitFor([&] { return !r.store.isUndoRedoInFlight(); }));
+        }
+        const QString walkedFrom = r.home(isRedo ? QStringLiteral("Downloads") : QStringLiteral("Sorted"));
+        const QString walkedTo = r.home(isRedo ? QStringLiteral("Sorted") : QStringLiteral("Downloads"));
+        const auto filesIn = [](const QString &folder) {
+            return QDir(folder).entryList(QDir::Files | QDir::Hidden).size();
+        };
+
+        QFuture<void> stopped;
+        QString statusAtQuit;
+        bool asked = false;
+        const auto quit = [&] {
+            asked = true;
+            stopped = r.store.stopRunsForQuit();
+            statusAtQuit = r.store.statusMessage();
+        };
+        isRedo ? r.store.redoLast() : r.store.undoLast();
+        QVERIFY(r.store.isUndoRedoInFlight());
+        if (duringTheWalk) {
+            // The walk runs on this thread when the test lets it go.
+            r.faults = [&](Step step, const QString &) {
+                if (step == Step::rename && !asked) quit();
+                return 0;
+            };
+        } else {
+            quit();
+            QVERIFY(!stopped.isFinished());
+        }
+        r.scheduling.runUserInitiated();
+        QVERIFY(asked);
+        QCOMPARE(statusAtQuit, quittingStatus);
+        QVERIFY(waitForQuitWait(r, stopped));
+        QVERIFY(!r.store.isUndoRedoInFlight());
+
+        QCOMPARE(filesIn(walkedTo), walked);
+        QCOMPARE(filesIn(walkedFrom), 3 - walked);
+        const qsizetype stillThere = std::ranges::count_if(r.store.logs(), [&](const OperationLog &log) {
+            return log.outcome == OperationLogOutcome::completed && (isRedo ? log.canRedo : log.canUndo);
+        });
+        QCOMPARE(stillThere, 3 - walked);
+    }
+
+    // A Dry Run staging is a run the quit waits for, and its build takes the quit's cancellation: what a
+    // build cut short gives is not published, and the queue keeps what it held. Before, the quit did not
+    // wait for it and its build ran to its end, the queue then replaced with its plans.
+    void quittingCutsADryRunStagingShort()
+    {
+        RunFixture r;
+        OrganizationRule rule = r.rule;
+        rule.id = QUuid::createUuid();
+        rule.conditionKind = RuleConditionKind::fileExtension;
+        rule.conditionValue = QStringLiteral("txt");
+        rule.actionKind = RuleActionKind::moveToFolder;
+        rule.actionValue = QStringLiteral("Sorted");
+        r.store.setRules({rule});
+        const QList<OrganizationPlan> queued = r.moves(2);
+        QList<FileRecord> files;
+        for (const OrganizationPlan &plan : queued)
+            files.append(plan.file);
+        r.store.setFiles(files);
+        // Freshly scanned, so that staging builds from these files at once.
+        QList<MonitoredFolder> folders = r.store.folders();
+        for (MonitoredFolder &folder : folders)
+            folder.lastScannedAt = r.f.time.now();
+        r.store.setFolders(folders);
+        r.scheduling.drain();
+        r.store.setPlans({queued.first()});
+
+        const QFuture<QList<OrganizationPlan>> staged = r.store.stageFreshPlansForDryRun(rule.id, false);
+        r.scheduling.drain();
+        QCOMPARE(r.scheduling.userInitiated.size(), 1); // the build waits for the test
+        const QFuture<void> stopped = r.store.stopRunsForQuit();
+        QVERIFY(!stopped.isFinished());
+        r.scheduling.runUserInitiated();
+        QVERIFY(QTest::qWaitFor([&] { return staged.isFinished(); }));
+        QVERIFY(staged.result().isEmpty());
+        QCOMPARE(r.store.plans(), QList<OrganizationPlan>{queued.first()});
+        QCOMPARE(r.store.statusMessage(), quittingStatus);
+        QVERIFY(waitForQuitWait(r, stopped));
     }
 };
 

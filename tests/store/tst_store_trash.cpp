@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <atomic>
 #include <cerrno>
 #include <unistd.h>
 
@@ -333,6 +334,61 @@ private Q_SLOTS:
         t.refresh(true);
         QVERIFY(!QFile::exists(old));
         QCOMPARE(t.store().operationBatches().size(), 1);
+    }
+
+    // The automatic run looks at the quit: it does not start while the program quits, and a run under way
+    // stops after the item it is deleting, the others left in the Trash with logs that say why and its batch
+    // closed as interrupted, without holding the quit until the wait's end. Before, it started during the
+    // wait and went on through every item it had chosen.
+    void quittingStopsTheAutomaticRun_data()
+    {
+        QTest::addColumn<bool>("duringTheRun");
+        QTest::newRow("quit before the run is due") << false;
+        QTest::newRow("quit during its first deletion") << true;
+    }
+    void quittingStopsTheAutomaticRun()
+    {
+        QFETCH(bool, duringTheRun);
+        TrashFixture t;
+        for (int day = 1; day <= 3; ++day)
+            t.trashFile(QStringLiteral("item%1").arg(day), 10, QDate(2025, 1, day));
+        QFuture<void> stopped;
+        std::atomic<bool> asked = false;
+        if (duringTheRun) {
+            // Asked on the deletion's thread.
+            t.beforeRemoving = [&](const QString &) {
+                if (!asked.exchange(true))
+                    QMetaObject::invokeMethod(
+                        &t.store(), [&] { stopped = t.store().stopRunsForQuit(); }, Qt::BlockingQueuedConnection);
+            };
+        } else {
+            stopped = t.store().stopRunsForQuit();
+        }
+
+        t.refresh(true);
+        int waited = 0;
+        QVERIFY(QTest::qWaitFor([&] {
+            t.scheduling.drain();
+            if (stopped.isFinished()) return true;
+            t.fixture->time.advance(50);
+            waited += 50;
+            return false;
+        }));
+        QVERIFY(waited < 5'000);
+        const int deleted = duringTheRun ? 1 : 0;
+        QCOMPARE(QDir(t.trashPath(QStringLiteral("files"))).entryList(QDir::Files).size(), 3 - deleted);
+        QVERIFY(!t.store().isApplyingAutomaticTrashCleanup());
+        if (!duringTheRun) {
+            QVERIFY(t.store().operationBatches().isEmpty());
+            return;
+        }
+        const OperationBatchRecord batch = t.store().operationBatches().first();
+        QCOMPARE(batch.status, OperationBatchStatus::interrupted);
+        QCOMPARE(batch.completedCount, 1);
+        QCOMPARE(batch.errorMessage, std::optional(QStringLiteral("Zavik interrupted this batch as it quit.")));
+        const qsizetype interrupted = std::ranges::count(t.store().logs(), OperationLogOutcome::interrupted,
+                                                         &OperationLog::outcome);
+        QCOMPARE(interrupted, 2);
     }
 
     // A refresh that arrives while a run deletes publishes, but starts no second run.
