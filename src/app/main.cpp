@@ -46,6 +46,7 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <cstdlib>
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(Zavik_UiPlugin)
@@ -57,6 +58,8 @@ using namespace std::chrono_literals;
 // A running instance answers at once; one started for an action first loads its state.
 constexpr std::chrono::milliseconds runningInstanceWait = 5s;
 constexpr std::chrono::milliseconds startingInstanceWait = 30s;
+// How long the store's workers may take to end after the event loop has ended.
+constexpr std::chrono::milliseconds exitWorkLimit = 3s;
 
 QStringList argumentsOf(int argc, char **argv)
 {
@@ -231,5 +234,13 @@ int main(int argc, char *argv[])
         // The URL this process was started with is handled like any later one.
         if (request.kind == InstanceRequest::Kind::url) delegate.handleURL(request.value);
     });
-    return app.exec();
+    const int status = app.exec();
+    // The workers end while the windows, the engine and the application they may still touch stand. Work
+    // that does not end in time is left to the process's end: everything has been written by then, and
+    // tearing objects down under running threads is what would crash.
+    if (!store.finishWorkBeforeExit(exitWorkLimit)) {
+        qWarning("Zavik: background work still running at exit; ending without tearing down");
+        std::quick_exit(status);
+    }
+    return status;
 }
