@@ -423,6 +423,7 @@ void ZavikStore::startPlanRefresh(quint64 generation, const zavik::CancellationT
     zavik::continueIn(this, future, [this, generation, cancellation](PlanRefreshResult result) {
         if (cancellation.isCancelled() || generation != m_planRefreshGeneration) return;
         keepNewFolderReleasesOf(result.plans);
+        m_planRefreshFoundPlans = !result.plans.isEmpty();
         setPlans(std::move(result.plans));
         m_planRefreshCache = std::move(result.cache);
         m_planRefreshTask.reset();

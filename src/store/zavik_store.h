@@ -716,6 +716,9 @@ public:
     const QList<ExclusionRule> &exclusions() const { return m_exclusions; }
     void setExclusions(QList<ExclusionRule> value);
     const QList<OrganizationPlan> &plans() const { return m_plans; }
+    // Whether plans wait for review: the queue holds some, or the last build over every rule found some
+    // while a Dry Run of one rule shows that rule's plans alone in the queue.
+    bool hasPlansToReview() const { return !m_plans.isEmpty() || m_planRefreshFoundPlans; }
     void setPlans(QList<OrganizationPlan> value);
     const QList<OperationLog> &logs() const { return m_logs; }
     void setLogs(QList<OperationLog> value);
@@ -1066,6 +1069,7 @@ private:
     QList<OrganizationRule> m_rules = OrganizationRule::starterRules();
     QList<ExclusionRule> m_exclusions;
     QList<OrganizationPlan> m_plans;
+    bool m_planRefreshFoundPlans = false;
     QList<OperationLog> m_logs;
     QMap<QUuid, OperationLogStateOverride> m_logStateOverrides;
     QList<OperationBatchRecord> m_operationBatches;

@@ -158,6 +158,37 @@ private Q_SLOTS:
         QCOMPARE(f.planIDs(), built);
     }
 
+    // A Dry Run of a rule with nothing to do shows that rule's empty list in the queue; the plans the last
+    // build over every rule found still wait for review (the guide keeps its last step), until a build over
+    // every rule finds none.
+    void aDryRunOfOneRuleKeepsPlansToReview()
+    {
+        PlanningFixture f;
+        QFile source(f.watched + QStringLiteral("/a.pdf"));
+        QVERIFY(source.open(QIODevice::WriteOnly) && source.write("pdf") == 3);
+        source.close();
+        const OrganizationRule pictures = ruleFor(RuleConditionKind::fileExtension, QStringLiteral("png"),
+                                                  RuleActionKind::moveToFolder, QStringLiteral("Pictures"));
+        f.store.setRules({pictures, ruleFor(RuleConditionKind::fileExtension, QStringLiteral("pdf"),
+                                            RuleActionKind::moveToFolder, QStringLiteral("Documents"))});
+        f.store.setFiles({f.record(QStringLiteral("a.pdf"))});
+        QVERIFY(!f.store.hasPlansToReview());
+        f.store.refreshPlans();
+        f.scheduling.settle();
+        QCOMPARE(f.store.plans().size(), 1);
+
+        const QFuture<QList<OrganizationPlan>> staged = f.store.stageFreshPlansForDryRun(pictures.id, false);
+        f.scheduling.runUserInitiated();
+        QVERIFY(staged.isFinished() && staged.result().isEmpty());
+        QVERIFY(f.store.plans().isEmpty());
+        QVERIFY(f.store.hasPlansToReview());
+
+        f.store.setFiles({});
+        f.store.refreshPlans();
+        f.scheduling.settle();
+        QVERIFY(!f.store.hasPlansToReview());
+    }
+
     // A rule that archives and then trashes: a stranger's archive of the name, holding a file of the
     // source's name and size, leaves the archive step in the list; the Trash step never runs alone.
     void aStrangersArchiveKeepsTheArchiveStep()

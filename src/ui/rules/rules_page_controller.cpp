@@ -211,7 +211,7 @@ QVariantMap RulesPageController::guide() const
     QVariantMap card = GettingStarted::card(step, m_store->isScanning(), m_store->appLanguage());
     card.insert(QStringLiteral("shown"),
                 GettingStarted::shouldShow(GettingStarted::hasOwnOrganising(m_store->logs()), step,
-                                           !m_store->plans().isEmpty()));
+                                           m_store->hasPlansToReview()));
     return card;
 }
 
