@@ -30,6 +30,21 @@ void HeldPipelineSteps::hold(const OrganizationPlan &plan, const QUrl &plannedSo
     m_unreached[pipelineOf(plan)].insert(std::move(destination));
 }
 
+bool HeldPipelineSteps::followsRunningStep(const OrganizationPlan &plan) const
+{
+    if (m_reached.isEmpty()) return false;
+    const auto places = m_reached.constFind(pipelineOf(plan));
+    return places != m_reached.cend() && places->contains(standardizedPath(plan.sourceURL));
+}
+
+void HeldPipelineSteps::reach(const OrganizationPlan &plan)
+{
+    if (!isRelocating(plan.actionKind)) return;
+    QString destination = standardizedPath(plan.destinationURL);
+    if (destination == standardizedPath(plan.sourceURL)) return;
+    m_reached[pipelineOf(plan)].insert(std::move(destination));
+}
+
 QString earlierStepHoldReason(ZavikLanguage language)
 {
     return ZavikLocalizer::phrase(QStringLiteral("已跳过 · 前一步不会执行"), language);
@@ -44,10 +59,45 @@ void holdStepsAfterHeldSteps(QList<OrganizationPlan> &plans, ZavikLanguage langu
         const bool follows = held.followsHeldStep(plan);
         if (follows && !plan.isBlocked())
             plans[i].block(earlierStepHoldReason(language), OrganizationPlanBlockKind::earlierStep);
-        else if (!follows && plan.isHeldBy(OrganizationPlanBlockKind::earlierStep))
+        else if (!follows && plan.isHeldBy(OrganizationPlanBlockKind::earlierStep) && held.followsRunningStep(plan))
             plans[i].unblock();
-        if (plans.at(i).isBlocked()) held.hold(plans.at(i));
+        if (plans.at(i).isBlocked())
+            held.hold(plans.at(i));
+        else
+            held.reach(plans.at(i));
     }
+}
+
+QSet<QUuid> stepsFollowingLeftOutSteps(const QList<OrganizationPlan> &plans,
+                                       const std::function<bool(const OrganizationPlan &)> &keeps)
+{
+    QSet<QUuid> following;
+    HeldPipelineSteps notRun;
+    for (const OrganizationPlan &plan : plans) {
+        if (!keeps(plan) || plan.isBlocked()) {
+            notRun.hold(plan);
+        } else if (notRun.followsHeldStep(plan)) {
+            following.insert(plan.id);
+            notRun.hold(plan);
+        }
+    }
+    return following;
+}
+
+QList<OrganizationPlan> keptWithEarlierSteps(const QList<OrganizationPlan> &plans,
+                                             const std::function<bool(const OrganizationPlan &)> &keeps,
+                                             ZavikLanguage language)
+{
+    const QSet<QUuid> following = stepsFollowingLeftOutSteps(plans, keeps);
+    QList<OrganizationPlan> kept;
+    kept.reserve(plans.size());
+    for (const OrganizationPlan &plan : plans) {
+        if (!keeps(plan)) continue;
+        kept.append(plan);
+        if (following.contains(plan.id))
+            kept.last().block(earlierStepHoldReason(language), OrganizationPlanBlockKind::earlierStep);
+    }
+    return kept;
 }
 
 } // namespace zavik::engine

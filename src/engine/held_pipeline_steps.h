@@ -15,6 +15,8 @@
 #include <QSet>
 #include <QUuid>
 
+#include <functional>
+
 namespace zavik::engine {
 
 // The places where held steps would have put their files, by file and rule; fed in plan order.
@@ -27,16 +29,31 @@ public:
     // The same for a plan re-pointed since it was planned: the later steps were planned after the plan's
     // own places.
     void hold(const OrganizationPlan &plan, const QUrl &plannedSource, const QUrl &plannedDestination);
+    // Whether the plan was planned where an earlier step of its rule that runs puts its file.
+    bool followsRunningStep(const OrganizationPlan &plan) const;
+    // The plan runs: a later step planned where it puts the file may run with it.
+    void reach(const OrganizationPlan &plan);
 
 private:
     QHash<std::pair<QUuid, QUuid>, QSet<QString>> m_unreached;
+    QHash<std::pair<QUuid, QUuid>, QSet<QString>> m_reached;
 };
 
 // The reason a step held with an earlier one shows.
 QString earlierStepHoldReason(ZavikLanguage language);
 
 // Holds every step that follows a held step of its pipeline with the earlier-step reason, and lets go the
-// steps held that way whose earlier steps all run now. A plan blocked for any other reason counts as held.
+// steps held that way whose earlier step is in the list and runs now: one whose earlier step is not in the
+// list (the user took it out) stays held. A plan blocked for any other reason counts as held.
 void holdStepsAfterHeldSteps(QList<OrganizationPlan> &plans, ZavikLanguage language);
+
+// The ids of the plans `keeps` keeps that are not blocked yet follow a step of their pipeline that is left
+// out, or held, or held with such a step: they would act where that step would have put the file.
+QSet<QUuid> stepsFollowingLeftOutSteps(const QList<OrganizationPlan> &plans,
+                                       const std::function<bool(const OrganizationPlan &)> &keeps);
+// The plans `keeps` keeps, in order, each of those above held with the earlier-step reason.
+QList<OrganizationPlan> keptWithEarlierSteps(const QList<OrganizationPlan> &plans,
+                                             const std::function<bool(const OrganizationPlan &)> &keeps,
+                                             ZavikLanguage language);
 
 } // namespace zavik::engine

@@ -88,8 +88,11 @@ void ZavikStore::stageFinderSelectionPlans(const QList<QUrl> &urls)
     const StoreTask<> task;
     QFuture<FinderSelectionPass> future = planSelectionInBackground(urls, task.cancellation);
     m_finderSelectionTask = StoreTask<>{QFuture<void>(future), task.cancellation};
-    continueIn(this, future, [this, generation, cancellation = task.cancellation](FinderSelectionPass pass) {
+    continueIn(this, future, [this, generation, cancellation = task.cancellation,
+                              releases = m_newFolderReleases](FinderSelectionPass pass) {
         if (cancellation.isCancelled() || generation != m_finderSelectionGeneration) return;
+        // A hold or release changed while the selection was planned with the releases of before: again.
+        if (releases != m_newFolderReleases) return stageFinderSelectionPlans(pass.urls);
         m_finderSelectionTask.reset();
         publishFinderSelection(std::move(pass));
     });
@@ -149,9 +152,12 @@ void ZavikStore::startStagedSelectionRefresh(quint64 generation, const Cancellat
     verifyStoreThread("refreshPlans");
     QFuture<FinderSelectionPass> future = planSelectionInBackground(*m_stagedSelection, cancellation);
     if (m_planRefreshTask) m_planRefreshTask->future = QFuture<void>(future);
-    continueIn(this, future, [this, generation, cancellation](FinderSelectionPass pass) {
+    continueIn(this, future, [this, generation, cancellation,
+                              releases = m_newFolderReleases](FinderSelectionPass pass) {
         if (cancellation.isCancelled() || generation != m_planRefreshGeneration) return;
         if (m_stagedSelection != pass.urls) return; // another selection, or none, took the queue meanwhile
+        // Planned with the releases of before a hold or release the user changed meanwhile: again.
+        if (releases != m_newFolderReleases) return startStagedSelectionRefresh(generation, cancellation);
         m_planRefreshTask.reset();
         // Nothing of the selection left to review (its files organised, moved away or already in place):
         // the queue goes back to the watched folders, unless its contents are still being read.
@@ -218,10 +224,12 @@ void ZavikStore::planIndexedFinderSelection(const QList<FileRecord> &records, co
             return pass;
         });
     if (m_finderSelectionIndexTask) m_finderSelectionIndexTask->future = QFuture<void>(future);
-    continueIn(this, future, [this, base, fresh, cancellation](FinderSelectionPass pass) {
+    continueIn(this, future, [this, base, fresh, cancellation,
+                              releases = m_newFolderReleases](FinderSelectionPass pass) {
         if (cancellation.isCancelled()) return;
-        // The index changed meanwhile (another indexing finished): merge into the new one instead.
-        if (!m_contentSearchIndex.isSharedWith(base))
+        // The index changed meanwhile (another indexing finished): merge into the new one instead. A hold
+        // or release the user changed meanwhile: planned again with the releases as they are now.
+        if (!m_contentSearchIndex.isSharedWith(base) || releases != m_newFolderReleases)
             return planIndexedFinderSelection(pass.records, fresh, cancellation);
         setContentSearchIndex(std::move(pass.contentSearchIndex));
         const qsizetype count = pass.plans.size();

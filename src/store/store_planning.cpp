@@ -420,8 +420,15 @@ void ZavikStore::startPlanRefresh(quint64 generation, const zavik::CancellationT
     QFuture<PlanRefreshResult> future = promisedResult<PlanRefreshResult>(
         [this](std::function<void()> job) { runInBackground(std::move(job)); }, work);
     if (m_planRefreshTask) m_planRefreshTask->future = QFuture<void>(future);
-    zavik::continueIn(this, future, [this, generation, cancellation](PlanRefreshResult result) {
+    zavik::continueIn(this, future, [this, generation, cancellation,
+                                     releases = m_newFolderReleases](PlanRefreshResult result) {
         if (cancellation.isCancelled() || generation != m_planRefreshGeneration) return;
+        if (releases != m_newFolderReleases) {
+            // The user held or released a plan while these were built: they carry the releases of before.
+            // The build stands, so the plans are made again from it with the releases as they are now.
+            m_planRefreshCache = std::move(result.cache);
+            return startPlanRefresh(generation, cancellation);
+        }
         keepNewFolderReleasesOf(result.plans);
         m_planRefreshFoundPlans = !result.plans.isEmpty();
         setPlans(std::move(result.plans));

@@ -1,5 +1,6 @@
 #include "store/zavik_store.h"
 
+#include "engine/held_pipeline_steps.h"
 #include "execution/execution_preparation.h"
 #include "model/zavik_localizer.h"
 #include "store/blocked_plans.h"
@@ -21,14 +22,17 @@ const QString noPlanPhrase = QStringLiteral("“%@”当前没有可执行的整
 const QString ruleGonePhrase = QStringLiteral("这条规则已被删除，Dry Run 的结果没有执行。");
 
 // Why nothing of the chosen plans ran: when the new-folder guard held them all (each held plan by the guard
-// or with an earlier step it held), that and the way on (the release on the plan's row), else the general
-// line.
+// or with an earlier step it held), that and the way on (the release on the plan's row); when each only
+// waits for an earlier step that was not chosen, that there is nothing to run (no project file is among
+// them); else the general line.
 QString nothingRunText(const QList<OrganizationPlan> &held, const QString &otherwise, ZavikLanguage language)
 {
     const auto byGuard = [](const OrganizationPlan &plan) { return plan.isHeldBy(OrganizationPlanBlockKind::newFolder); };
-    const auto withGuard = [&byGuard](const OrganizationPlan &plan) {
-        return byGuard(plan) || plan.isHeldBy(OrganizationPlanBlockKind::earlierStep);
+    const auto withEarlierStep = [](const OrganizationPlan &plan) {
+        return plan.isHeldBy(OrganizationPlanBlockKind::earlierStep);
     };
+    const auto withGuard = [&](const OrganizationPlan &plan) { return byGuard(plan) || withEarlierStep(plan); };
+    if (std::ranges::all_of(held, withEarlierStep)) return ZavikLocalizer::phrase(nothingExecutablePhrase, language);
     if (!std::ranges::any_of(held, byGuard) || !std::ranges::all_of(held, withGuard))
         return ZavikLocalizer::phrase(otherwise, language);
     return ZavikLocalizer::phrase(onlyNewFolderPhrase, language, {zavik::execution::newFolderHoldReason(language)});
@@ -225,12 +229,11 @@ void ZavikStore::removePlans(const QSet<QUuid> &ids)
 {
     verifyStoreThread("removePlans");
     if (ids.isEmpty()) return;
-    QList<OrganizationPlan> kept;
-    kept.reserve(m_plans.size());
-    for (const OrganizationPlan &plan : std::as_const(m_plans))
-        if (!ids.contains(plan.id)) kept.append(plan);
+    // A later step of a removed step's pipeline was planned where that step would have put the file: it
+    // stays, held with it, instead of acting on whatever lies there.
     // One change, told even when nothing matched: the page empties its selection on it.
-    m_plans = std::move(kept);
+    m_plans = zavik::engine::keptWithEarlierSteps(
+        m_plans, [&ids](const OrganizationPlan &plan) { return !ids.contains(plan.id); }, m_appLanguage);
     // A selection the user took every plan of is done with: the next refresh shows the watched folders.
     if (m_plans.isEmpty()) endStagedSelection();
     Q_EMIT plansChanged();

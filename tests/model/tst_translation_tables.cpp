@@ -167,7 +167,7 @@ private Q_SLOTS:
         }
         // Every phrase the views and services use, the rule-health warnings the analyser adds and the texts
         // services hand out.
-        QCOMPARE(rows, 920);
+        QCOMPARE(rows, 922);
         QCOMPARE(twoLanguageRows, 2);
         QCOMPARE(formatKeys, 210);
     }
@@ -308,7 +308,7 @@ private Q_SLOTS:
     void everyCountedNounChoosesItsForm()
     {
         const QSet<QString> withoutNoun{u"已选 %d 项 · %@"_s, u"%d 个监控，%d 个白名单"_s, u"%d 条被安全策略阻止"_s,
-                                        u"已生成“%@”规则的 %d 个 Dry Run 方案"_s};
+                                        u"已生成“%@”规则的 %d 个 Dry Run 方案"_s, u"确认此文件夹的全部 %d 项"_s};
         static const QRegularExpression measured(u"%d ?(个|项|条|组)"_s);
         QStringList missing;
         for (const PhraseRow &row : phraseTableRows()) {

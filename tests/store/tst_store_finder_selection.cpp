@@ -146,6 +146,7 @@ private Q_SLOTS:
     void selectionPlansCarryTheNewFolderHold_data();
     void selectionPlansCarryTheNewFolderHold();
     void aReleaseOutlivesARefresh();
+    void aHoldAgainDuringARefreshStands();
     void theIndexedPassKeepsTheRows_data();
     void theIndexedPassKeepsTheRows();
     void aReleaseBelongsToItsPlan_data();
@@ -412,6 +413,24 @@ void TestStoreFinderSelection::aReleaseOutlivesARefresh()
     f.scheduling.drain();
     for (const OrganizationPlan &plan : f.store.plans())
         QVERIFY(plan.executionBlockReason.has_value() && !plan.allowsProtectedExecution);
+}
+
+// A file held again while the selection is planned anew (as a scan or file event has it): the pass took
+// the release when it began, yet the queue then shows the file held.
+void TestStoreFinderSelection::aHoldAgainDuringARefreshStands()
+{
+    SelectionFixture f;
+    f.stageTwoPdfsInAFolderMade(60);
+    const QUuid first = f.store.plans().first().id;
+    f.store.setNewFolderHoldReleased(first, true);
+    f.store.refreshPlans();
+    f.scheduling.fireTimers();
+    QCOMPARE(f.scheduling.workers.size(), 1); // the selection's pass waits
+    f.store.setNewFolderHoldReleased(first, false);
+    f.scheduling.drain();
+    QCOMPARE(f.store.plans().first().id, first);
+    QVERIFY(f.store.plans().first().isHeldBy(OrganizationPlanBlockKind::newFolder));
+    QVERIFY(!f.store.isReleasedFromNewFolderHold(f.store.plans().first()));
 }
 
 // The second pass, once the contents are read, plans the selection again: a row the first pass showed

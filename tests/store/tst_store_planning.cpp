@@ -339,6 +339,44 @@ private Q_SLOTS:
         QVERIFY(!f.store.plans().first().executionBlockReason.has_value());
     }
 
+    // A plan held again, or released, while the plans are being built: the build took the releases when it
+    // began, yet what the queue shows afterwards is the user's last word, and the release list keeps it.
+    void aHoldChangedDuringARebuildStands_data()
+    {
+        QTest::addColumn<bool>("releasedBefore");
+        QTest::newRow("held again while the plans are built") << true;
+        QTest::newRow("released while the plans are built") << false;
+    }
+
+    void aHoldChangedDuringARebuildStands()
+    {
+        QFETCH(bool, releasedBefore);
+        PlanningFixture f;
+        const QDateTime created = f.clock->addSecs(-3600);
+        f.folderCreatedAt = [created](const QUrl &) { return created; };
+        f.store.setRules({pdfRule()});
+        f.store.setFiles(f.records(2));
+        f.store.refreshPlans();
+        f.scheduling.settle();
+        const QUuid chosen = f.store.plans().first().id;
+        if (releasedBefore) f.store.setNewFolderHoldReleased(chosen, true);
+        f.store.refreshPlans();
+        f.scheduling.fireTimers();
+        QCOMPARE(f.scheduling.workers.size(), 1); // the rebuild waits on its pass
+        f.store.setNewFolderHoldReleased(chosen, !releasedBefore);
+        QCOMPARE(f.store.plans().first().isHeldBy(OrganizationPlanBlockKind::newFolder), releasedBefore);
+        f.scheduling.drain();
+        const OrganizationPlan &plan = f.store.plans().first();
+        QCOMPARE(plan.id, chosen);
+        QCOMPARE(plan.isHeldBy(OrganizationPlanBlockKind::newFolder), releasedBefore);
+        QCOMPARE(f.store.isReleasedFromNewFolderHold(plan), !releasedBefore);
+        QVERIFY(f.store.plans().last().isHeldBy(OrganizationPlanBlockKind::newFolder)); // the other, untouched
+        // And the next build too.
+        f.store.refreshPlans();
+        f.scheduling.drain();
+        QCOMPARE(f.store.plans().first().isHeldBy(OrganizationPlanBlockKind::newFolder), releasedBefore);
+    }
+
     void buildsOneRule()
     {
         PlanningFixture f;

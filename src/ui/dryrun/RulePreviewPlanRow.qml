@@ -30,6 +30,8 @@ Item {
     required property bool hasSkipControl
     required property bool isSkipped
     required property string skipHelp
+    required property string folderReleaseText // empty: no release of the whole folder
+    required property string folderReleaseHelp
     required property string holdState // "held", "released", "heldWithEarlierStep" or empty: no hold line
     required property string holdText
     required property string waitText
@@ -197,25 +199,50 @@ Item {
             width: parent.width
             spacing: 4
 
-            TickBoxButton {
-                id: hold
-                objectName: "skipToggle"
+            // The box, and beside it, while its new folder keeps more plans skipped, the release of them all.
+            Item {
                 visible: row.hasSkipControl
-                enabled: visible
-                naturalWidth: holdLabel.naturalWidth
-                implicitHeight: holdLabel.implicitHeight
-                focusPolicy: Qt.TabFocus
-                checked: row.isSkipped
-                Accessible.name: row.fileName
-                help: row.skipHelp
-                onClicked: row.plans.toggleSkipped(row.planID)
-                contentItem: ActionLabel {
-                    id: holdLabel
-                    objectName: "holdText"
-                    symbol: hold.boxSymbol
-                    text: row.holdText
-                    ink: row.isSkipped ? Colors.zavikWarning : Colors.zavikSecondaryText
-                    lines: 2
+                width: parent.width
+                height: hold.height
+
+                TickBoxButton {
+                    id: hold
+                    objectName: "skipToggle"
+                    width: Math.min(parent.width - (folderRelease.visible ? folderRelease.width + 10 : 0),
+                                    naturalWidth + 4)
+                    enabled: row.hasSkipControl
+                    naturalWidth: holdLabel.naturalWidth
+                    implicitHeight: holdLabel.implicitHeight
+                    focusPolicy: Qt.TabFocus
+                    checked: row.isSkipped
+                    Accessible.name: row.fileName
+                    help: row.skipHelp
+                    onClicked: row.plans.toggleSkipped(row.planID)
+                    contentItem: ActionLabel {
+                        id: holdLabel
+                        objectName: "holdText"
+                        symbol: hold.boxSymbol
+                        text: row.holdText
+                        ink: row.isSkipped ? Colors.zavikWarning : Colors.zavikSecondaryText
+                        lines: 2
+                    }
+                }
+
+                PlainTextButton {
+                    id: folderRelease
+                    objectName: "folderRelease"
+                    visible: row.folderReleaseText.length > 0
+                    enabled: visible
+                    x: hold.width + 10
+                    y: (hold.height - height) / 2
+                    implicitHeight: Math.min(24, hold.height)
+                    focusPolicy: Qt.TabFocus
+                    text: row.folderReleaseText
+                    Accessible.description: row.folderReleaseHelp
+                    ToolTip.visible: hovered
+                    ToolTip.delay: 600
+                    ToolTip.text: row.folderReleaseHelp
+                    onClicked: row.plans.releaseFolder(row.planID)
                 }
             }
 

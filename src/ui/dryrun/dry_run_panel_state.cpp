@@ -1,6 +1,7 @@
 #include "ui/dryrun/dry_run_panel_state.h"
 
 #include "engine/held_pipeline_steps.h"
+#include "ui/history/review_plan_row_values.h"
 #include "store/when_finished.h"
 
 #include <limits>
@@ -87,6 +88,12 @@ void DryRunPanelState::setPresentation(const RuleDryRunPresentation &presentatio
     }
     m_skippedProtectedPlanIDs = std::move(skipped);
     m_planIDs = nextIDs;
+    if (plansChanged) {
+        m_newFolderOf.clear();
+        for (const OrganizationPlan &plan : plans())
+            if (plan.isHeldBy(OrganizationPlanBlockKind::newFolder))
+                m_newFolderOf.insert(plan.id, guardedFolderOf(plan));
+    }
     recompute(plansChanged);
 }
 
@@ -115,6 +122,13 @@ bool DryRunPanelState::isShown(const QUuid &planID) const
                         m_conflictByPlanID.contains(planID));
 }
 
+int DryRunPanelState::keptSkippedInFolderOf(const QUuid &planID) const
+{
+    const auto folder = m_newFolderOf.constFind(planID);
+    if (folder == m_newFolderOf.cend() || !isKeptSkipped(planID)) return 0;
+    return m_keptPerFolder.value(*folder);
+}
+
 void DryRunPanelState::setProtectedSkipped(const QUuid &planID, bool skipped)
 {
     if (!m_blockedIDs.contains(planID) || isKeptSkipped(planID) == skipped) return;
@@ -123,11 +137,37 @@ void DryRunPanelState::setProtectedSkipped(const QUuid &planID, bool skipped)
     else
         m_skippedProtectedPlanIDs.remove(planID);
     const QSet<QUuid> heldWithBefore = m_heldWithIDs;
+    const QHash<QString, int> keptPerFolderBefore = m_keptPerFolder;
     recompute(false);
-    Q_EMIT skipChoiceChanged(planID);
-    // The later steps of its pipeline follow it: their rows change too.
+    tellChoices({planID}, heldWithBefore, keptPerFolderBefore);
+}
+
+void DryRunPanelState::releaseFolderOf(const QUuid &planID)
+{
+    if (keptSkippedInFolderOf(planID) == 0) return;
+    const QString folder = m_newFolderOf.value(planID);
+    QSet<QUuid> chosen;
+    for (auto plan = m_newFolderOf.cbegin(); plan != m_newFolderOf.cend(); ++plan)
+        if (plan.value() == folder && m_skippedProtectedPlanIDs.remove(plan.key())) chosen.insert(plan.key());
+    const QSet<QUuid> heldWithBefore = m_heldWithIDs;
+    const QHash<QString, int> keptPerFolderBefore = m_keptPerFolder;
+    recompute(false);
+    tellChoices(chosen, heldWithBefore, keptPerFolderBefore);
+}
+
+void DryRunPanelState::tellChoices(const QSet<QUuid> &chosen, const QSet<QUuid> &heldWithBefore,
+                                   const QHash<QString, int> &keptPerFolderBefore)
+{
+    QSet<QUuid> rows = chosen;
+    // The later steps of their pipelines follow them: those rows change too.
     for (const QUuid &id : heldWithBefore + m_heldWithIDs)
-        if (heldWithBefore.contains(id) != m_heldWithIDs.contains(id)) Q_EMIT skipChoiceChanged(id);
+        if (heldWithBefore.contains(id) != m_heldWithIDs.contains(id)) rows.insert(id);
+    // So does every row that counts its folder's plans, wherever it stands in the list.
+    if (keptPerFolderBefore != m_keptPerFolder)
+        for (auto plan = m_newFolderOf.cbegin(); plan != m_newFolderOf.cend(); ++plan)
+            if (keptPerFolderBefore.value(plan.value()) != m_keptPerFolder.value(plan.value())) rows.insert(plan.key());
+    for (const OrganizationPlan &plan : plans())
+        if (rows.contains(plan.id)) Q_EMIT skipChoiceChanged(plan.id);
 }
 
 void DryRunPanelState::setConflictStrategy(Strategy strategy)
@@ -150,6 +190,9 @@ void DryRunPanelState::recompute(bool rowsChanged)
     const QList<OrganizationPlan> &all = plans();
     m_blockedIDs.clear();
     m_heldWithIDs.clear();
+    m_keptPerFolder.clear();
+    for (auto plan = m_newFolderOf.cbegin(); plan != m_newFolderOf.cend(); ++plan)
+        if (isKeptSkipped(plan.key())) ++m_keptPerFolder[plan.value()];
     m_executableIDs.clear();
     m_executableIDs.reserve(all.size());
     m_totalBytes = 0;

@@ -41,6 +41,8 @@ public:
 
     // The user's choices.
     void setProtectedSkipped(const QUuid &planID, bool skipped);
+    // Every plan kept skipped because its folder is new, in the folder of this one, let through at once.
+    void releaseFolderOf(const QUuid &planID);
     void setConflictStrategy(Strategy strategy);
     void setPlanFilter(DryRunPlanFilter filter);
 
@@ -56,6 +58,8 @@ public:
     bool isBlocked(const QUuid &planID) const { return m_blockedIDs.contains(planID); }
     // Blocked and not released by the user.
     bool isKeptSkipped(const QUuid &planID) const;
+    // For a plan kept skipped because its folder is new: how many plans of its folder are; else 0.
+    int keptSkippedInFolderOf(const QUuid &planID) const;
     // Planned where a step kept skipped, or one held with such a step, would have put the file: it does not
     // run while that step does not, and follows it when the user releases it.
     bool isHeldWithEarlierStep(const QUuid &planID) const { return m_heldWithIDs.contains(planID); }
@@ -94,6 +98,9 @@ Q_SIGNALS:
 
 private:
     void recompute(bool listMayChange);
+    // After the skip choices of `chosen` changed: each row whose hold or folder count changed reads again.
+    void tellChoices(const QSet<QUuid> &chosen, const QSet<QUuid> &heldWithBefore,
+                     const QHash<QString, int> &keptPerFolderBefore);
     void followToken();
     void runConflictCheck();
     void startConflictCheck();
@@ -111,6 +118,8 @@ private:
     DryRunPlanFilter m_planFilter = DryRunPlanFilter::all;
 
     QSet<QUuid> m_blockedIDs;
+    QHash<QUuid, QString> m_newFolderOf;  // plans held because their folder is new: that folder
+    QHash<QString, int> m_keptPerFolder; // by folder: its plans above still kept skipped
     QSet<QUuid> m_heldWithIDs;
     QList<QUuid> m_executableIDs; // in list order
     std::array<qsizetype, 4> m_filterCounts{};

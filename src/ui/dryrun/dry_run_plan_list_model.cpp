@@ -28,7 +28,9 @@ DryRunPlanListModel::DryRunPlanListModel(DryRunPanelState *state, QObject *paren
     m_shown->setSourceModel(rows());
     setSkipChoices({[state](const QUuid &id) { return state->isKeptSkipped(id); },
                     [state](const QUuid &id, bool skipped) { state->setProtectedSkipped(id, skipped); },
-                    [state](const QUuid &id) { return state->isHeldWithEarlierStep(id); }});
+                    [state](const QUuid &id) { return state->isHeldWithEarlierStep(id); },
+                    [state](const QUuid &id) { return state->keptSkippedInFolderOf(id); },
+                    [state](const QUuid &id) { state->releaseFolderOf(id); }});
     connect(state, &DryRunPanelState::changed, this, &DryRunPlanListModel::followState);
     connect(state, &DryRunPanelState::skipChoiceChanged, this, &DryRunPlanListModel::refreshSkipChoice);
     // The conflict notes are written in the interface language, so a new language rewrites them.

@@ -4,6 +4,7 @@
 #include "model/zavik_localizer.h"
 #include "ui/dryrun/match_explanation_values.h"
 #include "ui/dryrun/plan_row_presentation.h"
+#include "ui/history/review_plan_row_values.h"
 
 using namespace Qt::StringLiterals;
 
@@ -47,6 +48,14 @@ RulePreviewPlanListModel::RulePreviewPlanListModel(QObject *parent) : QObject(pa
               [this, phrase](const OrganizationPlan &plan) {
                   return QVariant(phrase(isSkipped(plan) ? u"取消勾选后，此项目将参与真实执行"_s
                                                          : u"重新勾选后，此项目会被跳过"_s));
+              }},
+         Role{"folderReleaseText",
+              [this](const OrganizationPlan &plan) {
+                  return QVariant(folderReleaseText(keptSkippedInFolder(plan), language()));
+              }},
+         Role{"folderReleaseHelp",
+              [this](const OrganizationPlan &plan) {
+                  return QVariant(folderReleaseHelp(keptSkippedInFolder(plan), language()));
               }},
          Role{"holdState", [row](const OrganizationPlan &plan) { return QVariant(holdStateName(row(plan).hold)); }},
          Role{"holdText", [row](const OrganizationPlan &plan) { return QVariant(row(plan).holdText); }},
@@ -153,6 +162,17 @@ void RulePreviewPlanListModel::setSkipped(const QString &planID, bool skipped)
         m_released.insert(shown->id);
     m_rows->refreshRow(shown->id);
     Q_EMIT skippedChanged();
+}
+
+int RulePreviewPlanListModel::keptSkippedInFolder(const OrganizationPlan &plan) const
+{
+    return m_choices.keptSkippedInFolder ? m_choices.keptSkippedInFolder(plan.id) : 0;
+}
+
+void RulePreviewPlanListModel::releaseFolder(const QString &planID)
+{
+    const OrganizationPlan *shown = plan(QUuid::fromString(planID));
+    if (shown && m_choices.releaseFolder && keptSkippedInFolder(*shown) >= 2) m_choices.releaseFolder(shown->id);
 }
 
 void RulePreviewPlanListModel::toggleSkipped(const QString &planID)

@@ -49,6 +49,10 @@ public:
         std::function<void(const QUuid &, bool)> choose;
         // Whether a step is held with an earlier one that the choices keep skipped.
         std::function<bool(const QUuid &)> isHeldWithEarlierStep;
+        // For a plan kept skipped because its folder is new, how many of its folder are; and the release of
+        // them all. Without them no row offers a folder's release.
+        std::function<int(const QUuid &)> keptSkippedInFolder;
+        std::function<void(const QUuid &)> releaseFolder;
     };
     void setSkipChoices(SkipChoices choices);
     // A choice changed at the host: its row reads it again.
@@ -56,6 +60,8 @@ public:
 
     Q_INVOKABLE void setSkipped(const QString &planID, bool skipped);
     Q_INVOKABLE void toggleSkipped(const QString &planID);
+    // Every plan kept skipped in this plan's new folder let through, where the host offers it.
+    Q_INVOKABLE void releaseFolder(const QString &planID);
     Q_INVOKABLE void toggleExpanded(const QString &planID);
 
 Q_SIGNALS:
@@ -65,6 +71,7 @@ Q_SIGNALS:
 private:
     ZavikLanguage language() const;
     const OrganizationPlan *plan(const QUuid &id) const;
+    int keptSkippedInFolder(const OrganizationPlan &plan) const;
 
     QPointer<ZavikStore> m_store;
     KeyedListModel<OrganizationPlan> *m_rows;

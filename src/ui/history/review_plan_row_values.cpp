@@ -1,6 +1,8 @@
 #include "ui/history/review_plan_row_values.h"
 
 #include "model/path_components.h"
+#include "model/standardized_path.h"
+#include "model/zavik_localizer.h"
 
 QString planURLPath(const QUrl &url)
 {
@@ -28,4 +30,21 @@ ReviewPlanRowValues reviewPlanRowValues(const OrganizationPlan &plan)
 {
     return {plan.file.name, reviewPlanRoute(plan), plan.executionBlockReason, zavik::rawValue(plan.actionKind),
             resolvedRuleName(plan)};
+}
+
+QString guardedFolderOf(const OrganizationPlan &plan)
+{
+    return zavik::standardizedPath(zavik::parentPath(zavik::urlPath(plan.sourceURL)));
+}
+
+QString folderReleaseText(int heldInFolder, ZavikLanguage language)
+{
+    if (heldInFolder < 2) return {};
+    return ZavikLocalizer::phrase(QStringLiteral("确认此文件夹的全部 %d 项"), language, {heldInFolder});
+}
+
+QString folderReleaseHelp(int heldInFolder, ZavikLanguage language)
+{
+    if (heldInFolder < 2) return {};
+    return ZavikLocalizer::phrase(QStringLiteral("此新文件夹中被跳过的项目都将参与真实执行"), language);
 }

@@ -23,3 +23,12 @@ std::optional<QString> resolvedRuleName(const OrganizationPlan &plan);
 // "source folder → destination folder".
 QString reviewPlanRoute(const OrganizationPlan &plan);
 ReviewPlanRowValues reviewPlanRowValues(const OrganizationPlan &plan);
+
+// The folder whose age the new-folder guard reads for a plan: its source's, standardized.
+QString guardedFolderOf(const OrganizationPlan &plan);
+
+// Beside a box that holds a plan because its folder is new, while that folder holds `heldInFolder` such
+// plans and more than one: the release of them all at once, and its help; empty otherwise, where the box
+// itself is that release.
+QString folderReleaseText(int heldInFolder, ZavikLanguage language);
+QString folderReleaseHelp(int heldInFolder, ZavikLanguage language);

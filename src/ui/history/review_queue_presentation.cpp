@@ -1,10 +1,12 @@
 #include "ui/history/review_queue_presentation.h"
 
+#include "engine/held_pipeline_steps.h"
 #include "model/organization_plan.h"
 #include "model/zavik_localizer.h"
 #include "ui/history/review_plan_row_values.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -31,9 +33,10 @@ ReviewQueuePresentation::ReviewQueuePresentation(QObject *parent)
          Role{"fileName", [](const OrganizationPlan &plan) { return QVariant(plan.file.name); }},
          Role{"route", [](const OrganizationPlan &plan) { return QVariant(reviewPlanRoute(plan)); }},
          Role{"hasBlockReason",
-              [](const OrganizationPlan &plan) { return QVariant(plan.executionBlockReason.has_value()); }},
-         Role{"blockReason",
-              [](const OrganizationPlan &plan) { return QVariant(plan.executionBlockReason.value_or(QString())); }},
+              [this](const OrganizationPlan &plan) {
+                  return QVariant(plan.executionBlockReason.has_value() || m_heldWithUnticked.contains(plan.id));
+              }},
+         Role{"blockReason", [this](const OrganizationPlan &plan) { return QVariant(blockReason(plan)); }},
          Role{"actionName",
               [this](const OrganizationPlan &plan) {
                   return QVariant(ZavikLocalizer::phrase(zavik::rawValue(plan.actionKind),
@@ -56,6 +59,7 @@ void ReviewQueuePresentation::setStore(ZavikStore *store)
     if (m_store) {
         connect(m_store, &ZavikStore::plansChanged, this, [this] {
             m_model->setRecords(plans());
+            followSelection();
             Q_EMIT changed();
         });
         connect(m_store, &ZavikStore::appLanguageChanged, this, [this] {
@@ -64,6 +68,7 @@ void ReviewQueuePresentation::setStore(ZavikStore *store)
         });
     }
     m_model->setRecords(plans());
+    followSelection();
     Q_EMIT storeChanged();
     Q_EMIT changed();
 }
@@ -115,10 +120,31 @@ QVariantMap ReviewQueuePresentation::texts() const
             {QStringLiteral("removeHelp"), phrase("从 Dry Run 中移除")}};
 }
 
+QString ReviewQueuePresentation::blockReason(const OrganizationPlan &plan) const
+{
+    if (m_heldWithUnticked.contains(plan.id)) return zavik::engine::earlierStepHoldReason(language());
+    return plan.executionBlockReason.value_or(QString());
+}
+
+void ReviewQueuePresentation::followSelection()
+{
+    // Nothing ticked: nothing runs selected, so nothing is held for it.
+    QSet<QUuid> held = m_selected.isEmpty() ? QSet<QUuid>()
+                                            : zavik::engine::stepsFollowingLeftOutSteps(
+                                                  plans(), [this](const OrganizationPlan &plan) {
+                                                      return m_selected.contains(plan.id);
+                                                  });
+    if (held == m_heldWithUnticked) return;
+    const QSet<QUuid> before = std::exchange(m_heldWithUnticked, std::move(held));
+    for (const QUuid &id : before + m_heldWithUnticked)
+        if (before.contains(id) != m_heldWithUnticked.contains(id)) m_model->refreshRow(id);
+}
+
 void ReviewQueuePresentation::replaceSelection(QSet<QUuid> selection)
 {
     if (selection == m_selected) return;
     m_selected = std::move(selection);
+    followSelection();
     m_model->refreshAllRows();
     Q_EMIT changed();
 }
@@ -145,10 +171,11 @@ void ReviewQueuePresentation::removeSelected()
 
 void ReviewQueuePresentation::runSelected()
 {
-    // The store's order, not the order of ticking; ids of plans that are gone drop out.
-    QList<OrganizationPlan> chosen;
-    for (const OrganizationPlan &plan : plans())
-        if (m_selected.contains(plan.id)) chosen.append(plan);
+    // The store's order, not the order of ticking; ids of plans that are gone drop out. A later step of a
+    // pipeline whose earlier step stays unticked goes along held, as its row shows: run alone it would act
+    // where that step would have put the file.
+    const QList<OrganizationPlan> chosen = zavik::engine::keptWithEarlierSteps(
+        plans(), [this](const OrganizationPlan &plan) { return m_selected.contains(plan.id); }, language());
     if (m_store) m_calls.applyPlansInternal(*m_store, chosen);
     replaceSelection({});
 }
@@ -167,6 +194,7 @@ void ReviewQueuePresentation::toggle(const QString &planID)
     const QUuid id = planIDFrom(planID);
     if (!m_selected.remove(id)) m_selected.insert(id);
     m_model->refreshRow(id);
+    followSelection();
     Q_EMIT changed();
 }
 
@@ -210,6 +238,7 @@ void ReviewQueuePresentation::removePlan(const QString &planID)
     if (m_store) m_calls.removePlans(*m_store, {id});
     if (m_selected.remove(id)) {
         m_model->refreshRow(id);
+        followSelection();
         Q_EMIT changed();
     }
 }

@@ -82,6 +82,10 @@ public:
     // is held again.
     Q_INVOKABLE void toggleHold(const QString &planID);
 
+    // The reason the row shows: the plan's own, or, for a ticked plan that follows an unticked (or held)
+    // step of its pipeline, that an earlier step does not run: Run Selected holds it with that step.
+    QString blockReason(const OrganizationPlan &plan) const;
+
     // The row's hold box: "held" (ticked, skipped), "released" (unticked, will run) or empty (no box), its
     // label and its help.
     QString holdState(const OrganizationPlan &plan) const;
@@ -96,9 +100,12 @@ private:
     const QList<OrganizationPlan> &plans() const;
     ZavikLanguage language() const;
     void replaceSelection(QSet<QUuid> selection);
+    // Works out again which ticked plans follow an unticked step, redrawing the rows that changed.
+    void followSelection();
 
     QPointer<ZavikStore> m_store;
     QSet<QUuid> m_selected;
+    QSet<QUuid> m_heldWithUnticked;
     StoreCalls m_calls;
     KeyedListModel<OrganizationPlan> *m_model = nullptr;
 };

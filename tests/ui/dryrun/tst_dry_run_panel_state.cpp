@@ -361,6 +361,40 @@ private Q_SLOTS:
         }
     }
 
+    // Plans kept skipped in a new folder are let through a folder at a time: every one the folder keeps, with
+    // the later steps that follow them, while another folder's and a project file's stay skipped. Each row
+    // of the folder counts what it keeps; a plan released on its own leaves the count.
+    void aFolderIsReleasedAtOnce()
+    {
+        Panel panel;
+        QList<OrganizationPlan> plans = heldPipeline(u"a"_s, true) + heldPipeline(u"b"_s, true);
+        OrganizationPlan elsewhere = plan(u"c.png"_s);
+        elsewhere.block(u"Skipped · new folder, not yet confirmed"_s, OrganizationPlanBlockKind::newFolder);
+        plans << elsewhere << plan(u"package.json"_s, true);
+        plans[3].sourceURL = QUrl::fromLocalFile(u"/home/u/Downloads/../Pictures/b.png"_s); // the same folder
+        panel.state.setPresentation(shown(plans));
+        QCOMPARE(panel.state.keptSkippedInFolderOf(plans[0].id), 4);
+        QCOMPARE(panel.state.keptSkippedInFolderOf(plans[2].id), 0); // a step held with them has no box
+        QCOMPARE(panel.state.keptSkippedInFolderOf(plans[6].id), 1);
+        QCOMPARE(panel.state.keptSkippedInFolderOf(plans[7].id), 0); // held by another reason
+        QSignalSpy rows(&panel.state, &DryRunPanelState::skipChoiceChanged);
+        panel.state.setProtectedSkipped(plans[4].id, false);
+        QCOMPARE(panel.state.keptSkippedInFolderOf(plans[0].id), 3);
+        QCOMPARE(panel.state.keptSkippedInFolderOf(plans[4].id), 0);
+        QCOMPARE(rows.size(), 4); // the released plan and the three that count one fewer
+
+        rows.clear();
+        panel.state.releaseFolderOf(plans[3].id);
+        for (const qsizetype n : {0, 1, 3, 4})
+            QVERIFY(!panel.state.isKeptSkipped(plans[n].id));
+        QVERIFY(panel.state.isKeptSkipped(plans[6].id));
+        QVERIFY(panel.state.isKeptSkipped(plans[7].id));
+        QCOMPARE(panel.state.keptSkippedInFolderOf(plans[0].id), 0);
+        QCOMPARE(names(panel.state.executablePlansForConfirmation()),
+                 (QStringList{u"a rename"_s, u"a move"_s, u"a tag"_s, u"b rename"_s, u"b move"_s, u"b tag"_s}));
+        QCOMPARE(rows.size(), 6); // the four that counted their folder, and the two tags that follow them
+    }
+
     void totalBytesSaturate()
     {
         Panel panel;

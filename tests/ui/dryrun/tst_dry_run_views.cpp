@@ -576,6 +576,45 @@ private Q_SLOTS:
         scene.view.screenshot(u"dry-run-panel"_s, u"held-pipeline-released"_s);
     }
 
+    void aFolderIsReleasedAtOnce_data() { heldRowsSayWhy_data(); }
+
+    // Beside each held box, the release of every plan the new folder keeps skipped: one press lets the two
+    // files' renames and moves run, their tags following, and no box is left ticked.
+    void aFolderIsReleasedAtOnce()
+    {
+        QFETCH(ViewLook, look);
+        PanelScene scene(look);
+        scene.open();
+        const QList<OrganizationPlan> plans = heldScreenshotPipelines(look.language);
+        scene.stage(plans);
+        scene.view.settleAnimations();
+        const QList<QQuickItem *> rows = descendants(scene.item("planRows"), "planRow");
+        QCOMPARE(rows.size(), plans.size());
+        const QString label = ZavikLocalizer::phrase(u"确认此文件夹的全部 %d 项"_s, look.language, {4});
+        for (qsizetype n = 0; n < rows.size(); ++n) {
+            QQuickItem *release = find(rows[n], "folderRelease");
+            QCOMPARE(release->isVisible(), n % 3 != 2);
+            if (release->isVisible()) QCOMPARE(release->property("text").toString(), label);
+        }
+        scene.view.screenshot(u"dry-run-panel"_s, u"folder-release"_s);
+        const QStringList oneLine = panelOneLineTexts(scene.presentation, plans);
+        const QStringList faults = faultsBesidesOneLineTexts(scene.view, oneLine) + scene.view.wordBreakFaults();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
+
+        clickCentre(scene.view, find(rows[0], "folderRelease"));
+        scene.view.settleAnimations();
+        for (qsizetype n = 0; n < rows.size(); ++n) {
+            QVERIFY(!find(rows[n], "folderRelease")->isVisible());
+            if (n % 3 != 2) QCOMPARE(find(rows[n], "skipToggle")->property("checked").toBool(), false);
+        }
+        QCOMPARE(find(scene.item("metric1"), "metricValue")->property("text").toString(), u"6"_s);
+        scene.view.screenshot(u"dry-run-panel"_s, u"folder-released"_s);
+        clickCentre(scene.view, scene.item("confirmButton"));
+        QCOMPARE(scene.executed.size(), 1);
+        for (const OrganizationPlan &handed : scene.executed[0])
+            QVERIFY(!handed.isBlocked());
+    }
+
     // The footer says what the rule's project protection switch says, and changes when it is flipped.
     void footerFollowsProtectionSwitch()
     {

@@ -1,3 +1,4 @@
+#include "store/support_run_fixture.h"
 #include "store/support_store_fixture.h"
 #include "ui/history/review_plan_row_values.h"
 #include "ui/history/review_queue_presentation.h"
@@ -351,6 +352,55 @@ private Q_SLOTS:
         QCOMPARE(page.fixture.store->plans().first().id, held.id);
         QCOMPARE(page.shown(0, "holdState").toString(), press == u"release" ? u"released" : u"held");
         QCOMPARE(page.presentation.blockedCount(), press == u"release" ? 0 : 1);
+    }
+
+    // A rename, then a move planned where the rename puts the file, with a stranger's file already of that
+    // name. With the rename unticked, or taken out of the queue, the ticked move goes along held (its row
+    // says why, also after another plan's release) and nothing moves: not the file, not the stranger's.
+    void aLaterStepFollowsItsEarlierStep_data()
+    {
+        QTest::addColumn<QString>("rename");
+        QTest::newRow("the rename unticked") << QStringLiteral("unticked");
+        QTest::newRow("the rename removed") << QStringLiteral("removed");
+    }
+
+    void aLaterStepFollowsItsEarlierStep()
+    {
+        QFETCH(QString, rename);
+        RunFixture r;
+        ReviewQueuePresentation page;
+        page.setStore(&r.store);
+        const QString mine = writeFile(r.home(QStringLiteral("Downloads/scan.pdf")), "mine");
+        const QString renamed = writeFile(r.home(QStringLiteral("Downloads/2026-scan.pdf")), "stranger");
+        const QString placed = r.home(QStringLiteral("Sorted/2026-scan.pdf"));
+        QVERIFY(QDir().mkpath(r.home(QStringLiteral("Sorted"))));
+        const OrganizationPlan first = r.plan(mine, renamed, RuleActionKind::renameWithTemplate);
+        OrganizationPlan then = r.plan(renamed, placed);
+        then.file.id = first.file.id; // the same file's pipeline
+        // Another file's plan, held in its new folder, released while the move waits.
+        OrganizationPlan other = r.plan(writeFile(r.home(QStringLiteral("Downloads/other.pdf")), "other"),
+                                        r.home(QStringLiteral("Elsewhere/other.pdf")));
+        other.allowsProtectedExecution = false;
+        other.block(QStringLiteral("Skipped · new folder, not yet confirmed"), OrganizationPlanBlockKind::newFolder);
+        r.store.setPlans({first, then, other});
+
+        if (rename == u"removed") page.removePlan(first.id.toString());
+        page.toggle(then.id.toString());
+        r.store.setNewFolderHoldReleased(other.id, true);
+        const auto *rows = page.plansModel();
+        const int row = rename == u"removed" ? 0 : 1;
+        QCOMPARE(rows->data(rows->index(row), rows->roleNames().key("fileName")).toString(), then.file.name);
+        QCOMPARE(rows->data(rows->index(row), rows->roleNames().key("hasBlockReason")).toBool(), true);
+        QCOMPARE(rows->data(rows->index(row), rows->roleNames().key("blockReason")).toString(),
+                 QStringLiteral("Skipped · an earlier step does not run"));
+
+        page.runSelected();
+        QVERIFY(QTest::qWaitFor([&] { return !r.store.isApplyingPlans(); }, 20'000));
+        QCOMPARE(readFile(mine), QByteArray("mine"));
+        QCOMPARE(readFile(renamed), QByteArray("stranger"));
+        QVERIFY(!QFile::exists(placed));
+        QVERIFY(r.logsWithOutcome(OperationLogOutcome::completed).isEmpty());
+        QCOMPARE(r.store.lastError().value_or(QString()), QStringLiteral("The selected Dry Run has nothing to execute."));
     }
 
     void rowValues_data()
