@@ -474,6 +474,7 @@ private Q_SLOTS:
         u.store().undoLast();
         u.finishFileWork();
         QCOMPARE(u.where(fiveNames), QStringList(5, QStringLiteral("Downloads")));
+        QVERIFY(!errors.isEmpty());
         QCOMPARE(errors.first(), QStringLiteral("1 file of this run cannot be undone: its record cannot be read"));
         QCOMPARE(u.store().lastError().value_or(QString()),
                  QStringLiteral("1 file of this run was not undone: its record could not be read"));
