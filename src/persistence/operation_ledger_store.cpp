@@ -15,6 +15,8 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
+#include <algorithm>
+
 using namespace zavik;
 
 namespace {
@@ -176,6 +178,11 @@ QList<DatabaseMigration> OperationLedgerStore::migrations()
                                       ")")})
                      if (auto done = db.execute(sql); !done) return done;
                  return {};
+             }},
+            // Undo and redo read a whole execution by its snapshot, as they read it by its batch.
+            {QStringLiteral("index-operation-logs-snapshot"), [](SqliteConnection &db) {
+                 return db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS operation_logs_snapshot ON "
+                                                  "operation_logs (snapshotID)"));
              }}};
 }
 
@@ -261,15 +268,35 @@ QList<OperationLog> OperationLedgerStore::loadLogs()
     importLegacyFileLedgerIfNeeded();
     if (!m_core->dbQueue) return {};
     auto payloads = m_core->dbQueue->read([](SqliteConnection &db) -> Persisted<QList<StoredPayload>> {
-        auto rows =
-            db.fetchAll(QStringLiteral("SELECT * FROM operation_logs\nORDER BY createdAt DESC, id DESC\nLIMIT ?"),
-                        {qint64(loadLimit)});
-        if (!rows) return std::unexpected(rows.error());
+        // Each class of outcome up to its own capacity: a quit run's thousands of files never begun are
+        // newer than the files it moved, and would otherwise take every place.
+        struct Row {
+            QString createdAt;
+            QByteArray id;
+            StoredPayload stored;
+        };
+        QList<Row> rows;
+        for (const auto &[comparison, limit] : {std::pair{QStringLiteral("="), OperationLog::completedCapacity},
+                                                std::pair{QStringLiteral("<>"), OperationLog::otherCapacity}}) {
+            auto fetched = db.fetchAll(QStringLiteral("SELECT id, createdAt, payload FROM operation_logs\n"
+                                                      "WHERE outcome %1 ?\nORDER BY createdAt DESC, id DESC\nLIMIT ?")
+                                           .arg(comparison),
+                                       {rawValue(OperationLogOutcome::completed), qint64(limit)});
+            if (!fetched) return std::unexpected(fetched.error());
+            for (const SqlRow &row : *fetched)
+                rows.append({row.value(QStringLiteral("createdAt")).toText().value_or(QString()),
+                             row.value(QStringLiteral("id")).toBlob().value_or(QByteArray()),
+                             {row.value(QStringLiteral("id")).toUuid(),
+                              row.value(QStringLiteral("payload")).toBlob().value_or(QByteArray())}});
+        }
+        // The order the database gives one class, over both.
+        std::ranges::stable_sort(rows, [](const Row &a, const Row &b) {
+            return a.createdAt != b.createdAt ? a.createdAt > b.createdAt : a.id > b.id;
+        });
         QList<StoredPayload> payloads;
-        payloads.reserve(rows->size());
-        for (const SqlRow &row : *rows)
-            payloads.append({row.value(QStringLiteral("id")).toUuid(),
-                             row.value(QStringLiteral("payload")).toBlob().value_or(QByteArray())});
+        payloads.reserve(rows.size());
+        for (Row &row : rows)
+            payloads.append(std::move(row.stored));
         return payloads;
     });
     if (!payloads) return {};
@@ -279,6 +306,54 @@ QList<OperationLog> OperationLedgerStore::loadLogs()
     for (const StoredPayload &stored : std::as_const(*payloads))
         if (auto log = openLog(m_core->decrypt, stored.payload, stored.rowID)) logs.append(std::move(*log));
     return logs;
+}
+
+OperationLedgerStore::ExecutionLogs OperationLedgerStore::logsOfBatch(const QUuid &executionBatchID,
+                                                                     const QSet<QUuid> &held) const
+{
+    return logsWhere(QStringLiteral("executionBatchID"), executionBatchID, held);
+}
+
+OperationLedgerStore::ExecutionLogs OperationLedgerStore::logsOfSnapshot(const QUuid &snapshotID,
+                                                                        const QSet<QUuid> &held) const
+{
+    return logsWhere(QStringLiteral("snapshotID"), snapshotID, held);
+}
+
+// `column` is one of the two indexed identifier columns, never a caller's text.
+OperationLedgerStore::ExecutionLogs OperationLedgerStore::logsWhere(const QString &column, const QUuid &value,
+                                                                   const QSet<QUuid> &held) const
+{
+    ExecutionLogs result;
+    if (!m_core->dbQueue) return result;
+    struct Row {
+        StoredPayload stored;
+        bool isCompleted = false;
+    };
+    auto rows = m_core->dbQueue->read([&](SqliteConnection &db) -> Persisted<QList<Row>> {
+        auto fetched = db.fetchAll(QStringLiteral("SELECT id, outcome, payload FROM operation_logs WHERE %1 = ?\n"
+                                                  "ORDER BY createdAt DESC, id DESC")
+                                       .arg(column),
+                                   {SqlValue::uuid(value)});
+        if (!fetched) return std::unexpected(fetched.error());
+        QList<Row> rows;
+        rows.reserve(fetched->size());
+        for (const SqlRow &row : *fetched)
+            rows.append({{row.value(QStringLiteral("id")).toUuid(),
+                          row.value(QStringLiteral("payload")).toBlob().value_or(QByteArray())},
+                         row.value(QStringLiteral("outcome")).toText() == rawValue(OperationLogOutcome::completed)});
+        return rows;
+    });
+    if (!rows) return result;
+    // Opening is the cost (tens of microseconds a row): what the caller holds is not opened again.
+    for (const Row &row : std::as_const(*rows)) {
+        if (row.stored.rowID && held.contains(*row.stored.rowID)) continue;
+        if (auto log = openLog(m_core->decrypt, row.stored.payload, row.stored.rowID))
+            result.logs.append(std::move(*log));
+        else if (row.isCompleted && row.stored.rowID)
+            result.unreadableCompleted.append(*row.stored.rowID);
+    }
+    return result;
 }
 
 OperationLogOutcomeCounts OperationLedgerStore::outcomeCounts(const QUuid &executionBatchID) const

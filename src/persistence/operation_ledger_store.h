@@ -3,6 +3,8 @@
 #include "model/operation_log.h"
 #include "persistence/database_queue.h"
 
+#include <QSet>
+
 #include <mutex>
 
 // Every operation log, sealed whole under the local key, in "OperationLedger/ledger.sqlite", with a few
@@ -43,9 +45,20 @@ public:
     // Returns once every append queued before the call has finished, failed ones included.
     void waitForPendingAppends();
 
-    // The newest logs, at most `loadLimit`, newest first; rows that do not open or decode are left out.
-    // Runs the one-time import of the older per-log files first.
+    // The newest logs, newest first: at most `OperationLog::completedCapacity` completed ones and
+    // `OperationLog::otherCapacity` others, so that a run's many unfinished files never keep its finished
+    // ones out. Rows that do not open or decode are left out. Runs the one-time import of the older
+    // per-log files first.
     QList<OperationLog> loadLogs();
+    // Every log of one execution, named by its batch or by its snapshot, newest first, whatever the
+    // history in memory still holds of it; and which of its completed rows do not open. Rows of the
+    // identifiers in `held` (the caller has those logs) are left unopened and out.
+    struct ExecutionLogs {
+        QList<OperationLog> logs;
+        QList<QUuid> unreadableCompleted; // completed rows that do not open
+    };
+    ExecutionLogs logsOfBatch(const QUuid &executionBatchID, const QSet<QUuid> &held = {}) const;
+    ExecutionLogs logsOfSnapshot(const QUuid &snapshotID, const QSet<QUuid> &held = {}) const;
     OperationLogOutcomeCounts outcomeCounts(const QUuid &executionBatchID) const;
     // The in-memory logs (the first `loadLimit` of them) merged with the ledger's, newest first, capped.
     QList<OperationLog> reconciledLogs(const QList<OperationLog> &existing);
@@ -69,6 +82,7 @@ private:
     };
 
     zavik::Persisted<std::shared_ptr<zavik::DatabaseQueue>> openDatabase(const QString &path) const;
+    ExecutionLogs logsWhere(const QString &column, const QUuid &value, const QSet<QUuid> &held) const;
     void importLegacyFileLedgerIfNeeded();
 
     std::shared_ptr<Core> m_core;

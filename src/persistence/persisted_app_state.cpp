@@ -182,6 +182,15 @@ Decoded<QMap<QUuid, OperationLogStateOverride>> LogStateOverrideMapCoding::decod
     return map;
 }
 
+void OperationLogStateOverride::applyTo(OperationLog &log) const
+{
+    log.canUndo = canUndo;
+    log.canRedo = canRedo;
+    log.undoneAt = undoneAt;
+    log.sourceURL = QUrl::fromLocalFile(sourcePath);
+    log.destinationURL = QUrl::fromLocalFile(destinationPath);
+}
+
 QJsonObject OperationLogStateOverride::toJson() const
 {
     return RecordWriter()

@@ -27,6 +27,9 @@ struct OperationLogStateOverride {
 
     auto fields() const { return std::tie(canUndo, canRedo, sourcePath, destinationPath, undoneAt); }
 
+    // Lays the state over a log as the ledger recorded it.
+    void applyTo(OperationLog &log) const;
+
     QJsonObject toJson() const;
     static zavik::Decoded<OperationLogStateOverride> fromJson(const QJsonObject &object);
 };

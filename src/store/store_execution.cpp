@@ -380,6 +380,7 @@ void ZavikStore::recordPreparedOperationLogs(PreparedRecording recording)
     if (recording.historyBefore.isEmpty() || !m_logs.isSharedWith(recording.historyBefore))
         recording.history = HistoryWithRoom(m_logs, recording.logs.size()).prepended(recording.logs);
     recording.historyBefore = {};
+    tallyBatchLogOutcomes(recording.logs);
     setLogs(std::move(recording.history));
 
     const QList<OperationLog> completed = completedLogs(recording.logs);
@@ -438,6 +439,7 @@ void ZavikStore::amendOperationLogs(const QList<OperationLog> &logs)
             amended.erase(found); // only the first entry of an identifier is replaced
         }
     }
+    tallyBatchLogOutcomes(logs);
     setLogs(std::move(history));
     // Queued behind the first write of the same logs, so the amended row replaces it.
     writeToLedger(logs, true);

@@ -19,8 +19,6 @@ using namespace zavik;
 
 namespace {
 
-constexpr qsizetype maximumRecoveredLogCount = 12'000;
-
 const QString screenshotRenameTemplate = QStringLiteral("{date}-{name}.{ext}");
 const QString screenshotCategory = QStringLiteral("图片");
 
@@ -200,15 +198,6 @@ QList<OperationLog> recoveredMoves(const OperationBatchRecord &batch, const Oper
     return recovered;
 }
 
-void applyOverride(OperationLog &log, const OperationLogStateOverride &state)
-{
-    log.canUndo = state.canUndo;
-    log.canRedo = state.canRedo;
-    log.undoneAt = state.undoneAt;
-    log.sourceURL = QUrl::fromLocalFile(state.sourcePath);
-    log.destinationURL = QUrl::fromLocalFile(state.destinationPath);
-}
-
 } // namespace
 
 void ZavikStore::noteOperationBatchOpened(const QUuid &batchID)
@@ -324,7 +313,7 @@ void ZavikStore::applyLogStateOverridesToKnownLogs()
     bool changed = false;
     for (OperationLog &log : logs)
         if (const auto found = m_logStateOverrides.constFind(log.id); found != m_logStateOverrides.cend()) {
-            applyOverride(log, *found);
+            found->applyTo(log);
             changed = true;
         }
     if (changed) setLogs(std::move(logs));
@@ -341,13 +330,13 @@ void ZavikStore::mergeRecoveredLogs(const QList<OperationLog> &recovered,
     for (const OperationLog &log : recovered) {
         if (known.contains(log.id)) continue;
         OperationLog added = log;
-        if (const auto found = overrides.constFind(log.id); found != overrides.cend()) applyOverride(added, *found);
+        if (const auto found = overrides.constFind(log.id); found != overrides.cend()) found->applyTo(added);
         merged.append(std::move(added));
     }
     if (merged.isEmpty()) return;
     merged.append(m_logs);
     std::ranges::stable_sort(merged, std::greater<>(), &OperationLog::createdAt);
-    if (merged.size() > maximumRecoveredLogCount) merged.resize(maximumRecoveredLogCount);
+    // Capped by class only: cut by time first, the newest logs that never ran would push completed ones out.
     trimToCapacity(merged);
     setLogs(std::move(merged));
     scheduleOperationStateSave();

@@ -40,6 +40,11 @@ void ZavikStore::beginOperationBatch(const QUuid &id, std::optional<QUuid> snaps
     batches.removeIf([&](const OperationBatchRecord &existing) { return existing.id == id; });
     batches.prepend(batch);
     if (batches.size() > maximumOperationBatchCount) batches.resize(maximumOperationBatchCount);
+    // The outcomes of batches no longer listed are asked for no more.
+    QSet<QUuid> listed;
+    for (const OperationBatchRecord &kept : std::as_const(batches))
+        listed.insert(kept.id);
+    m_batchLogOutcomes.removeIf([&](const auto &entry) { return !listed.contains(entry.key()); });
     setOperationBatches(std::move(batches));
 
     if (!skippedPlans.isEmpty()) {
@@ -90,18 +95,32 @@ QFuture<void> ZavikStore::operationBatchRecorded()
     return m_operationBatchLedgerStore->earlierWritesDone();
 }
 
+void ZavikStore::tallyBatchLogOutcomes(const QList<OperationLog> &logs)
+{
+    // A log recorded again (amended) counts once, with its newest outcome.
+    for (const OperationLog &log : logs)
+        if (log.executionBatchID) m_batchLogOutcomes[*log.executionBatchID].insert(log.id, log.outcome);
+}
+
 OperationLogOutcomeCounts ZavikStore::operationLogCounts(const QUuid &executionBatchID) const
 {
     verifyStoreThread("operationLogCounts");
     OperationLogOutcomeCounts counts;
-    for (const OperationLog &log : m_logs) {
-        if (log.executionBatchID != executionBatchID) continue;
-        switch (log.outcome) {
+    const auto count = [&counts](OperationLogOutcome outcome) {
+        switch (outcome) {
         case OperationLogOutcome::completed: ++counts.completed; break;
         case OperationLogOutcome::failed: ++counts.failed; break;
         case OperationLogOutcome::skipped: ++counts.skipped; break;
         case OperationLogOutcome::interrupted: ++counts.interrupted; break;
         }
-    }
+    };
+    const auto tallied = m_batchLogOutcomes.constFind(executionBatchID);
+    const bool isTallied = tallied != m_batchLogOutcomes.cend();
+    if (isTallied)
+        for (const OperationLogOutcome outcome : *tallied)
+            count(outcome);
+    // The history's own logs of the batch that this process did not record (an earlier process did).
+    for (const OperationLog &log : m_logs)
+        if (log.executionBatchID == executionBatchID && !(isTallied && tallied->contains(log.id))) count(log.outcome);
     return counts;
 }

@@ -256,7 +256,7 @@ void ZavikStore::undoLastRuleExecution()
     if (!m_ruleExecutionSession || !m_ruleExecutionSession->snapshotID) return;
     QList<OperationLog> transaction = latestUndoTransaction(m_logs, *m_ruleExecutionSession->snapshotID);
     if (transaction.isEmpty() || m_isUndoRedoInFlight) return;
-    startUndoRedo(std::move(transaction), false);
+    startUndoRedo(std::move(transaction), false, UndoRedoScope{false, *m_ruleExecutionSession->snapshotID});
     flushRuleExecutionItemStatuses();
     if (!m_ruleExecutionSession) return;
     RuleExecutionSession session = *m_ruleExecutionSession;

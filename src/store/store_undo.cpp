@@ -3,9 +3,11 @@
 #include "engine/action_kind_groups.h"
 #include "model/standardized_path.h"
 #include "model/zavik_localizer.h"
+#include "store/ledger_transaction.h"
 
 #include <QFile>
 #include <QFutureWatcher>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <cerrno>
@@ -17,8 +19,14 @@ using namespace zavik;
 
 // One undo or redo request from selection to its last slice.
 struct ZavikStore::UndoRedoRun {
-    UndoRedoRun(QList<OperationLog> selected, bool redo) : isRedo(redo), transaction(std::move(selected))
+    UndoRedoRun(QList<OperationLog> selected, bool redo) : isRedo(redo) { take(std::move(selected)); }
+
+    // The walk completes the transaction from the ledger before its first slice, and the GUI thread reads
+    // it only from that slice on.
+    void take(QList<OperationLog> logs)
     {
+        transaction = std::move(logs);
+        transactionPositions.clear();
         for (qsizetype position = 0; position < transaction.size(); ++position)
             transactionPositions.insert(transaction.at(position).id, position);
     }
@@ -26,6 +34,8 @@ struct ZavikStore::UndoRedoRun {
     bool isRedo = false;
     QList<OperationLog> transaction; // as selected, in list order
     QHash<QUuid, qsizetype> transactionPositions;
+    qsizetype unreachable = 0; // logs of the execution whose records do not open
+    qsizetype walked = 0;      // logs the GUI thread has heard of, done or not
     qsizetype completed = 0;
     qsizetype changed = 0; // left alone: another file stood in their file's place
     std::optional<OrganizationFailure> firstError;
@@ -68,6 +78,7 @@ struct ZavikStore::UndoRedoSlice {
     UndoRedoBatchOutcome outcome;
     QMap<QUuid, OperationLogStateOverride> overrides;
     quint64 journalSequence = 0;
+    bool isStart = false; // handed over before the first file moves, the transaction complete
 };
 
 namespace {
@@ -79,12 +90,26 @@ QString assignmentKey(const QUrl &url)
 
 } // namespace
 
+std::optional<ZavikStore::UndoRedoScope> ZavikStore::undoScope(const QList<OperationLog> &transaction)
+{
+    if (transaction.isEmpty()) return std::nullopt;
+    if (const auto batch = transaction.first().executionBatchID) return UndoRedoScope{true, *batch};
+    return snapshotScope(transaction);
+}
+
+std::optional<ZavikStore::UndoRedoScope> ZavikStore::snapshotScope(const QList<OperationLog> &transaction)
+{
+    if (transaction.isEmpty() || !transaction.first().snapshotID) return std::nullopt;
+    return UndoRedoScope{false, *transaction.first().snapshotID};
+}
+
 void ZavikStore::undoLast()
 {
     verifyStoreThread("undoLast");
     QList<OperationLog> transaction = latestUndoTransaction(m_logs);
     if (transaction.isEmpty() || m_isUndoRedoInFlight) return;
-    startUndoRedo(std::move(transaction), false);
+    const auto scope = undoScope(transaction);
+    startUndoRedo(std::move(transaction), false, scope);
 }
 
 void ZavikStore::redoLast()
@@ -92,7 +117,8 @@ void ZavikStore::redoLast()
     verifyStoreThread("redoLast");
     QList<OperationLog> transaction = latestRedoTransaction();
     if (transaction.isEmpty() || m_isUndoRedoInFlight) return;
-    startUndoRedo(std::move(transaction), true);
+    const auto scope = snapshotScope(transaction);
+    startUndoRedo(std::move(transaction), true, scope);
 }
 
 void ZavikStore::performToastUndo()
@@ -110,7 +136,7 @@ void ZavikStore::performToastUndo()
     // Refused or not, the toast now stays until a complete undo, the user or a newer toast removes it.
     m_undoToastKeptForUndoID = m_undoToast->id;
     if (m_isUndoRedoInFlight) return;
-    startUndoRedo(std::move(transaction), false);
+    startUndoRedo(std::move(transaction), false, UndoRedoScope{false, m_undoToast->snapshotID});
 }
 
 bool ZavikStore::undoLatestTransaction(const QUuid &logID)
@@ -122,7 +148,7 @@ bool ZavikStore::undoLatestTransaction(const QUuid &logID)
     return true;
 }
 
-void ZavikStore::startUndoRedo(QList<OperationLog> transaction, bool isRedo)
+void ZavikStore::startUndoRedo(QList<OperationLog> transaction, bool isRedo, std::optional<UndoRedoScope> scope)
 {
     m_isUndoRedoInFlight = true;
     auto run = std::make_shared<UndoRedoRun>(std::move(transaction), isRedo);
@@ -138,9 +164,20 @@ void ZavikStore::startUndoRedo(QList<OperationLog> transaction, bool isRedo)
     connect(watcher, &QFutureWatcherBase::resultsReadyAt, this, [this, run, watcher](int begin, int end) {
         for (int index = begin; index < end; ++index) {
             const UndoRedoSlice slice = watcher->resultAt(index);
+            if (slice.isStart) {
+                showUndoRedoStart(*run);
+                continue;
+            }
             run->completed += applyUndoRedoSlice(*run, slice);
             run->changed += slice.outcome.changedLogIDs.size();
+            run->walked += slice.outcome.results.size() + slice.outcome.missingLogIDs.size() +
+                           slice.outcome.changedLogIDs.size();
             if (slice.outcome.firstError) run->firstError = slice.outcome.firstError;
+            if (run->transaction.size() >= undoRedoProgressFrom && !slice.outcome.firstError)
+                setStatusMessage(ZavikLocalizer::phrase(run->isRedo ? QStringLiteral("正在重做：%d / %d 个文件")
+                                                                    : QStringLiteral("正在撤销：%d / %d 个文件"),
+                                                        m_appLanguage,
+                                                        {qlonglong(run->walked), qlonglong(run->transaction.size())}));
         }
     });
     connect(watcher, &QFutureWatcherBase::finished, this, [this, run, watcher, suppressed] {
@@ -153,21 +190,50 @@ void ZavikStore::startUndoRedo(QList<OperationLog> transaction, bool isRedo)
             scheduleOperationStateSave();
         else
             saveState();
-        reportUndoRedoOutcome(run->isRedo, run->transaction, run->completed, run->firstError, run->changed);
+        reportUndoRedoOutcome(run->isRedo, run->transaction, run->completed, run->firstError, run->changed,
+                              run->unreachable);
     });
     watcher->setFuture(promise->future());
     promise->start();
 
-    // Redo repeats the operations in the order they were first made.
-    QList<OperationLog> walked = run->transaction;
-    if (isRedo) std::ranges::reverse(walked);
+    // What the ledger is asked about the rest of the execution, as things stand at the request.
+    struct LedgerQuestion {
+        std::shared_ptr<OperationLedgerStore> ledger;
+        UndoRedoScope scope;
+        QList<OperationLog> history;
+        QMap<QUuid, OperationLogStateOverride> overrides;
+        std::optional<qint64> recordedCompleted;
+        QFuture<void> handedOver; // the newest hand-over of logs to the ledger, sealed and written
+    };
+    std::optional<LedgerQuestion> question;
+    if (scope && m_operationLedgerStore) {
+        std::optional<qint64> recordedCompleted;
+        if (const auto batch = std::ranges::find(m_operationBatches, scope->id, &OperationBatchRecord::id);
+            scope->isBatch && batch != m_operationBatches.cend())
+            recordedCompleted = batch->completedCount;
+        question = LedgerQuestion{m_operationLedgerStore, *scope,           m_logs, m_logStateOverrides,
+                                  recordedCompleted,      m_lastLedgerWrite};
+    }
     // Each slice's new log states are journaled by the walk itself as soon as its files have moved, so a
     // crash leaves the state at most one slice behind without the walk waiting for the whole state to be
     // written. Only beside a state this process has read: after a failed load the file is not ours.
     std::shared_ptr<LogStateJournal> journal = m_stateStore->isStateNotLoaded() ? nullptr : m_logStateJournal;
     runUserInitiated([promise, suppressed, run, journal, now = m_dependencies.now, store = QPointer<ZavikStore>(this),
-                      storeThread = thread(), walked = std::move(walked), service = executionService(), isRedo,
+                      storeThread = thread(), question = std::move(question), service = executionService(), isRedo,
                       quitting = m_quitting] {
+        if (question) {
+            // A run just ended may still be on its way to the ledger.
+            QFuture<void>(question->handedOver).waitForFinished();
+            LedgerTransaction completed = transactionFromLedger(
+                run->transaction, isRedo, question->scope.isBatch, question->scope.id, *question->ledger,
+                question->history, question->overrides, question->recordedCompleted);
+            run->unreachable = completed.unreachable;
+            if (completed.logs.size() != run->transaction.size()) run->take(std::move(completed.logs));
+        }
+        promise->addResult(UndoRedoSlice{{}, {}, 0, true});
+        // Redo repeats the operations in the order they were first made.
+        QList<OperationLog> walked = run->transaction;
+        if (isRedo) std::ranges::reverse(walked);
         // Each log's source and destination are held before the first file moves.
         QList<QUrl> touched;
         touched.reserve(walked.size() * 2);
@@ -228,32 +294,34 @@ qsizetype ZavikStore::applyUndoRedoSlice(const UndoRedoRun &run, const UndoRedoS
     const QList<FileTagAssignment> assignmentsBefore = m_fileTagAssignments;
     // Changed copies of the slice's logs only: the history is changed in place, never copied whole.
     QHash<qsizetype, OperationLog> changed;
-    // The log's changed copy with the slice's flags, its override recorded; none for a log not found.
+    // The log's override recorded, and its changed copy with the slice's flags; no copy for a log the
+    // history no longer holds, whose override the next launch lays over the ledger's copy.
     const auto changing = [&](const QUuid &id) -> OperationLog * {
-        const auto found = positions.constFind(id);
         const auto stateOverride = slice.overrides.constFind(id);
-        if (found == positions.cend() || stateOverride == slice.overrides.cend()) return nullptr;
+        if (stateOverride == slice.overrides.cend()) return nullptr;
+        m_logStateOverrides.insert(id, *stateOverride);
+        const auto found = positions.constFind(id);
+        if (found == positions.cend()) return nullptr;
         auto entry = changed.find(*found);
         if (entry == changed.end()) entry = changed.insert(*found, m_logs.at(*found));
         entry->canUndo = stateOverride->canUndo;
         entry->canRedo = stateOverride->canRedo;
         entry->undoneAt = stateOverride->undoneAt;
-        m_logStateOverrides.insert(id, *stateOverride);
         return &*entry;
     };
     qsizetype completed = 0;
     for (const UndoRedoFileResult &result : outcome.results) {
+        const OperationLog *log = run.requested(result.logID);
+        if (!log) continue;
         OperationLog *stored = changing(result.logID);
-        if (!stored) continue;
-        const OperationLog &log = *run.requested(result.logID);
         if (run.isRedo) {
-            redoTagState(log, result.restoredURL);
-            stored->destinationURL = result.restoredURL;
+            redoTagState(*log, result.restoredURL);
+            if (stored) stored->destinationURL = result.restoredURL;
         } else {
-            undoTagState(log);
-            if (engine::isRelocating(log.actionKind))
-                migrateLocalTagAssignments(log.destinationURL, result.restoredURL);
-            stored->sourceURL = result.restoredURL;
+            undoTagState(*log);
+            if (engine::isRelocating(log->actionKind))
+                migrateLocalTagAssignments(log->destinationURL, result.restoredURL);
+            if (stored) stored->sourceURL = result.restoredURL;
         }
         ++completed;
     }
@@ -279,6 +347,26 @@ qsizetype ZavikStore::applyUndoRedoSlice(const UndoRedoRun &run, const UndoRedoS
     return completed;
 }
 
+void ZavikStore::showUndoRedoStart(const UndoRedoRun &run)
+{
+    verifyStoreThread("showUndoRedoStart");
+    // Said before the first file moves, and said again when the walk ends.
+    if (run.unreachable > 0) setLastError(unreachableLogsText(run.isRedo, run.unreachable, false));
+    if (run.transaction.size() >= undoRedoProgressFrom)
+        setStatusMessage(ZavikLocalizer::phrase(run.isRedo ? QStringLiteral("正在重做：%d / %d 个文件")
+                                                           : QStringLiteral("正在撤销：%d / %d 个文件"),
+                                                m_appLanguage, {qlonglong(0), qlonglong(run.transaction.size())}));
+}
+
+QString ZavikStore::unreachableLogsText(bool isRedo, qsizetype unreachable, bool isDone) const
+{
+    const QString phrase = isDone ? (isRedo ? QStringLiteral("本次运行有 %d 个文件的记录无法读取，未能重做")
+                                            : QStringLiteral("本次运行有 %d 个文件的记录无法读取，未能撤销"))
+                                  : (isRedo ? QStringLiteral("本次运行有 %d 个文件的记录无法读取，将无法重做")
+                                            : QStringLiteral("本次运行有 %d 个文件的记录无法读取，将无法撤销"));
+    return ZavikLocalizer::phrase(phrase, m_appLanguage, {qlonglong(unreachable)});
+}
+
 QString ZavikStore::changedFileReason(bool isRedo) const
 {
     return ZavikLocalizer::phrase(
@@ -287,9 +375,16 @@ QString ZavikStore::changedFileReason(bool isRedo) const
 
 // The caller has saved the outcome, or made sure it is saved soon.
 void ZavikStore::reportUndoRedoOutcome(bool isRedo, const QList<OperationLog> &transaction, qsizetype completed,
-                                       const std::optional<OrganizationFailure> &firstError, qsizetype changed)
+                                       const std::optional<OrganizationFailure> &firstError, qsizetype changed,
+                                       qsizetype unreachable)
 {
     verifyStoreThread("reportUndoRedoOutcome");
+    // Whatever else is said, the files the walk could not take stay said.
+    const auto tellUnreachable = qScopeGuard([&] {
+        if (unreachable <= 0) return;
+        const QString text = unreachableLogsText(isRedo, unreachable, true);
+        setLastError(m_lastError ? *m_lastError + QLatin1Char('\n') + text : text);
+    });
     m_historicalMetricsCache.reset();
     const qsizetype remainder = transaction.size() - completed;
     if (remainder <= 0) {

@@ -81,7 +81,7 @@ ZavikStore::ZavikStore(ZavikStoreDependencies dependencies, QObject *parent)
             if (auto refused = fault()) return Persisted<QByteArray>(std::unexpected(*refused));
             return seal(plain);
         };
-    m_operationLedgerStore = std::make_unique<OperationLedgerStore>(
+    m_operationLedgerStore = std::make_shared<OperationLedgerStore>(
         dataSubdirectory(data, QStringLiteral("OperationLedger")), std::move(sealLog),
         zavik::LocalSealing::decrypt(m_secureStorage), m_dependencies.now);
     // Without its folder or database the baseline store degrades to doing nothing, which is all we want.

@@ -568,6 +568,8 @@ public:
     void updateOperationBatch(const QUuid &id, OperationBatchStatus status, std::optional<qint64> completedCount,
                               qint64 failedCount, std::optional<qint64> skippedCount,
                               std::optional<QString> errorMessage);
+    // Every log this process recorded for the batch counts, also those the history no longer holds; a
+    // batch of an earlier process counts what the history holds of it.
     OperationLogOutcomeCounts operationLogCounts(const QUuid &executionBatchID) const;
     // Finishes once the batches opened so far are in the batch ledger (at once without one).
     QFuture<void> operationBatchRecorded();
@@ -1140,6 +1142,10 @@ private:
     QString m_statusMessage = QStringLiteral("Ready");
     std::optional<QString> m_lastError;
     QHash<QUuid, qsizetype> m_lostTagFileCounts; // by batch: files whose tags the destination refused
+    // By batch, the outcome of every log this process recorded for it: the history keeps only the newest
+    // few thousand, and a batch's counts are those of all its logs. Kept for the batches still listed.
+    QHash<QUuid, QHash<QUuid, OperationLogOutcome>> m_batchLogOutcomes;
+    void tallyBatchLogOutcomes(const QList<OperationLog> &logs);
     bool m_isScanning = false;
     bool m_isContentIndexing = false;
     bool m_isApplyingPlans = false;
@@ -1160,7 +1166,7 @@ private:
     // Undo and redo record each slice here at once; full saves of the state let the records go.
     std::shared_ptr<zavik::LogStateJournal> m_logStateJournal;
     quint64 m_appliedJournalSequence = 0; // the newest journal record whose overrides the store holds
-    std::unique_ptr<OperationLedgerStore> m_operationLedgerStore;
+    std::shared_ptr<OperationLedgerStore> m_operationLedgerStore; // shared with undo and redo walks
     std::unique_ptr<ScanBaselineStore> m_scanBaselineStore;
     std::unique_ptr<SnapshotStore> m_snapshotStore;
     SpotlightIndexer m_spotlightIndexer;
@@ -1364,11 +1370,24 @@ public:
 private:
     struct UndoRedoRun;
     struct UndoRedoSlice;
-    void startUndoRedo(QList<OperationLog> transaction, bool isRedo);
+    // The execution a transaction belongs to, by which the walk takes the rest of it from the ledger.
+    struct UndoRedoScope {
+        bool isBatch = false; // else the snapshot
+        QUuid id;
+    };
+    static std::optional<UndoRedoScope> undoScope(const QList<OperationLog> &transaction);
+    static std::optional<UndoRedoScope> snapshotScope(const QList<OperationLog> &transaction);
+    void startUndoRedo(QList<OperationLog> transaction, bool isRedo, std::optional<UndoRedoScope> scope);
+    // A walk at least this long tells on the status line how far it has come.
+    static constexpr qsizetype undoRedoProgressFrom = 500;
+    void showUndoRedoStart(const UndoRedoRun &run);
     // Flags, overrides and tags of one slice, saved at once; the number of logs completed.
     qsizetype applyUndoRedoSlice(const UndoRedoRun &run, const UndoRedoSlice &slice);
     void reportUndoRedoOutcome(bool isRedo, const QList<OperationLog> &transaction, qsizetype completed,
-                               const std::optional<OrganizationFailure> &firstError, qsizetype changed = 0);
+                               const std::optional<OrganizationFailure> &firstError, qsizetype changed = 0,
+                               qsizetype unreachable = 0);
+    // Why some logs of the execution could not be taken into the walk: their records do not open.
+    QString unreachableLogsText(bool isRedo, qsizetype unreachable, bool isDone) const;
     // Why an undo or redo left a log's file alone: another file stands in its place.
     QString changedFileReason(bool isRedo) const;
     // Keyed log changes: the logs at these positions replaced in place, the views' list told row by row.

@@ -49,6 +49,14 @@ struct Fixture {
     {
         return *raw()->read([&](SqliteConnection &db) { return db.fetchAll(sql); });
     }
+    QStringList appliedMigrations() const
+    {
+        QStringList names;
+        const QString sql = QStringLiteral("SELECT identifier FROM %1").arg(DatabaseQueue::migrationsTable());
+        for (const SqlRow &row : rows(sql))
+            names.append(row.value(QStringLiteral("identifier")).toText().value_or(QString()));
+        return names;
+    }
     bool markerWritten() const
     {
         return !rows(QStringLiteral("SELECT * FROM ledger_migrations WHERE id = 'legacy-file-ledger'")).isEmpty();
@@ -62,10 +70,10 @@ struct Fixture {
         QVERIFY(raw()->write([&](SqliteConnection &db) -> Persisted<void> {
             for (const OperationLog &log : logs)
                 if (auto done = db.execute(
-                        QStringLiteral("INSERT INTO operation_logs VALUES (?, ?, ?, ?, ?, ?, NULL, NULL, ?)"),
+                        QStringLiteral("INSERT INTO operation_logs VALUES (?, ?, ?, ?, ?, ?, NULL, ?, ?)"),
                         {SqlValue::uuid(log.id), SqlValue::date(log.createdAt), SqlValue::uuid(log.executionBatchID),
                          rawValue(log.executionOrigin), rawValue(log.outcome), rawValue(log.actionKind),
-                         *seal(jsonBytes(log.toJson()))});
+                         SqlValue::uuid(log.snapshotID), *seal(jsonBytes(log.toJson()))});
                     !done)
                     return done;
             return {};
@@ -100,10 +108,7 @@ private Q_SLOTS:
         QVERIFY(!f.store->setupError());
         QCOMPARE(f.rows(QStringLiteral("PRAGMA journal_mode")).first().values().first().toText(),
                  QStringLiteral("wal"));
-        const QList<SqlRow> applied =
-            f.rows(QStringLiteral("SELECT identifier FROM %1").arg(DatabaseQueue::migrationsTable()));
-        QCOMPARE(applied.size(), 1);
-        QCOMPARE(applied.first().value(QStringLiteral("identifier")).toText(), QStringLiteral("create-operation-logs"));
+        QCOMPARE(f.appliedMigrations(), (QStringList{"create-operation-logs", "index-operation-logs-snapshot"}));
         QVERIFY(!f.markerWritten());
         QVERIFY(f.store->loadLogs().isEmpty());
         QVERIFY(f.markerWritten());
@@ -250,22 +255,90 @@ private Q_SLOTS:
         QVERIFY(f.store->loadLogs().isEmpty());
     }
 
-    void loadLimitAndOrder()
+    // Each class of outcome up to its own capacity, newest first over both: a quit run's files never
+    // begun, recorded after the files it moved, never keep those out.
+    void loadLimitsAndOrder()
     {
         Fixture f;
         QList<OperationLog> logs;
-        for (int i = 0; i < 12001; ++i)
+        for (int i = 0; i < 10'001; ++i)
             logs.append(makeLog(i));
+        for (int i = 0; i < 2'001; ++i)
+            logs.append(makeLog(20'000 + i, OperationLogOutcome::interrupted));
         // Two logs at the newest second: the greater identifier comes first.
-        logs[12000].createdAt = logs[11999].createdAt;
+        const qsizetype newest = logs.size() - 1;
+        logs[newest].createdAt = logs[newest - 1].createdAt;
         f.plant(logs);
         const QList<OperationLog> loaded = f.store->loadLogs();
-        QCOMPARE(loaded.size(), 12000);
-        const bool secondGreater = uuidText(logs[12000].id) > uuidText(logs[11999].id);
-        QCOMPARE(loaded.at(0).id, secondGreater ? logs[12000].id : logs[11999].id);
-        QCOMPARE(loaded.at(1).id, secondGreater ? logs[11999].id : logs[12000].id);
-        QCOMPARE(loaded.at(2).id, logs[11998].id);
-        QCOMPARE(loaded.last().id, logs[1].id); // the oldest is left out
+        QCOMPARE(loaded.size(), 12'000);
+        QCOMPARE(std::ranges::count(loaded, OperationLogOutcome::completed, &OperationLog::outcome), 10'000);
+        const bool secondGreater = uuidText(logs[newest].id) > uuidText(logs[newest - 1].id);
+        QCOMPARE(loaded.at(0).id, secondGreater ? logs[newest].id : logs[newest - 1].id);
+        QCOMPARE(loaded.at(1).id, secondGreater ? logs[newest - 1].id : logs[newest].id);
+        QCOMPARE(loaded.at(1'999).id, logs[10'002].id); // the oldest interrupted one is left out
+        QCOMPARE(loaded.at(2'000).id, logs[10'000].id); // then the completed ones, newest first
+        QCOMPARE(loaded.last().id, logs[1].id);         // the oldest is left out
+    }
+
+    // The whole of one execution by its batch or its snapshot, newest first, however much else the ledger
+    // holds; its completed rows that do not open are named, its other ones are not.
+    void logsOfOneExecution()
+    {
+        Fixture f;
+        const QUuid batch = QUuid::createUuid();
+        const QUuid snapshot = QUuid::createUuid();
+        QList<OperationLog> run;
+        for (auto outcome : {OperationLogOutcome::completed, OperationLogOutcome::completed,
+                             OperationLogOutcome::interrupted}) {
+            OperationLog log = makeLog(int(run.size()), outcome);
+            log.executionBatchID = batch;
+            log.snapshotID = snapshot;
+            run.append(log);
+        }
+        OperationLog other = makeLog(9);
+        other.executionBatchID = QUuid::createUuid();
+        other.snapshotID = QUuid::createUuid();
+        f.plant(run + QList<OperationLog>{other});
+        OperationLog unreadable = makeLog(4);
+        unreadable.executionBatchID = batch;
+        unreadable.snapshotID = snapshot;
+        OperationLog unreadableSkipped = makeLog(5, OperationLogOutcome::skipped);
+        unreadableSkipped.executionBatchID = batch;
+        unreadableSkipped.snapshotID = snapshot;
+        f.plant({unreadable, unreadableSkipped}, 2); // another key
+
+        for (const auto &found : {f.store->logsOfBatch(batch), f.store->logsOfSnapshot(snapshot)}) {
+            QCOMPARE(summaries(found.logs), (QStringList{"移动 2", "移动 1", "移动 0"}));
+            QCOMPARE(found.unreadableCompleted, QList<QUuid>{unreadable.id});
+        }
+        // What the caller holds already is left out, opened or not.
+        const auto rest = f.store->logsOfBatch(batch, {run[1].id, unreadable.id});
+        QCOMPARE(summaries(rest.logs), (QStringList{"移动 2", "移动 0"}));
+        QVERIFY(rest.unreadableCompleted.isEmpty());
+        QVERIFY(f.store->logsOfBatch(QUuid::createUuid()).logs.isEmpty());
+        const QString plan =
+            f.rows(QStringLiteral("EXPLAIN QUERY PLAN SELECT * FROM operation_logs WHERE snapshotID = x'00'"))
+                .first()
+                .value(QStringLiteral("detail"))
+                .toText()
+                .value_or(QString());
+        QVERIFY2(plan.contains(QStringLiteral("operation_logs_snapshot")), qPrintable(plan));
+    }
+
+    // A ledger written before the snapshot index keeps its logs and gains the index when it is opened.
+    void anOlderLedgerGainsTheSnapshotIndex()
+    {
+        Fixture f;
+        f.store.reset();
+        QFile::remove(f.databasePath());
+        QVERIFY(DatabaseQueue::open(f.databasePath(), {OperationLedgerStore::migrations().first()}));
+        OperationLog log = makeLog(1);
+        log.snapshotID = QUuid::createUuid();
+        f.plant({log});
+        f.reopen();
+        QCOMPARE(f.appliedMigrations(), (QStringList{"create-operation-logs", "index-operation-logs-snapshot"}));
+        QCOMPARE(summaries(f.store->logsOfSnapshot(*log.snapshotID).logs), QStringList{"移动 1"});
+        QCOMPARE(summaries(f.store->loadLogs()), QStringList{"移动 1"});
     }
 
     void unopenableRowsAreSkippedAndKept()

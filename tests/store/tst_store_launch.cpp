@@ -480,8 +480,9 @@ private Q_SLOTS:
         }
     }
 
-    // The 12,000 newest are kept before each outcome class is trimmed to its own capacity.
-    void aLargeMergeIsCappedThenTrimmed()
+    // Each outcome class is trimmed to its own capacity, and only so: logs of the other class, newer or
+    // older, never take a completed log's place.
+    void aLargeMergeIsTrimmedByClass()
     {
         StoreFixture f;
         QList<OperationLog> recovered;
@@ -493,10 +494,12 @@ private Q_SLOTS:
         }
         f.store->mergeRecoveredLogs(recovered, {});
         const QList<OperationLog> &logs = f.store->logs();
-        QCOMPARE(logs.size(), 11'000);
-        QCOMPARE(std::ranges::count(logs, OperationLogOutcome::failed, &OperationLog::outcome), 1'000);
+        QCOMPARE(logs.size(), 11'500);
+        QCOMPARE(std::ranges::count(logs, OperationLogOutcome::failed, &OperationLog::outcome), 1'500);
         QCOMPARE(logs.first().id, recovered.first().id);
-        QCOMPARE(logs.last().id, recovered.at(11'999).id);
+        QCOMPARE(logs.at(9'999).id, recovered.at(9'999).id); // the oldest completed ones go
+        QCOMPARE(logs.at(10'000).id, recovered.at(11'000).id);
+        QCOMPARE(logs.last().id, recovered.last().id);
     }
 
     void aCutRedoStaysCutAfterRelaunch()

@@ -122,6 +122,33 @@ private Q_SLOTS:
         QCOMPARE(store.operationBatches(), before);
         QCOMPARE(store.operationLogCounts(QUuid::createUuid()), OperationLogOutcomeCounts());
     }
+
+    // A quit run records one interrupted log per file not begun, more than the history keeps of them: the
+    // batch counts every log recorded for it, a log recorded again once, with its newest outcome.
+    void countsReachBeyondTheHistory()
+    {
+        StoreFixture f;
+        ZavikStore &store = *f.store;
+        store.startUp();
+        const QUuid batch = QUuid::createUuid();
+        const int notBegun = int(OperationLog::otherCapacity) + 500;
+        store.beginOperationBatch(batch, std::nullopt, OperationExecutionOrigin::manual, notBegun + 3, {});
+        QList<OperationLog> logs;
+        for (int i = 0; i < 3; ++i)
+            logs.append(batchLog(batch, OperationLogOutcome::completed));
+        for (int i = 0; i < notBegun; ++i)
+            logs.append(batchLog(batch, OperationLogOutcome::interrupted));
+        store.recordOperationLogs(logs, OperationExecutionOrigin::manual, batch);
+        OperationLog amended = logs.first();
+        amended.outcome = OperationLogOutcome::failed;
+        store.amendOperationLogs({amended});
+        store.updateOperationBatch(batch, OperationBatchStatus::interrupted, std::nullopt, 1, std::nullopt,
+                                   QStringLiteral("quit"));
+        const OperationBatchRecord &closed = store.operationBatches()[0];
+        QCOMPARE(closed.completedCount, 2);
+        QCOMPARE(closed.skippedCount, notBegun);
+        QCOMPARE(store.operationLogCounts(batch), (OperationLogOutcomeCounts{2, 1, 0, notBegun}));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestStoreOperationBatches)

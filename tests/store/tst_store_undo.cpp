@@ -4,6 +4,7 @@
 #include "model/standardized_path.h"
 #include "model/system_languages.h"
 #include "persistence/log_state_journal.h"
+#include "persistence/operation_ledger_store.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -126,6 +127,58 @@ struct UndoFixture {
     }
 
     const OperationLog &logOf(const QUuid &id) { return *std::ranges::find(store().logs(), id, &OperationLog::id); }
+
+    // A run quit after moving `moved` files from Downloads to Sorted ("m1.txt" …), recorded as such a run
+    // records them: the moves, then one interrupted log per file not begun, newer, all in one batch,
+    // closed. Its files are made where the moves put them. The batch's identifier.
+    QUuid recordQuitRun(int moved, int notBegun)
+    {
+        const QUuid snapshot = QUuid::createUuid();
+        const QUuid batch = QUuid::createUuid();
+        store().beginOperationBatch(batch, snapshot, OperationExecutionOrigin::manual, moved + notBegun, {});
+        const QDateTime began = f.time.now().addSecs(-600);
+        QList<OperationLog> logs;
+        logs.reserve(moved + notBegun);
+        for (int n = 1; n <= moved + notBegun; ++n) {
+            const bool isMoved = n <= moved;
+            const QString name = QStringLiteral("m%1.txt").arg(n);
+            OperationLog log;
+            log.createdAt = began.addMSecs(n);
+            log.sourceURL = QUrl::fromLocalFile(path("Downloads/" + name));
+            const QString destination = path("Sorted/" + name);
+            log.destinationURL = QUrl::fromLocalFile(isMoved ? writeFile(destination) : destination);
+            log.summary = name;
+            log.actionKind = RuleActionKind::moveToFolder;
+            log.snapshotID = snapshot;
+            log.executionBatchID = batch;
+            log.outcome = isMoved ? OperationLogOutcome::completed : OperationLogOutcome::interrupted;
+            log.canUndo = isMoved;
+            logs.append(log);
+        }
+        store().recordOperationLogs(logs, OperationExecutionOrigin::manual, batch);
+        store().updateOperationBatch(batch, OperationBatchStatus::interrupted, std::nullopt, 0, std::nullopt,
+                                     QStringLiteral("quit"));
+        scheduling.drain();
+        f.settle();
+        return batch;
+    }
+
+    // The next launch on the same data, its history back from the ledger.
+    void restart()
+    {
+        scheduling.drop();
+        f.settle();
+        ZavikStore &next = f.reopen();
+        next.setAppLanguage(ZavikLanguage::english);
+        next.startUp();
+        scheduling.drain();
+        next.reconcileLedgerAfterLaunch();
+        if (!QTest::qWaitFor([&] { return !next.logs().isEmpty(); }, 60'000)) qFatal("the history did not come back");
+        scheduling.drain();
+        f.settle();
+    }
+
+    qsizetype filesIn(const QString &folder) const { return QDir(path(folder)).entryList(QDir::Files).size(); }
 };
 
 const QStringList fiveNames{"f1.txt", "f2.txt", "f3.txt", "f4.txt", "f5.txt"};
@@ -353,6 +406,78 @@ private Q_SLOTS:
         u.f.settle();
         QVERIFY(!QFile::exists(journal));
         QVERIFY(next.stateStore().load(false).value()->logStateOverrides.contains(logs.first().id));
+    }
+
+    // A quit run moved more files than the history holds, and its files never begun, recorded after them,
+    // would push the moved ones out: undo still takes every moved file back, read from the ledger by the
+    // run's batch, in the same session or after a restart, and tells its progress on the status line. A
+    // redo then repeats the whole run.
+    void undoReachesTheWholeRun_data()
+    {
+        QTest::addColumn<bool>("restarted");
+        QTest::newRow("same session") << false;
+        QTest::newRow("after a restart") << true;
+    }
+
+    void undoReachesTheWholeRun()
+    {
+        QFETCH(bool, restarted);
+        UndoFixture u;
+        const int moved = int(OperationLog::completedCapacity) + 40;
+        u.recordQuitRun(moved, 12'000);
+        if (restarted) u.restart();
+        QCOMPARE(std::ranges::count_if(u.store().logs(), &OperationLog::canUndo), OperationLog::completedCapacity);
+
+        QStringList said;
+        connect(&u.store(), &ZavikStore::statusMessageChanged, &u.store(),
+                [&] { said.append(u.store().statusMessage()); });
+        u.store().undoLast();
+        u.finishFileWork();
+        QCOMPARE(u.filesIn("Downloads"), moved);
+        QCOMPARE(u.filesIn("Sorted"), 0);
+        QVERIFY(said.contains(QStringLiteral("Undid 10040 files")));
+        QCOMPARE(said.first(), QStringLiteral("Undoing: 0 of 10040 files"));
+        QVERIFY(std::ranges::count_if(said, [](const QString &text) { return text.startsWith("Undoing: "); }) >
+                moved / ZavikStore::undoRedoSliceLogs);
+        QCOMPARE(u.store().lastError(), std::nullopt);
+        QVERIFY(std::ranges::none_of(u.store().logs(), &OperationLog::canUndo));
+        if (!restarted) return;
+
+        // The logs beyond the history are recorded as undone too: after another restart the redo finds them.
+        u.restart();
+        QVERIFY(std::ranges::none_of(u.store().logs(), &OperationLog::canUndo));
+        u.store().redoLast();
+        u.finishFileWork();
+        QCOMPARE(u.filesIn("Sorted"), moved);
+        QCOMPARE(u.store().undoToast()->title(ZavikLanguage::english), QStringLiteral("Redid 10040 files"));
+    }
+
+    // Records of the run that do not open cannot be undone: said before the walk and after it, with
+    // their number, while the rest goes back.
+    void unreadableRecordsAreNamed()
+    {
+        UndoFixture u;
+        const QList<OperationLog> logs = u.fiveMoves();
+        OperationLog lost = logs.first();
+        lost.id = QUuid::createUuid();
+        OperationLedgerStore other(
+            u.f.dataPath(QStringLiteral("OperationLedger")),
+            [](const QByteArray &) { return zavik::Persisted<QByteArray>(QByteArray("not sealed")); },
+            [](const QByteArray &) { return zavik::Persisted<QByteArray>(QByteArray()); });
+        other.appendAsynchronously(lost);
+        other.waitForPendingAppends();
+
+        QStringList errors;
+        connect(&u.store(), &ZavikStore::lastErrorChanged, &u.store(), [&] {
+            errors.append(u.store().lastError().value_or(QString()));
+        });
+        u.store().undoLast();
+        u.finishFileWork();
+        QCOMPARE(u.where(fiveNames), QStringList(5, QStringLiteral("Downloads")));
+        QVERIFY(!errors.isEmpty());
+        QCOMPARE(errors.first(), QStringLiteral("1 file of this run cannot be undone: its record cannot be read"));
+        QCOMPARE(u.store().lastError().value_or(QString()),
+                 QStringLiteral("1 file of this run was not undone: its record could not be read"));
     }
 
     // An undo and a redo end with a toast as a run does, in the user's language; the redo's toast undoes
