@@ -1,6 +1,7 @@
 #include "engine/action_kind_groups.h"
 #include "engine/plan_paths.h"
 #include "engine/rule_engine.h"
+#include "engine/rule_value_check.h"
 
 #include "model/file_category_name.h"
 #include "model/path_components.h"
@@ -182,7 +183,13 @@ QList<OrganizationPlan> RuleEngine::plans(const FileRecord &file, const Compiled
     result.reserve(pipeline.size());
     FileRecord working = file;
     for (const RuleActionStep &step : pipeline) {
+        // The check the editor marks its rows by, so that no step runs that its row says cannot: such a
+        // step plans nothing, and the steps after it, which would start where it left the file, wait with it.
+        const std::optional<RuleValueProblem> problem = actionValueProblem(step.kind, step.value);
+        if (problem && !problem->isCaution()) break;
         OrganizationPlan plan = this->plan(working, rule, step.kind, step.value);
+        // Where the user starts it, the Dry Run shows what it does; unseen, nobody would see it.
+        if (problem) plan.origin = OrganizationPlanOrigin::foregroundOnly;
         if (isProjectGuarded(step.kind) && working.projectContext.isInProject &&
             !working.projectContext.isBuildArtifact && !rule.allowsProjectFiles) {
             plan.note = ZavikLocalizer::phrase(projectBlockPhrase, m_language);

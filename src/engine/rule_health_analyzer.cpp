@@ -108,6 +108,7 @@ QList<RuleHealthIssue> RuleHealthAnalyzer::structuralIssues(const OrganizationRu
             break;
         case RuleValueProblem::Kind::missingDestination:
         case RuleValueProblem::Kind::fixedRenameTemplate:
+        case RuleValueProblem::Kind::folderRenameTemplate:
         case RuleValueProblem::Kind::unusedValue:
             break; // actions only
         }
@@ -133,6 +134,9 @@ QList<RuleHealthIssue> RuleHealthAnalyzer::structuralIssues(const OrganizationRu
             switch (problem->kind) {
             case RuleValueProblem::Kind::fixedRenameTemplate:
                 add(formatted("%@会让所有文件同名", {label}), reason, "textformat", Severity::warning);
+                break;
+            case RuleValueProblem::Kind::folderRenameTemplate:
+                add(formatted("%@的模板指向文件夹", {label}), reason, "folder.badge.questionmark", Severity::warning);
                 break;
             case RuleValueProblem::Kind::unusedValue:
                 add(formatted("%@不使用所填的值", {label}), reason, "info.circle", Severity::warning);

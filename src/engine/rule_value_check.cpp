@@ -55,16 +55,21 @@ std::optional<RuleValueProblem> conditionValueProblem(RuleConditionKind kind, co
 
 std::optional<RuleValueProblem> actionValueProblem(RuleActionKind kind, const QString &value)
 {
-    // Without a folder a move or copy lands where the file already is; archives and ZIPs have their own.
+    // Without a folder a move or copy lands in the watched folder itself, pulling files up out of their
+    // subfolders; archives and ZIPs have folders of their own.
     if ((kind == RuleActionKind::moveToFolder || kind == RuleActionKind::copyToFolder) &&
         zavik::engine::relativeFolderValue(value).isEmpty())
         return RuleValueProblem{Kind::missingDestination, {}};
     // What another kind left behind, a folder say, is shown for what it is: not what this step does.
     if (!zavik::engine::takesValue(kind) && !value.trimmed().isEmpty())
         return RuleValueProblem{Kind::unusedValue, {value.trimmed()}};
-    // Every file renamed alike is numbered apart, its own name lost.
-    if (kind == RuleActionKind::renameWithTemplate && RuleEngine::isFixedRenameTemplate(value))
-        return RuleValueProblem{Kind::fixedRenameTemplate, {}};
+    if (kind == RuleActionKind::renameWithTemplate) {
+        // A folder kept from a move, say: the rename would flatten it into a name and pull files up out of
+        // their subfolders.
+        if (value.contains(QLatin1Char('/'))) return RuleValueProblem{Kind::folderRenameTemplate, {}};
+        // Every file renamed alike is numbered apart, its own name lost.
+        if (RuleEngine::isFixedRenameTemplate(value)) return RuleValueProblem{Kind::fixedRenameTemplate, {}};
+    }
     return std::nullopt;
 }
 
@@ -86,8 +91,10 @@ QString ruleValueProblemReason(const RuleValueProblem &problem, ZavikLanguage la
         return phrase("移动或复制动作需要明确目标文件夹。");
     case Kind::fixedRenameTemplate:
         return phrase("模板中没有占位符，每个文件都会得到同一个名称。请加入 {name} 或 {date}。");
+    case Kind::folderRenameTemplate:
+        return phrase("模板中含有“/”，它指向文件夹，而重命名只改变名称。请去掉“/”，或改用移动动作。");
     case Kind::unusedValue:
-        return phrase("此动作不使用值，“%@”不会生效。", {quotedStart(problem.values.value(0))});
+        return phrase("此动作不使用值；清除“%@”后此步骤才会执行。", {quotedStart(problem.values.value(0))});
     }
     Q_UNREACHABLE();
     return QString();

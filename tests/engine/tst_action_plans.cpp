@@ -1,3 +1,4 @@
+#include "engine/action_kind_groups.h"
 #include "engine/rule_engine.h"
 
 #include <QDir>
@@ -161,12 +162,6 @@ private Q_SLOTS:
         QTest::newRow("absolute") << K::moveToFolder << " /srv/Sorted "
                                   << "/w/a.pdf"
                                   << "/srv/Sorted/a.pdf";
-        QTest::newRow("empty value: the watched folder") << K::moveToFolder << ""
-                                                         << "/w/sub/a.pdf"
-                                                         << "/w/a.pdf";
-        QTest::newRow("only slashes") << K::moveToFolder << "// /"
-                                      << "/w/sub/a.pdf"
-                                      << "/w/a.pdf";
         QTest::newRow("archive default") << K::archiveToFolder << ""
                                          << "/w/a.pdf"
                                          << "/w/归档/a.pdf";
@@ -196,6 +191,17 @@ private Q_SLOTS:
         QCOMPARE(plans.at(0).sourceURL, record(path).url);
         QCOMPARE(plans.at(0).actionValue, std::optional<QString>(value));
         QCOMPARE(plans.at(0).volumeRelationship, OrganizationPlanVolumeRelationship::unresolved);
+    }
+
+    // As the guards read it, a value naming no folder is the base itself; such a move plans nothing.
+    void aValueNamingNoFolderIsTheBase()
+    {
+        const QUrl base = QUrl::fromLocalFile(QStringLiteral("/w"));
+        for (const QString &value : {QString(), QStringLiteral("// /")}) {
+            QCOMPARE(RuleEngine::resolvedDestinationFolder(value, base, QString()), base);
+            QVERIFY(
+                plansFor(record(QStringLiteral("/w/sub/a.pdf")), rule(RuleActionKind::moveToFolder, value)).isEmpty());
+        }
     }
 
     void trashesIntoTheUsersTrash()
@@ -333,7 +339,8 @@ private Q_SLOTS:
         QFETCH(bool, gated);
         FileRecord file = record(QStringLiteral("/w/app/src/a.pdf"));
         file.projectContext.isInProject = true;
-        OrganizationRule r = rule(kind, QStringLiteral("Sorted"));
+        // A kind that takes no value plans nothing while it keeps one.
+        OrganizationRule r = rule(kind, zavik::engine::takesValue(kind) ? QStringLiteral("Sorted") : QString());
         const auto blocked = plansFor(file, r).at(0);
         QCOMPARE(blocked.executionBlockReason.has_value(), gated);
         if (gated) QCOMPARE(blocked.note, QStringLiteral("已跳过 · 位于项目内"));

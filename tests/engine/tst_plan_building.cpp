@@ -1,6 +1,10 @@
+#include "engine/plan_projection.h"
 #include "engine/rule_engine.h"
 
 #include <QTest>
+
+using Steps = QList<std::pair<RuleActionKind, QString>>;
+Q_DECLARE_METATYPE(Steps)
 
 namespace {
 
@@ -202,7 +206,8 @@ private Q_SLOTS:
     {
         // The first move names the file's own folder and the date rename finds the date already there;
         // both leave the file where it is. The in-place kinds always do, and stay.
-        OrganizationRule r = rule(QStringLiteral("A"), QStringLiteral("pdf"), RuleActionKind::moveToFolder, QString());
+        OrganizationRule r =
+            rule(QStringLiteral("A"), QStringLiteral("pdf"), RuleActionKind::moveToFolder, QStringLiteral("/w"));
         r.actionSteps = {{QUuid::createUuid(), RuleActionKind::renameWithDate, QString()},
                          {QUuid::createUuid(), RuleActionKind::assignFinderTag, QStringLiteral("Red")},
                          {QUuid::createUuid(), RuleActionKind::deletePermanently, QString()},
@@ -214,6 +219,55 @@ private Q_SLOTS:
         QCOMPARE(plans.at(0).actionKind, RuleActionKind::assignFinderTag);
         QCOMPARE(plans.at(1).actionKind, RuleActionKind::deletePermanently);
         QCOMPARE(plans.at(2).destinationURL.toLocalFile(), QStringLiteral("/w/Sorted/2026-05-01-x.pdf"));
+    }
+
+    // A step whose value its row marks plans nothing, in both variants, and the steps after it on the file
+    // wait with it; the steps before it go on. A plain name without a token is planned for the foreground
+    // alone: background automation leaves it, and the steps planned after it, to the user.
+    void aStepItsRowMarksPlansNothing_data()
+    {
+        QTest::addColumn<Steps>("steps");
+        QTest::addColumn<QStringList>("destinations");
+        QTest::addColumn<int>("unattended");
+        using K = RuleActionKind;
+        QTest::newRow("a move changed to a rename keeps its folder as the template")
+            << Steps{{K::renameWithTemplate, "Documents/PDF"}, {K::assignLocalTag, "t"}} << QStringList{} << 0;
+        QTest::newRow("an emptied destination") << Steps{{K::moveToFolder, ""}} << QStringList{} << 0;
+        QTest::newRow("an emptied copy destination, then a tag")
+            << Steps{{K::copyToFolder, " / "}, {K::assignLocalTag, "t"}} << QStringList{} << 0;
+        QTest::newRow("a folder kept under the Trash")
+            << Steps{{K::moveToTrash, "Documents/PDF"}} << QStringList{} << 0;
+        QTest::newRow("the steps before it run")
+            << Steps{{K::assignLocalTag, "t"}, {K::moveToFolder, ""}, {K::renameWithDate, ""}}
+            << QStringList{"/w/Uni/Blatt 5.pdf"} << 1;
+        QTest::newRow("a plain name, for the foreground")
+            << Steps{{K::renameWithTemplate, "Resume"}, {K::moveToFolder, "Sorted"}}
+            << QStringList{"/w/Resume.pdf", "/w/Sorted/Resume.pdf"} << 0;
+        QTest::newRow("a template with a token runs unattended")
+            << Steps{{K::renameWithTemplate, "{name}-old"}, {K::moveToFolder, "Sorted"}}
+            << QStringList{"/w/Blatt 5-old.pdf", "/w/Sorted/Blatt 5-old.pdf"} << 2;
+    }
+
+    void aStepItsRowMarksPlansNothing()
+    {
+        QFETCH(Steps, steps);
+        QFETCH(QStringList, destinations);
+        QFETCH(int, unattended);
+        OrganizationRule r =
+            rule(QStringLiteral("A"), QStringLiteral("pdf"), steps.first().first, steps.first().second);
+        r.allowsBackgroundExecution = true;
+        for (const auto &[kind, value] : steps.mid(1))
+            r.actionSteps.append({QUuid::createUuid(), kind, value});
+        const QList<FileRecord> files{record(QStringLiteral("/w/Uni/Blatt 5.pdf"))};
+        const QList<OrganizationPlan> all = engine().buildPlans(files, {r}, {}, true, false);
+        const QList<OrganizationPlan> one = engine().buildPlans(files, r, {}, {}, true);
+        for (const QList<OrganizationPlan> &plans : {all, one}) {
+            QStringList planned;
+            for (const OrganizationPlan &plan : plans)
+                planned.append(plan.destinationURL.toLocalFile());
+            QCOMPARE(planned, destinations);
+        }
+        QCOMPARE(PlanProjection::executableBackgroundPlans(all).size(), unattended);
     }
 
     void capsThePlans()

@@ -211,7 +211,9 @@ private Q_SLOTS:
         }) << QStringList{"第 3 步目标为空"};
         QTest::newRow("finder tag") << action(A::assignFinderTag, " ") << QStringList{"动作缺少文件标签名称"};
         QTest::newRow("rename template without a token")
-            << action(A::renameWithTemplate, "Documents/PDF") << QStringList{"动作会让所有文件同名"};
+            << action(A::renameWithTemplate, "Resume") << QStringList{"动作会让所有文件同名"};
+        QTest::newRow("rename template naming a folder")
+            << action(A::renameWithTemplate, "Documents/PDF") << QStringList{"动作的模板指向文件夹"};
         QTest::newRow("rename template with a token passes")
             << action(A::renameWithTemplate, "{name}-old") << QStringList{};
         QTest::newRow("Trash with a folder left from a move")

@@ -1,3 +1,4 @@
+#include "engine/rule_engine.h"
 #include "engine/rule_value_check.h"
 
 #include <QTest>
@@ -93,7 +94,11 @@ private Q_SLOTS:
         QTest::newRow("ZIP has its own folder") << A::compressToArchive << "" << none << QStringList{};
         QTest::newRow("rename by date takes none") << A::renameWithDate << "" << none << QStringList{};
         QTest::newRow("template: a folder left from a move")
-            << A::renameWithTemplate << "Documents/PDF" << MaybeKind(Kind::fixedRenameTemplate) << QStringList{};
+            << A::renameWithTemplate << "Documents/PDF" << MaybeKind(Kind::folderRenameTemplate) << QStringList{};
+        QTest::newRow("template: tokens under a folder")
+            << A::renameWithTemplate << "{date}/{name}" << MaybeKind(Kind::folderRenameTemplate) << QStringList{};
+        QTest::newRow("template: a plain name")
+            << A::renameWithTemplate << "Resume" << MaybeKind(Kind::fixedRenameTemplate) << QStringList{};
         QTest::newRow("template: a token") << A::renameWithTemplate << "{name}-old" << none << QStringList{};
         QTest::newRow("template: the extension alone")
             << A::renameWithTemplate << "scan.{ext}" << none << QStringList{};
@@ -119,6 +124,29 @@ private Q_SLOTS:
         const std::optional<RuleValueProblem> found = actionValueProblem(kind, value);
         QCOMPARE(kindOf(found), problem);
         if (found) QCOMPARE(found->values, faulty);
+
+        // Plan building reads the same check: a step its row marks plans nothing, and a caution runs only
+        // where the user starts it. The file sits in a subfolder, so that a move without a folder would
+        // still have somewhere to take it.
+        OrganizationRule rule;
+        rule.conditionKind = RuleConditionKind::fileExtension;
+        rule.conditionValue = QStringLiteral("pdf");
+        rule.actionKind = kind;
+        rule.actionValue = value;
+        FileRecord file;
+        file.url = QUrl::fromLocalFile(QStringLiteral("/w/Uni/Blatt 5.pdf"));
+        file.name = QStringLiteral("Blatt 5.pdf");
+        file.fileExtension = QStringLiteral("pdf");
+        file.modifiedAt = QDateTime(QDate(2026, 5, 1), QTime(12, 0), Qt::UTC);
+        file.folderURL = QUrl::fromLocalFile(QStringLiteral("/w"));
+        const RuleEngine engine({}, {}, {}, ZavikLanguage::english);
+        const QList<OrganizationPlan> plans = engine.buildPlans({file}, rule, {}, {}, false);
+        if (found && !found->isCaution()) {
+            QVERIFY(plans.isEmpty());
+            return;
+        }
+        QCOMPARE(plans.size(), 1);
+        if (found) QCOMPARE(plans.at(0).origin, OrganizationPlanOrigin::foregroundOnly);
     }
 
     // Each faulty row of a rule, in the editor's order, named by its kind as the row shows it.
@@ -139,15 +167,14 @@ private Q_SLOTS:
                             {QUuid::createUuid(), RuleActionKind::moveToTrash,
                              QStringLiteral("rm -rf \"$ZAVIK_FILE_PATH\"\necho done")}};
         // A script left under the Trash is quoted by the start of its first line.
-        QCOMPARE(
-            ruleValueProblemLines(rule, ZavikLanguage::english),
-            (QStringList{"Larger Than MB: Cannot be negative. Enter 0 or a larger number.",
-                         "Name Matches Regex: Cannot parse: ([a-z. These values will match no file.",
-                         "Move to Folder: Move and copy actions need an explicit destination folder.",
-                         "Rename with Template: The template has no placeholder, so every file gets the same "
-                         "name. Add {name} or {date}.",
-                         "Move to Trash: This action takes no value; \u201crm -rf \"$ZAVIK_FILE_PATH\"\u2026\u201d "
-                         "is not used."}));
+        QCOMPARE(ruleValueProblemLines(rule, ZavikLanguage::english),
+                 (QStringList{"Larger Than MB: Cannot be negative. Enter 0 or a larger number.",
+                              "Name Matches Regex: Cannot parse: ([a-z. These values will match no file.",
+                              "Move to Folder: Move and copy actions need an explicit destination folder.",
+                              "Rename with Template: The template holds a \u201c/\u201d, which names a folder, but a "
+                              "rename only changes the name. Remove the \u201c/\u201d or use a move.",
+                              "Move to Trash: This action takes no value; the step runs once "
+                              "\u201crm -rf \"$ZAVIK_FILE_PATH\"\u2026\u201d is cleared."}));
         QCOMPARE(ruleValueProblemLines(rule, ZavikLanguage::german).at(0),
                  QStringLiteral("Größer als (MB): Darf nicht negativ sein. Gib 0 oder eine größere Zahl ein."));
         rule.conditionValue = QStringLiteral("5");

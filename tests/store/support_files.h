@@ -2,9 +2,11 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
+#include <QStringList>
 
 // Files the store tests lay out and read back; a file that cannot be written ends the test program.
 inline QString writeFile(const QString &path, const QByteArray &bytes)
@@ -20,4 +22,17 @@ inline QByteArray readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every file under `folder` as "<its path there>=<its bytes>", sorted: what a test compares before and after.
+inline QStringList filesUnder(const QString &folder)
+{
+    QStringList found;
+    QDirIterator walk(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (walk.hasNext()) {
+        const QString path = walk.next();
+        found.append(QDir(folder).relativeFilePath(path) + QLatin1Char('=') + QString::fromUtf8(readFile(path)));
+    }
+    found.sort();
+    return found;
 }

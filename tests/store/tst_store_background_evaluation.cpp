@@ -14,6 +14,7 @@
 using Step = zavik::FileManager::Step;
 
 Q_DECLARE_METATYPE(std::optional<OperationBatchStatus>)
+Q_DECLARE_METATYPE(RuleActionKind)
 
 namespace {
 
@@ -229,6 +230,41 @@ private Q_SLOTS:
         QCOMPARE(closed.failedCount, qint64(failed));
         for (const OperationLog &log : b.store.logs())
             QCOMPARE(log.executionOrigin, OperationExecutionOrigin::background);
+    }
+
+    // Background automation runs no step whose value its row marks, nor a name without a token: that one
+    // is the user's to run where the Dry Run shows the collisions. Every file stays as it was.
+    void runsNothingItsRowMarks_data()
+    {
+        QTest::addColumn<RuleActionKind>("kind");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("a move changed to a rename") << RuleActionKind::renameWithTemplate << "Documents/PDF"
+                                                    << "a.pdf";
+        QTest::newRow("a plain name") << RuleActionKind::renameWithTemplate << "Resume"
+                                      << "a.pdf";
+        QTest::newRow("an emptied destination") << RuleActionKind::moveToFolder << ""
+                                                << "Uni/Blatt 5.pdf";
+    }
+
+    void runsNothingItsRowMarks()
+    {
+        QFETCH(RuleActionKind, kind);
+        QFETCH(QString, value);
+        QFETCH(QString, file);
+        BackgroundFixture b;
+        OrganizationRule rule = b.rule;
+        rule.actionKind = kind;
+        rule.actionValue = value;
+        b.store.setRules({rule});
+        const QList<FileRecord> records = b.records({file});
+        const QStringList before = filesUnder(b.downloads());
+
+        b.evaluate(records);
+
+        QCOMPARE(filesUnder(b.downloads()), before);
+        QVERIFY(b.store.operationBatches().isEmpty());
+        QVERIFY(b.store.logs().isEmpty());
     }
 
     // The status line names one evaluated file by its name and more by their number.

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 Q_DECLARE_METATYPE(ZavikLanguage)
+Q_DECLARE_METATYPE(RuleActionKind)
 
 namespace {
 
@@ -39,7 +40,8 @@ struct DryRunFixture {
     QString watched = fixture.root.filePath(QStringLiteral("home/Downloads"));
     QByteArray lastState;
 
-    DryRunFixture(const QList<OrganizationRule> &rules, int pdfCount)
+    // `more`: further files by their paths in the watched folder.
+    DryRunFixture(const QList<OrganizationRule> &rules, int pdfCount, const QStringList &more = {})
     {
         store.startUp();
         store.setAppLanguage(ZavikLanguage::english);
@@ -48,6 +50,8 @@ struct DryRunFixture {
         for (int i = 0; i < pdfCount; ++i)
             files.append(record(QStringLiteral("invoice-%1.pdf").arg(i)));
         files.append(record(QStringLiteral("notes.txt")));
+        for (const QString &path : more)
+            files.append(record(path));
         store.setFiles(files);
         // Freshly scanned, so that staging builds from these files instead of rescanning the folders.
         QList<MonitoredFolder> folders = store.folders();
@@ -66,7 +70,7 @@ struct DryRunFixture {
     {
         FileRecord file;
         file.url = QUrl::fromLocalFile(watched + QLatin1Char('/') + name);
-        file.name = name;
+        file.name = name.section(QLatin1Char('/'), -1);
         file.fileExtension = name.section(QLatin1Char('.'), -1);
         file.folderURL = QUrl::fromLocalFile(watched);
         file.modifiedAt = fixture.time.now();
@@ -159,6 +163,49 @@ private Q_SLOTS:
         }));
         QCOMPARE(f.store.statusMessage(), expected);
         QVERIFY(f.savedSinceLastLook());
+    }
+
+    // A step whose value its row marks plans nothing in the Dry Run, and ▶ finds nothing to run: a move
+    // changed to a rename keeps its folder as the template, and an emptied destination would pull a file
+    // up out of its subfolder. A name without a token is a caution the Dry Run lists, for the foreground.
+    void aStepItsRowMarksRunsNowhere_data()
+    {
+        QTest::addColumn<RuleActionKind>("kind");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("listed");
+        QTest::newRow("a move changed to a rename") << RuleActionKind::renameWithTemplate << "Documents/PDF" << 0;
+        QTest::newRow("an emptied destination") << RuleActionKind::moveToFolder << "" << 0;
+        QTest::newRow("a plain name") << RuleActionKind::renameWithTemplate << "Resume" << 3;
+    }
+
+    void aStepItsRowMarksRunsNowhere()
+    {
+        QFETCH(RuleActionKind, kind);
+        QFETCH(QString, value);
+        QFETCH(int, listed);
+        OrganizationRule rule = pdfRule(QStringLiteral("PDF"));
+        rule.actionKind = kind;
+        rule.actionValue = value;
+        DryRunFixture f({rule}, 2, {QStringLiteral("Uni/Blatt 5.pdf")});
+        for (const FileRecord &file : f.store.files())
+            writeFile(file.url.toLocalFile(), file.name.toUtf8());
+        const QStringList before = filesUnder(f.watched);
+
+        QFuture<QList<OrganizationPlan>> staged = f.store.stageFreshPlansForDryRun(rule.id, false);
+        f.scheduling.runUserInitiated();
+        const QList<OrganizationPlan> plans = DryRunFixture::resultOf(staged);
+        QCOMPARE(plans.size(), listed);
+        for (const OrganizationPlan &plan : plans)
+            QCOMPARE(plan.origin, OrganizationPlanOrigin::foregroundOnly);
+        if (listed) return;
+
+        f.store.executeRule(rule.id);
+        f.scheduling.runUserInitiated();
+        QVERIFY(QTest::qWaitFor([&] { return !f.store.isPreparingRuleExecution(); }, 5000));
+        QVERIFY(!f.store.ruleExecutionSession());
+        QCOMPARE(f.store.statusMessage(), QStringLiteral("\u201cPDF\u201d has no executable organization plan"));
+        f.scheduling.drain();
+        QCOMPARE(filesUnder(f.watched), before);
     }
 
     void overlappingStagingsEndWithTheLastToFinish()

@@ -13,6 +13,8 @@
 using namespace zavik;
 using namespace Qt::StringLiterals;
 
+Q_DECLARE_METATYPE(RuleActionKind)
+
 namespace {
 
 // One call of the content indexer as the store made it.
@@ -151,6 +153,8 @@ private Q_SLOTS:
     void theIndexedPassKeepsTheRows();
     void aReleaseBelongsToItsPlan_data();
     void aReleaseBelongsToItsPlan();
+    void stagesNothingOfAStepItsRowMarks_data();
+    void stagesNothingOfAStepItsRowMarks();
 };
 
 void TestStoreFinderSelection::monitorDirectories_data()
@@ -511,6 +515,39 @@ void TestStoreFinderSelection::aReleaseBelongsToItsPlan()
     QCOMPARE(f.planOf(u"a.pdf"_s, u"PDFs"_s)->isHeldBy(OrganizationPlanBlockKind::newFolder), !releasedAgain);
     QCOMPARE(f.store.isReleasedFromNewFolderHold(*f.planOf(u"a.pdf"_s, u"PDFs"_s)), releasedAgain);
     QCOMPARE(f.store.isReleasedFromNewFolderHold(*f.planOf(u"a.pdf"_s, u"Others"_s)), otherRuleReleased);
+}
+
+// A selection stages nothing of a step whose value its row marks; a name without a token is staged for
+// the foreground alone. (A file already where an emptied move would put it is not the rule's, and may get a
+// smart suggestion instead, as any file no rule takes.)
+void TestStoreFinderSelection::stagesNothingOfAStepItsRowMarks_data()
+{
+    QTest::addColumn<RuleActionKind>("kind");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("staged");
+    QTest::newRow("a move changed to a rename") << RuleActionKind::renameWithTemplate << u"Documents/PDF"_s << 0;
+    QTest::newRow("an emptied destination") << RuleActionKind::moveToFolder << QString() << 0;
+    QTest::newRow("a plain name") << RuleActionKind::renameWithTemplate << u"Resume"_s << 2;
+}
+
+void TestStoreFinderSelection::stagesNothingOfAStepItsRowMarks()
+{
+    QFETCH(RuleActionKind, kind);
+    QFETCH(QString, value);
+    QFETCH(int, staged);
+    SelectionFixture f;
+    OrganizationRule rule = SelectionFixture::moveRule(RuleConditionKind::fileExtension, u"pdf"_s, value);
+    rule.actionKind = kind;
+    f.store.setRules({rule});
+    f.touch(u"Downloads/a.pdf"_s);
+    f.touch(u"Downloads/Uni/Blatt 5.pdf"_s);
+    f.stage({u"Downloads/a.pdf"_s, u"Downloads/Uni/Blatt 5.pdf"_s});
+    f.scheduling.drain();
+    QList<OrganizationPlan> ofTheRule = f.store.plans();
+    ofTheRule.removeIf([](const OrganizationPlan &plan) { return !plan.rule; });
+    QCOMPARE(ofTheRule.size(), staged);
+    for (const OrganizationPlan &plan : ofTheRule)
+        QCOMPARE(plan.origin, OrganizationPlanOrigin::foregroundOnly);
 }
 
 QTEST_GUILESS_MAIN(TestStoreFinderSelection)

@@ -106,6 +106,35 @@ private Q_SLOTS:
         QCOMPARE(f.store.plans().size(), 5); // the state of the last request
     }
 
+    // The review queue lists nothing of a step whose value its row marks, so Run All cannot take it; a
+    // name without a token is queued for the foreground alone.
+    void queuesNothingOfAStepItsRowMarks_data()
+    {
+        QTest::addColumn<RuleActionKind>("kind");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("queued");
+        QTest::newRow("a move changed to a rename") << RuleActionKind::renameWithTemplate << "Documents/PDF" << 0;
+        QTest::newRow("an emptied destination") << RuleActionKind::moveToFolder << " " << 0;
+        QTest::newRow("a plain name") << RuleActionKind::renameWithTemplate << "Resume" << 2;
+    }
+
+    void queuesNothingOfAStepItsRowMarks()
+    {
+        QFETCH(RuleActionKind, kind);
+        QFETCH(QString, value);
+        QFETCH(int, queued);
+        PlanningFixture f;
+        f.store.setRules({ruleFor(RuleConditionKind::fileExtension, QStringLiteral("pdf"), kind, value)});
+        FileRecord inSubfolder = f.record(QStringLiteral("Blatt 5.pdf"));
+        inSubfolder.url = QUrl::fromLocalFile(f.watched + QStringLiteral("/Uni/Blatt 5.pdf"));
+        f.store.setFiles({f.record(QStringLiteral("a.pdf")), inSubfolder});
+        f.store.refreshPlans();
+        f.scheduling.settle();
+        QCOMPARE(f.store.plans().size(), queued);
+        for (const OrganizationPlan &plan : f.store.plans())
+            QCOMPARE(plan.origin, OrganizationPlanOrigin::foregroundOnly);
+    }
+
     void dropsABuildOvertakenByARequest()
     {
         PlanningFixture f;
@@ -307,8 +336,9 @@ private Q_SLOTS:
         const QDateTime created = f.clock->addSecs(-3600 * folderAgeHours);
         f.folderCreatedAt = [created](const QUrl &) { return created; };
         f.store.setAppLanguage(ZavikLanguage::german);
-        f.store.setRules(
-            {ruleFor(RuleConditionKind::fileExtension, QStringLiteral("pdf"), action, QStringLiteral("Docs"))});
+        // The Trash takes no folder: kept under it, one would hold the step.
+        const QString folder = action == RuleActionKind::moveToTrash ? QString() : QStringLiteral("Docs");
+        f.store.setRules({ruleFor(RuleConditionKind::fileExtension, QStringLiteral("pdf"), action, folder)});
         f.store.setFiles(f.records(2));
         f.store.refreshPlans();
         f.scheduling.settle();

@@ -719,7 +719,7 @@ private Q_SLOTS:
         QTest::newRow("Japanese") << ZavikLanguage::japanese << QString();
     }
 
-    // A rule whose faulty row still gives plans, a folder kept as a rename template that names every file
+    // A rule whose faulty row still gives plans, a plain name as a rename template that names every file
     // alike, lists them under a note naming that row and why; mended, the note goes.
     void listedPlansComeWithTheRowsThatCannotBeUsed()
     {
@@ -730,12 +730,12 @@ private Q_SLOTS:
         const QUuid id = scene.view.store().rules().first().id;
         scene.view.store().updateRule(id, [](OrganizationRule rule) {
             rule.actionKind = RuleActionKind::renameWithTemplate;
-            rule.actionValue = u"Documents/PDF"_s;
+            rule.actionValue = u"Resume"_s;
             return rule;
         });
         scene.open();
         QList<OrganizationPlan> plans;
-        for (const QString &name : {u"Documents-PDF.pdf"_s, u"Documents-PDF-1.pdf"_s, u"Documents-PDF-2.pdf"_s})
+        for (const QString &name : {u"Resume.pdf"_s, u"Resume-1.pdf"_s, u"Resume-2.pdf"_s})
             plans.append(plan(name, u"/home/u/Downloads"_s));
         scene.stage(plans);
         QQuickItem *note = scene.item("valueProblemsNote");
@@ -747,7 +747,7 @@ private Q_SLOTS:
         QVERIFY(!shown.isEmpty());
         if (!line.isEmpty()) QCOMPARE(shown, line);
         QTRY_COMPARE(descendants(scene.root, "planRow").size(), 3);
-        scene.view.allowTexts({u"Documents/PDF"_s});
+        scene.view.allowTexts({u"Resume"_s});
         scene.view.screenshot(u"dry-run-panel"_s, u"rows-with-unusable-values"_s);
         QStringList data;
         for (const OrganizationPlan &each : plans)

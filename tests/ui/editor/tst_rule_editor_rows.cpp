@@ -429,20 +429,22 @@ private Q_SLOTS:
         QTest::newRow("German") << ZavikLanguage::german << K::createdWithinDays << "-1" << A::moveToFolder << " / "
                                 << "Darf nicht negativ sein. Gib 0 oder eine größere Zahl ein."
                                 << "Verschiebe- und Kopieraktionen benötigen einen eindeutigen Zielordner.";
-        // A folder kept from a move: as a template every file would get its name; the Trash does not use it.
+        // A folder kept from a move: as a template it names a folder a rename cannot reach; the Trash does not
+        // use it, and waits until it is cleared.
         const auto actionRow = [&](const char *name, ZavikLanguage language, A kind, const QString &reason) {
             QTest::newRow(name) << language << K::fileExtension << "pdf" << kind << QStringLiteral("Documents/PDF")
                                 << QString() << reason;
         };
         actionRow("a folder as a template", en, A::renameWithTemplate,
-                  "The template has no placeholder, so every file gets the same name. Add {name} or {date}.");
+                  "The template holds a \u201c/\u201d, which names a folder, but a rename only changes the name. "
+                  "Remove the \u201c/\u201d or use a move.");
         actionRow("a folder under the Trash", en, A::moveToTrash,
-                  "This action takes no value; \u201cDocuments/PDF\u201d is not used.");
+                  "This action takes no value; the step runs once \u201cDocuments/PDF\u201d is cleared.");
         actionRow("a folder as a template, German", ZavikLanguage::german, A::renameWithTemplate,
-                  "Die Vorlage enthält keinen Platzhalter, daher erhalten alle Dateien denselben Namen. Füge {name} "
-                  "oder {date} hinzu.");
+                  "Die Vorlage enthält \u201e/\u201c und nennt damit einen Ordner, doch Umbenennen ändert nur den "
+                  "Namen. Entferne das \u201e/\u201c oder verwende eine Verschiebeaktion.");
         actionRow("a folder under the Trash, Japanese", ZavikLanguage::japanese, A::moveToTrash,
-                  "このアクションは値を使わないため、「Documents/PDF」は使われません。");
+                  "このアクションは値を使いません。「Documents/PDF」を消すまでこの手順は実行されません。");
     }
 
     // A value the engine cannot use is marked on its own row, with the reason in the user's language;
@@ -592,8 +594,8 @@ private Q_SLOTS:
         QCOMPARE(view.store().rules()[0].actionValue, rule.actionValue);
         QVERIFY(field->isVisible());
         QCOMPARE(field->property("text").toString(), rule.actionValue);
-        QCOMPARE(reason(), QStringLiteral("The template has no placeholder, so every file gets the same name. Add "
-                                          "{name} or {date}."));
+        QCOMPARE(reason(), QStringLiteral("The template holds a \u201c/\u201d, which names a folder, but a rename "
+                                          "only changes the name. Remove the \u201c/\u201d or use a move."));
         QVERIFY(!child(problem, "mendButton")->isVisible()); // the template is edited in its field
 
         choose(view, child(row, "kindMenu"), zavik::rawValue(RuleActionKind::moveToTrash));
@@ -603,7 +605,8 @@ private Q_SLOTS:
         QVERIFY(note->isVisible());
         QCOMPARE(note->property("text").toString(),
                  QStringLiteral("No parameter; moves to system Trash when executed"));
-        QCOMPARE(reason(), QStringLiteral("This action takes no value; \u201cDocuments/PDF\u201d is not used."));
+        QCOMPARE(reason(), QStringLiteral(
+                               "This action takes no value; the step runs once \u201cDocuments/PDF\u201d is cleared."));
         view.screenshot(QStringLiteral("rule-editor"), QStringLiteral("kept-value-under-trash"));
         const QStringList faults = faultsBesidesData(view, valuePlaceholders(ZavikLanguage::english));
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
