@@ -3,6 +3,7 @@
 #include "engine/action_kind_groups.h"
 #include "model/standardized_path.h"
 #include "model/zavik_localizer.h"
+#include "store/organized_item_count.h"
 
 #include <QFile>
 #include <QFutureWatcher>
@@ -27,6 +28,7 @@ struct ZavikStore::UndoRedoRun {
     QList<OperationLog> transaction; // as selected, in list order
     QHash<QUuid, qsizetype> transactionPositions;
     qsizetype completed = 0;
+    QSet<QUuid> completedIDs; // the logs whose step was undone or redone
     qsizetype changed = 0; // left alone: another file stood in their file's place
     std::optional<OrganizationFailure> firstError;
     // Every slice's log states are in the journal and on the disk: the walk's outcome is durable without
@@ -75,6 +77,17 @@ namespace {
 QString assignmentKey(const QUrl &url)
 {
     return standardizedFileURL(url).toString();
+}
+
+// The transaction's logs whose step was done, then the others, each part in its order.
+QList<OperationLog> doneFirst(const QList<OperationLog> &transaction, const QSet<QUuid> &doneIDs)
+{
+    QList<OperationLog> ordered;
+    ordered.reserve(transaction.size());
+    for (const bool done : {true, false})
+        for (const OperationLog &log : transaction)
+            if (doneIDs.contains(log.id) == done) ordered.append(log);
+    return ordered;
 }
 
 } // namespace
@@ -139,6 +152,8 @@ void ZavikStore::startUndoRedo(QList<OperationLog> transaction, bool isRedo)
         for (int index = begin; index < end; ++index) {
             const UndoRedoSlice slice = watcher->resultAt(index);
             run->completed += applyUndoRedoSlice(*run, slice);
+            for (const UndoRedoFileResult &result : slice.outcome.results)
+                run->completedIDs.insert(result.logID);
             run->changed += slice.outcome.changedLogIDs.size();
             if (slice.outcome.firstError) run->firstError = slice.outcome.firstError;
         }
@@ -153,7 +168,8 @@ void ZavikStore::startUndoRedo(QList<OperationLog> transaction, bool isRedo)
             scheduleOperationStateSave();
         else
             saveState();
-        reportUndoRedoOutcome(run->isRedo, run->transaction, run->completed, run->firstError, run->changed);
+        reportUndoRedoOutcome(run->isRedo, doneFirst(run->transaction, run->completedIDs), run->completedIDs.size(),
+                              run->firstError, run->changed);
     });
     watcher->setFuture(promise->future());
     promise->start();
@@ -283,15 +299,21 @@ QString ZavikStore::changedFileReason(bool isRedo) const
 }
 
 // The caller has saved the outcome, or made sure it is saved soon.
-void ZavikStore::reportUndoRedoOutcome(bool isRedo, const QList<OperationLog> &transaction, qsizetype completed,
+// `transaction`: the logs done first, then those not done; `done`: how many are done. Steps decide whether
+// all is done; the user is told of files, each once however many of its steps (a pipeline's rename, move
+// and tag) were taken back or done again.
+void ZavikStore::reportUndoRedoOutcome(bool isRedo, const QList<OperationLog> &transaction, qsizetype doneCount,
                                        const std::optional<OrganizationFailure> &firstError, qsizetype changed)
 {
     verifyStoreThread("reportUndoRedoOutcome");
     m_historicalMetricsCache.reset();
-    const qsizetype remainder = transaction.size() - completed;
-    if (remainder <= 0) {
+    const QList<OperationLog> done = transaction.first(std::clamp<qsizetype>(doneCount, 0, transaction.size()));
+    const QList<OperationLog> left = transaction.mid(done.size());
+    const OrganizedItemCount doneItems = organizedItemCount(done);
+    const qint64 completed = doneItems.items;
+    if (left.isEmpty()) {
         // Every item went back or again: a clean-up's folders are named as folders, not as files.
-        const qint64 folders = std::ranges::count_if(transaction, &OperationLog::isFolder);
+        const qint64 folders = doneItems.folders;
         setStatusMessage(
             ZavikLocalizer::phrase(undoRedoPhrase(isRedo, completed, folders), m_appLanguage, {completed}));
         setLastError(std::nullopt);
@@ -316,7 +338,8 @@ void ZavikStore::reportUndoRedoOutcome(bool isRedo, const QList<OperationLog> &t
     // either (files gone), the count not done.
     const QString rest = firstError ? firstError->localizedDescription(m_appLanguage)
                          : changed  ? changedFileReason(isRedo)
-                                    : ZavikLocalizer::phrase(QStringLiteral("%d"), m_appLanguage, {remainder});
+                                    : ZavikLocalizer::phrase(QStringLiteral("%d"), m_appLanguage,
+                                                             {qint64(organizedItemCount(left).items)});
     setLastError(ZavikLocalizer::phrase(isRedo ? QStringLiteral("已重做 %d 个文件，剩余项目未完成：%@")
                                                : QStringLiteral("已撤销 %d 个文件，剩余项目未完成：%@"),
                                         m_appLanguage, {completed, rest}));
@@ -328,8 +351,12 @@ void ZavikStore::applyUndoResults(const QList<OperationLog> &transaction, const 
     const UndoRedoRun run(transaction, false);
     const UndoRedoSlice slice{outcome, run.overrides(outcome, m_dependencies.now()), 0};
     // A slice without a journal record is saved whole as it is applied.
-    const qsizetype completed = applyUndoRedoSlice(run, slice);
-    reportUndoRedoOutcome(false, transaction, completed, outcome.firstError, outcome.changedLogIDs.size());
+    applyUndoRedoSlice(run, slice);
+    QSet<QUuid> completedIDs;
+    for (const UndoRedoFileResult &result : outcome.results)
+        completedIDs.insert(result.logID);
+    reportUndoRedoOutcome(false, doneFirst(transaction, completedIDs), completedIDs.size(), outcome.firstError,
+                          outcome.changedLogIDs.size());
 }
 
 void ZavikStore::undoTagState(const OperationLog &log)
