@@ -1,5 +1,7 @@
 #include "execution/undo_redo_executor.h"
 
+#include <algorithm>
+
 namespace {
 
 bool hasKind(const OrganizationFailure &failure, OrganizationServiceError::Kind kind)
@@ -45,6 +47,10 @@ UndoRedoBatchOutcome walk(const QList<OperationLog> &logs, const OrganizationSer
         sliceStart = slicing.now();
     };
 
+    // The folders the undone operations made. Each undo takes its own away once its file has left them,
+    // but a file of the same run still in them keeps them: which one leaves last depends on the order the
+    // logs come in (after a restart, logs of one second come in any order).
+    QStringList madeFolders;
     for (const OperationLog &log : logs) {
         if (slicing.stopBefore && slicing.stopBefore()) break;
         if (log.actionKind == RuleActionKind::assignLocalTag) {
@@ -53,6 +59,7 @@ UndoRedoBatchOutcome walk(const QList<OperationLog> &logs, const OrganizationSer
             const OrganizationResult<QUrl> step = isUndo ? organizer.undo(log) : organizer.redo(log);
             if (step) {
                 slice.results.append(UndoRedoFileResult{log.id, *step});
+                if (isUndo && log.createdFolders) madeFolders.append(*log.createdFolders);
             } else if (isFileGone(step.error(), isUndo)) {
                 slice.missingLogIDs.append(log.id);
             } else if (isFileChanged(step.error(), isUndo)) {
@@ -67,6 +74,11 @@ UndoRedoBatchOutcome walk(const QList<OperationLog> &logs, const OrganizationSer
         ++sliceLogs;
         if (sliceLogs >= slicing.maximumLogs || slicing.now() - sliceStart >= slicing.maximumDuration) handOver();
     }
+    // Once every file has gone back, what the run made and left empty goes, deepest first; a folder that
+    // holds anything stays.
+    std::ranges::sort(madeFolders, [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    for (const QString &folder : std::as_const(madeFolders))
+        (void)organizer.fileManager.removeEmptyDirectory(folder);
     // The last slice is always handed over, empty or not: it tells the walk has ended.
     handOver();
     return whole;

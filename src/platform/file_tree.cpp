@@ -2,6 +2,7 @@
 
 #include "model/path_components.h"
 #include "platform/owned_descriptor.h"
+#include "platform/partial_file_name.h"
 
 #include <QList>
 #include <QUuid>
@@ -373,7 +374,7 @@ QByteArray realLocation(const QByteArray &path)
 
 QByteArray partialName(const QByteArray &folder, const char *suffix)
 {
-    return join(folder, ".zavik-partial-") + QUuid::createUuid().toByteArray(QUuid::WithoutBraces) + suffix;
+    return join(folder, partialNamePrefix) + QUuid::createUuid().toByteArray(QUuid::WithoutBraces) + suffix;
 }
 
 } // namespace zavik::filetree

@@ -5,6 +5,7 @@
 #include "model/zavik_localizer.h"
 #include "store/background_source.h"
 #include "store/blocked_plans.h"
+#include "store/organized_item_count.h"
 #include "store/promised_result.h"
 #include "store/record_plans.h"
 #include "store/when_finished.h"
@@ -159,12 +160,10 @@ QFuture<void> ZavikStore::finishBackgroundPlanApply(const QList<OrganizationPlan
         for (const OrganizationPlan &plan : std::as_const(m_plans))
             if (!doneSources.contains(standardizedFileURL(plan.sourceURL))) remaining.append(plan);
         setPlans(std::move(remaining));
-        const qsizetype organized = organizedFileCount(preparedPlans, [&doneSources](const OrganizationPlan &plan) {
-            return doneSources.contains(standardizedFileURL(plan.sourceURL));
-        });
+        const qsizetype organized = organizedFileCount(preparedPlans, completed);
         setStatusMessage(backgroundStatusText(true, organized, source, m_appLanguage));
         setLastError(std::nullopt);
-        showUndoToast(count, snapshotID, OperationExecutionOrigin::background);
+        showUndoToast(organized, snapshotID, OperationExecutionOrigin::background);
         finish();
     });
     return done->future();

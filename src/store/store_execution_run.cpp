@@ -5,6 +5,7 @@
 #include "model/standardized_path.h"
 #include "model/zavik_localizer.h"
 #include "store/continue_in.h"
+#include "store/organized_item_count.h"
 
 #include <QPromise>
 #include <QtConcurrent/QtConcurrent>
@@ -352,9 +353,17 @@ void ZavikStore::finishRuleExecutionRun(std::shared_ptr<RuleExecutionRun> run)
     flushRuleExecutionItemStatuses();
     qint64 succeeded = 0;
     qint64 failed = 0;
+    // The batch counts steps, as its logs do; the user is told of files, each once however many of its
+    // pipeline's steps were done.
+    qint64 organizedFiles = 0;
     updateRuleExecutionSession(run->id, [&](RuleExecutionSession &session) {
         succeeded = session.successCount;
         failed = session.failedCount;
+        QSet<QUuid> succeededPlans;
+        for (const RuleExecutionItem &item : std::as_const(session.items))
+            if (item.status.kind() == RuleExecutionItemStatus::Kind::succeeded) succeededPlans.insert(item.planID);
+        organizedFiles = organizedFileCount(
+            run->executable, [&succeededPlans](const OrganizationPlan &plan) { return succeededPlans.contains(plan.id); });
         session.stage = failed > 0 || run->stoppedByLedger ? RuleExecutionStage::completedWithIssues
                                                            : RuleExecutionStage::completed;
         session.canUndo = succeeded > 0;
@@ -365,8 +374,8 @@ void ZavikStore::finishRuleExecutionRun(std::shared_ptr<RuleExecutionRun> run)
         updateOperationBatch(run->id,
                              succeeded > 0 ? OperationBatchStatus::partialFailed : OperationBatchStatus::failed,
                              succeeded, failed, std::nullopt, ledgerStoppedReason());
-        setStatusMessage(
-            ZavikLocalizer::phrase(QStringLiteral("规则执行已停止 · 已完成 %d 个文件"), m_appLanguage, {succeeded}));
+        setStatusMessage(ZavikLocalizer::phrase(QStringLiteral("规则执行已停止 · 已完成 %d 个文件"), m_appLanguage,
+                                                {organizedFiles}));
     } else if (failed > 0) {
         const QString issue =
             ZavikLocalizer::phrase(QStringLiteral("部分文件执行失败，请在执行面板中查看原因。"), m_appLanguage);
@@ -376,11 +385,11 @@ void ZavikStore::finishRuleExecutionRun(std::shared_ptr<RuleExecutionRun> run)
         setLastError(issue);
     } else {
         updateOperationBatch(run->id, OperationBatchStatus::completed, succeeded, failed, std::nullopt, std::nullopt);
-        setStatusMessage(
-            ZavikLocalizer::phrase(QStringLiteral("规则执行完成：已处理 %d 个文件"), m_appLanguage, {succeeded}));
+        setStatusMessage(ZavikLocalizer::phrase(QStringLiteral("规则执行完成：已处理 %d 个文件"), m_appLanguage,
+                                                {organizedFiles}));
         // An error shown now belongs to something else (another batch, the ledger, a save): it stays.
     }
-    if (succeeded >= 1) showUndoToast(succeeded, run->snapshot.id, OperationExecutionOrigin::manual);
+    if (organizedFiles >= 1) showUndoToast(organizedFiles, run->snapshot.id, OperationExecutionOrigin::manual);
     scanAll(ScanTrigger::stateRefresh);
     run->done.finish();
 }
@@ -400,12 +409,16 @@ void ZavikStore::completeCancelledRuleExecution(const QUuid &snapshotID, const Q
     const qint64 completed =
         heldSession ? m_ruleExecutionSession->successCount : operationLogCounts(executionBatchID).completed;
     const qint64 failed = heldSession ? m_ruleExecutionSession->failedCount : 0;
+    QList<OperationLog> done;
+    for (const OperationLog &log : std::as_const(m_logs))
+        if (log.executionBatchID == executionBatchID && log.outcome == OperationLogOutcome::completed) done.append(log);
+    const qint64 organizedFiles = organizedItemCount(done).items;
     updateOperationBatch(executionBatchID, OperationBatchStatus::interrupted, completed, failed, std::nullopt,
                          isQuitting()
                              ? quitStoppedReason()
                              : ZavikLocalizer::phrase(QStringLiteral("用户中断了本次规则执行。"), m_appLanguage));
-    setStatusMessage(
-        ZavikLocalizer::phrase(QStringLiteral("规则执行已中断 · 已完成 %d 个文件"), m_appLanguage, {completed}));
-    if (completed >= 1) showUndoToast(completed, snapshotID, OperationExecutionOrigin::manual);
+    setStatusMessage(ZavikLocalizer::phrase(QStringLiteral("规则执行已中断 · 已完成 %d 个文件"), m_appLanguage,
+                                            {organizedFiles}));
+    if (organizedFiles >= 1) showUndoToast(organizedFiles, snapshotID, OperationExecutionOrigin::manual);
     saveState();
 }

@@ -136,7 +136,9 @@ QSet<QString> claimedPaths(const QList<OperationLog> &logs, const QMap<QUuid, Op
         if (state == overrides.cend())
             claimed.insert(standardizedPath(log.destinationURL));
         else
-            claimed.insert(standardizedPath(state->canRedo ? state->sourcePath : state->destinationPath));
+            // Undone, with or without the redo still offered: the undo put the file back at the source.
+            claimed.insert(standardizedPath(state->canRedo || state->undoneAt ? state->sourcePath
+                                                                              : state->destinationPath));
     }
     return claimed;
 }

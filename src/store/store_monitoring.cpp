@@ -3,6 +3,7 @@
 #include "model/hashed_path.h"
 #include "model/standardized_path.h"
 #include "model/zavik_localizer.h"
+#include "platform/partial_file_name.h"
 #include "scanning/content_search_budget.h"
 
 #include <QFile>
@@ -86,6 +87,9 @@ void ZavikStore::recordMonitoredFileEvents(const QList<MonitorFileEvent> &events
         const QUrl folderURL = standardizedFileURL(event.folderURL);
         const QString filePath = urlPath(fileURL);
         recordMonitorEventID(event.eventID, folderURL);
+        // The file a transfer writes before it takes its name is the program's own, under a name the user
+        // never gave: nothing to tell, list or organise.
+        if (filetree::isPartialName(lastPathComponent(filePath))) continue;
         const bool isSelfGenerated = event.isOwnProcess || m_pendingSelfGeneratedOperationPaths.contains(filePath);
         if (!isSelfGenerated) lastOutside = &event;
         entries.append(monitorEventFor(filePath, urlPath(folderURL), event.kind, now));

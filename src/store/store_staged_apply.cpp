@@ -4,6 +4,7 @@
 #include "execution/execution_preparation.h"
 #include "model/zavik_localizer.h"
 #include "store/blocked_plans.h"
+#include "store/organized_item_count.h"
 #include "store/when_finished.h"
 
 using namespace zavik;
@@ -179,7 +180,8 @@ QFuture<void> ZavikStore::finishCurrentPlanApply(const QList<OrganizationPlan> &
     const auto done = startedPromise();
     QFuture<ExecutionResult> applied =
         applyPreparedBatch(preparedPlans, snapshot.id, executionBatchID, OperationExecutionOrigin::manual);
-    whenFinished(this, applied, [this, done, snapshotID = snapshot.id, executionBatchID](ExecutionResult result) {
+    whenFinished(this, applied, [this, done, snapshotID = snapshot.id, executionBatchID,
+                                 preparedPlans](ExecutionResult result) {
         // The staged plans and the toast are left as they are; the status line says the batch stopped. A stop
         // for the ledger keeps the ledger's own error shown.
         const bool stopped = result && closeStoppedBatch(executionBatchID);
@@ -187,13 +189,15 @@ QFuture<void> ZavikStore::finishCurrentPlanApply(const QList<OrganizationPlan> &
         if (!result || stopped) {
             showOrganizingStopped(executionBatchID);
         } else {
-            const qlonglong completed = completedLogs(*result).size();
-            updateOperationBatch(executionBatchID, OperationBatchStatus::completed, completed, 0, std::nullopt,
-                                 std::nullopt);
-            setStatusMessage(ZavikLocalizer::phrase(appliedPhrase, m_appLanguage,
-                                                    {completed, shortSnapshotName(snapshotID)}));
+            const QList<OperationLog> completed = completedLogs(*result);
+            updateOperationBatch(executionBatchID, OperationBatchStatus::completed, completed.size(), 0,
+                                 std::nullopt, std::nullopt);
+            // The batch counts steps; the user is told of files, each once however many steps acted on it.
+            const qlonglong files = organizedFileCount(preparedPlans, completed);
+            setStatusMessage(
+                ZavikLocalizer::phrase(appliedPhrase, m_appLanguage, {files, shortSnapshotName(snapshotID)}));
             // An error shown now belongs to something else (another batch, the ledger, a save): it stays.
-            showUndoToast(completed, snapshotID, OperationExecutionOrigin::manual);
+            showUndoToast(files, snapshotID, OperationExecutionOrigin::manual);
             // The rescan rebuilds the files and, through them, the staged plans.
             scanAll(ScanTrigger::stateRefresh);
         }

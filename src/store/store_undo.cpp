@@ -4,6 +4,7 @@
 #include "model/standardized_path.h"
 #include "model/zavik_localizer.h"
 #include "store/ledger_transaction.h"
+#include "store/organized_item_count.h"
 
 #include <QFile>
 #include <QFutureWatcher>
@@ -37,6 +38,7 @@ struct ZavikStore::UndoRedoRun {
     qsizetype unreachable = 0; // logs of the execution whose records do not open
     qsizetype walked = 0;      // logs the GUI thread has heard of, done or not
     qsizetype completed = 0;
+    QSet<QUuid> completedIDs; // the logs whose step was undone or redone
     qsizetype changed = 0; // left alone: another file stood in their file's place
     std::optional<OrganizationFailure> firstError;
     // Every slice's log states are in the journal and on the disk: the walk's outcome is durable without
@@ -86,6 +88,17 @@ namespace {
 QString assignmentKey(const QUrl &url)
 {
     return standardizedFileURL(url).toString();
+}
+
+// The transaction's logs whose step was done, then the others, each part in its order.
+QList<OperationLog> doneFirst(const QList<OperationLog> &transaction, const QSet<QUuid> &doneIDs)
+{
+    QList<OperationLog> ordered;
+    ordered.reserve(transaction.size());
+    for (const bool done : {true, false})
+        for (const OperationLog &log : transaction)
+            if (doneIDs.contains(log.id) == done) ordered.append(log);
+    return ordered;
 }
 
 } // namespace
@@ -169,6 +182,8 @@ void ZavikStore::startUndoRedo(QList<OperationLog> transaction, bool isRedo, std
                 continue;
             }
             run->completed += applyUndoRedoSlice(*run, slice);
+            for (const UndoRedoFileResult &result : slice.outcome.results)
+                run->completedIDs.insert(result.logID);
             run->changed += slice.outcome.changedLogIDs.size();
             run->walked += slice.outcome.results.size() + slice.outcome.missingLogIDs.size() +
                            slice.outcome.changedLogIDs.size();
@@ -190,8 +205,8 @@ void ZavikStore::startUndoRedo(QList<OperationLog> transaction, bool isRedo, std
             scheduleOperationStateSave();
         else
             saveState();
-        reportUndoRedoOutcome(run->isRedo, run->transaction, run->completed, run->firstError, run->changed,
-                              run->unreachable);
+        reportUndoRedoOutcome(run->isRedo, doneFirst(run->transaction, run->completedIDs), run->completedIDs.size(),
+                              run->firstError, run->changed, run->unreachable);
     });
     watcher->setFuture(promise->future());
     promise->start();
@@ -374,7 +389,10 @@ QString ZavikStore::changedFileReason(bool isRedo) const
 }
 
 // The caller has saved the outcome, or made sure it is saved soon.
-void ZavikStore::reportUndoRedoOutcome(bool isRedo, const QList<OperationLog> &transaction, qsizetype completed,
+// `transaction`: the logs done first, then those not done; `done`: how many are done. Steps decide whether
+// all is done; the user is told of files, each once however many of its steps (a pipeline's rename, move
+// and tag) were taken back or done again. `unreachable`: logs of the run whose records did not open.
+void ZavikStore::reportUndoRedoOutcome(bool isRedo, const QList<OperationLog> &transaction, qsizetype doneCount,
                                        const std::optional<OrganizationFailure> &firstError, qsizetype changed,
                                        qsizetype unreachable)
 {
@@ -386,10 +404,13 @@ void ZavikStore::reportUndoRedoOutcome(bool isRedo, const QList<OperationLog> &t
         setLastError(m_lastError ? *m_lastError + QLatin1Char('\n') + text : text);
     });
     m_historicalMetricsCache.reset();
-    const qsizetype remainder = transaction.size() - completed;
-    if (remainder <= 0) {
+    const QList<OperationLog> done = transaction.first(std::clamp<qsizetype>(doneCount, 0, transaction.size()));
+    const QList<OperationLog> left = transaction.mid(done.size());
+    const OrganizedItemCount doneItems = organizedItemCount(done);
+    const qint64 completed = doneItems.items;
+    if (left.isEmpty()) {
         // Every item went back or again: a clean-up's folders are named as folders, not as files.
-        const qint64 folders = std::ranges::count_if(transaction, &OperationLog::isFolder);
+        const qint64 folders = doneItems.folders;
         setStatusMessage(
             ZavikLocalizer::phrase(undoRedoPhrase(isRedo, completed, folders), m_appLanguage, {completed}));
         setLastError(std::nullopt);
@@ -414,7 +435,8 @@ void ZavikStore::reportUndoRedoOutcome(bool isRedo, const QList<OperationLog> &t
     // either (files gone), the count not done.
     const QString rest = firstError ? firstError->localizedDescription(m_appLanguage)
                          : changed  ? changedFileReason(isRedo)
-                                    : ZavikLocalizer::phrase(QStringLiteral("%d"), m_appLanguage, {remainder});
+                                    : ZavikLocalizer::phrase(QStringLiteral("%d"), m_appLanguage,
+                                                             {qint64(organizedItemCount(left).items)});
     setLastError(ZavikLocalizer::phrase(isRedo ? QStringLiteral("已重做 %d 个文件，剩余项目未完成：%@")
                                                : QStringLiteral("已撤销 %d 个文件，剩余项目未完成：%@"),
                                         m_appLanguage, {completed, rest}));
@@ -426,8 +448,12 @@ void ZavikStore::applyUndoResults(const QList<OperationLog> &transaction, const 
     const UndoRedoRun run(transaction, false);
     const UndoRedoSlice slice{outcome, run.overrides(outcome, m_dependencies.now()), 0};
     // A slice without a journal record is saved whole as it is applied.
-    const qsizetype completed = applyUndoRedoSlice(run, slice);
-    reportUndoRedoOutcome(false, transaction, completed, outcome.firstError, outcome.changedLogIDs.size());
+    applyUndoRedoSlice(run, slice);
+    QSet<QUuid> completedIDs;
+    for (const UndoRedoFileResult &result : outcome.results)
+        completedIDs.insert(result.logID);
+    reportUndoRedoOutcome(false, doneFirst(transaction, completedIDs), completedIDs.size(), outcome.firstError,
+                          outcome.changedLogIDs.size());
 }
 
 void ZavikStore::undoTagState(const OperationLog &log)

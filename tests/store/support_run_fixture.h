@@ -83,6 +83,27 @@ struct RunFixture {
         return plans;
     }
 
+    // Screenshots shot1.png … shotN.png on the Desktop, each through one pipeline: renamed with a date,
+    // moved into Images/Screenshots, given a local tag. A file's three plans share its record's identity.
+    QList<OrganizationPlan> screenshotPipelines(int count) const
+    {
+        QList<OrganizationPlan> plans;
+        for (int i = 1; i <= count; ++i) {
+            const QString name = QStringLiteral("shot%1.png").arg(i);
+            const QString dated = QStringLiteral("2026-12-17-") + name;
+            OrganizationPlan rename = plan(writeFile(home(QStringLiteral("Desktop/") + name), "png"),
+                                           home(QStringLiteral("Desktop/") + dated), RuleActionKind::renameWithTemplate);
+            OrganizationPlan move = plan(home(QStringLiteral("Desktop/") + dated),
+                                         home(QStringLiteral("Desktop/Images/Screenshots/") + dated));
+            OrganizationPlan tag = plan(move.destinationURL.toLocalFile(), move.destinationURL.toLocalFile(),
+                                        RuleActionKind::assignLocalTag);
+            tag.actionValue = QStringLiteral("Screenshot");
+            move.file.id = tag.file.id = rename.file.id;
+            plans << rename << move << tag;
+        }
+        return plans;
+    }
+
     // Starts the plans on one of the roads a user's files take ("session", "staged" or "background"); a
     // test that waits for its end asks `hasEnded`.
     std::function<bool()> startOnRoad(const QString &road, const QList<OrganizationPlan> &plans)

@@ -121,11 +121,11 @@ private Q_SLOTS:
             << QString() << QStringList{"a.pdf", "b.pdf", "c.txt", "d.txt", "e.txt"}
             << QStringList{"Organizing 2 of 5 files in the background", "Background organized 2 of 5 files"}
             << QString() << completed << 0 << QStringList{"a.pdf", "b.pdf"} << 2;
-        // Two steps act on the one file: it is one file organized, not two.
+        // Two steps act on the one file: it is one file organized, not two, on the status line and in the toast.
         QTest::newRow("one file, two steps")
             << QStringLiteral("pipeline") << one
             << QStringList{"Organizing 1 file in the background: a.pdf", "Background organized 1 file: a.pdf"}
-            << QString() << completed << 0 << one << 2;
+            << QString() << completed << 0 << one << 1;
         QTest::newRow("safe actions only, into the Trash")
             << QStringLiteral("trash") << one << none << QString() << noBatch << 0 << none << 0;
         QTest::newRow("no enabled rule") << QStringLiteral("disabled") << one << none << QString() << noBatch << 0 << none
@@ -225,8 +225,9 @@ private Q_SLOTS:
         const OperationBatchRecord &closed = b.store.operationBatches().first();
         QCOMPARE(closed.origin, OperationExecutionOrigin::background);
         QCOMPARE(closed.status, *batch);
-        // The batch counts operations, as the toast does: two for one file with two steps.
-        QCOMPARE(closed.completedCount, qint64(toast));
+        // The batch counts operations, as its logs do: two for one file with two steps, which the toast
+        // counts as the one file it is.
+        QCOMPARE(closed.completedCount, qint64(completedLogs(b.store.logs()).size()));
         QCOMPARE(closed.failedCount, qint64(failed));
         for (const OperationLog &log : b.store.logs())
             QCOMPARE(log.executionOrigin, OperationExecutionOrigin::background);

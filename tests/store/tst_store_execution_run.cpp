@@ -3,6 +3,7 @@
 #include "platform/file_tags.h"
 #include "platform/zip_archive.h"
 #include "platform/zip_package.h"
+#include "store/undone_item_locations.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <cerrno>
 
 using Kind = RuleExecutionItemStatus::Kind;
+using namespace Qt::StringLiterals;
 
 class TestStoreExecutionRun : public QObject {
     Q_OBJECT
@@ -123,6 +125,101 @@ private Q_SLOTS:
             QVERIFY(store.statusMessage() != status);
             r.scheduling.drain();
         }
+    }
+
+    // The user is told of files, each once however many steps act on it: three screenshots through a
+    // three-step pipeline, or three files copied of which two then go to the Trash, are three files in the
+    // toasts of the run and of its undo, and on a session's panel and status line.
+    void filesAreCountedNotSteps_data()
+    {
+        QTest::addColumn<QString>("work");
+        QTest::addColumn<QString>("road"); // see RunFixture::runOnRoad
+        for (const char *road : {"session", "staged", "background"}) {
+            QTest::addRow("pipeline, %s", road) << "pipeline" << road;
+            QTest::addRow("copies and Trash moves, %s", road) << "copies and Trash moves" << road;
+        }
+    }
+    void filesAreCountedNotSteps()
+    {
+        QFETCH(QString, work);
+        QFETCH(QString, road);
+        RunFixture r;
+        ZavikStore &store = r.store;
+        QList<OrganizationPlan> plans;
+        if (work == u"pipeline") {
+            plans = r.screenshotPipelines(3);
+        } else {
+            plans = r.plansOfKinds(QStringLiteral("ccc"));
+            for (int i = 0; i < 2; ++i) {
+                OrganizationPlan trash = r.plan(plans[i].sourceURL.toLocalFile(),
+                                                r.f.root.filePath(QStringLiteral("xdg-data/Trash/files/")) +
+                                                    plans[i].file.name,
+                                                RuleActionKind::moveToTrash);
+                trash.file = plans[i].file;
+                plans.append(trash);
+            }
+        }
+        QStringList shown;
+        connect(&store, &ZavikStore::statusMessageChanged, this, [&] {
+            if (!store.isScanning()) shown.append(store.statusMessage());
+        });
+        r.runOnRoad(road, plans);
+        QStringList notDone;
+        for (const OperationLog &log : store.logs())
+            if (log.outcome != OperationLogOutcome::completed)
+                notDone.append(log.summary + u": "_s + log.errorMessage.value_or(QString()));
+        QVERIFY2(notDone.isEmpty(), qPrintable(notDone.join(u" | ")));
+        QCOMPARE(r.logsWithOutcome(OperationLogOutcome::completed).size(), plans.size());
+        QCOMPARE(store.undoToast()->fileCount, 3);
+        if (road != u"background") {
+            QCOMPARE(store.undoToast()->title(ZavikLanguage::english), QStringLiteral("Organized 3 files"));
+            QCOMPARE(store.undoToast()->title(ZavikLanguage::german), QStringLiteral("3 Dateien aufgeräumt"));
+        }
+        if (road == u"session") {
+            QCOMPARE(store.ruleExecutionSession()->items.size(), plans.size());
+            QVERIFY2(shown.contains(QStringLiteral("Rule execution finished: processed 3 files")),
+                     qPrintable(shown.join(u" | ")));
+        }
+        r.scheduling.drain();
+
+        store.undoLast();
+        r.scheduling.runUserInitiated();
+        r.f.settle();
+        QCOMPARE(store.lastError(), std::nullopt);
+        QCOMPARE(store.undoToast()->title(ZavikLanguage::english), QStringLiteral("Undid 3 files"));
+    }
+
+    // A pipeline undone is taken back step by step, each step's file handed back to the step before it:
+    // every undone step's file is found at the file's first place, while the redo is offered and once a
+    // later run has taken it away.
+    void anUndonePipelineFindsEachFileAtItsFirstPlace()
+    {
+        RunFixture r;
+        ZavikStore &store = r.store;
+        r.run(r.screenshotPipelines(3));
+        const QList<OperationLog> steps = store.logs().first(9);
+        r.scheduling.drain();
+        store.undoLast();
+        r.scheduling.runUserInitiated();
+        r.f.settle();
+        const auto firstPlaces = [&] {
+            const QHash<QUuid, QUrl> locations = undoneItemLocations(store.logs());
+            QStringList places;
+            for (const OperationLog &log : steps)
+                places.append(locations.value(log.id).toLocalFile());
+            return places;
+        };
+        QStringList expected;
+        for (const OperationLog &log : steps) {
+            const QString dated = log.destinationURL.fileName();
+            expected.append(r.home(u"Desktop/"_s + dated.mid(dated.indexOf(u"shot"_s))));
+            QVERIFY(QFile::exists(expected.last()));
+        }
+        QCOMPARE(firstPlaces(), expected);
+        r.scheduling.drain();
+        r.run(r.moves(1));
+        QVERIFY(store.latestRedoTransaction().isEmpty());
+        QCOMPARE(firstPlaces(), expected);
     }
 
     // The run's status line when no rescan takes its place.

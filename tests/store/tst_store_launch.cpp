@@ -269,6 +269,10 @@ private Q_SLOTS:
                                                                          << "";
         QTest::newRow("a snapshot that recorded no identity") << "no identity"
                                                               << "";
+        // The other batch's file went back to where it came from, and the redo was cut since: the planned
+        // place was free for this batch's move.
+        QTest::newRow("left by another batch's undone move, its redo cut") << "undone by another batch"
+                                                                           << "a.txt";
     }
     void unrecordedMovesAreRecoveredFromTheSnapshot()
     {
@@ -315,6 +319,12 @@ private Q_SLOTS:
         if (situation == u"logged") run.ledgerLogs.append(completedMove(running.id));
         if (situation == u"moved by another batch" || situation == u"numbered beside a stranger")
             run.ledgerLogs.append(completedMove(QUuid::createUuid()));
+        if (situation == u"undone by another batch") {
+            const OperationLog undone = completedMove(QUuid::createUuid());
+            run.ledgerLogs.append(undone);
+            run.overrides.insert(undone.id, {false, false, f.root.filePath(QStringLiteral("home/Elsewhere/a.txt")),
+                                             destination, at(4)});
+        }
         writePreviousRun(f, run);
 
         ZavikStore &store = f.reopen();

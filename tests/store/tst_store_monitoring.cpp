@@ -1,4 +1,5 @@
 #include "model/standardized_path.h"
+#include "platform/file_tree.h"
 #include "store/support_scanning_fixture.h"
 
 #include <QtTest>
@@ -233,6 +234,27 @@ private Q_SLOTS:
 
         QCOMPARE(f.store.statusMessage(), status);
         QCOMPARE(f.store.monitorEvents().size(), events.size());
+    }
+
+    // A transfer writes its file under a name of its own before it takes the file's name: that file is
+    // the program's, never named on the status line, listed or queued for the rules; its events still move
+    // the folder's resumption point on.
+    void aTransfersTemporaryFileIsNeverNamed()
+    {
+        MonitoringFixture f;
+        f.store.setIsBackgroundAutomationRunning(true);
+        f.store.setAppLanguage(ZavikLanguage::english);
+        f.store.setStatusMessage(QStringLiteral("Rule execution finished: processed 1 file"));
+        const QString temporary = QFileInfo(QString::fromUtf8(zavik::filetree::partialName(
+                                                QFile::encodeName(f.path(QStringLiteral("w"))))))
+                                      .fileName();
+        f.write(QStringLiteral("w/") + temporary, "abc");
+        f.store.recordMonitoredFileEvents({f.event(temporary, MonitorEventKind::created, 1),
+                                           f.event(temporary, MonitorEventKind::renamed, 2)});
+        QCOMPARE(f.store.statusMessage(), QStringLiteral("Rule execution finished: processed 1 file"));
+        QVERIFY(f.store.monitorEvents().isEmpty());
+        QVERIFY(f.store.pendingBackgroundCandidates().isEmpty());
+        QCOMPARE(f.store.folderMonitorEventIDs().value(urlPath(standardizedFileURL(f.watched.url))), quint64(2));
     }
 
     // The list, the status line, identifiers and the wait before evaluation.

@@ -66,7 +66,8 @@ struct UndoFixture {
     QString path(const QString &relative) const { return f.root.filePath(QStringLiteral("home/") + relative); }
 
     // One execution of the plans through the file service, recorded as the run records it.
-    QList<OperationLog> execute(const QList<OrganizationPlan> &plans)
+    QList<OperationLog> execute(const QList<OrganizationPlan> &plans,
+                                const std::function<void(QList<OperationLog> &)> &beforeRecording = {})
     {
         const QUuid snapshot = QUuid::createUuid();
         const QUuid batch = QUuid::createUuid();
@@ -79,6 +80,7 @@ struct UndoFixture {
                 qFatal("execution failed: %s", qPrintable(done.error().localizedDescription(ZavikLanguage::system)));
             logs.append(*done);
         }
+        if (beforeRecording) beforeRecording(logs);
         store().recordOperationLogs(logs, OperationExecutionOrigin::manual, batch);
         scheduling.drain();
         return logs;
@@ -612,6 +614,42 @@ private Q_SLOTS:
         u.store().undoLast();
         u.finishFileWork();
         QCOMPARE(QFileInfo::exists(u.path("Sorted")), userFills);
+    }
+
+    // After a restart the logs of one second come back from the ledger in any order, so the log of the
+    // move that made the folder may be undone while the other files still lie in it: the folder goes all
+    // the same once the last of them has left.
+    void undoAfterARestartRemovesTheFolderTheRunMade()
+    {
+        UndoFixture u;
+        QList<OrganizationPlan> plans;
+        for (const QString &name : fiveNames)
+            plans.append(plan(writeFile(u.path("Downloads/" + name)), u.path("Sorted/" + name)));
+        const QDateTime second = QDateTime::currentDateTimeUtc().addSecs(-60);
+        const QList<OperationLog> logs = u.execute(plans, [&](QList<OperationLog> &made) {
+            for (OperationLog &log : made)
+                log.createdAt = second;
+            // The first move made the folder; its log is the one read back first, as the newest.
+            made.first().id = QUuid(QStringLiteral("ffffffff-ffff-4fff-bfff-ffffffffffff"));
+        });
+        QCOMPARE(logs.first().createdFolders, std::optional(QStringList{QDir::cleanPath(u.path("Sorted"))}));
+        u.store().ledgerWritesSettled().waitForFinished();
+        QTRY_VERIFY(u.store().pendingLedgerLogs().isEmpty());
+        u.store().saveState();
+        u.f.settle();
+        u.scheduling.drop();
+
+        ZavikStore &next = u.f.reopen();
+        next.startUp();
+        u.scheduling.drain();
+        next.reconcileLedgerAfterLaunch();
+        QVERIFY(QTest::qWaitFor([&] { return next.logs().size() >= logs.size(); }, 60'000));
+        QCOMPARE(ZavikStore::latestUndoTransaction(next.logs()).first().id, logs.first().id);
+        next.undoLast();
+        u.finishFileWork();
+        QCOMPARE(u.where(fiveNames), QStringList(5, QStringLiteral("Downloads")));
+        QVERIFY(!QFileInfo::exists(u.path("Sorted")));
+        QCOMPARE(next.lastError(), std::nullopt);
     }
 
     void redoFollowsUndoOrder()

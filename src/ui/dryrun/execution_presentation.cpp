@@ -127,8 +127,11 @@ ExecutionPresentation::ItemStatusLook ExecutionPresentation::itemStatus(const Ru
 
 QString ExecutionPresentation::itemDetail(const RuleExecutionItem &item, ZavikLanguage language)
 {
-    const QString destination =
-        item.destinationName.isEmpty() ? ZavikLocalizer::phrase(u"目标位置"_s, language) : item.destinationName;
+    // A Trash step's destination is the Trash, not the folder inside it that holds its items.
+    const QString destination = item.actionName == zavik::rawValue(RuleActionKind::moveToTrash)
+                                    ? ZavikLocalizer::phrase(u"废纸篓"_s, language)
+                                : item.destinationName.isEmpty() ? ZavikLocalizer::phrase(u"目标位置"_s, language)
+                                                                 : item.destinationName;
     // One row of the table, so a language can place the action and the destination its own way.
     return ZavikLocalizer::phrase(u"%@ → %@"_s, language,
                                   {ZavikLocalizer::phrase(item.actionName, language), destination});
@@ -209,9 +212,11 @@ QString ExecutionPresentation::stageTitle() const
     return m_session ? phrase(zavik::rawValue(m_session->stage)) : QString();
 }
 
-QString ExecutionPresentation::ruleLine() const
+QString ExecutionPresentation::ruleLine(const RuleExecutionSession &session, ZavikLanguage language)
 {
-    return m_session ? ZavikLocalizer::phrase(u"正在执行：%@"_s, language(), {m_session->ruleName}) : QString();
+    // Under a finished stage's title ("Done", "Failed") the rule is named, no longer said to be running.
+    return ZavikLocalizer::phrase(isRunning(session.stage) ? u"正在执行：%@"_s : u"规则：%@"_s, language,
+                                  {session.ruleName});
 }
 
 QString ExecutionPresentation::closeHelp() const

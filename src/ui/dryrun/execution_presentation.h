@@ -87,10 +87,12 @@ public:
     static QString footerText(const RuleExecutionSession &session, ZavikLanguage language);
     // "Move to Folder + 2 · 9 target files": the action and how many files the run has.
     static QString actionLine(const RuleExecutionSession &session, ZavikLanguage language);
+    // "Running: <rule>" while the run goes on, "Rule: <rule>" once it has ended.
+    static QString ruleLine(const RuleExecutionSession &session, ZavikLanguage language);
     // The last item that is no longer pending; none while all are pending.
     static std::optional<QUuid> latestActiveItemID(const RuleExecutionSession &session);
     static ItemStatusLook itemStatus(const RuleExecutionItemStatus &status, ZavikLanguage language);
-    // "action -> destination", "目标位置" standing in for an empty destination.
+    // "action -> destination", "目标位置" standing in for an empty destination and the Trash named as such.
     static QString itemDetail(const RuleExecutionItem &item, ZavikLanguage language);
 
     explicit ExecutionPresentation(QObject *parent = nullptr);
@@ -104,7 +106,7 @@ public:
     QString headerSymbol() const { return look().symbol; }
     int headerSymbolSize() const { return look().symbolSize; }
     QString headerColorRole() const { return look().colorRole; }
-    QString ruleLine() const;
+    QString ruleLine() const { return m_session ? ruleLine(*m_session, language()) : QString(); }
     QString actionLine() const { return m_session ? actionLine(*m_session, language()) : QString(); }
     QString closeHelp() const;
     QVariantList stripElements() const;

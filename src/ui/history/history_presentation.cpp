@@ -3,6 +3,7 @@
 #include "model/navigation_types.h"
 #include "model/undoable_logs.h"
 #include "model/zavik_localizer.h"
+#include "store/undone_item_locations.h"
 #include "ui/history/operation_log_row_values.h"
 
 #include <algorithm>
@@ -88,15 +89,22 @@ ZavikLanguage HistoryPresentation::language() const
 const OperationLogRowValues &HistoryPresentation::rowValues(const OperationLog &log) const
 {
     auto found = m_rowValues.find(log.id);
-    if (found == m_rowValues.end())
-        found = m_rowValues.insert(
-            log.id, operationLogRowValues(log, m_store ? m_store->rules() : QList<OrganizationRule>(), language()));
+    if (found == m_rowValues.end()) {
+        const auto location = m_undoneLocations.constFind(log.id);
+        found = m_rowValues.insert(log.id, operationLogRowValues(log, m_store ? m_store->rules() : QList<OrganizationRule>(),
+                                                                 language(),
+                                                                 location == m_undoneLocations.cend()
+                                                                     ? std::nullopt
+                                                                     : std::optional(*location)));
+    }
     return *found;
 }
 
 void HistoryPresentation::republish()
 {
     m_rowValues.clear(); // a log may have changed under its old id (undone, amended)
+    // Over every log, not only those shown: the step that took an item further back may be filtered out.
+    m_undoneLocations = m_store ? undoneItemLocations(m_store->logs()) : QHash<QUuid, QUrl>();
     m_model->setRecords(m_store ? m_search.filtered(m_store->filteredLogs(), m_debouncedSearchQuery, language())
                                 : QList<OperationLog>());
     Q_EMIT changed();

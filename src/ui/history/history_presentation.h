@@ -92,6 +92,7 @@ private:
     HistorySearch m_search;
     KeyedListModel<OperationLog> *m_model = nullptr;
     mutable QHash<QUuid, OperationLogRowValues> m_rowValues; // emptied whenever a row's values may have changed
+    QHash<QUuid, QUrl> m_undoneLocations;                    // where each undone log's item is now
     bool m_canUndo = false;
     bool m_canRedo = false;
 };

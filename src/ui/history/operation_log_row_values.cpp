@@ -51,11 +51,12 @@ bool isCompletedTrashMove(const OperationLog &log)
 
 // What the row names: for an item deleted from the Trash, where the user knew it; for one moved to the Trash
 // (or that never got there), the place it left, which the user knows it by, not the name the Trash gave it;
-// for an undone operation, its source, where the undo put the item back; for an interrupted one, where it
-// still is; else where the item went.
-QString shownPath(const OperationLog &log)
+// for an undone operation, where its item is now (the undo put it back at the source, or further back with
+// the pipeline's earlier steps); for an interrupted one, where it still is; else where the item went.
+QString shownPath(const OperationLog &log, const std::optional<QUrl> &undoneLocation)
 {
     if (log.isAutomaticTrashDeletion() && log.actionValue && !log.actionValue->isEmpty()) return *log.actionValue;
+    if (log.isUndone() && undoneLocation) return filePath(*undoneLocation);
     // An interrupted operation never began: its item is still where it was.
     if (log.actionKind == RuleActionKind::moveToTrash || log.isUndone() ||
         log.outcome == OperationLogOutcome::interrupted)
@@ -111,7 +112,7 @@ QString metadataText(const OperationLog &log, const QList<OrganizationRule> &rul
 }
 
 OperationLogRowValues operationLogRowValues(const OperationLog &log, const QList<OrganizationRule> &rules,
-                                            ZavikLanguage language)
+                                            ZavikLanguage language, const std::optional<QUrl> &undoneLocation)
 {
     const auto [symbol, symbolColor] = statusSymbol(log);
     const QLocale locale(localeIdentifier(language));
@@ -120,7 +121,7 @@ OperationLogRowValues operationLogRowValues(const OperationLog &log, const QList
             symbolColor,
             log.statusTitle(language),
             statusColor(log),
-            shownPath(log),
+            shownPath(log, undoneLocation),
             metadataText(log, rules, language),
             log.outcome == OperationLogOutcome::failed ? QStringLiteral("zavikDanger") : QStringLiteral("zavikAccentText"),
             locale.toString(local.time(), QLocale::ShortFormat),

@@ -24,5 +24,8 @@ struct OperationLogRowValues {
 std::optional<QString> executionRuleName(const OperationLog &log, const QList<OrganizationRule> &rules,
                                          ZavikLanguage language);
 QString metadataText(const OperationLog &log, const QList<OrganizationRule> &rules, ZavikLanguage language);
+// `undoneLocation`: where an undone log's item is now, when that is not the log's own source (a later step
+// of its pipeline was undone after it and took the item further back).
 OperationLogRowValues operationLogRowValues(const OperationLog &log, const QList<OrganizationRule> &rules,
-                                            ZavikLanguage language);
+                                            ZavikLanguage language,
+                                            const std::optional<QUrl> &undoneLocation = std::nullopt);

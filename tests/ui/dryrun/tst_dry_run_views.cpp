@@ -215,6 +215,11 @@ RuleExecutionSession overlaySession(const QString &state, ZavikLanguage language
         run.successCount = 8;
     } else if (state == u"completed") {
         run.stage = Stage::completed;
+        // The last two files went to the Trash.
+        for (int i = 12; i < 14; ++i) {
+            run.items[i].destinationName = u"files"_s;
+            run.items[i].actionName = u"放入废纸篓"_s;
+        }
         finish(14, Status::succeeded({}));
         run.successCount = 14;
         run.canUndo = true;
@@ -662,6 +667,14 @@ private Q_SLOTS:
         QCOMPARE(find(root, "progressFill")->width() >= 8, true);
         // A failure's message is read, not guessed: beside German buttons it would be squeezed to a few words.
         if (state == u"failed") QVERIFY(!find(root, "footerText")->property("truncated").toBool());
+        // A finished run's title stands above the rule's name, no longer above "Running: …".
+        QCOMPARE(find(root, "ruleLine")->property("text").toString(),
+                 ZavikLocalizer::phrase(running ? u"正在执行：%@"_s : u"规则：%@"_s, look.language, {run.ruleName}));
+        // The Trash by its name, not by the folder inside it.
+        if (state == u"completed") {
+            const QString trashDetail = ExecutionPresentation::itemDetail(run.items.last(), look.language);
+            QVERIFY2(trashDetail.endsWith(ZavikLocalizer::phrase(u"废纸篓"_s, look.language)), qPrintable(trashDetail));
+        }
         view.screenshot(u"execution-overlay"_s, state);
         QStringList oneLine{find(root, "footerText")->property("text").toString()};
         for (const RuleExecutionItem &each : run.items)

@@ -181,6 +181,51 @@ private Q_SLOTS:
         QCOMPARE(ExecutionPresentation::latestActiveItemID(session(Stage::preparing)), std::optional<QUuid>());
     }
 
+    // The header's second line says the rule runs only while it does: a finished run's title ("Done",
+    // "Failed") stands above the rule's name.
+    void ruleLine_data()
+    {
+        QTest::addColumn<Stage>("stage");
+        QTest::addColumn<ZavikLanguage>("language");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("running") << Stage::executing << ZavikLanguage::english << u"Running: Invoices"_s;
+        QTest::newRow("writing logs") << Stage::writingLogs << ZavikLanguage::german << u"Wird ausgeführt: Invoices"_s;
+        QTest::newRow("done") << Stage::completed << ZavikLanguage::english << u"Rule: Invoices"_s;
+        QTest::newRow("done, German") << Stage::completed << ZavikLanguage::german << u"Regel: Invoices"_s;
+        QTest::newRow("with issues") << Stage::completedWithIssues << ZavikLanguage::english << u"Rule: Invoices"_s;
+        QTest::newRow("cancelled") << Stage::cancelled << ZavikLanguage::english << u"Rule: Invoices"_s;
+        QTest::newRow("failed") << Stage::failed << ZavikLanguage::english << u"Rule: Invoices"_s;
+    }
+    void ruleLine()
+    {
+        QFETCH(Stage, stage);
+        QFETCH(ZavikLanguage, language);
+        QTEST(ExecutionPresentation::ruleLine(session(stage), language), "line");
+    }
+
+    // A Trash step names the Trash, not the folder inside it that holds the items.
+    void itemDetail_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("destination");
+        QTest::addColumn<ZavikLanguage>("language");
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("move") << u"移动到文件夹"_s << u"PDF"_s << ZavikLanguage::english << u"Move to Folder → PDF"_s;
+        QTest::newRow("to the Trash") << u"放入废纸篓"_s << u"files"_s << ZavikLanguage::english
+                                      << u"Move to Trash → Trash"_s;
+        QTest::newRow("to the Trash, German") << u"放入废纸篓"_s << u"files"_s << ZavikLanguage::german
+                                              << u"In den Papierkorb legen → Papierkorb"_s;
+    }
+    void itemDetail()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, destination);
+        QFETCH(ZavikLanguage, language);
+        RuleExecutionItem shown = item(u"a.txt"_s, Status::succeeded({}), destination);
+        shown.actionName = action;
+        QTEST(ExecutionPresentation::itemDetail(shown, language), "detail");
+    }
+
     void itemStatus_data()
     {
         QTest::addColumn<Status>("status");

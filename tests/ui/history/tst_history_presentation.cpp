@@ -68,6 +68,20 @@ QStringList roleOf(const HistoryPresentation &page, const QList<OperationLog> &l
     return values;
 }
 
+// The store the next launch makes of what `store` left, once it has read back at least `logs` logs.
+ZavikStore *relaunched(RunFixture &r, ZavikStore &store, qsizetype logs)
+{
+    store.prepareForTermination();
+    r.scheduling.drop();
+    r.f.settle();
+    ZavikStore *next = &r.f.reopen();
+    next->startUp();
+    next->setAppLanguage(ZavikLanguage::english);
+    r.scheduling.drain();
+    if (!QTest::qWaitFor([&] { return next->logs().size() >= logs; }, 20'000)) qFatal("the history was not read back");
+    return next;
+}
+
 struct Page {
     StoreFixture fixture;
     HistoryPresentation presentation;
@@ -250,14 +264,7 @@ private Q_SLOTS:
             } else if (step == u"run") {
                 r.run(namedMoves(r, QStringLiteral("c"), 1));
             } else if (step == u"relaunch") {
-                store->prepareForTermination();
-                r.scheduling.drop();
-                r.f.settle();
-                store = &r.f.reopen();
-                store->startUp();
-                store->setAppLanguage(ZavikLanguage::english);
-                r.scheduling.drain();
-                QVERIFY(QTest::qWaitFor([&] { return store->logs().size() >= 6; }, 20'000));
+                store = relaunched(r, *store, 6);
             }
         }
 
@@ -275,6 +282,49 @@ private Q_SLOTS:
         QCOMPARE(roleOf(page, undone, "destinationPath"), places);
         store->setHistoryFilter(OperationHistoryFilter::locked);
         QCOMPARE(store->filteredLogs().size(), 0);
+    }
+
+    // A pipeline (rename, move, tag) undone is taken back step by step, each step's file handed back to
+    // the step before it: every row of it names where its file is now, the file's first place, while the
+    // redo is offered, once a later run has taken it away, and after a relaunch.
+    void anUndonePipelineNamesWhereItsFilesAre_data()
+    {
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("undone") << QStringList{} << "Redoable";
+        QTest::newRow("a later run") << QStringList{"run"} << "Undone";
+        QTest::newRow("a later run, relaunched") << QStringList{"run", "relaunch"} << "Undone";
+    }
+
+    void anUndonePipelineNamesWhereItsFilesAre()
+    {
+        QFETCH(QStringList, after);
+        QFETCH(QString, status);
+        RunFixture r;
+        r.run(r.screenshotPipelines(3));
+        const QList<OperationLog> steps = r.store.logs().first(9);
+        r.store.undoLast();
+        r.scheduling.runUserInitiated();
+        r.f.settle();
+        for (int i = 1; i <= 3; ++i)
+            QVERIFY(QFile::exists(r.home(QStringLiteral("Desktop/shot%1.png").arg(i))));
+        ZavikStore *store = &r.store;
+        for (const QString &step : after) {
+            if (step == u"run") {
+                r.run(namedMoves(r, QStringLiteral("c"), 1));
+            } else if (step == u"relaunch") {
+                store = relaunched(r, *store, 10);
+            }
+        }
+        HistoryPresentation page;
+        page.setStore(store);
+        QStringList places;
+        for (const OperationLog &log : steps) {
+            const QString dated = log.destinationURL.fileName();
+            places.append(r.home(QStringLiteral("Desktop/") + dated.mid(dated.indexOf(QStringLiteral("shot")))));
+        }
+        QCOMPARE(roleOf(page, steps, "statusTitle"), QStringList(9, status));
+        QCOMPARE(roleOf(page, steps, "destinationPath"), places);
     }
 
     // An undone operation's row names its source, where the undo put the file back, and says it was undone

@@ -1,0 +1,64 @@
+#include "store/organized_item_count.h"
+
+#include "engine/action_kind_groups.h"
+#include "model/standardized_path.h"
+#include "store/background_source.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace {
+
+// The places one item has stood, joined into groups.
+class PlaceGroups {
+public:
+    qsizetype place(const QString &path)
+    {
+        const auto found = m_places.constFind(path);
+        if (found != m_places.cend()) return *found;
+        m_parents.append(m_parents.size());
+        return *m_places.insert(path, m_parents.size() - 1);
+    }
+    qsizetype group(qsizetype place)
+    {
+        while (m_parents[place] != place) place = m_parents[place] = m_parents[m_parents[place]];
+        return place;
+    }
+    void join(qsizetype a, qsizetype b) { m_parents[group(a)] = group(b); }
+
+private:
+    QHash<QString, qsizetype> m_places;
+    QList<qsizetype> m_parents;
+};
+
+} // namespace
+
+OrganizedItemCount organizedItemCount(const QList<OperationLog> &logs)
+{
+    PlaceGroups groups;
+    QList<qsizetype> sources;
+    sources.reserve(logs.size());
+    for (const OperationLog &log : logs) {
+        const qsizetype source = groups.place(zavik::standardizedPath(log.sourceURL));
+        sources.append(source);
+        if (zavik::engine::isRelocating(log.actionKind)) groups.join(source, groups.place(zavik::standardizedPath(log.destinationURL)));
+    }
+    QSet<qsizetype> items;
+    QSet<qsizetype> folders;
+    for (qsizetype index = 0; index < logs.size(); ++index) {
+        const qsizetype item = groups.group(sources[index]);
+        items.insert(item);
+        if (logs[index].isFolder) folders.insert(item);
+    }
+    return {items.size(), folders.size()};
+}
+
+qsizetype organizedFileCount(const QList<OrganizationPlan> &plans, const QList<OperationLog> &completed)
+{
+    QSet<QUrl> doneSources;
+    for (const OperationLog &log : completed)
+        doneSources.insert(zavik::standardizedFileURL(log.sourceURL));
+    return organizedFileCount(plans, [&doneSources](const OrganizationPlan &plan) {
+        return doneSources.contains(zavik::standardizedFileURL(plan.sourceURL));
+    });
+}
