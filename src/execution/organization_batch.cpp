@@ -116,33 +116,37 @@ OperationLog unappliedOperationLog(const OrganizationPlan &plan, OperationLogOut
 }
 
 OperationLog batchFailedLog(const OrganizationPlan &plan, const OrganizationFailure &error,
-                            std::optional<QUuid> executionBatchID)
+                            std::optional<QUuid> executionBatchID, ZavikLanguage language)
 {
     return unappliedOperationLog(plan, OperationLogOutcome::failed,
-                                 OrganizationService::summary(plan, plan.destinationURL),
-                                 error.localizedDescription(ZavikLanguage::system), executionBatchID);
+                                 OrganizationService::summary(plan, plan.destinationURL, language),
+                                 error.localizedDescription(language), executionBatchID);
 }
 
-OperationLog batchSkippedLog(const OrganizationPlan &plan, std::optional<QUuid> executionBatchID)
+OperationLog batchSkippedLog(const OrganizationPlan &plan, std::optional<QUuid> executionBatchID,
+                             ZavikLanguage language)
 {
     return unappliedOperationLog(
-        plan, OperationLogOutcome::skipped, OrganizationService::summary(plan, plan.destinationURL),
-        OrganizationService::localizedFormat(QStringLiteral("同批次中较早的文件失败，已停止执行"), {}),
+        plan, OperationLogOutcome::skipped, OrganizationService::summary(plan, plan.destinationURL, language),
+        OrganizationService::localizedFormat(QStringLiteral("同批次中较早的文件失败，已停止执行"), {}, language),
         executionBatchID);
 }
 
 OperationLog batchStoppedLog(const OrganizationPlan &plan, const OrganizationBatchStop &stop,
-                             std::optional<QUuid> executionBatchID)
+                             std::optional<QUuid> executionBatchID, ZavikLanguage language)
 {
-    return unappliedOperationLog(plan, stop.outcome, OrganizationService::summary(plan, plan.destinationURL),
-                                 stop.reason, executionBatchID);
+    return unappliedOperationLog(plan, stop.outcome,
+                                 OrganizationService::summary(plan, plan.destinationURL, language), stop.reason,
+                                 executionBatchID);
 }
 
-OperationLog madeAlreadyLog(const OrganizationPlan &plan, std::optional<QUuid> executionBatchID)
+OperationLog madeAlreadyLog(const OrganizationPlan &plan, std::optional<QUuid> executionBatchID,
+                            ZavikLanguage language)
 {
     return unappliedOperationLog(
-        plan, OperationLogOutcome::skipped, OrganizationService::summary(plan, plan.destinationURL),
-        OrganizationService::localizedFormat(QString::fromUtf16(madeAlreadyPhrase), {}), executionBatchID);
+        plan, OperationLogOutcome::skipped, OrganizationService::summary(plan, plan.destinationURL, language),
+        OrganizationService::localizedFormat(QString::fromUtf16(madeAlreadyPhrase), {}, language),
+        executionBatchID);
 }
 
 } // namespace zavik::execution
@@ -182,8 +186,8 @@ public:
     }
 
     // Every plan's log by position: its own, a failed one for an error, else skipped after a failure.
-    OrganizationBatchApplyResult result(const QList<OrganizationPlan> &plans,
-                                        std::optional<QUuid> executionBatchID) const
+    OrganizationBatchApplyResult result(const QList<OrganizationPlan> &plans, std::optional<QUuid> executionBatchID,
+                                        ZavikLanguage language) const
     {
         QMutexLocker locker(&m_lock);
         OrganizationBatchApplyResult result;
@@ -191,9 +195,9 @@ public:
         for (qsizetype index = 0; index < plans.size(); ++index) {
             if (m_logs[index]) result.logs.append(*m_logs[index]);
             else if (auto error = m_errors.constFind(index); error != m_errors.cend())
-                result.logs.append(batchFailedLog(plans[index], *error, executionBatchID));
-            else if (m_firstError) result.logs.append(batchSkippedLog(plans[index], executionBatchID));
-            else if (m_stop) result.logs.append(batchStoppedLog(plans[index], *m_stop, executionBatchID));
+                result.logs.append(batchFailedLog(plans[index], *error, executionBatchID, language));
+            else if (m_firstError) result.logs.append(batchSkippedLog(plans[index], executionBatchID, language));
+            else if (m_stop) result.logs.append(batchStoppedLog(plans[index], *m_stop, executionBatchID, language));
         }
         result.error = m_firstError;
         return result;
@@ -245,12 +249,12 @@ OrganizationBatchApplyResult OrganizationService::applyWithVolumeStrategy(const 
     std::optional<OrganizationBatchStop> stop;
     for (const OrganizationPlan &plan : plans) {
         if (result.error) {
-            result.logs.append(batchSkippedLog(plan, executionBatchID));
+            result.logs.append(batchSkippedLog(plan, executionBatchID, language));
             continue;
         }
         if (!stop && stopBefore) stop = stopBefore();
         if (stop) {
-            result.logs.append(batchStoppedLog(plan, *stop, executionBatchID));
+            result.logs.append(batchStoppedLog(plan, *stop, executionBatchID, language));
             continue;
         }
         auto log = apply(plan, snapshotID, executionBatchID);
@@ -258,9 +262,9 @@ OrganizationBatchApplyResult OrganizationService::applyWithVolumeStrategy(const 
             if (logCompleted) logCompleted(*log);
             result.logs.append(std::move(*log));
         } else if ((stop = abandonedStop(log.error()))) {
-            result.logs.append(batchStoppedLog(plan, *stop, executionBatchID));
+            result.logs.append(batchStoppedLog(plan, *stop, executionBatchID, language));
         } else {
-            result.logs.append(batchFailedLog(plan, log.error(), executionBatchID));
+            result.logs.append(batchFailedLog(plan, log.error(), executionBatchID, language));
             result.error = log.error();
         }
     }
@@ -320,7 +324,7 @@ OrganizationBatchApplyResult OrganizationService::applyPartitionedByVolume(const
             crossSlots.release();
         });
     pool.waitForDone();
-    return state.result(plans, executionBatchID);
+    return state.result(plans, executionBatchID, language);
 }
 
 std::optional<QUrl> OrganizationService::volumeURL(const QUrl &forExistingAncestorOf) const

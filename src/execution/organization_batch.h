@@ -53,15 +53,17 @@ OperationLog planOperationLog(const OrganizationPlan &plan, std::optional<QUuid>
 OperationLog unappliedOperationLog(const OrganizationPlan &plan, OperationLogOutcome outcome,
                                    const QString &summary, const QString &errorMessage,
                                    std::optional<QUuid> executionBatchID);
-// The batch layer's failed and skipped logs, with texts in the system's language.
+// The batch layer's failed and skipped logs, with texts in the given language.
 OperationLog batchFailedLog(const OrganizationPlan &plan, const OrganizationFailure &error,
-                            std::optional<QUuid> executionBatchID);
-OperationLog batchSkippedLog(const OrganizationPlan &plan, std::optional<QUuid> executionBatchID);
+                            std::optional<QUuid> executionBatchID, ZavikLanguage language);
+OperationLog batchSkippedLog(const OrganizationPlan &plan, std::optional<QUuid> executionBatchID,
+                             ZavikLanguage language);
 // A plan the batch stopped before (the ledger could not record an earlier file, or the program quits).
 OperationLog batchStoppedLog(const OrganizationPlan &plan, const OrganizationBatchStop &stop,
-                             std::optional<QUuid> executionBatchID);
+                             std::optional<QUuid> executionBatchID, ZavikLanguage language);
 // A copy or archive found made already, by another run of its rule: skipped, for this reason.
 inline constexpr char16_t madeAlreadyPhrase[] = u"目标位置已有相同的文件，已跳过";
-OperationLog madeAlreadyLog(const OrganizationPlan &plan, std::optional<QUuid> executionBatchID);
+OperationLog madeAlreadyLog(const OrganizationPlan &plan, std::optional<QUuid> executionBatchID,
+                            ZavikLanguage language);
 
 } // namespace zavik::execution

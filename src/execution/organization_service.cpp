@@ -158,7 +158,7 @@ OrganizationResult<OperationLog> OrganizationService::apply(const OrganizationPl
     case RuleActionKind::compressToArchive: {
         auto moved = transfer(plan, &lostTags, &createdFolders, &madeAlready);
         if (!moved) return std::unexpected(moved.error());
-        if (madeAlready) return zavik::execution::madeAlreadyLog(plan, executionBatchID);
+        if (madeAlready) return zavik::execution::madeAlreadyLog(plan, executionBatchID, language);
         destination = *moved;
         break;
     }
@@ -200,7 +200,7 @@ OrganizationResult<OperationLog> OrganizationService::apply(const OrganizationPl
 
     OperationLog log = zavik::execution::planOperationLog(plan, executionBatchID);
     log.destinationURL = destination;
-    log.summary = summary(plan, destination);
+    log.summary = summary(plan, destination, language);
     log.canUndo = canUndo;
     log.snapshotID = snapshotID;
     log.automationMetadata = metadata;
@@ -264,7 +264,7 @@ OrganizationResult<void> OrganizationService::updateFinderTag(const std::optiona
     return passOn(fileManager.setTagNames(path, tags));
 }
 
-QString OrganizationService::summary(const OrganizationPlan &plan, const QUrl &finalDestination)
+QString OrganizationService::summary(const OrganizationPlan &plan, const QUrl &finalDestination, ZavikLanguage language)
 {
     const QString name = lastComponent(plan.sourceURL);
     const QString folder = lastComponent(QUrl::fromLocalFile(standardizedParentPath(finalDestination)));
@@ -275,30 +275,31 @@ QString OrganizationService::summary(const OrganizationPlan &plan, const QUrl &f
     case RuleActionKind::renameWithTemplate:
         return name + QStringLiteral(" -> ") + folder;
     case RuleActionKind::copyToFolder:
-        return localizedFormat(QStringLiteral("复制 %@ -> %@"), {name, folder});
+        return localizedFormat(QStringLiteral("复制 %@ -> %@"), {name, folder}, language);
     case RuleActionKind::compressToArchive:
-        return localizedFormat(QStringLiteral("压缩 %@ -> %@"), {name, lastComponent(finalDestination)});
+        return localizedFormat(QStringLiteral("压缩 %@ -> %@"), {name, lastComponent(finalDestination)}, language);
     case RuleActionKind::moveToTrash:
-        return localizedFormat(QStringLiteral("放入废纸篓 %@"), {name});
+        return localizedFormat(QStringLiteral("放入废纸篓 %@"), {name}, language);
     case RuleActionKind::deletePermanently:
-        return localizedFormat(QStringLiteral("永久删除 %@"), {name});
+        return localizedFormat(QStringLiteral("永久删除 %@"), {name}, language);
     case RuleActionKind::assignLocalTag:
-        return localizedFormat(QStringLiteral("%@ 添加标签"), {name});
+        return localizedFormat(QStringLiteral("%@ 添加标签"), {name}, language);
     case RuleActionKind::assignFinderTag:
-        return localizedFormat(QStringLiteral("%@ 添加 Finder 标签"), {name});
+        return localizedFormat(QStringLiteral("%@ 添加 Finder 标签"), {name}, language);
     case RuleActionKind::runShellScript:
-        return localizedFormat(QStringLiteral("%@ 运行 Shell 脚本"), {name});
+        return localizedFormat(QStringLiteral("%@ 运行 Shell 脚本"), {name}, language);
     case RuleActionKind::runAppleScript:
-        return localizedFormat(QStringLiteral("%@ 运行 AppleScript"), {name});
+        return localizedFormat(QStringLiteral("%@ 运行 AppleScript"), {name}, language);
     case RuleActionKind::runJavaScriptAutomation:
-        return localizedFormat(QStringLiteral("%@ 运行 JXA 脚本"), {name});
+        return localizedFormat(QStringLiteral("%@ 运行 JXA 脚本"), {name}, language);
     case RuleActionKind::runShortcut:
-        return localizedFormat(QStringLiteral("%@ 运行快捷指令"), {name});
+        return localizedFormat(QStringLiteral("%@ 运行快捷指令"), {name}, language);
     }
     return name;
 }
 
-QString OrganizationService::localizedFormat(const QString &phrase, const QVariantList &arguments)
+QString OrganizationService::localizedFormat(const QString &phrase, const QVariantList &arguments,
+                                             ZavikLanguage language)
 {
-    return ZavikLocalizer::phrase(phrase, ZavikLanguage::system, arguments);
+    return ZavikLocalizer::phrase(phrase, language, arguments);
 }

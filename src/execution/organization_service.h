@@ -56,6 +56,9 @@ struct OrganizationService {
     // Asked before each plan of `applyWithVolumeStrategy` is begun, from any of its workers; a stop ends
     // the batch there, and every plan not begun gets a log of the stop's outcome that gives its reason.
     std::function<std::optional<OrganizationBatchStop>()> stopBefore;
+    // The language of the texts the service writes into its logs (summaries, failure and skip reasons): the
+    // user's, so that the history reads in one language whichever road a plan took.
+    ZavikLanguage language = ZavikLanguage::system;
 
     OrganizationResult<OperationLog> apply(const OrganizationPlan &plan, std::optional<QUuid> snapshotID = {},
                                            std::optional<QUuid> executionBatchID = {}) const;
@@ -88,9 +91,11 @@ struct OrganizationService {
     OrganizationResult<QUrl> undo(const OperationLog &log) const;
     OrganizationResult<QUrl> redo(const OperationLog &log) const;
 
-    static QString summary(const OrganizationPlan &plan, const QUrl &finalDestination);
-    // A source phrase translated for, and its arguments formatted in, the system's language.
-    static QString localizedFormat(const QString &phrase, const QVariantList &arguments);
+    static QString summary(const OrganizationPlan &plan, const QUrl &finalDestination,
+                           ZavikLanguage language = ZavikLanguage::system);
+    // A source phrase translated for, and its arguments formatted in, the given language.
+    static QString localizedFormat(const QString &phrase, const QVariantList &arguments,
+                                   ZavikLanguage language = ZavikLanguage::system);
 
     // Script and Shortcut runners.
     OrganizationResult<AutomationRunResult> runAutomationScript(const QString &script, RuleActionKind actionKind,

@@ -112,6 +112,7 @@ OrganizationService ZavikStore::executionService() const
         [abandoned = m_copiesAbandonedForQuit] { return abandoned.isCancelled(); });
     service.automationTimeout = executionAutomationTimeout;
     service.maximumAutomationOutputCharacters = executionAutomationOutputLimit;
+    service.language = m_appLanguage;
     return service;
 }
 
@@ -152,7 +153,10 @@ ZavikStore::ExecutionResult ZavikStore::applyExecutionPlan(const OrganizationPla
     if (auto refused = execution::checkProjectProtection(plan, m_appLanguage); !refused)
         return std::unexpected(ExecutionFailure(refused.error()));
     if (plan.actionKind == RuleActionKind::assignLocalTag) return applyTagPlans({plan}, snapshotID, executionBatchID);
-    return executionResult(m_organizer.apply(QList<OrganizationPlan>{plan}, snapshotID, executionBatchID));
+    // The service was made at start; its texts follow the language chosen since.
+    OrganizationService organizer = m_organizer;
+    organizer.language = m_appLanguage;
+    return executionResult(organizer.apply(QList<OrganizationPlan>{plan}, snapshotID, executionBatchID));
 }
 
 QFuture<ZavikStore::ExecutionResult> ZavikStore::applyExecutionPlanInBackground(const OrganizationPlan &plan,
@@ -216,7 +220,7 @@ void ZavikStore::applyNextSequentialPlan(std::shared_ptr<SequentialExecutionRun>
                     plan, result.error().localizedDescription(m_appLanguage), run->executionBatchID)};
                 // Every plan of the batch gets its log, so its counts add up and history shows them all.
                 for (qsizetype later = run->next + 1; later < run->plans.size(); ++later)
-                    unapplied.append(execution::batchSkippedLog(run->plans[later], run->executionBatchID));
+                    unapplied.append(execution::batchSkippedLog(run->plans[later], run->executionBatchID, m_appLanguage));
                 recordOperationLogs(unapplied, run->origin, run->executionBatchID);
                 run->promise.addResult(std::move(result));
                 run->promise.finish();
@@ -528,7 +532,7 @@ QList<OperationLog> ZavikStore::recordBatchStopped(const QList<OrganizationPlan>
     QList<OperationLog> stopped;
     stopped.reserve(notBegun.size());
     for (const OrganizationPlan &plan : notBegun)
-        stopped.append(execution::batchStoppedLog(plan, stop, executionBatchID));
+        stopped.append(execution::batchStoppedLog(plan, stop, executionBatchID, m_appLanguage));
     recordOperationLogs(stopped, origin, executionBatchID);
     if (executionBatchID) noteBatchStopped(*executionBatchID, cause);
     return stopped;

@@ -51,7 +51,7 @@ QFuture<ZavikStore::ExecutionResult> ZavikStore::applyPlansAlongRoute(const QLis
                              // routes, so that the batch's counts add up and history shows every plan.
                              QList<OperationLog> skipped;
                              for (const OrganizationPlan &plan : tagPlans)
-                                 skipped.append(execution::batchSkippedLog(plan, executionBatchID));
+                                 skipped.append(execution::batchSkippedLog(plan, executionBatchID, m_appLanguage));
                              recordOperationLogs(skipped, origin, executionBatchID);
                              promise->addResult(std::move(transferred));
                              return promise->finish();

@@ -162,7 +162,7 @@ bool isMovedSourceFile(const OperationSnapshotItem &item, const QString &path, c
 // snapshot's time is kept to the second and file times may lag the clock by a tick: the bound is lenient.
 QList<OperationLog> recoveredMoves(const OperationBatchRecord &batch, const OperationSnapshot &snapshot,
                                    const QList<OperationLog> &logs,
-                                   const QMap<QUuid, OperationLogStateOverride> &overrides)
+                                   const QMap<QUuid, OperationLogStateOverride> &overrides, ZavikLanguage language)
 {
     QSet<QString> logged;
     for (const OperationLog &log : logs)
@@ -190,7 +190,7 @@ QList<OperationLog> recoveredMoves(const OperationBatchRecord &batch, const Oper
         plan.file.byteSize = item.byteSize;
         plan.note = item.note;
         OperationLog log = execution::planOperationLog(plan, batch.id);
-        log.summary = OrganizationService::summary(plan, destination);
+        log.summary = OrganizationService::summary(plan, destination, language);
         log.canUndo = true;
         log.snapshotID = snapshot.id;
         log.executionOrigin = batch.origin;
@@ -225,7 +225,8 @@ void ZavikStore::reconcileLedgerAfterLaunch()
                            batchLedger = m_operationBatchLedgerStore.get(), handOff = &m_ledgerHandOff,
                            snapshots = m_snapshotStore.get(), openSnapshot = LocalSealing::decrypt(m_secureStorage),
                            openedThisRun = m_operationBatchIDsOpenedThisRun, overrides = m_logStateOverrides,
-                           launchedAt = m_dependencies.now(), previous = m_ledgerReconciliationWork]() mutable {
+                           launchedAt = m_dependencies.now(), previous = m_ledgerReconciliationWork,
+                           language = m_appLanguage]() mutable {
             previous.waitForFinished();
             handOff->waitForDone();
             ledger->waitForPendingAppends();
@@ -247,7 +248,7 @@ void ZavikStore::reconcileLedgerAfterLaunch()
                 const auto snapshot = snapshots->readSnapshot(*batch.snapshotID, openSnapshot);
                 if (!snapshot) continue;
                 const QList<OperationLog> recovered =
-                    recoveredMoves(batch, *snapshot, result->reconciledLogs, overrides);
+                    recoveredMoves(batch, *snapshot, result->reconciledLogs, overrides, language);
                 if (recovered.isEmpty()) continue;
                 ledger->appendAsynchronously(recovered);
                 result->reconciledLogs.append(recovered);

@@ -2,6 +2,8 @@
 #include "store/support_store_fixture.h"
 
 #include "model/standardized_path.h"
+#include "model/system_languages.h"
+#include "model/zavik_localizer.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -256,6 +258,45 @@ private Q_SLOTS:
         QCOMPARE(trashed, QStringList{"mine"});
         f.time.advance(5000);
         QVERIFY(store.pendingSelfGeneratedOperationPaths().isEmpty());
+    }
+
+    // The history reads in the user's language whichever road a batch took: the transfer workers write
+    // the failure and the skip reasons in German as the plan-by-plan road does, though the system speaks
+    // English.
+    void failureTextsAreInTheAppsLanguage_data()
+    {
+        QTest::addColumn<bool>("transfers");
+        QTest::newRow("transfers") << true;
+        QTest::newRow("one plan after the other") << false;
+    }
+    void failureTextsAreInTheAppsLanguage()
+    {
+        QFETCH(bool, transfers);
+        zavik::setSystemLanguageSource({[] { return QStringList{QStringLiteral("en")}; }, {}});
+        StoreFixture f = failingOn({QStringLiteral("p2.txt")});
+        ZavikStore &store = *f.store;
+        store.startUp();
+        store.setAppLanguage(ZavikLanguage::german);
+        const QList<OrganizationPlan> plans = movesToSorted(f, {"p1.txt", "p2.txt", "p3.txt"});
+        const QUuid batch = QUuid::createUuid();
+        const auto result =
+            waitFor(transfers ? store.applyTransfers(plans, std::nullopt, batch, OperationExecutionOrigin::manual)
+                              : store.applyPreparedPlansSequentially(plans, std::nullopt, batch,
+                                                                     OperationExecutionOrigin::manual));
+        QVERIFY(!result);
+        const QString failure = result.error().localizedDescription(ZavikLanguage::german);
+        QVERIFY(failure != result.error().localizedDescription(ZavikLanguage::english));
+        QList<OperationLog> recorded = store.logs();
+        std::ranges::reverse(recorded);
+        QCOMPARE(outcomes(recorded), (QList<OperationLogOutcome>{OperationLogOutcome::completed,
+                                                                 OperationLogOutcome::failed,
+                                                                 OperationLogOutcome::skipped}));
+        QCOMPARE(recorded[1].errorMessage, std::optional(failure));
+        QCOMPARE(recorded[2].errorMessage,
+                 std::optional(ZavikLocalizer::phrase(QStringLiteral("同批次中较早的文件失败，已停止执行"),
+                                                      ZavikLanguage::german)));
+        QVERIFY(recorded[2].errorMessage != ZavikLocalizer::phrase(
+                                                QStringLiteral("同批次中较早的文件失败，已停止执行"), ZavikLanguage::english));
     }
 
     // Every plan is one log, counted in its batch: skipped by preparation, done, failed and not run.
