@@ -4,13 +4,8 @@
 #include "engine/engine_text.h"
 #include "engine/local_tag_name.h"
 #include "engine/plan_paths.h"
-#include "model/path_components.h"
 #include "model/standardized_path.h"
-#include "platform/data_file.h"
-#include "platform/directory_listing.h"
-#include "platform/zip_package.h"
-
-#include <QFile>
+#include "platform/file_version.h"
 
 using zavik::engine::foldedText;
 
@@ -18,42 +13,41 @@ namespace PlanSatisfaction {
 
 namespace {
 
-std::optional<zavik::ItemStatus> regularFileAt(const QUrl &url)
+MadeResultVerdicts &madeResultsOf(const PlanSatisfactionContext &context)
 {
-    auto status = zavik::itemStatus(QFile::encodeName(zavik::urlPath(url)));
-    if (!status || status->type != zavik::ItemStatus::Type::regularFile) return std::nullopt;
-    return status;
+    return context.madeResults ? *context.madeResults : MadeResultVerdicts::forgetful();
 }
 
 // A copy made by the organiser keeps the source's size and modification time, and its bytes: another file
 // of the same size and second is no copy, and taking it for one would let a later step remove the source.
-// The bytes are read only where size and time agree.
-bool holdsCopy(const OrganizationPlan &plan, const zavik::CancellationToken &cancellation)
+// The bytes are read only where size and time agree, and only once for the two files as they are.
+bool holdsCopy(const OrganizationPlan &plan, MadeResultVerdicts &madeResults,
+               const zavik::CancellationToken &cancellation)
 {
-    const auto status = regularFileAt(plan.destinationURL);
-    if (!status || status->byteSize != plan.file.byteSize ||
-        status->modifiedNanoseconds / 1'000'000 != plan.file.modifiedAt.toMSecsSinceEpoch())
+    const QString copyPath = zavik::urlPath(plan.destinationURL);
+    const auto copy = zavik::regularFileVersion(copyPath);
+    if (!copy || copy->byteSize != plan.file.byteSize ||
+        copy->modifiedNanoseconds / 1'000'000 != plan.file.modifiedAt.toMSecsSinceEpoch())
         return false;
-    return zavik::haveSameData(zavik::urlPath(plan.sourceURL), zavik::urlPath(plan.destinationURL), cancellation) ==
-           std::optional(true);
+    const QString sourcePath = zavik::urlPath(plan.sourceURL);
+    const auto source = zavik::regularFileVersion(sourcePath);
+    if (!source) return false;
+    return madeResults.holdsSameData({sourcePath, *source}, {copyPath, *copy}, cancellation) == std::optional(true);
 }
 
 // An archive made by the organiser holds the source under its own name and nothing else, with the CRC-32
 // of the source's bytes as they are now: a member of the same name and size may be a stranger's or the
-// source before an edit of the same length. The source is read only where name and size agree.
-bool holdsArchive(const OrganizationPlan &plan, const zavik::CancellationToken &cancellation)
+// source before an edit of the same length.
+bool holdsArchive(const OrganizationPlan &plan, MadeResultVerdicts &madeResults,
+                  const zavik::CancellationToken &cancellation)
 {
-    if (!regularFileAt(plan.destinationURL)) return false;
-    const auto package = zavik::ZipPackage::open(zavik::urlPath(plan.destinationURL));
-    if (!package) return false;
-    const QList<zavik::ZipMemberEntry> members = package->members();
-    if (members.size() != 1) return false;
-    const zavik::ZipMemberEntry &member = members.first();
-    if (member.name != zavik::lastPathComponent(zavik::urlPath(plan.sourceURL)) ||
-        member.byteSize != plan.file.byteSize || !member.crc32)
-        return false;
-    const std::optional<zavik::DataChecksum> source = zavik::dataChecksum(zavik::urlPath(plan.sourceURL), cancellation);
-    return source && source->byteSize == member.byteSize && source->crc32 == *member.crc32;
+    const QString archivePath = zavik::urlPath(plan.destinationURL);
+    const auto archive = zavik::regularFileVersion(archivePath);
+    if (!archive) return false;
+    const QString sourcePath = zavik::urlPath(plan.sourceURL);
+    const auto source = zavik::regularFileVersion(sourcePath);
+    if (!source || source->byteSize != plan.file.byteSize) return false;
+    return madeResults.holdsOnly({sourcePath, *source}, {archivePath, *archive}, cancellation) == std::optional(true);
 }
 
 bool carriesFinderTag(const OrganizationPlan &plan)
@@ -75,10 +69,11 @@ bool carriesLocalTag(const OrganizationPlan &plan, const PlanSatisfactionContext
 } // namespace
 
 PlanSatisfactionContext makeContext(const QList<ZavikTag> &tags, const QList<FileTagAssignment> &fileTagAssignments,
-                                    ZavikLanguage language)
+                                    ZavikLanguage language, std::shared_ptr<MadeResultVerdicts> madeResults)
 {
     PlanSatisfactionContext context;
     context.language = language;
+    context.madeResults = std::move(madeResults);
     for (const ZavikTag &tag : tags)
         if (const QString key = foldedText(tag.name); !context.tagIDsByName.contains(key)) context.tagIDsByName.insert(key, tag.id);
     context.assignmentKeys.reserve(fileTagAssignments.size());
@@ -95,9 +90,9 @@ bool isSatisfied(const OrganizationPlan &plan, const PlanSatisfactionContext &co
         return zavik::standardizedPath(plan.sourceURL) == zavik::standardizedPath(plan.destinationURL);
     switch (plan.actionKind) {
     case RuleActionKind::copyToFolder:
-        return holdsCopy(plan, cancellation);
+        return holdsCopy(plan, madeResultsOf(context), cancellation);
     case RuleActionKind::compressToArchive:
-        return holdsArchive(plan, cancellation);
+        return holdsArchive(plan, madeResultsOf(context), cancellation);
     case RuleActionKind::assignFinderTag:
         return carriesFinderTag(plan);
     case RuleActionKind::assignLocalTag:
@@ -111,7 +106,7 @@ bool holdsResultOfCurrentSource(const OrganizationPlan &plan)
 {
     if (plan.actionKind != RuleActionKind::copyToFolder && plan.actionKind != RuleActionKind::compressToArchive)
         return false;
-    const auto source = regularFileAt(plan.sourceURL);
+    const auto source = zavik::regularFileVersion(zavik::urlPath(plan.sourceURL));
     if (!source) return false;
     OrganizationPlan current = plan;
     current.file.byteSize = source->byteSize;

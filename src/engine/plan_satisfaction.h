@@ -2,6 +2,7 @@
 
 // Whether the effect of a plan already holds, so that nobody is offered (or runs again) work that is done.
 
+#include "engine/made_result_verdicts.h"
 #include "model/cancellation_token.h"
 #include "model/canonical_text.h"
 #include "model/organization_plan.h"
@@ -16,6 +17,8 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <memory>
+
 // One local tag on one file, the file by its standardized path.
 struct FileTagAssignmentKey {
     QString path;
@@ -29,19 +32,21 @@ struct PlanSatisfactionContext {
     QHash<QString, QUuid> tagIDsByName; // by folded name; the first tag of a name wins
     QSet<FileTagAssignmentKey> assignmentKeys;
     ZavikLanguage language = ZavikLanguage::system; // names the tag of a plan without a value or rule
+    // What earlier builds read of copies and archives; none reads every one again.
+    std::shared_ptr<MadeResultVerdicts> madeResults;
 };
 
 namespace PlanSatisfaction {
 
 PlanSatisfactionContext makeContext(const QList<ZavikTag> &tags, const QList<FileTagAssignment> &fileTagAssignments,
-                                    ZavikLanguage language);
+                                    ZavikLanguage language, std::shared_ptr<MadeResultVerdicts> madeResults = {});
 
 // Moves and renames: the file is already at its destination. A copy: a regular file of the source's size,
 // modification time and bytes is there. An archive: a ZIP whose only entry is the source, by name, size and
 // the CRC-32 of the source's bytes. Tags: the file carries the tag already. Deletions and scripts never count
 // as done. Anything else found at a copy's or archive's destination is left to conflict resolution. Bytes
-// are read only where everything else agrees; once `cancellation` is set, nothing more is read and the
-// answer is false.
+// are read only where everything else agrees, and not again while the context's verdicts know both files
+// unchanged; once `cancellation` is set, nothing more is read and the answer is false.
 bool isSatisfied(const OrganizationPlan &plan, const PlanSatisfactionContext &context,
                  const zavik::CancellationToken &cancellation = {});
 

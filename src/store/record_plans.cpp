@@ -32,7 +32,7 @@ QList<OrganizationPlan> unsatisfiedRecordPlans(const QList<FileRecord> &records,
                             snapshot.duplicateFileURLs, snapshot.language, now);
     const QList<OrganizationPlan> plans = engine.buildPlans(records, snapshot.rules, snapshot.exclusions,
                                                             includeSmartSuggestions, false, cancellation);
-    const PlanSatisfactionContext context =
-        PlanSatisfaction::makeContext(snapshot.tags, snapshot.fileTagAssignments, snapshot.language);
+    const PlanSatisfactionContext context = PlanSatisfaction::makeContext(snapshot.tags, snapshot.fileTagAssignments,
+                                                                          snapshot.language, snapshot.madeResults);
     return PlanSatisfaction::filterUnsatisfied(plans, context, cancellation);
 }

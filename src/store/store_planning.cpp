@@ -249,8 +249,8 @@ QList<OrganizationPlan> unsatisfied(const QList<OrganizationPlan> &plans, const 
                                     const zavik::CancellationToken &cancellation)
 {
     if (cancellation.isCancelled()) return {};
-    const PlanSatisfactionContext context =
-        PlanSatisfaction::makeContext(snapshot.tags, snapshot.fileTagAssignments, snapshot.language);
+    const PlanSatisfactionContext context = PlanSatisfaction::makeContext(snapshot.tags, snapshot.fileTagAssignments,
+                                                                          snapshot.language, snapshot.madeResults);
     return PlanSatisfaction::filterUnsatisfied(plans, context, cancellation);
 }
 
@@ -341,8 +341,8 @@ PlanRefreshResult refreshedPlans(const ZavikStore::PlanRefreshSnapshot &snapshot
     const InputSignatures parts = inputSignatures(snapshot, cached);
     const quint64 signature = combinedSignature(parts);
     const QDateTime startedAt = now();
-    const PlanSatisfactionContext context =
-        PlanSatisfaction::makeContext(snapshot.tags, snapshot.fileTagAssignments, snapshot.language);
+    const PlanSatisfactionContext context = PlanSatisfaction::makeContext(snapshot.tags, snapshot.fileTagAssignments,
+                                                                          snapshot.language, snapshot.madeResults);
     if (cached && cached->signature == signature && (!cached->rebuildAfter || startedAt < *cached->rebuildAfter)) {
         const QList<const OrganizationPlan *> plans = inBuildOrder(*cached);
         const std::optional<QList<qsizetype>> rows = satisfiedRows(plans, context, cancellation);
@@ -441,7 +441,7 @@ ZavikStore::PlanRefreshSnapshot ZavikStore::planRefreshSnapshot() const
 {
     verifyStoreThread("planRefreshSnapshot");
     return {files(), rules(), exclusions(), contentSearchIndex(), duplicateFileURLs(), tags(), fileTagAssignments(),
-            appLanguage()};
+            appLanguage(), m_dependencies.madeResults};
 }
 
 quint64 ZavikStore::planRefreshSignature(const PlanRefreshSnapshot &snapshot)

@@ -63,6 +63,7 @@ ZavikStore::ZavikStore(ZavikStoreDependencies dependencies, QObject *parent)
 {
     if (!m_dependencies.now) m_dependencies.now = [] { return QDateTime::currentDateTimeUtc(); };
     if (!m_dependencies.makeTimer) m_dependencies.makeTimer = &StoreTimer::make;
+    if (!m_dependencies.madeResults) m_dependencies.madeResults = std::make_shared<MadeResultVerdicts>();
     m_operationStateSaveTimer = m_dependencies.makeTimer();
     m_organizer = executionService();
     m_ledgerHandOff.setMaxThreadCount(1);

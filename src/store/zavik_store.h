@@ -242,6 +242,8 @@ public:
         QList<ZavikTag> tags;
         QList<FileTagAssignment> fileTagAssignments;
         ZavikLanguage language = ZavikLanguage::system;
+        // Not an input: what earlier builds read of copies and archives, kept by the store for all of them.
+        std::shared_ptr<MadeResultVerdicts> madeResults;
     };
 
     // The plans built for one refresh signature, reused while the inputs hash the same. They are kept

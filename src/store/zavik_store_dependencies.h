@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cleanup/trash_scanner.h"
+#include "engine/made_result_verdicts.h"
 #include "model/app_residual_record.h"
 #include "persistence/persistence_error.h"
 #include "persistence/searchable_index.h"
@@ -82,4 +83,7 @@ struct ZavikStoreDependencies {
     // on one at a time (a worker thread of the store's own when null).
     std::function<QList<zavik::MountEntry>()> readMountTable = &zavik::readMountTable;
     std::shared_ptr<zavik::SerialExecutor> ruleSyncExecutor;
+    // Plan building: what was read of copies and archives already made, shared by every road that builds
+    // plans; a fresh one when null. Tests hand in one whose readers count the bytes.
+    std::shared_ptr<MadeResultVerdicts> madeResults;
 };

@@ -1,8 +1,11 @@
 #include "store/support_manual_scheduling.h"
 #include "store/support_files.h"
 #include "store/support_store_fixture.h"
+#include "support/counted_data_reads.h"
 
 #include "platform/zip_archive.h"
+
+#include <filesystem>
 
 #include <QFile>
 #include <QFileInfo>
@@ -22,8 +25,10 @@ struct PlanningFixture {
         std::make_shared<QDateTime>(QDate(2026, 3, 1), QTime(9, 30), Qt::UTC);
     // When a file's folder was made: as the disk says, unless a test says otherwise.
     std::function<std::optional<QDateTime>(const QUrl &)> folderCreatedAt = &FileScanner::sourceDirectoryCreatedAt;
+    CountedDataReads reads;
     StoreFixture fixture{[this](ZavikStoreDependencies &dependencies) {
         scheduling.install(dependencies);
+        dependencies.madeResults = std::make_shared<MadeResultVerdicts>(reads.readers());
         dependencies.now = [clock = clock] { return *clock; };
         dependencies.sourceDirectoryCreatedAt = [this](const QUrl &file) { return folderCreatedAt(file); };
     }};
@@ -75,6 +80,12 @@ OrganizationRule ruleFor(RuleConditionKind kind, const QString &value, RuleActio
     rule.actionKind = action;
     rule.actionValue = folder;
     return rule;
+}
+
+bool setModified(const QString &path, const QDateTime &time)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite) && file.setFileTime(time, QFileDevice::FileModificationTime);
 }
 
 OrganizationRule pdfRule()
@@ -239,6 +250,92 @@ private Q_SLOTS:
         for (const OrganizationPlan &plan : f.store.plans())
             kinds.append(plan.actionKind);
         QCOMPARE(kinds, (QList<RuleActionKind>{RuleActionKind::compressToArchive, RuleActionKind::moveToTrash}));
+    }
+
+    // A copy or archive made earlier stays beside its source, so every refresh meets it again: its bytes are
+    // read once, and again only when either file is no longer the one that was read.
+    void readsWhatWasMadeOnce_data()
+    {
+        QTest::addColumn<RuleActionKind>("action");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("offeredAgain");
+        const auto copy = RuleActionKind::copyToFolder;
+        const auto archive = RuleActionKind::compressToArchive;
+        QTest::newRow("copy, nothing changed") << copy << "" << false;
+        QTest::newRow("copy, source rewritten with its size and time") << copy << "source" << true;
+        QTest::newRow("copy, replaced by a stranger of its size and time") << copy << "made" << true;
+        QTest::newRow("copy, replaced by an equal file") << copy << "made equal" << false;
+        QTest::newRow("archive, nothing changed") << archive << "" << false;
+        QTest::newRow("archive, source rewritten with its size and time") << archive << "source" << true;
+        QTest::newRow("archive, replaced by a stranger's") << archive << "made" << true;
+    }
+
+    void readsWhatWasMadeOnce()
+    {
+        QFETCH(RuleActionKind, action);
+        QFETCH(QString, change);
+        QFETCH(bool, offeredAgain);
+        PlanningFixture f;
+        const bool copies = action == RuleActionKind::copyToFolder;
+        const QString source = writeFile(f.watched + QStringLiteral("/a.pdf"), "pdf bytes");
+        // To the millisecond, so that a rewrite can put back the very same time.
+        const QDateTime sourceTime = QFileInfo(source).lastModified();
+        QVERIFY(setModified(source, sourceTime));
+        const QString made = f.watched + (copies ? QStringLiteral("/Backup/a.pdf") : QStringLiteral("/Zips/a.zip"));
+        // What the rule makes of `bytes` under the source's name and time, put at `path`.
+        const auto makeFrom = [&](const QByteArray &bytes, const QString &path) {
+            const QString from = writeFile(f.fixture.root.filePath(QStringLiteral("elsewhere/a.pdf")), bytes);
+            QVERIFY(setModified(from, sourceTime));
+            QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+            if (copies) {
+                QVERIFY(QFile::copy(from, path));
+                QVERIFY(setModified(path, sourceTime));
+            } else {
+                QVERIFY(zavik::createZipArchive(from, path).has_value());
+            }
+        };
+        makeFrom("pdf bytes", made);
+        f.store.setRules({ruleFor(RuleConditionKind::fileExtension, QStringLiteral("pdf"), action,
+                                  copies ? QStringLiteral("Backup") : QStringLiteral("Zips"))});
+        f.store.setFiles({f.record(QStringLiteral("a.pdf"))});
+        letChangesSettle({source, made});
+        f.store.refreshPlans();
+        f.scheduling.settle();
+        QVERIFY(f.store.plans().isEmpty());
+        const qint64 firstRead = f.reads.read();
+        QCOMPARE(firstRead, copies ? 18 : 9);
+
+        if (change == u"source") {
+            writeFile(source, "PDF BYTES");
+            QVERIFY(setModified(source, sourceTime));
+        } else if (change.startsWith(u"made")) {
+            const QString other = f.fixture.root.filePath(QStringLiteral("other/") + QFileInfo(made).fileName());
+            makeFrom(change == u"made" ? "PDF BYTES" : "pdf bytes", other);
+            std::filesystem::rename(QFile::encodeName(other).toStdString(), QFile::encodeName(made).toStdString());
+        }
+        f.store.refreshPlans();
+        f.scheduling.settle();
+        QCOMPARE(f.reads.read() - firstRead, change.isEmpty() ? 0 : firstRead);
+        QCOMPARE(f.store.plans().size(), offeredAgain ? 1 : 0);
+    }
+
+    // The Dry Run builds from the same snapshot and knows what the refresh has read.
+    void theDryRunKnowsWhatTheRefreshRead()
+    {
+        PlanningFixture f;
+        const QString source = writeFile(f.watched + QStringLiteral("/a.pdf"), "pdf bytes");
+        const QString copy = writeFile(f.watched + QStringLiteral("/Backup/a.pdf"), "pdf bytes");
+        QVERIFY(setModified(copy, QFileInfo(source).lastModified()));
+        const OrganizationRule rule = ruleFor(RuleConditionKind::fileExtension, QStringLiteral("pdf"),
+                                              RuleActionKind::copyToFolder, QStringLiteral("Backup"));
+        f.store.setRules({rule});
+        f.store.setFiles({f.record(QStringLiteral("a.pdf"))});
+        letChangesSettle({source, copy});
+        f.store.refreshPlans();
+        f.scheduling.settle();
+        QCOMPARE(f.reads.read(), 18);
+        QVERIFY(ZavikStore::buildPlans(rule.id, f.store.planRefreshSnapshot()).isEmpty());
+        QCOMPARE(f.reads.read(), 18);
     }
 
     // The cache knows an input it saw by its shared list; an equal list made anew must still hit, and a
