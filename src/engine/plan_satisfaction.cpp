@@ -27,12 +27,16 @@ std::optional<zavik::ItemStatus> regularFileAt(const QUrl &url)
 
 // A copy made by the organiser keeps the source's size and modification time, and its bytes: another file
 // of the same size and second is no copy, and taking it for one would let a later step remove the source.
-// The bytes are read only where size and time agree.
+// The bytes are read only where size and time agree. The source itself, reached by whatever path, is no
+// copy of itself.
 bool holdsCopy(const OrganizationPlan &plan, const zavik::CancellationToken &cancellation)
 {
     const auto status = regularFileAt(plan.destinationURL);
     if (!status || status->byteSize != plan.file.byteSize ||
         status->modifiedNanoseconds / 1'000'000 != plan.file.modifiedAt.toMSecsSinceEpoch())
+        return false;
+    if (const auto source = regularFileAt(plan.sourceURL);
+        source && source->device == status->device && source->inode == status->inode)
         return false;
     return zavik::haveSameData(zavik::urlPath(plan.sourceURL), zavik::urlPath(plan.destinationURL), cancellation) ==
            std::optional(true);
