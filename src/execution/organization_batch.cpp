@@ -138,11 +138,12 @@ OperationLog batchStoppedLog(const OrganizationPlan &plan, const OrganizationBat
                                  stop.reason, executionBatchID);
 }
 
-OperationLog madeAlreadyLog(const OrganizationPlan &plan, std::optional<QUuid> executionBatchID)
+OperationLog nothingDoneLog(const OrganizationPlan &plan, const QString &reasonPhrase,
+                            std::optional<QUuid> executionBatchID)
 {
-    return unappliedOperationLog(
-        plan, OperationLogOutcome::skipped, OrganizationService::summary(plan, plan.destinationURL),
-        OrganizationService::localizedFormat(QString::fromUtf16(madeAlreadyPhrase), {}), executionBatchID);
+    return unappliedOperationLog(plan, OperationLogOutcome::skipped,
+                                 OrganizationService::summary(plan, plan.destinationURL),
+                                 OrganizationService::localizedFormat(reasonPhrase, {}), executionBatchID);
 }
 
 } // namespace zavik::execution
