@@ -18,6 +18,7 @@ namespace {
 
 const QString projectBlockPhrase = QStringLiteral("已跳过 · 位于项目内");
 const QString escapeBlockPhrase = QStringLiteral("目的地逃出监控文件夹，已阻止执行");
+const QString copyOntoItselfPhrase = QStringLiteral("已跳过 · 复制目标就是文件本身");
 
 bool hasConfinementTest(RuleActionKind kind)
 {
@@ -69,6 +70,11 @@ QList<RuleActionStep> RuleEngine::actionPipeline(const OrganizationRule &rule)
 QString RuleEngine::destinationEscapeReason()
 {
     return escapeBlockPhrase;
+}
+
+QString RuleEngine::copyOntoItselfReason()
+{
+    return copyOntoItselfPhrase;
 }
 
 QString RuleEngine::defaultFolder(RuleActionKind kind) const
@@ -162,6 +168,11 @@ OrganizationPlan RuleEngine::plan(const FileRecord &file, const OrganizationRule
             break;
         }
     }
+    // A copy into the file's own folder under its own name would be the file itself: there is nothing to
+    // copy, and finding "the copy" there must never count as made.
+    if (actionKind == RuleActionKind::copyToFolder && !plan.isBlocked() &&
+        pathKey(plan.destinationURL) == pathKey(plan.sourceURL))
+        plan.executionBlockReason = ZavikLocalizer::phrase(copyOntoItselfPhrase, m_language);
     // A NUL, from a rename template or anywhere else, cuts the path short of what the plan shows.
     if (zavik::urlPath(plan.sourceURL).contains(QChar(0)) || zavik::urlPath(plan.destinationURL).contains(QChar(0)))
         plan.executionBlockReason = ZavikLocalizer::phrase(escapeBlockPhrase, m_language);

@@ -24,6 +24,12 @@ bool HeldPipelineSteps::followsHeldStep(const OrganizationPlan &plan) const
 
 void HeldPipelineSteps::hold(const OrganizationPlan &plan, const QUrl &plannedSource, const QUrl &plannedDestination)
 {
+    if (plan.actionKind == RuleActionKind::copyToFolder) {
+        // A copy onto the file itself makes no copy: the steps after it, which count on one, wait with it.
+        QString source = standardizedPath(plannedSource);
+        if (standardizedPath(plannedDestination) == source) m_unreached[pipelineOf(plan)].insert(std::move(source));
+        return;
+    }
     if (!isRelocating(plan.actionKind)) return;
     QString destination = standardizedPath(plannedDestination);
     if (destination == standardizedPath(plannedSource)) return; // the file stays where the next step finds it

@@ -5,7 +5,7 @@
 // or skipped, they would find nothing there, or someone else's file of that name, so they are held with
 // it. Steps of other rules, steps after a held step that leaves the file where it is (a copy, a tag, a
 // script) and steps after one blocked while the plans were built were planned on the file where it is,
-// and go on.
+// and go on; but a copy onto the file itself holds the steps after it, which count on a copy being made.
 
 #include "model/organization_plan.h"
 #include "model/zavik_language.h"

@@ -32,11 +32,28 @@ bool actsInPlace(RuleActionKind kind)
     }
 }
 
+// A plan that would leave its file where it is goes, unless it acts in place, or it is a copy blocked for
+// landing on the file itself, which stays to say so.
 void applyFinalFilter(QList<OrganizationPlan> &plans)
 {
     plans.removeIf([](const OrganizationPlan &plan) {
-        return plan.destinationURL == plan.sourceURL && !actsInPlace(plan.actionKind);
+        return plan.destinationURL == plan.sourceURL && !actsInPlace(plan.actionKind) &&
+               !(plan.actionKind == RuleActionKind::copyToFolder && plan.isBlocked());
     });
+}
+
+// The copy guard: a file in a folder its rule copies into is one of the rule's own copies, or a stranger's
+// file of that name, and not the rule's to act on (a later Trash step would take the copies one by one).
+// The folders are those the plans copy into, so a copy after a move is judged where the move leaves the
+// file. A copy into the watched folder itself is left to its plan, which says why nothing is copied.
+bool liesInOwnCopyDestination(const QList<OrganizationPlan> &plans, const FileEvaluationContext &context)
+{
+    for (const OrganizationPlan &plan : plans) {
+        if (plan.actionKind != RuleActionKind::copyToFolder) continue;
+        const QString folder = pathKey(parentFolder(plan.destinationURL));
+        if (folder == context.parentDirectoryPath && folder != context.monitoredFolderPath) return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -49,12 +66,16 @@ struct RuleEngine::RuleRun {
     QString terminalDefault;
     std::optional<QString> absoluteTerminalPath;          // when the terminal step's value is absolute
     mutable QHash<QString, QString> terminalByFolderPath; // relative values, per watched folder
+    bool copies = false;                                  // some step copies: the copy guard applies
 };
 
 RuleEngine::RuleRun RuleEngine::makeRun(const OrganizationRule &rule, const QStringList &settled) const
 {
     RuleRun run{compile(rule), QSet<QString>(settled.cbegin(), settled.cend()), {}, {}, {}, {}};
     const QList<RuleActionStep> pipeline = actionPipeline(rule);
+    run.copies = std::ranges::any_of(pipeline, [](const RuleActionStep &step) {
+        return step.kind == RuleActionKind::copyToFolder;
+    });
     for (auto it = pipeline.crbegin(); it != pipeline.crend(); ++it) {
         if (isMoveOrArchive(it->kind)) {
             run.terminalStep = *it;
@@ -209,8 +230,9 @@ QList<OrganizationPlan> RuleEngine::buildPlans(const QList<FileRecord> &files, c
             if (!matches(file, context, run.compiled) || matches(file, context, run.compiled.exclusions) ||
                 isInTerminalDestination(run, context) || isUnderAny(context.parentDirectoryPath, run.settled))
                 continue;
-            applied = true;
             QList<OrganizationPlan> filePlans = plans(file, run.compiled, includeMatchExplanations, true);
+            if (run.copies && liesInOwnCopyDestination(filePlans, context)) continue;
+            applied = true;
             if (result.size() < planCap) result.append(std::move(filePlans));
             if (run.compiled.rule.conflictStrategy == RuleConflictStrategy::stopAfterMatch) break;
         }
@@ -245,6 +267,7 @@ QList<OrganizationPlan> RuleEngine::buildPlans(const QList<FileRecord> &files, c
             isUnderAny(context.parentDirectoryPath, run.settled))
             continue;
         QList<OrganizationPlan> filePlans = plans(file, run.compiled, includeMatchExplanations && budget > 0, true);
+        if (run.copies && liesInOwnCopyDestination(filePlans, context)) continue;
         // Explanations evaluate every condition, so the preview explains only its first unblocked plans.
         if (includeMatchExplanations)
             budget -= int(std::count_if(filePlans.cbegin(), filePlans.cend(),

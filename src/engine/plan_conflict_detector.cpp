@@ -83,8 +83,12 @@ PlanConflictDetector::resolveInPlace(QList<OrganizationPlan> &plans, Strategy st
         if (zavik::engine::isFilePlacing(plan.actionKind)) {
             const QString path = zavik::urlPath(plan.destinationURL);
             QString key = zavik::standardizedPath(path);
-            const bool onDisk = pathExists(path);
-            if (onDisk || reserved.contains(key)) {
+            // Re-pointed onto the place an earlier rule's step leaves the file, a step that would put it
+            // there too leaves it where it is: the name taken there is the file's own, not another's.
+            const bool staysInPlace = zavik::engine::isRelocating(plan.actionKind) &&
+                                      key == zavik::standardizedPath(plan.sourceURL);
+            const bool onDisk = !staysInPlace && pathExists(path);
+            if (onDisk || (!staysInPlace && reserved.contains(key))) {
                 resolution.conflict =
                     Conflict{plan.id, plan.file.name, plan.destinationURL,
                              firstAvailableDestination(plan.destinationURL, reserved, pathExists),

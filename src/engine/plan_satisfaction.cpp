@@ -20,7 +20,8 @@ MadeResultVerdicts &madeResultsOf(const PlanSatisfactionContext &context)
 
 // A copy made by the organiser keeps the source's size and modification time, and its bytes: another file
 // of the same size and second is no copy, and taking it for one would let a later step remove the source.
-// The bytes are read only where size and time agree, and only once for the two files as they are.
+// The bytes are read only where size and time agree, and only once for the two files as they are. The source
+// itself, reached by whatever path, is no copy of itself.
 bool holdsCopy(const OrganizationPlan &plan, MadeResultVerdicts &madeResults,
                const zavik::CancellationToken &cancellation)
 {
@@ -31,7 +32,7 @@ bool holdsCopy(const OrganizationPlan &plan, MadeResultVerdicts &madeResults,
         return false;
     const QString sourcePath = zavik::urlPath(plan.sourceURL);
     const auto source = zavik::regularFileVersion(sourcePath);
-    if (!source) return false;
+    if (!source || (source->device == copy->device && source->inode == copy->inode)) return false;
     return madeResults.holdsSameData({sourcePath, *source}, {copyPath, *copy}, cancellation) == std::optional(true);
 }
 

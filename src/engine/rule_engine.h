@@ -146,6 +146,8 @@ public:
     static DestinationConfinement destinationConfinement(const QString &configuredValue, const QUrl &sourceFolder);
     // The source phrase a plan whose destination escapes its folder is blocked with.
     static QString destinationEscapeReason();
+    // The source phrase a copy whose destination is the file itself is blocked with.
+    static QString copyOntoItselfReason();
     // The folder a configured value names: absolute, or relative to `base`, or `defaultFolder` under it.
     static QUrl resolvedDestinationFolder(const QString &configuredValue, const QUrl &base,
                                           const QString &defaultFolder);

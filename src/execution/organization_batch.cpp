@@ -140,13 +140,12 @@ OperationLog batchStoppedLog(const OrganizationPlan &plan, const OrganizationBat
                                  executionBatchID);
 }
 
-OperationLog madeAlreadyLog(const OrganizationPlan &plan, std::optional<QUuid> executionBatchID,
-                            ZavikLanguage language)
+OperationLog nothingDoneLog(const OrganizationPlan &plan, const QString &reasonPhrase,
+                            std::optional<QUuid> executionBatchID, ZavikLanguage language)
 {
-    return unappliedOperationLog(
-        plan, OperationLogOutcome::skipped, OrganizationService::summary(plan, plan.destinationURL, language),
-        OrganizationService::localizedFormat(QString::fromUtf16(madeAlreadyPhrase), {}, language),
-        executionBatchID);
+    return unappliedOperationLog(plan, OperationLogOutcome::skipped,
+                                 OrganizationService::summary(plan, plan.destinationURL, language),
+                                 OrganizationService::localizedFormat(reasonPhrase, {}, language), executionBatchID);
 }
 
 } // namespace zavik::execution

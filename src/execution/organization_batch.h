@@ -63,7 +63,9 @@ OperationLog batchStoppedLog(const OrganizationPlan &plan, const OrganizationBat
                              std::optional<QUuid> executionBatchID, ZavikLanguage language);
 // A copy or archive found made already, by another run of its rule: skipped, for this reason.
 inline constexpr char16_t madeAlreadyPhrase[] = u"目标位置已有相同的文件，已跳过";
-OperationLog madeAlreadyLog(const OrganizationPlan &plan, std::optional<QUuid> executionBatchID,
-                            ZavikLanguage language);
+// A plan found done already, or with nothing to do, when it came to run: skipped, with the source phrase
+// of why.
+OperationLog nothingDoneLog(const OrganizationPlan &plan, const QString &reasonPhrase,
+                            std::optional<QUuid> executionBatchID, ZavikLanguage language);
 
 } // namespace zavik::execution

@@ -42,6 +42,16 @@ bool isSameLocation(const zavik::FileManager &fileManager, const QUrl &a, const 
     return fileManager.isSameFolder(zavik::parentPath(first), zavik::parentPath(second));
 }
 
+// The same item on disk: one device and inode, whatever the two paths say.
+bool isSameItem(const zavik::FileManager &fileManager, const QUrl &a, const QUrl &b)
+{
+    const std::optional<FileIdentity> first = fileManager.identity(urlPath(a));
+    const std::optional<FileIdentity> second = first ? fileManager.identity(urlPath(b)) : std::nullopt;
+    return second && first->device == second->device && first->inode == second->inode;
+}
+
+const QString alreadyInPlacePhrase = QStringLiteral("文件已在目标位置，已跳过");
+
 // A path whose bytes would name another item than its text does, or stop short at U+0000, is refused.
 OrganizationResult<void> exactPath(const QUrl &url)
 {
@@ -89,7 +99,7 @@ OrganizationService::movedWithoutChecks(const QUrl &from, const QUrl &to, bool *
 }
 
 OrganizationResult<QUrl> OrganizationService::transfer(const OrganizationPlan &plan, QStringList *lostTags,
-                                                       QStringList *createdFolders, bool *madeAlready) const
+                                                       QStringList *createdFolders, QString *nothingDone) const
 {
     if (auto exact = exactPath(plan.destinationURL); !exact) return std::unexpected(exact.error());
     if (auto confined = confineDestination(plan); !confined) return std::unexpected(confined.error());
@@ -106,13 +116,25 @@ OrganizationResult<QUrl> OrganizationService::transfer(const OrganizationPlan &p
         // name that is taken can be the file's own (a missing file fails its move below).
         taken = fileManager.fileExists(urlPath(plan.destinationURL));
     }
-    if (taken && isMoveKind(plan.actionKind) && isSameLocation(fileManager, plan.sourceURL, plan.destinationURL))
+    // What holds the name may be the file itself, reached by another path: numbering would have it collide
+    // with itself, renamed by a move or copied beside itself.
+    if (taken && isMoveKind(plan.actionKind) &&
+        (isSameLocation(fileManager, plan.sourceURL, plan.destinationURL) ||
+         isSameItem(fileManager, plan.sourceURL, plan.destinationURL))) {
+        *nothingDone = alreadyInPlacePhrase;
         return plan.sourceURL;
+    }
+    if (taken && plan.actionKind == RuleActionKind::copyToFolder &&
+        isSameItem(fileManager, plan.sourceURL, plan.destinationURL)) {
+        *nothingDone = RuleEngine::copyOntoItselfReason();
+        return plan.sourceURL;
+    }
     // Another run of the same rule may have made this very copy or archive moments ago, before the check or
     // between the check and the write: a numbered second one would only duplicate it.
     const auto isMadeAlready = [&] {
-        *madeAlready = PlanSatisfaction::holdsResultOfCurrentSource(plan);
-        return *madeAlready;
+        if (!PlanSatisfaction::holdsResultOfCurrentSource(plan)) return false;
+        *nothingDone = QString::fromUtf16(zavik::execution::madeAlreadyPhrase);
+        return true;
     };
     if (taken && isMadeAlready()) return plan.destinationURL;
 
@@ -143,7 +165,7 @@ OrganizationResult<OperationLog> OrganizationService::apply(const OrganizationPl
     std::optional<AutomationExecutionMetadata> metadata;
     QStringList lostTags;
     QStringList createdFolders;
-    bool madeAlready = false;
+    QString nothingDone;
     // Every kind but the local tag hands the path to the system or to a program.
     if (plan.actionKind != RuleActionKind::assignLocalTag) {
         if (auto exact = exactPath(plan.sourceURL); !exact) return std::unexpected(exact.error());
@@ -156,9 +178,10 @@ OrganizationResult<OperationLog> OrganizationService::apply(const OrganizationPl
     case RuleActionKind::renameWithTemplate:
     case RuleActionKind::copyToFolder:
     case RuleActionKind::compressToArchive: {
-        auto moved = transfer(plan, &lostTags, &createdFolders, &madeAlready);
+        auto moved = transfer(plan, &lostTags, &createdFolders, &nothingDone);
         if (!moved) return std::unexpected(moved.error());
-        if (madeAlready) return zavik::execution::madeAlreadyLog(plan, executionBatchID, language);
+        if (!nothingDone.isEmpty())
+            return zavik::execution::nothingDoneLog(plan, nothingDone, executionBatchID, language);
         destination = *moved;
         break;
     }

@@ -116,9 +116,10 @@ private:
                                                           std::optional<QUuid> executionBatchID,
                                                           int crossVolumeConcurrency) const;
     // `lostTags` receives the tags a copy could not take to the destination, `createdFolders` the folders
-    // made for it; `madeAlready` is set, and nothing is done, when the copy or archive is there already.
+    // made for it; `nothingDone` is set to the source phrase of why, and nothing is done, when the copy or
+    // archive is there already, the file is already where the plan puts it, or a copy would be the file.
     OrganizationResult<QUrl> transfer(const OrganizationPlan &plan, QStringList *lostTags, QStringList *createdFolders,
-                                      bool *madeAlready) const;
+                                      QString *nothingDone) const;
     // Undo's step on the disk, before the folders the operation made are cleared away.
     OrganizationResult<QUrl> undoFileStep(const OperationLog &log) const;
     // A move tried before any check, as most moves succeed: `to` once moved. Empty when the refusal is one

@@ -1,3 +1,4 @@
+#include "engine/held_pipeline_steps.h"
 #include "engine/plan_projection.h"
 #include "engine/rule_engine.h"
 
@@ -135,6 +136,76 @@ private Q_SLOTS:
             rule(QStringLiteral("B"), QStringLiteral("pdf"), RuleActionKind::assignLocalTag, QStringLiteral("t"))};
         QCOMPARE(summary(engine().buildPlans({record(QStringLiteral("/w/x.pdf"))}, rules, {}, true, false)),
                  QStringList{"B:/w/x.pdf"});
+    }
+
+    // A rule leaves alone the files in a folder it copies into: its own earlier copies and a stranger's file
+    // of the name, which a later Trash step would otherwise take. The folder is where the plans copy to, so
+    // a copy after a move is judged where the move leaves the file.
+    void leavesItsOwnCopiesAlone_data()
+    {
+        QTest::addColumn<QStringList>("steps"); // "<kind> <value>" per step, the primary one first
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("copy, then Trash")
+            << QStringList{"copy Documents/Copies", "trash"}
+            << QStringList{"/w/a.txt", "/w/Documents/Copies/note.txt", "/w/Documents/Copies/a.txt"}
+            << QStringList{"A:/w/a.txt", "A:/w/a.txt"};
+        QTest::newRow("absolute copy folder")
+            << QStringList{"copy /w/Copies", "trash"} << QStringList{"/w/a.txt", "/w/Copies/a.txt"}
+            << QStringList{"A:/w/a.txt", "A:/w/a.txt"};
+        QTest::newRow("move, then copy")
+            << QStringList{"move PDF", "copy Backup"} << QStringList{"/w/x.txt", "/w/PDF/Backup/y.txt"}
+            << QStringList{"A:/w/x.txt", "A:/w/PDF/x.txt"};
+        QTest::newRow("below the copy folder is no copy")
+            << QStringList{"copy Copies"} << QStringList{"/w/Copies/sub/b.txt"} << QStringList{"A:/w/Copies/sub/b.txt"};
+    }
+
+    void leavesItsOwnCopiesAlone()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, expected);
+        static const QHash<QString, RuleActionKind> kinds{{QStringLiteral("copy"), RuleActionKind::copyToFolder},
+                                                          {QStringLiteral("move"), RuleActionKind::moveToFolder},
+                                                          {QStringLiteral("trash"), RuleActionKind::moveToTrash}};
+        QList<RuleActionStep> pipeline;
+        for (const QString &step : steps)
+            pipeline.append({QUuid::createUuid(), kinds.value(step.section(QLatin1Char(' '), 0, 0)),
+                             step.section(QLatin1Char(' '), 1)});
+        OrganizationRule r = rule(QStringLiteral("A"), QStringLiteral("txt"), pipeline.first().kind,
+                                  pipeline.first().value);
+        r.actionSteps = pipeline.mid(1);
+        QList<FileRecord> records;
+        for (const QString &path : files)
+            records.append(record(path));
+        QCOMPARE(summary(engine().buildPlans(records, {r}, {}, false, false)), expected);
+        QCOMPARE(summary(engine().buildPlans(records, r, {}, {}, false)), expected);
+    }
+
+    // A copy into the file's own folder would be the file itself: the step stays in the list, blocked with
+    // the reason, and holds the steps after it, which count on a copy.
+    void aCopyOntoTheFileItselfSaysWhy_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("dot") << QStringLiteral(".");
+        QTest::newRow("dot and slash") << QStringLiteral(" ./ ");
+        QTest::newRow("the folder itself, absolute") << QStringLiteral("/w");
+    }
+
+    void aCopyOntoTheFileItselfSaysWhy()
+    {
+        QFETCH(QString, value);
+        OrganizationRule r = rule(QStringLiteral("A"), QStringLiteral("txt"), RuleActionKind::copyToFolder, value);
+        r.actionSteps = {{QUuid::createUuid(), RuleActionKind::moveToTrash, QString()}};
+        const QList<FileRecord> files{record(QStringLiteral("/w/a.txt"))};
+        for (QList<OrganizationPlan> plans :
+             {engine().buildPlans(files, {r}, {}, false, false), engine().buildPlans(files, r, {}, {}, false)}) {
+            QCOMPARE(summary(plans), (QStringList{"A:/w/a.txt", "A:/w/a.txt"}));
+            QCOMPARE(plans.at(0).executionBlockReason, std::optional(QStringLiteral("已跳过 · 复制目标就是文件本身")));
+            QVERIFY(!plans.at(1).isBlocked());
+            zavik::engine::holdStepsAfterHeldSteps(plans, ZavikLanguage::english);
+            QVERIFY(plans.at(1).isHeldBy(OrganizationPlanBlockKind::earlierStep));
+        }
     }
 
     void singleRuleIsNotSettledByItsOwnDestination()

@@ -147,6 +147,22 @@ private Q_SLOTS:
             << QStringList{"/w/a.pdf -> /w/2024-a-1.pdf disk", "/w/2024-a-1.pdf -> /w/Docs/2024-a-1.pdf",
                            "/w/Docs/2024-a-1.pdf -> /w/Docs/2024-a-1.pdf"};
 
+        // Two rules move one file into the same folder: re-pointed after the first rule's rename and move,
+        // the second rule's move finds the file already there, under the name the first gave it. That name
+        // is the file's own; numbering would rename the file away from itself.
+        const QStringList twoRulesOneFolder{QStringLiteral("rename a /w/a.png -> /w/2026-a.png"),
+                                            QStringLiteral("move a /w/2026-a.png -> /w/Shots/2026-a.png"),
+                                            QStringLiteral("move a /w/a.png -> /w/Shots/a.png")};
+        for (const Strategy strategy : {Strategy::autoRename, Strategy::skip})
+            QTest::addRow("two rules move into one folder, %s", strategy == Strategy::skip ? "skip" : "rename")
+                << twoRulesOneFolder << QStringList() << strategy
+                << QStringList{"/w/a.png -> /w/2026-a.png", "/w/2026-a.png -> /w/Shots/2026-a.png",
+                               "/w/Shots/2026-a.png -> /w/Shots/2026-a.png"};
+        QTest::newRow("a move onto the place the file holds on disk")
+            << QStringList{"move a /w/a.png -> /w/Shots/a.png", "move a /w/a.png -> /w/Shots/a.png"}
+            << QStringList{"/w/Shots/a.png"} << Strategy::autoRename
+            << QStringList{"/w/a.png -> /w/Shots/a-1.png disk", "/w/Shots/a-1.png -> /w/Shots/a-1.png"};
+
         QTest::newRow("trash and tag never conflict")
             << QStringList{"tag a /w/a.pdf -> /w/a.pdf", "trash b /w/b.pdf -> /t/b.pdf"}
             << QStringList{"/w/a.pdf", "/t/b.pdf"} << Strategy::skip

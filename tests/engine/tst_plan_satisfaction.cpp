@@ -49,6 +49,11 @@ private Q_SLOTS:
                                                                 << "stranger" << "" << false;
         QTest::newRow("a folder of that name") << K::copyToFolder << "b/x.pdf" << none << "R" << "folder" << "" << false;
         QTest::newRow("copy not made") << K::copyToFolder << "b/x.pdf" << none << "R" << "" << "" << false;
+        // The source itself is never its own copy, however its path is written.
+        QTest::newRow("copy onto itself with a dot") << K::copyToFolder << "a/./x.pdf" << none << "R" << "" << ""
+                                                     << false;
+        QTest::newRow("copy onto itself through a link") << K::copyToFolder << "l/x.pdf" << none << "R"
+                                                         << "link to a" << "" << false;
         QTest::newRow("archive already there") << K::compressToArchive << "z/x.zip" << none << "R" << "archive" << ""
                                                << true;
         QTest::newRow("archive of another file") << K::compressToArchive << "z/x.zip" << none << "R"
@@ -93,6 +98,8 @@ private Q_SLOTS:
         // Strangers hold "jello": the source's name, size and second, other bytes.
         if (atDestination == u"stranger") QVERIFY(writeFile(target, "jello", sourceTime));
         if (atDestination == u"folder") QVERIFY(QDir().mkpath(target));
+        if (atDestination == u"link to a")
+            QVERIFY(QFile::link(watched.filePath(QStringLiteral("a")), watched.filePath(QStringLiteral("l"))));
         if (atDestination.startsWith(u"archive")) {
             QVERIFY(QDir().mkpath(QFileInfo(target).path()));
             QVERIFY(zavik::createZipArchive(source, target).has_value());

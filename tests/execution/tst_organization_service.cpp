@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <optional>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(std::optional<PlatformOperation>)
 
@@ -118,14 +119,6 @@ private Q_SLOTS:
                                                           << "Downloads/b.txt"
                                                           << ""
                                                           << "Downloads/b.txt" << false << true << "a.txt -> Downloads";
-        QTest::newRow("rename onto itself is a no-op") << K::renameWithDate << "in/a.txt"
-                                                       << "in/a.txt"
-                                                       << ""
-                                                       << "in/a.txt" << true << true << "a.txt -> in";
-        QTest::newRow("move onto itself through ..") << K::moveToFolder << "in/a.txt"
-                                                     << "in/../in/a.txt"
-                                                     << ""
-                                                     << "in/a.txt" << true << true << "a.txt -> in";
         QTest::newRow("copy") << K::copyToFolder << "in/a.txt"
                               << "Docs/a.txt"
                               << ""
@@ -502,6 +495,46 @@ private Q_SLOTS:
             QVERIFY2(log.has_value(), qPrintable(describe(log)));
             QCOMPARE(support::readFile(m_dir->filePath(landed)), QByteArray("pdf"));
         }
+    }
+
+    // Where the name a plan puts its file at is held by that file itself, reached by another path, nothing
+    // is done and the log says why: no move renames the file away from itself, no copy is made beside it.
+    void nothingIsDoneWhereTheDestinationIsTheFile_data()
+    {
+        QTest::addColumn<RuleActionKind>("kind");
+        QTest::addColumn<QString>("planned"); // relative to the temporary folder; W/Same links to W
+        QTest::addColumn<QString>("reason");
+        using K = RuleActionKind;
+        const QString inPlace = QStringLiteral("文件已在目标位置，已跳过");
+        QTest::newRow("move to its own path") << K::moveToFolder << "W/a.txt" << inPlace;
+        QTest::newRow("rename onto itself") << K::renameWithDate << "W/a.txt" << inPlace;
+        QTest::newRow("move onto itself through ..") << K::moveToFolder << "W/../W/a.txt" << inPlace;
+        QTest::newRow("move through a link to its folder") << K::moveToFolder << "W/Same/a.txt" << inPlace;
+        QTest::newRow("rename onto a second name of the file") << K::renameWithTemplate << "W/b.txt" << inPlace;
+        QTest::newRow("copy through a link to its folder")
+            << K::copyToFolder << "W/Same/a.txt" << QStringLiteral("已跳过 · 复制目标就是文件本身");
+    }
+
+    void nothingIsDoneWhereTheDestinationIsTheFile()
+    {
+        QFETCH(RuleActionKind, kind);
+        QFETCH(QString, planned);
+        QFETCH(QString, reason);
+        const QString source = m_dir->filePath(QStringLiteral("W/a.txt"));
+        writeFile(source);
+        QVERIFY(QFile::link(m_dir->filePath(QStringLiteral("W")), m_dir->filePath(QStringLiteral("W/Same"))));
+        // W/b.txt is a second name of the file (a hard link).
+        QVERIFY(::link(QFile::encodeName(source).constData(),
+                       QFile::encodeName(m_dir->filePath(QStringLiteral("W/b.txt"))).constData()) == 0);
+        const QStringList before = support::listing(m_dir->path());
+
+        const QUuid batch = QUuid::createUuid();
+        const auto log = OrganizationService().apply(plan(kind, source, m_dir->filePath(planned)), {}, batch);
+        QVERIFY2(log.has_value(), qPrintable(describe(log)));
+        QCOMPARE(log->outcome, OperationLogOutcome::skipped);
+        QCOMPARE(log->errorMessage, std::optional(reason));
+        QVERIFY(!log->canUndo);
+        QCOMPARE(support::listing(m_dir->path()), before);
     }
 
     void uniqueDestination_data()

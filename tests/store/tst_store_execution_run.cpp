@@ -1,5 +1,6 @@
 #include "store/support_run_fixture.h"
 
+#include "engine/rule_engine.h"
 #include "platform/file_tags.h"
 #include "platform/zip_archive.h"
 #include "platform/zip_package.h"
@@ -463,6 +464,52 @@ private Q_SLOTS:
         for (QDirIterator it(r.f.root.filePath(QStringLiteral("xdg-data/Trash/files")), QDir::Files); it.hasNext();)
             trashed.append(QString::fromUtf8(readFile(it.next())));
         QCOMPARE(trashed, QStringList{"mine"});
+    }
+
+    // Two rules move one screenshot into the same folder: the first renames it and moves it there, the
+    // second then finds it already there. The file keeps the name the first gave it, alone in the folder,
+    // and the second step is recorded as having nothing to do, not as a failure.
+    void twoRulesMovingAFileIntoOneFolderLeaveItItsName()
+    {
+        RunFixture r;
+        const QString source = writeFile(r.home(QStringLiteral("Downloads/Screenshot_1.png")), "png");
+        FileRecord file;
+        file.url = QUrl::fromLocalFile(source);
+        file.name = QStringLiteral("Screenshot_1.png");
+        file.fileExtension = QStringLiteral("png");
+        file.folderURL = QUrl::fromLocalFile(r.home(QStringLiteral("Downloads")));
+        file.byteSize = 3;
+        file.modifiedAt = QDateTime(QDate(2026, 12, 17), QTime(12, 0), Qt::LocalTime);
+        const auto screenshots = [](const QString &name, RuleActionKind kind, const QString &value) {
+            OrganizationRule rule;
+            rule.name = name;
+            rule.conditionKind = RuleConditionKind::nameContains;
+            rule.conditionValue = QStringLiteral("Screenshot");
+            rule.actionKind = kind;
+            rule.actionValue = value;
+            return rule;
+        };
+        const QString folder = QStringLiteral("Bilder/Bildschirmfotos");
+        OrganizationRule pipeline = screenshots(QStringLiteral("Screenshot App Pipeline"),
+                                                RuleActionKind::renameWithTemplate, QStringLiteral("{date}-{name}.{ext}"));
+        pipeline.actionSteps = {{QUuid::createUuid(), RuleActionKind::moveToFolder, folder},
+                                {QUuid::createUuid(), RuleActionKind::assignLocalTag, QStringLiteral("Screenshot")}};
+        pipeline.conflictStrategy = RuleConflictStrategy::continueMatching;
+        const OrganizationRule starter = screenshots(QStringLiteral("Screenshots"), RuleActionKind::moveToFolder, folder);
+        QList<OrganizationPlan> plans =
+            RuleEngine({}, {}, {}, ZavikLanguage::english).buildPlans({file}, {pipeline, starter}, {}, false, false);
+        QCOMPARE(plans.size(), 4);
+        for (OrganizationPlan &plan : plans)
+            plan.allowsProtectedExecution = true; // the test folders are minutes old
+
+        const RuleExecutionSession session = r.run(plans);
+        const QString sorted = r.home(QStringLiteral("Downloads/") + folder);
+        QCOMPARE(QDir(sorted).entryList(QDir::Files), QStringList{"2026-12-17-Screenshot_1.png"});
+        QCOMPARE(readFile(sorted + QStringLiteral("/2026-12-17-Screenshot_1.png")), QByteArray("png"));
+        QCOMPARE(session.failedCount, 0);
+        QVERIFY(r.logsWithOutcome(OperationLogOutcome::failed).isEmpty());
+        QCOMPARE(session.items[3].status.kind(), Kind::skipped);
+        QCOMPARE(r.logsWithOutcome(OperationLogOutcome::completed).size(), 3);
     }
 
     // A stranger's archive of the source's name holds a member of its name and size: the archive step is not

@@ -338,6 +338,64 @@ private Q_SLOTS:
         QCOMPARE(f.reads.read(), 18);
     }
 
+    // Copy to Documents/Copies, then the Trash, on every text file, with only Downloads watched: the copy
+    // folder lies inside the watched folder. A stranger's note there and the copy an earlier run made stay out
+    // of the plans, in the review queue and in the rule's Dry Run alike; only the new download is copied
+    // and trashed.
+    void aCopyThenTrashRuleLeavesItsCopyFolderAlone()
+    {
+        PlanningFixture f;
+        OrganizationRule rule = ruleFor(RuleConditionKind::fileExtension, QStringLiteral("txt"),
+                                        RuleActionKind::copyToFolder, QStringLiteral("Documents/Copies"));
+        rule.actionSteps = {{QUuid::createUuid(), RuleActionKind::moveToTrash, QString()}};
+        f.store.setRules({rule});
+        QList<FileRecord> files;
+        for (const QString &path : {QStringLiteral("new.txt"), QStringLiteral("Documents/Copies/note.txt"),
+                                    QStringLiteral("Documents/Copies/old.txt")}) {
+            writeFile(f.watched + QLatin1Char('/') + path, path.toUtf8());
+            FileRecord file = f.record(path);
+            file.name = QFileInfo(path).fileName();
+            files.append(file);
+        }
+        f.store.setFiles(files);
+        f.store.refreshPlans();
+        f.scheduling.settle();
+        const auto sources = [](const QList<OrganizationPlan> &plans) {
+            QStringList names;
+            for (const OrganizationPlan &plan : plans)
+                names.append(QDir(plan.sourceURL.toLocalFile()).dirName());
+            return names;
+        };
+        QCOMPARE(sources(f.store.plans()), (QStringList{"new.txt", "new.txt"}));
+        QCOMPARE(sources(ZavikStore::buildPlans(rule.id, f.store.planRefreshSnapshot())),
+                 (QStringList{"new.txt", "new.txt"}));
+    }
+
+    // A copy to "." would be the file itself: never taken for a copy made already, the step stays in the
+    // list, blocked with why, and the Trash step after it waits with it.
+    void aCopyOntoTheFileItselfIsHeldWithItsReason()
+    {
+        PlanningFixture f;
+        const QDateTime longAgo = f.clock->addYears(-1);
+        f.folderCreatedAt = [longAgo](const QUrl &) { return longAgo; };
+        f.store.setAppLanguage(ZavikLanguage::german);
+        OrganizationRule rule = ruleFor(RuleConditionKind::fileExtension, QStringLiteral("txt"),
+                                        RuleActionKind::copyToFolder, QStringLiteral("."));
+        rule.actionSteps = {{QUuid::createUuid(), RuleActionKind::moveToTrash, QString()}};
+        f.store.setRules({rule});
+        writeFile(f.watched + QStringLiteral("/a.txt"), "a");
+        f.store.setFiles({f.record(QStringLiteral("a.txt"))});
+        f.store.refreshPlans();
+        f.scheduling.settle();
+        for (const QList<OrganizationPlan> &plans :
+             {f.store.plans(), ZavikStore::buildPlans(rule.id, f.store.planRefreshSnapshot())}) {
+            QCOMPARE(plans.size(), 2);
+            QCOMPARE(plans.at(0).executionBlockReason,
+                     std::optional(QStringLiteral("Übersprungen · die Kopie wäre die Datei selbst")));
+        }
+        QVERIFY(f.store.plans().at(1).isHeldBy(OrganizationPlanBlockKind::earlierStep));
+    }
+
     // The cache knows an input it saw by its shared list; an equal list made anew must still hit, and a
     // changed one must not, whichever input it is.
     void reusesTheBuildForEqualInputsOnly()
