@@ -169,7 +169,7 @@ private Q_SLOTS:
         // services hand out.
         QCOMPARE(rows, 926);
         QCOMPARE(twoLanguageRows, 2);
-        QCOMPARE(formatKeys, 210);
+        QCOMPARE(formatKeys, 211);
     }
 
     // The editor's menus and lists show every kind by its stored title: each needs its eight languages.

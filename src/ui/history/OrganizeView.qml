@@ -144,6 +144,7 @@ FocusScope {
                     onToggled: page.toggle(planID)
                     onRemoveRequested: page.removePlan(planID)
                     onHoldToggled: page.toggleHold(planID)
+                    onFolderReleased: page.releaseFolder(planID)
 
                     // Hairlines stand between rows only.
                     Rectangle {

@@ -7,7 +7,7 @@ import Zavik.Ui
 // One plan of the review queue: tick mark, file and route, block reason, action and rule, remove button.
 // Every text but the remove help and the hold box is data and shown as written. A ticked row differs only
 // by its tick. A plan held because its folder is new shows its reason in a box that releases it (and holds
-// it again), as a Dry Run's protected row does.
+// it again), as a Dry Run's protected row does, and beside it the release of every plan its folder holds.
 Item {
     id: row
 
@@ -21,11 +21,14 @@ Item {
     required property string holdState // "held", "released" or empty: no box
     required property string holdText
     required property string holdHelp
+    required property string folderReleaseText // empty: no release of the whole folder
+    required property string folderReleaseHelp
     property string removeHelp
 
     signal toggled()
     signal removeRequested()
     signal holdToggled()
+    signal folderReleased()
 
     implicitHeight: content.implicitHeight + 16
     activeFocusOnTab: true
@@ -137,6 +140,25 @@ Item {
                         elide: Text.ElideRight
                     }
                 }
+            }
+
+            // Beside the box, while the folder holds more plans as new: all of them released at once.
+            PlainTextButton {
+                id: folderRelease
+                objectName: "folderRelease"
+                visible: hold.visible && row.folderReleaseText.length > 0
+                enabled: visible
+                x: hold.x + hold.width + 10
+                y: hold.y + (hold.height - height) / 2
+                width: Math.min(implicitWidth, Math.max(0, parent.width - x))
+                implicitHeight: hold.implicitHeight
+                focusPolicy: Qt.StrongFocus
+                text: row.folderReleaseText
+                Accessible.description: row.folderReleaseHelp
+                ToolTip.visible: hovered
+                ToolTip.delay: 600
+                ToolTip.text: row.folderReleaseHelp
+                onClicked: row.folderReleased()
             }
         }
 

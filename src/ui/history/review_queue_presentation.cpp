@@ -5,6 +5,8 @@
 #include "model/zavik_localizer.h"
 #include "ui/history/review_plan_row_values.h"
 
+#include <QScopedValueRollback>
+
 #include <algorithm>
 #include <utility>
 
@@ -47,7 +49,10 @@ ReviewQueuePresentation::ReviewQueuePresentation(QObject *parent)
          Role{"isSelected", [this](const OrganizationPlan &plan) { return QVariant(m_selected.contains(plan.id)); }},
          Role{"holdState", [this](const OrganizationPlan &plan) { return QVariant(holdState(plan)); }},
          Role{"holdText", [this](const OrganizationPlan &plan) { return QVariant(holdText(plan)); }},
-         Role{"holdHelp", [this](const OrganizationPlan &plan) { return QVariant(holdHelp(plan)); }}},
+         Role{"holdHelp", [this](const OrganizationPlan &plan) { return QVariant(holdHelp(plan)); }},
+         Role{"folderReleaseText", [this](const OrganizationPlan &plan) { return QVariant(folderReleaseText(plan)); }},
+         Role{"folderReleaseHelp",
+              [this](const OrganizationPlan &plan) { return QVariant(folderReleaseHelp(plan)); }}},
         this);
 }
 
@@ -58,9 +63,7 @@ void ReviewQueuePresentation::setStore(ZavikStore *store)
     m_store = store;
     if (m_store) {
         connect(m_store, &ZavikStore::plansChanged, this, [this] {
-            m_model->setRecords(plans());
-            followSelection();
-            Q_EMIT changed();
+            if (!m_releasingFolder) followPlans();
         });
         connect(m_store, &ZavikStore::appLanguageChanged, this, [this] {
             m_model->refreshAllRows(); // the action names are worded in the language
@@ -69,7 +72,16 @@ void ReviewQueuePresentation::setStore(ZavikStore *store)
     }
     m_model->setRecords(plans());
     followSelection();
+    countHeldPerFolder();
     Q_EMIT storeChanged();
+    Q_EMIT changed();
+}
+
+void ReviewQueuePresentation::followPlans()
+{
+    m_model->setRecords(plans());
+    followSelection();
+    countHeldPerFolder();
     Q_EMIT changed();
 }
 
@@ -230,6 +242,54 @@ void ReviewQueuePresentation::toggleHold(const QString &planID)
     if (plan == plans().cend()) return;
     const QString state = holdState(*plan);
     if (!state.isEmpty()) m_calls.setNewFolderHoldReleased(*m_store, id, state == u"held");
+}
+
+void ReviewQueuePresentation::countHeldPerFolder()
+{
+    QHash<QString, int> counts;
+    for (const OrganizationPlan &plan : plans())
+        if (plan.isHeldBy(OrganizationPlanBlockKind::newFolder)) ++counts[guardedFolderOf(plan)];
+    if (counts == m_heldPerFolder) return;
+    m_heldPerFolder = std::move(counts);
+    // A count a row shows changed, and the rows of its folder stand anywhere in the list.
+    m_model->refreshAllRows();
+}
+
+int ReviewQueuePresentation::heldInFolderOf(const OrganizationPlan &plan) const
+{
+    if (!plan.isHeldBy(OrganizationPlanBlockKind::newFolder)) return 0;
+    return m_heldPerFolder.value(guardedFolderOf(plan));
+}
+
+QString ReviewQueuePresentation::folderReleaseText(const OrganizationPlan &plan) const
+{
+    return ::folderReleaseText(heldInFolderOf(plan), language());
+}
+
+QString ReviewQueuePresentation::folderReleaseHelp(const OrganizationPlan &plan) const
+{
+    return ::folderReleaseHelp(heldInFolderOf(plan), language());
+}
+
+void ReviewQueuePresentation::releaseFolder(const QString &planID)
+{
+    if (!m_store) return;
+    const auto chosen = std::ranges::find(plans(), planIDFrom(planID), &OrganizationPlan::id);
+    if (chosen == plans().cend() || folderReleaseText(*chosen).isEmpty()) return;
+    // Ids first: every release changes the store's list. A plan an earlier release let go with its step
+    // is no longer held, and the store passes it by.
+    const QString folder = guardedFolderOf(*chosen);
+    QList<QUuid> held;
+    for (const OrganizationPlan &plan : plans())
+        if (plan.isHeldBy(OrganizationPlanBlockKind::newFolder) && guardedFolderOf(plan) == folder)
+            held.append(plan.id);
+    {
+        // The rows read the list once, after the last release, not once for each of thousands.
+        const QScopedValueRollback releasing(m_releasingFolder, true);
+        for (const QUuid &id : std::as_const(held))
+            m_calls.setNewFolderHoldReleased(*m_store, id, true);
+    }
+    followPlans();
 }
 
 void ReviewQueuePresentation::removePlan(const QString &planID)

@@ -4,6 +4,7 @@
 #include "store/zavik_store.h"
 #include "ui/kit/keyed_list_model.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -81,6 +82,9 @@ public:
     // A plan held because its folder is new is released, so that it runs with the others; a released one
     // is held again.
     Q_INVOKABLE void toggleHold(const QString &planID);
+    // Every plan held because its folder is new, in the folder of this one, released at once: each through
+    // its own release, so that its box holds it again alone.
+    Q_INVOKABLE void releaseFolder(const QString &planID);
 
     // The reason the row shows: the plan's own, or, for a ticked plan that follows an unticked (or held)
     // step of its pipeline, that an earlier step does not run: Run Selected holds it with that step.
@@ -91,21 +95,32 @@ public:
     QString holdState(const OrganizationPlan &plan) const;
     QString holdText(const OrganizationPlan &plan) const;
     QString holdHelp(const OrganizationPlan &plan) const;
+    // Beside a held row's box while its folder holds other plans as new: the release of them all, and its
+    // help; empty: no such release.
+    QString folderReleaseText(const OrganizationPlan &plan) const;
+    QString folderReleaseHelp(const OrganizationPlan &plan) const;
 
 Q_SIGNALS:
     void storeChanged();
     void changed();
 
 private:
+    // The store's plans changed: the rows, the held steps and the folder counts follow.
+    void followPlans();
     const QList<OrganizationPlan> &plans() const;
     ZavikLanguage language() const;
     void replaceSelection(QSet<QUuid> selection);
     // Works out again which ticked plans follow an unticked step, redrawing the rows that changed.
     void followSelection();
+    // Counts again the plans each folder holds as new, redrawing every row when a count changed.
+    void countHeldPerFolder();
+    int heldInFolderOf(const OrganizationPlan &plan) const;
 
     QPointer<ZavikStore> m_store;
     QSet<QUuid> m_selected;
     QSet<QUuid> m_heldWithUnticked;
+    QHash<QString, int> m_heldPerFolder; // by the guarded folder: its plans held as new
+    bool m_releasingFolder = false;      // the store's changes are followed once, when the folder's releases end
     StoreCalls m_calls;
     KeyedListModel<OrganizationPlan> *m_model = nullptr;
 };

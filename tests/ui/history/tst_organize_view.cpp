@@ -7,6 +7,8 @@
 #include <QQuickItem>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(ZavikLanguage)
+
 namespace {
 
 const QSize pageSize(980, 560);
@@ -40,15 +42,18 @@ QList<OrganizationPlan> queue(ZavikLanguage language = ZavikLanguage::english)
                                  QStringLiteral("/home/mira/Documents/Finance/Reports/Quarterly/2026/First quarter/Final versions"));
     deep.rule = OrganizationRule();
     deep.rule->name = QStringLiteral("Spreadsheets");
-    // Two plans from a folder made today: one held, one the user released.
+    // Three plans from a folder made today: two held, one the user released.
     const QString newFolder = ZavikLocalizer::phrase(QStringLiteral("已跳过 · 新目录，尚未确认"), language);
     OrganizationPlan held = plan(QStringLiteral("scan-0412.pdf"), QStringLiteral("/home/mira/Scans"),
                                  QStringLiteral("/home/mira/Documents"));
     held.block(newFolder, OrganizationPlanBlockKind::newFolder);
+    OrganizationPlan alsoHeld = plan(QStringLiteral("scan-0414.pdf"), QStringLiteral("/home/mira/Scans"),
+                                     QStringLiteral("/home/mira/Documents"));
+    alsoHeld.block(newFolder, OrganizationPlanBlockKind::newFolder);
     OrganizationPlan released = plan(QStringLiteral("scan-0413.pdf"), QStringLiteral("/home/mira/Scans"),
                                      QStringLiteral("/home/mira/Documents"));
     released.block(newFolder, OrganizationPlanBlockKind::newFolder);
-    return {invoice, blocked, suggestion, deep, held, released};
+    return {invoice, blocked, suggestion, deep, held, alsoHeld, released};
 }
 
 // The queue's plans in the store, the last one released from its hold as the user would.
@@ -60,16 +65,29 @@ QList<OrganizationPlan> showQueue(ViewHarness &view)
     return plans;
 }
 
-// The row's hold box, found through the item tree: the list's rows are items of its own, not children.
-QQuickItem *holdToggleOf(QQuickItem *item, const QString &fileName)
+// A control beside the row's reason (its hold box, the folder's release), found through the item tree: the
+// list's rows are items of its own, not children.
+QQuickItem *rowControlOf(QQuickItem *item, const QString &name, const QString &fileName)
 {
-    if (item->objectName() == u"holdToggle" && item->isVisible()) {
+    if (item->objectName() == name && item->isVisible()) {
         const QQuickItem *row = item->parentItem()->parentItem()->parentItem();
         if (row->property("fileName").toString() == fileName) return item;
     }
     for (QQuickItem *child : item->childItems())
-        if (QQuickItem *found = holdToggleOf(child, fileName)) return found;
+        if (QQuickItem *found = rowControlOf(child, name, fileName)) return found;
     return nullptr;
+}
+
+QQuickItem *holdToggleOf(QQuickItem *item, const QString &fileName)
+{
+    return rowControlOf(item, QStringLiteral("holdToggle"), fileName);
+}
+
+void clickCentre(ViewHarness &view, QQuickItem *item)
+{
+    QTest::mouseClick(&view.window(), Qt::LeftButton, {},
+                      item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    view.settleAnimations();
 }
 
 // What a user would see wrong, except data cut in the middle or at the end as designed.
@@ -191,11 +209,7 @@ private Q_SLOTS:
         QQuickItem *toggle = holdToggleOf(root, held.file.name);
         QVERIFY(toggle);
         QCOMPARE(toggle->property("checked").toBool(), true);
-        const auto press = [&] {
-            QTest::mouseClick(&view.window(), Qt::LeftButton, {},
-                              toggle->mapToScene(QPointF(toggle->width() / 2, toggle->height() / 2)).toPoint());
-            view.settleAnimations();
-        };
+        const auto press = [&] { clickCentre(view, toggle); };
         press();
         QVERIFY(view.store().isReleasedFromNewFolderHold(view.store().plans().at(4)));
         QVERIFY(page->selectedPlanIDs().isEmpty());
@@ -205,6 +219,43 @@ private Q_SLOTS:
         QVERIFY(view.store().plans().at(4).executionBlockReason.has_value());
         QVERIFY(page->selectedPlanIDs().isEmpty());
         QCOMPARE(toggle->property("checked").toBool(), true);
+    }
+
+    // Two plans held in one new folder: beside each one's box, one press releases them both, and neither
+    // row is ticked; a plan held alone in its folder has its box only.
+    void theFolderReleaseLetsTheFolderGo_data()
+    {
+        QTest::addColumn<ZavikLanguage>("language");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("en") << ZavikLanguage::english << QStringLiteral("Confirm all 2 in this folder");
+        QTest::newRow("de") << ZavikLanguage::german << QStringLiteral("Alle 2 in diesem Ordner bestätigen");
+        QTest::newRow("ja") << ZavikLanguage::japanese << QStringLiteral("このフォルダの 2 件をすべて確認");
+    }
+
+    void theFolderReleaseLetsTheFolderGo()
+    {
+        QFETCH(ZavikLanguage, language);
+        QFETCH(QString, label);
+        ViewHarness view({.language = language});
+        const QList<OrganizationPlan> plans = showQueue(view);
+        QQuickItem *root = view.loadModuleFile(QStringLiteral("OrganizeView.qml"), pageSize);
+        ReviewQueuePresentation *page = presentationOf(root);
+        QQuickItem *release = rowControlOf(root, QStringLiteral("folderRelease"), plans.at(5).file.name);
+        QVERIFY(release);
+        QCOMPARE(release->property("text").toString(), label);
+        QVERIFY(rowControlOf(root, QStringLiteral("folderRelease"), plans.at(4).file.name));
+        QVERIFY(!rowControlOf(root, QStringLiteral("folderRelease"), plans.last().file.name)); // released already
+        view.screenshot(QStringLiteral("organize"), QStringLiteral("folder-release"));
+        const QStringList faults = faultsBesidesData(view) + view.crowdedLayouts();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
+
+        clickCentre(view, release);
+        for (const qsizetype row : {4, 5, 6})
+            QVERIFY(view.store().isReleasedFromNewFolderHold(view.store().plans().at(row)));
+        QVERIFY(page->selectedPlanIDs().isEmpty());
+        QVERIFY(!rowControlOf(root, QStringLiteral("folderRelease"), plans.at(4).file.name));
+        QCOMPARE(holdToggleOf(root, plans.at(5).file.name)->property("checked").toBool(), false);
+        view.screenshot(QStringLiteral("organize"), QStringLiteral("folder-released"));
     }
 
     // Space on a focused row ticks it; the list keeps its rows while ticking.

@@ -422,6 +422,54 @@ private Q_SLOTS:
                                                  << std::optional<QString>(QStringLiteral("<b>%1 %@</b>")) << true;
     }
 
+    // Plans held in a new folder are released a folder at a time: the release beside a held row's box lets
+    // every plan its folder holds go (the folder however written), and leaves other folders' plans held. A
+    // plan held alone in its folder has its box only.
+    void aFolderIsReleasedAtOnce()
+    {
+        Page page;
+        page.fixture.store->setAppLanguage(ZavikLanguage::german);
+        const QString reason = QStringLiteral("Übersprungen · neuer Ordner, noch nicht bestätigt");
+        const auto heldIn = [&reason](const QString &folder, const QString &name) {
+            OrganizationPlan made = plan(name);
+            made.sourceURL = QUrl::fromLocalFile(folder + u'/' + name);
+            made.block(reason, OrganizationPlanBlockKind::newFolder);
+            return made;
+        };
+        QList<OrganizationPlan> plans;
+        for (int i = 0; i < 3; ++i)
+            plans.append(heldIn(QStringLiteral("/home/u/Scans"), QStringLiteral("scan-%1.pdf").arg(i)));
+        plans.append(heldIn(QStringLiteral("/home/u/Other"), QStringLiteral("alone.pdf")));
+        // The folder written another way is the same folder.
+        plans[2].sourceURL = QUrl::fromLocalFile(QStringLiteral("/home/u/./Scans/scan-2.pdf"));
+        page.show(plans);
+        QCOMPARE(page.shown(0, "folderReleaseText").toString(), QStringLiteral("Alle 3 in diesem Ordner bestätigen"));
+        QCOMPARE(page.shown(2, "folderReleaseText").toString(), QStringLiteral("Alle 3 in diesem Ordner bestätigen"));
+        QCOMPARE(page.shown(0, "folderReleaseHelp").toString(),
+                 QStringLiteral("Alle übersprungenen Objekte dieses neuen Ordners in die echte Ausführung aufnehmen"));
+        QCOMPARE(page.shown(3, "folderReleaseText").toString(), QString());
+
+        page.fixture.store->setNewFolderHoldReleased(plans[1].id, true);
+        QCOMPARE(page.shown(0, "folderReleaseText").toString(), QStringLiteral("Alle 2 in diesem Ordner bestätigen"));
+        QCOMPARE(page.shown(1, "folderReleaseText").toString(), QString()); // released: its box holds it again
+
+        page.calls.clear();
+        page.presentation.releaseFolder(plans[2].id.toString());
+        // Each still held plan through its own release, and nothing ticked.
+        QCOMPARE(page.calls, QStringList(2, QStringLiteral("release (0 ticked)")));
+        for (int row = 0; row < 3; ++row) {
+            QCOMPARE(page.shown(row, "holdState").toString(), QStringLiteral("released"));
+            QCOMPARE(page.shown(row, "folderReleaseText").toString(), QString());
+        }
+        QCOMPARE(page.shown(3, "holdState").toString(), QStringLiteral("held"));
+        QCOMPARE(page.presentation.blockedCount(), 1);
+        QVERIFY(page.presentation.selectedPlanIDs().isEmpty());
+        // The releases are the plans' own: each one holds again alone.
+        page.presentation.toggleHold(plans[0].id.toString());
+        QCOMPARE(page.shown(0, "holdState").toString(), QStringLiteral("held"));
+        QCOMPARE(page.shown(2, "holdState").toString(), QStringLiteral("released"));
+    }
+
     void rowValues()
     {
         QFETCH(std::optional<QString>, ruleName);
