@@ -218,14 +218,18 @@ private Q_SLOTS:
         QCOMPARE(f.store.plans().size(), 1);
 
         const QFuture<QList<OrganizationPlan>> staged = f.store.stageFreshPlansForDryRun(pictures.id, false);
-        f.scheduling.runUserInitiated();
+        for (int round = 0; round < 4 && !staged.isFinished(); ++round) {
+            f.scheduling.settle();
+            f.scheduling.runUserInitiated();
+        }
         QVERIFY(staged.isFinished() && staged.result().isEmpty());
         QVERIFY(f.store.plans().isEmpty());
         QVERIFY(f.store.hasPlansToReview());
 
         f.store.setFiles({});
         f.store.refreshPlans();
-        f.scheduling.settle();
+        f.scheduling.drain();
+        QVERIFY(f.store.plans().isEmpty());
         QVERIFY(!f.store.hasPlansToReview());
     }
 
