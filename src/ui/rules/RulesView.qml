@@ -11,9 +11,6 @@ FocusScope {
     id: root
 
     readonly property RulesPageController controller: page
-    // The band at the page's bottom where the window shows its undo toast: the run panel, which a finished
-    // run's toast comes up under, stays clear of it.
-    property real toastBand: 0
 
     // Parts that arrive with their own work, plugged in by whoever assembles the window. Each panel slot
     // is shown in its layer while the page has it open; a layer with no panel stays closed.
@@ -143,10 +140,7 @@ FocusScope {
         dismissible: false
         Component {
             id: executionOverlayPanel
-            RuleExecutionOverlay {
-                objectName: "executionOverlay"
-                height: Math.min(540, root.height - 2 * (root.toastBand + 8))
-            }
+            RuleExecutionOverlay { objectName: "executionOverlay" }
         }
     }
     RulesPageLayer {

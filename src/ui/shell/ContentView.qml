@@ -60,10 +60,7 @@ FocusScope {
 
     Component {
         id: rulesPage
-        RulesView {
-            objectName: "rulesPage"
-            toastBand: toastPresence.anchors.bottomMargin - statusLine.height + toastCard.implicitHeight
-        }
+        RulesView { objectName: "rulesPage" }
     }
     Component {
         id: organizePage
