@@ -175,6 +175,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(filesBelow(m_home.path()), expected, patienceMs);
         screenshot(*m_mainWindow, QStringLiteral("rule-run"));
         QVERIFY(click(phrase(QStringLiteral("完成")), QStringLiteral("push button")));
+        // The run panel fades out over the editor: a click meant for the editor waits until it has gone.
+        QVERIFY(waitForGone(phrase(QStringLiteral("撤销本次整理")), QStringLiteral("push button"), 5'000));
     }
 
     // The first condition made a size: the pattern left in it is no number, and the row says so. Cleared and
