@@ -36,13 +36,7 @@ constexpr int rounds = 5;
 using bench::fileName;
 using bench::writeFile;
 
-struct Round {
-    double ratio = 0;
-    double longestStall = 0;
-    bool complete = false;
-};
-
-Round run()
+bench::Round run()
 {
     const bench::BenchHome home;
     const QDir &root = home.root;
@@ -127,7 +121,7 @@ Round run()
     const double elapsed = double(total.nsecsElapsed()) / 1e6;
     const auto written = store.operationLedgerStore().outcomeCounts(batch);
 
-    Round round;
+    bench::Round round;
     round.ratio = elapsed / bare;
     round.longestStall = longestStall;
     round.complete = executed == fileCount;
@@ -148,20 +142,6 @@ Round run()
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QList<double> ratios;
-    double longestStall = 0;
-    bool complete = true;
-    for (int i = 0; i < rounds; ++i) {
-        const Round round = run();
-        ratios.append(round.ratio);
-        longestStall = std::max(longestStall, round.longestStall);
-        complete = complete && round.complete;
-    }
-    const double ratio = bench::percentile(ratios, 0.5);
-    std::printf("%d rounds: ratios %.2fx to %.2fx\n", rounds, bench::percentile(ratios, 0),
-                bench::percentile(ratios, 1));
-    const bool met = ratio <= 6 && longestStall < 16 && complete;
-    std::printf("execute: %.2fx (median), longest stall %.1f ms (target <= 6x, < 16 ms): %s\n", ratio, longestStall,
-                met ? "met" : "missed");
+    bench::reportMedianOfRounds("execute", rounds, 6, run);
     return 0;
 }

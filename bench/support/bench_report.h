@@ -61,4 +61,33 @@ template <typename Work> double bestOfThree(Work work)
     return best;
 }
 
+// One round of a benchmark whose single rounds are too short to judge alone: its ratio against the bare
+// baseline measured in the same round, the GUI thread's longest stall, and whether all its work was done.
+struct Round
+{
+    double ratio = 0;
+    double longestStall = 0;
+    bool complete = false;
+};
+
+// Runs `rounds` rounds and prints the verdict on their median ratio and the longest stall of all of them.
+template <typename RunRound>
+void reportMedianOfRounds(const char *name, int rounds, double ratioBound, RunRound runRound)
+{
+    QList<double> ratios;
+    double longestStall = 0;
+    bool complete = true;
+    for (int i = 0; i < rounds; ++i) {
+        const Round round = runRound();
+        ratios.append(round.ratio);
+        longestStall = std::max(longestStall, round.longestStall);
+        complete = complete && round.complete;
+    }
+    const double ratio = percentile(ratios, 0.5);
+    std::printf("%d rounds: ratios %.2fx to %.2fx\n", rounds, percentile(ratios, 0), percentile(ratios, 1));
+    const bool met = ratio <= ratioBound && longestStall < 16 && complete;
+    std::printf("%s: %.2fx (median), longest stall %.1f ms (target <= %gx, < 16 ms): %s\n", name, ratio, longestStall,
+                ratioBound, met ? "met" : "missed");
+}
+
 } // namespace bench

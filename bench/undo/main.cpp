@@ -1,7 +1,7 @@
 // Undo and redo of one 2,000-file execution in 20 folders through the store, with 12,000 logs in the
 // history: from the request until the results are applied and saved, against a bare
 // renameat2(RENAME_NOREPLACE) loop moving fresh copies back in the same run. A 1 ms heartbeat on the GUI
-// thread measures its longest stall.
+// thread measures its longest stall. Five rounds, each in a home of its own; the verdict takes their median.
 
 #include "bench_report.h"
 #include "bench_home.h"
@@ -24,6 +24,7 @@ constexpr int fileCount = 2'000;
 constexpr int folderCount = 20;
 constexpr int historyLogCount = 10'000; // with the batch's logs, 10,000 completed and 2,000 failed
 constexpr int failedLogCount = 2'000;
+constexpr int rounds = 5;
 
 using bench::fileName;
 using bench::writeFile;
@@ -52,11 +53,8 @@ double timed(ZavikStore &store, void (ZavikStore::*request)())
     return bench::msSince(timer);
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+bench::Round run()
 {
-    QCoreApplication app(argc, argv);
     const bench::BenchHome home;
     const QDir &root = home.root;
     const double bare = bench::bareRenames(root, fileCount, folderCount, false);
@@ -96,16 +94,26 @@ int main(int argc, char **argv)
     const qsizetype undone = std::ranges::count_if(store.logs(), &OperationLog::canRedo);
     const double redo = timed(store, &ZavikStore::redoLast);
     stalls.stop();
-    const double longestStall = stalls.longest();
     const qsizetype redone = fileCount - std::ranges::count_if(store.logs(), &OperationLog::canRedo);
 
+    bench::Round round;
+    round.ratio = std::max(undo, redo) / bare;
+    round.longestStall = stalls.longest();
+    round.complete = undone == fileCount && redone == fileCount;
     std::printf("history %lld logs; undone %lld, redone %lld\n", static_cast<long long>(store.logs().size()),
                 static_cast<long long>(undone), static_cast<long long>(redone));
-    std::printf("bare renames %.1f ms; undo %.1f ms (%.2fx); redo %.1f ms (%.2fx); longest stall %.1f ms\n", bare,
-                undo, undo / bare, redo, redo / bare, longestStall);
-    const double worst = std::max(undo, redo) / bare;
-    const bool met = worst <= 3 && longestStall < 16 && undone == fileCount && redone == fileCount;
-    std::printf("undo: %.2fx, longest stall %.1f ms (target <= 3x, < 16 ms): %s\n", worst, longestStall,
-                met ? "met" : "missed");
+    std::printf("bare renames %.1f ms; undo %.1f ms (%.2fx); redo %.1f ms (%.2fx); longest stall %.1f ms\n\n", bare,
+                undo, undo / bare, redo, redo / bare, round.longestStall);
+    return round;
+}
+
+} // namespace
+
+// A single round of 2,000 renames takes a few tens of milliseconds, so one busy moment of the machine moves
+// its ratio by a whole unit: the verdict takes the median of several rounds, each against its own baseline.
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    bench::reportMedianOfRounds("undo", rounds, 3, run);
     return 0;
 }
