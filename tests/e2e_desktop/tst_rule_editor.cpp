@@ -1,7 +1,8 @@
 // A rule written through the editor of the built program on a desktop, as a user writes one: a new rule, a
 // condition's kind and value changed (a pattern with a counted repetition), a negated condition, a group of
 // alternatives, a destination; its Dry Run, its run, and the files on disk. Then the values the engine could
-// not use: a number field that keeps a minus sign as typed and says why until it is mended, a negated pattern
+// not use: a move made a rename, whose template is the folder the move kept, named by the Dry Run and run
+// nowhere; a number field that keeps a minus sign as typed and says why until it is mended, a negated pattern
 // with an error marked on its row, a Dry Run that names that row and lists nothing though a new download
 // fits the rest of the rule, a run that moves nothing, and an emptied destination named the same way.
 
@@ -74,6 +75,29 @@ class TestRuleEditor : public DesktopJourney {
 
     QString conditionKind(const char *source) const { return phrase(QString::fromUtf8(source)); }
 
+    // Though the rest of the rule takes files, its Dry Run names the rows whose values cannot be used and
+    // lists nothing, ▶ finds nothing to run, and no file on disk changed. `step` names the Dry Run's
+    // screenshot.
+    void runsNowhere(const QString &step)
+    {
+        QVERIFY(clickFromBottom(phrase(QStringLiteral("Dry Run")), 0, QStringLiteral("push button")));
+        QVERIFY2(waitFor(phrase(QStringLiteral("此规则中有无法使用的值"))), qPrintable(seen().dump()));
+        const QString confirm = phrase(QStringLiteral("确认执行"));
+        QVERIFY(waitFor(confirm, QStringLiteral("push button")));
+        QTest::qWait(800); // the panel has faded in
+        screenshot(*m_mainWindow, step);
+        QCOMPARE(planRows().size(), 0);
+        QVERIFY(click(phrase(QStringLiteral("完成")), QStringLiteral("push button")));
+        QVERIFY(waitForGone(confirm, QStringLiteral("push button")));
+
+        // The Dry Run has put its own line in the status bar: the one ▶ leaves there is new.
+        QVERIFY(clickFromBottom(phrase(QStringLiteral("执行此规则")), 0, QStringLiteral("push button")));
+        QVERIFY2(
+            waitFor(phrase(QStringLiteral("“%@”当前没有可执行的整理方案"), {QStringLiteral("Invoices and photos")})),
+            qPrintable(seen().dump()));
+        QCOMPARE(filesBelow(m_home.path()), m_homeBefore);
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -143,7 +167,8 @@ private Q_SLOTS:
         QVERIFY2(choose(conditionKind("名称包含"), conditionKind("扩展名")), qPrintable(seen().dump()));
         QVERIFY(typeIntoLowest(phrase(QStringLiteral("例如 pdf, docx, md")), QStringLiteral("jpg")));
 
-        QVERIFY(typeIntoLowest(phrase(QStringLiteral("目标文件夹，例如 文档/PDF")), QStringLiteral("Sorted")));
+        QVERIFY(
+            typeIntoLowest(phrase(QStringLiteral("目标文件夹，例如 文档/PDF")), QStringLiteral("Documents/Sorted")));
         QVERIFY(revealed(QStringLiteral("Invoices and photos"), 0, QStringLiteral("check box")));
         screenshot(*m_mainWindow, QStringLiteral("rule-written"));
     }
@@ -169,7 +194,7 @@ private Q_SLOTS:
         QMap<QString, QByteArray> expected = m_homeBefore;
         for (const char *name : {"invoice-2026.pdf", "holiday-2025.jpg"}) {
             const QString file = QString::fromLatin1(name);
-            expected.insert(QStringLiteral("Downloads/Sorted/") + file,
+            expected.insert(QStringLiteral("Downloads/Documents/Sorted/") + file,
                             expected.take(QStringLiteral("Downloads/") + file));
         }
         QTRY_COMPARE_WITH_TIMEOUT(filesBelow(m_home.path()), expected, patienceMs);
@@ -177,6 +202,27 @@ private Q_SLOTS:
         QVERIFY(click(phrase(QStringLiteral("完成")), QStringLiteral("push button")));
         // The run panel fades out over the editor: a click meant for the editor waits until it has gone.
         QVERIFY(waitForGone(phrase(QStringLiteral("撤销本次整理")), QStringLiteral("push button"), 5'000));
+        m_homeBefore = filesBelow(m_home.path());
+    }
+
+    // The move made a rename: the template is the folder the move kept, which no rename can reach, and the
+    // row says so. The Dry Run names the row and lists none of the files the rest of the rule takes (the two
+    // it moved); ▶ finds nothing to run, and no file on disk changed. Made a move again, the row is mended.
+    void aMoveMadeARename()
+    {
+        const QString move = phrase(QStringLiteral("移动到文件夹"));
+        const QString rename = phrase(QStringLiteral("按模板重命名"));
+        QVERIFY2(choose(move, rename), qPrintable(seen().dump()));
+        const QString namesAFolder =
+            phrase(QStringLiteral("模板中含有“/”，它指向文件夹，而重命名只改变名称。请去掉“/”，或改用移动动作。"));
+        QVERIFY2(rowSays(namesAFolder), qPrintable(seen().dump()));
+        screenshot(*m_mainWindow, QStringLiteral("rule-move-made-a-rename"));
+
+        runsNowhere(QStringLiteral("rule-dry-run-names-folder-template"));
+        if (QTest::currentTestFailed()) return;
+
+        QVERIFY2(choose(rename, move), qPrintable(seen().dump()));
+        QVERIFY(waitForGone(namesAFolder));
     }
 
     // The first condition made a size: the pattern left in it is no number, and the row says so. Cleared and
@@ -220,21 +266,7 @@ private Q_SLOTS:
         QVERIFY2(rowSays(badPattern), qPrintable(seen().dump()));
         screenshot(*m_mainWindow, QStringLiteral("rule-negated-bad-pattern"));
 
-        QVERIFY(clickFromBottom(phrase(QStringLiteral("Dry Run")), 0, QStringLiteral("push button")));
-        QVERIFY2(waitFor(phrase(QStringLiteral("此规则中有无法使用的值"))), qPrintable(seen().dump()));
-        QTest::qWait(800); // the panel has faded in
-        screenshot(*m_mainWindow, QStringLiteral("rule-dry-run-names-negated-pattern"));
-        QCOMPARE(planRows().size(), 0);
-        const QString confirm = phrase(QStringLiteral("确认执行"));
-        QVERIFY(waitFor(confirm, QStringLiteral("push button")));
-        QVERIFY(click(phrase(QStringLiteral("完成")), QStringLiteral("push button")));
-        QVERIFY(waitForGone(confirm, QStringLiteral("push button")));
-
-        QVERIFY(clickFromBottom(phrase(QStringLiteral("执行此规则")), 0, QStringLiteral("push button")));
-        QVERIFY2(
-            waitFor(phrase(QStringLiteral("“%@”当前没有可执行的整理方案"), {QStringLiteral("Invoices and photos")})),
-            qPrintable(seen().dump()));
-        QCOMPARE(filesBelow(m_home.path()), m_homeBefore);
+        runsNowhere(QStringLiteral("rule-dry-run-names-negated-pattern"));
     }
 
     // An emptied destination is marked on its row; the Dry Run names both rows and why.
