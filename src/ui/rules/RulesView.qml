@@ -11,6 +11,10 @@ FocusScope {
     id: root
 
     readonly property RulesPageController controller: page
+    // The band at the page's bottom where the window shows its undo toast: the run panel, which a finished
+    // run's toast comes up under, stays clear of it. A fixed band, never the toast of the moment: the panel
+    // must not change its size as the run ends and the toast arrives.
+    property real toastBand: 0
 
     // Parts that arrive with their own work, plugged in by whoever assembles the window. Each panel slot
     // is shown in its layer while the page has it open; a layer with no panel stays closed.
@@ -140,7 +144,10 @@ FocusScope {
         dismissible: false
         Component {
             id: executionOverlayPanel
-            RuleExecutionOverlay { objectName: "executionOverlay" }
+            RuleExecutionOverlay {
+                objectName: "executionOverlay"
+                height: Math.min(540, root.height - 2 * (root.toastBand + 8))
+            }
         }
     }
     RulesPageLayer {

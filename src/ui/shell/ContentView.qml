@@ -60,7 +60,10 @@ FocusScope {
 
     Component {
         id: rulesPage
-        RulesView { objectName: "rulesPage" }
+        RulesView {
+            objectName: "rulesPage"
+            toastBand: toastPresence.anchors.bottomMargin - statusLine.height + toastCard.fullHeight
+        }
     }
     Component {
         id: organizePage
@@ -229,7 +232,7 @@ FocusScope {
         kind: "toast"
         shown: content.toastID.length > 0
         width: Math.min(520, root.width - 56)
-        height: toastCard.implicitHeight
+        height: toastCard.fullHeight
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
         anchors.bottomMargin: statusLine.height + 24

@@ -19,10 +19,15 @@ Item {
 
     implicitWidth: 520
     implicitHeight: row.implicitHeight + 24
+    // The height of a card that shows both lines, whatever this one shows: read from the fonts alone, so a
+    // page that keeps clear of the card keeps still when a toast arrives with other texts.
+    readonly property real fullHeight: Math.max(26, titleMetrics.height + 3 + snapshotMetrics.height) + 24
     Accessible.role: Accessible.AlertMessage
     Accessible.name: toast.accessibleName || ""
 
     HoverHandler { id: pointer }
+    FontMetrics { id: titleMetrics; font: title.font }
+    FontMetrics { id: snapshotMetrics; font: snapshot.font }
     SurfacePanel {
         anchors.fill: parent
         cornerRadius: 18
@@ -52,6 +57,7 @@ Item {
             Layout.fillWidth: true
             spacing: 3
             ZText {
+                id: title
                 objectName: "toastTitle"
                 Layout.fillWidth: true
                 text: root.toast.title || ""
@@ -62,6 +68,7 @@ Item {
                 Accessible.ignored: true
             }
             ZText {
+                id: snapshot
                 objectName: "toastSnapshot"
                 Layout.fillWidth: true
                 visible: text.length > 0

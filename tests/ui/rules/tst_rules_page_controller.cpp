@@ -1,5 +1,6 @@
 #include "engine/rule_package_codec.h"
 #include "model/zavik_localizer.h"
+#include "store/support_scanning_fixture.h"
 #include "store/support_store_fixture.h"
 #include "ui/cleanup/rule_health_presentation.h"
 #include "ui/rules/getting_started.h"
@@ -366,6 +367,49 @@ private Q_SLOTS:
         QCOMPARE(guide.value(QStringLiteral("title")).toString(),
                  ZavikLocalizer::phrase(QStringLiteral("检查结果后再确认执行"), page.store().appLanguage()));
         QVERIFY(!page.controller->showsEmptyState());
+    }
+
+    // A rule's Dry Run opened before any scan rescans the folders first, and that first scan takes the guide to
+    // its review step before a plan is built. The guide stays through the rescan, the Dry Run's own plans and
+    // the build over every rule, in either order, and after the panel closes: going and coming back, it moved
+    // the rule list under the pointer (with an open card filling the page, only once the card closed).
+    void guideStaysThroughAFirstDryRun_data()
+    {
+        QTest::addColumn<bool>("dryRunFirst");
+        QTest::newRow("the Dry Run's plans first") << true;
+        QTest::newRow("the build over every rule first") << false;
+    }
+    void guideStaysThroughAFirstDryRun()
+    {
+        QFETCH(bool, dryRunFirst);
+        ScanningFixture f;
+        f.store.setFolders({f.folder(QStringLiteral("watched"))});
+        f.write(QStringLiteral("watched/report.pdf"), "%PDF-1.4");
+        f.store.setRules({rule(QStringLiteral("Invoices"))});
+        RulesPageController controller;
+        controller.setTimerFactory(f.fixture.time.timers());
+        controller.setStore(&f.store);
+        const auto guide = [&controller](const char *key) { return controller.guide().value(QLatin1String(key)); };
+        QCOMPARE(guide("step").toInt(), 2);
+        QList<bool> shown{guide("shown").toBool()};
+        connect(&controller, &RulesPageController::changed, this, [&] { shown.append(guide("shown").toBool()); });
+
+        controller.previewRule(zavik::uuidText(f.store.rules().first().id));
+        f.scheduling.drainWorkers(); // the rescan
+        QVERIFY(f.store.hasCompletedInitialScan());
+        if (dryRunFirst) f.scheduling.runUserInitiated();
+        f.scheduling.drain();
+        f.scheduling.runUserInitiated();
+        f.scheduling.drain();
+        const std::optional<RuleDryRunPresentation> &dryRun = controller.dryRunPresentation();
+        QVERIFY(dryRun && !dryRun->isRefreshing && dryRun->plans);
+        QCOMPARE(dryRun->plans->size(), 1);
+        controller.closeDryRunPresentation();
+
+        QCOMPARE(guide("step").toInt(), 3);
+        QVERIFY2(!shown.contains(false), qPrintable(QStringLiteral("shown as the page changed: %1").arg(
+                                             QDebug::toString(shown))));
+        QVERIFY(guide("shown").toBool());
     }
 
     void guideCardWaitsForTheScanAtTheScanStepOnly()

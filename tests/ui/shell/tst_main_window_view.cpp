@@ -761,6 +761,57 @@ private Q_SLOTS:
         QCOMPARE(store.undoToast(), std::nullopt);
     }
 
+    // A finished run's toast stands clear of the run panel at the smallest window, where the two meet; the
+    // panel keeps its size as the toast arrives (a panel resized as its run ends brought the window down).
+    void toastClearOfTheRunPanel_data()
+    {
+        QTest::addColumn<ViewLook>("look");
+        QTest::newRow("light-en") << ViewLook{};
+        QTest::newRow("dark-de") << ViewLook{true, ZavikLanguage::german, false};
+        QTest::newRow("light-ja") << ViewLook{false, ZavikLanguage::japanese, false};
+    }
+
+    void toastClearOfTheRunPanel()
+    {
+        QFETCH(ViewLook, look);
+        MainWindow w(look);
+        QVERIFY(w.load());
+        ZavikStore &store = w.view.store();
+        store.setSelectedSection(AppSection::rules);
+        RuleExecutionSession run;
+        run.ruleName = QStringLiteral("Invoices");
+        run.actionName = QStringLiteral("移动到文件夹");
+        for (const QString &name : {QStringLiteral("a.pdf"), QStringLiteral("b.pdf"), QStringLiteral("c.pdf")}) {
+            RuleExecutionItem item;
+            item.fileName = name;
+            item.sourcePath = QStringLiteral("/home/u/Downloads");
+            item.destinationName = QStringLiteral("Invoices");
+            item.actionName = run.actionName;
+            item.status = RuleExecutionItemStatus::succeeded(name);
+            run.items.append(item);
+        }
+        run.stage = RuleExecutionStage::completed;
+        run.processedCount = run.successCount = 3;
+        store.setRuleExecutionSession(run);
+        w.view.settleAnimations();
+        QQuickItem *panel = find(w.root, "executionOverlay");
+        QVERIFY(panel && panel->isVisible());
+        const qreal heightBeforeTheToast = panel->height();
+        store.showUndoToast(3, QUuid::createUuid(), OperationExecutionOrigin::manual);
+        w.view.settleAnimations();
+        QQuickItem *card = find(w.root, "undoToast");
+        QVERIFY(card && card->isVisible());
+        QCOMPARE(panel->height(), heightBeforeTheToast);
+        const QRectF panelArea = panel->mapRectToScene(QRectF(0, 0, panel->width(), panel->height()));
+        const QRectF cardArea = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
+        w.view.allowTexts({run.items.first().actionName, ZavikLocalizer::phrase(run.actionName, look.language) +
+                                                             QStringLiteral(" → Invoices")});
+        w.view.screenshot(QStringLiteral("main-window"), QStringLiteral("run-finished-with-toast"));
+        QVERIFY2(!panelArea.intersects(cardArea),
+                 qPrintable(QStringLiteral("panel %1..%2, toast %3..%4").arg(panelArea.top()).arg(panelArea.bottom())
+                                .arg(cardArea.top()).arg(cardArea.bottom())));
+    }
+
     // The toast's close button clears the toast the card shows; the section change rebuilds the page.
     void toastCloseAndFreshPages()
     {
