@@ -52,13 +52,15 @@ private:
 struct RuleExecutionItem {
     QUuid id = QUuid::createUuid();
     QUuid planID;
+    // The file the plan acts on: a pipeline's steps, and a copy and a Trash move of one file, share it.
+    QUuid fileID;
     QString fileName;
     QString sourcePath;      // the folder holding the source
     QString destinationName; // the name of the folder holding the destination
     QString actionName;
     RuleExecutionItemStatus status;
 
-    auto fields() const { return std::tie(id, planID, fileName, sourcePath, destinationName, actionName, status); }
+    auto fields() const { return std::tie(id, planID, fileID, fileName, sourcePath, destinationName, actionName, status); }
 };
 
 // The live progress of one foreground run of a rule; never stored.

@@ -53,6 +53,14 @@ OrganizedItemCount organizedItemCount(const QList<OperationLog> &logs)
     return {items.size(), folders.size()};
 }
 
+OrganizedItemCount organizedItemCount(const QList<OperationLog> &logs, const QUuid &executionBatchID)
+{
+    QList<OperationLog> done;
+    for (const OperationLog &log : logs)
+        if (log.executionBatchID == executionBatchID && log.outcome == OperationLogOutcome::completed) done.append(log);
+    return organizedItemCount(done);
+}
+
 qsizetype organizedFileCount(const QList<OrganizationPlan> &plans, const QList<OperationLog> &completed)
 {
     QSet<QUrl> doneSources;

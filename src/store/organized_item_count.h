@@ -16,6 +16,8 @@ struct OrganizedItemCount {
 // In any order. A log that carries its item elsewhere (a move, a rename, to the Trash) joins its source to
 // its destination; a copy or an archive leaves its item where it was, and what it made is not counted.
 OrganizedItemCount organizedItemCount(const QList<OperationLog> &logs);
+// The items that the completed logs of one batch among `logs` acted on.
+OrganizedItemCount organizedItemCount(const QList<OperationLog> &logs, const QUuid &executionBatchID);
 
 // The files of the plans whose step one of the completed logs records (by the step's source), each once
 // however many of its steps were done: the plans' file records know the pipelines.

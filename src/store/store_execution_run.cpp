@@ -2,6 +2,7 @@
 
 #include "execution/organization_batch.h"
 #include "execution/plan_landing.h"
+#include "model/rule_execution_file_counts.h"
 #include "model/standardized_path.h"
 #include "model/zavik_localizer.h"
 #include "store/continue_in.h"
@@ -356,9 +357,11 @@ void ZavikStore::finishRuleExecutionRun(std::shared_ptr<RuleExecutionRun> run)
     // The batch counts steps, as its logs do; the user is told of files, each once however many of its
     // pipeline's steps were done.
     qint64 organizedFiles = 0;
+    RuleExecutionFileCounts fileCounts;
     updateRuleExecutionSession(run->id, [&](RuleExecutionSession &session) {
         succeeded = session.successCount;
         failed = session.failedCount;
+        fileCounts = RuleExecutionFileCounts::of(session.items);
         QSet<QUuid> succeededPlans;
         for (const RuleExecutionItem &item : std::as_const(session.items))
             if (item.status.kind() == RuleExecutionItemStatus::Kind::succeeded) succeededPlans.insert(item.planID);
@@ -380,8 +383,9 @@ void ZavikStore::finishRuleExecutionRun(std::shared_ptr<RuleExecutionRun> run)
         const QString issue =
             ZavikLocalizer::phrase(QStringLiteral("部分文件执行失败，请在执行面板中查看原因。"), m_appLanguage);
         updateOperationBatch(run->id, OperationBatchStatus::partialFailed, succeeded, failed, std::nullopt, issue);
+        // In files, as the run's panel counts them.
         setStatusMessage(ZavikLocalizer::phrase(QStringLiteral("规则执行完成：成功 %d，失败 %d"), m_appLanguage,
-                                                {succeeded, failed}));
+                                                {fileCounts.succeeded, fileCounts.failed}));
         setLastError(issue);
     } else {
         updateOperationBatch(run->id, OperationBatchStatus::completed, succeeded, failed, std::nullopt, std::nullopt);
@@ -409,10 +413,7 @@ void ZavikStore::completeCancelledRuleExecution(const QUuid &snapshotID, const Q
     const qint64 completed =
         heldSession ? m_ruleExecutionSession->successCount : operationLogCounts(executionBatchID).completed;
     const qint64 failed = heldSession ? m_ruleExecutionSession->failedCount : 0;
-    QList<OperationLog> done;
-    for (const OperationLog &log : std::as_const(m_logs))
-        if (log.executionBatchID == executionBatchID && log.outcome == OperationLogOutcome::completed) done.append(log);
-    const qint64 organizedFiles = organizedItemCount(done).items;
+    const qint64 organizedFiles = organizedItemCount(m_logs, executionBatchID).items;
     updateOperationBatch(executionBatchID, OperationBatchStatus::interrupted, completed, failed, std::nullopt,
                          isQuitting()
                              ? quitStoppedReason()

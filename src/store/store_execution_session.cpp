@@ -17,6 +17,7 @@ RuleExecutionItem itemOfPlan(const OrganizationPlan &plan)
 {
     RuleExecutionItem item;
     item.planID = plan.id;
+    item.fileID = plan.file.id;
     const QString source = urlPath(plan.sourceURL);
     item.fileName = lastPathComponent(source);
     item.sourcePath = parentPath(source);

@@ -3,6 +3,7 @@
 #include "engine/held_pipeline_steps.h"
 #include "execution/execution_preparation.h"
 #include "model/zavik_localizer.h"
+#include "store/background_source.h"
 #include "store/blocked_plans.h"
 #include "store/organized_item_count.h"
 #include "store/when_finished.h"
@@ -113,7 +114,8 @@ void ZavikStore::startPreparedPlanApply(const QUuid &batchID, const PreparedExec
     beginOperationBatch(batchID, snapshot->id, OperationExecutionOrigin::manual, count, prepared.skipped);
     invalidateRedoHistory();
     setIsApplyingPlans(true);
-    setStatusMessage(ZavikLocalizer::phrase(applyingPhrase, m_appLanguage, {qlonglong(count)}));
+    setStatusMessage(
+        ZavikLocalizer::phrase(applyingPhrase, m_appLanguage, {qlonglong(organizedFileCount(prepared.executable))}));
 
     if (m_currentPlanApplyTask) m_currentPlanApplyTask->cancel();
     // The generation tells a replaced application's end not to clear what its successor set.
@@ -169,8 +171,9 @@ bool ZavikStore::closeStoppedBatch(const QUuid &executionBatchID)
 
 void ZavikStore::showOrganizingStopped(const QUuid &executionBatchID)
 {
+    // The batch counts steps; the user is told of files, each once however many of its steps were done.
     setStatusMessage(ZavikLocalizer::phrase(stoppedPhrase, m_appLanguage,
-                                            {qlonglong(operationLogCounts(executionBatchID).completed)}));
+                                            {qlonglong(organizedItemCount(m_logs, executionBatchID).items)}));
 }
 
 QFuture<void> ZavikStore::finishCurrentPlanApply(const QList<OrganizationPlan> &preparedPlans,

@@ -4,6 +4,8 @@
 #include "store/support_manual_scheduling.h"
 #include "store/support_store_fixture.h"
 
+#include <cerrno>
+
 #include <QtTest>
 
 using Step = zavik::FileManager::Step;
@@ -102,6 +104,30 @@ struct RunFixture {
             plans << rename << move << tag;
         }
         return plans;
+    }
+
+    // New files f1.txt … f3.txt copied into Sorted, then f1.txt and f2.txt moved to the Trash: five steps
+    // on three files. A Trash move shares its copy's file record.
+    QList<OrganizationPlan> copiesThenTrashMoves() const
+    {
+        QList<OrganizationPlan> plans = plansOfKinds(QStringLiteral("ccc"));
+        for (int i = 0; i < 2; ++i) {
+            OrganizationPlan trash = plan(plans[i].sourceURL.toLocalFile(),
+                                          f.root.filePath(QStringLiteral("xdg-data/Trash/files/")) + plans[i].file.name,
+                                          RuleActionKind::moveToTrash);
+            trash.file = plans[i].file;
+            plans.append(trash);
+        }
+        return plans;
+    }
+
+    // A move of a new file that the file system refuses: Downloads/locked.txt into Sorted.
+    OrganizationPlan refusedMove()
+    {
+        QDir().mkpath(home(QStringLiteral("Sorted")));
+        faults = [](Step, const QString &path) { return path.endsWith(u"locked.txt") ? EACCES : 0; };
+        return plan(writeFile(home(QStringLiteral("Downloads/locked.txt")), "abc"),
+                    home(QStringLiteral("Sorted/locked.txt")));
     }
 
     // Starts the plans on one of the roads a user's files take ("session", "staged" or "background"); a

@@ -146,20 +146,7 @@ private Q_SLOTS:
         QFETCH(QString, road);
         RunFixture r;
         ZavikStore &store = r.store;
-        QList<OrganizationPlan> plans;
-        if (work == u"pipeline") {
-            plans = r.screenshotPipelines(3);
-        } else {
-            plans = r.plansOfKinds(QStringLiteral("ccc"));
-            for (int i = 0; i < 2; ++i) {
-                OrganizationPlan trash = r.plan(plans[i].sourceURL.toLocalFile(),
-                                                r.f.root.filePath(QStringLiteral("xdg-data/Trash/files/")) +
-                                                    plans[i].file.name,
-                                                RuleActionKind::moveToTrash);
-                trash.file = plans[i].file;
-                plans.append(trash);
-            }
-        }
+        const QList<OrganizationPlan> plans = work == u"pipeline" ? r.screenshotPipelines(3) : r.copiesThenTrashMoves();
         QStringList shown;
         connect(&store, &ZavikStore::statusMessageChanged, this, [&] {
             if (!store.isScanning()) shown.append(store.statusMessage());
@@ -181,6 +168,7 @@ private Q_SLOTS:
             QVERIFY2(shown.contains(QStringLiteral("Rule execution finished: processed 3 files")),
                      qPrintable(shown.join(u" | ")));
         }
+        if (road == u"staged") QVERIFY2(shown.contains(u"Organizing 3 files…"_s), qPrintable(shown.join(u" | ")));
         r.scheduling.drain();
 
         store.undoLast();
@@ -188,6 +176,48 @@ private Q_SLOTS:
         r.f.settle();
         QCOMPARE(store.lastError(), std::nullopt);
         QCOMPARE(store.undoToast()->title(ZavikLanguage::english), QStringLiteral("Undid 3 files"));
+    }
+
+    // A run that meets a file it cannot move tells of the files it organized before, each once, and of
+    // that file: after three screenshots through their pipelines, or three copies of which two then went
+    // to the Trash, the last file is refused.
+    void aRefusedFileEndsTheCountInFiles_data()
+    {
+        QTest::addColumn<QString>("work");
+        QTest::addColumn<QString>("road"); // see RunFixture::runOnRoad
+        QTest::addColumn<ZavikLanguage>("language");
+        QTest::addColumn<QString>("status");
+        const QString finished = u"Rule execution finished: 3 succeeded, 1 failed"_s;
+        const QString stopped = u"Organizing stopped · organized 3 files"_s;
+        for (const char *work : {"pipeline", "copies and Trash moves"}) {
+            QTest::addRow("%s, session", work) << work << "session" << ZavikLanguage::english << finished;
+            QTest::addRow("%s, staged", work) << work << "staged" << ZavikLanguage::english << stopped;
+            QTest::addRow("%s, background", work) << work << "background" << ZavikLanguage::english << stopped;
+        }
+        QTest::newRow("pipeline, session, German")
+            << "pipeline" << "session" << ZavikLanguage::german
+            << u"Regelausführung abgeschlossen: 3 erfolgreich, 1 fehlgeschlagen"_s;
+        QTest::newRow("pipeline, staged, German")
+            << "pipeline" << "staged" << ZavikLanguage::german << u"Aufräumen angehalten · 3 Dateien aufgeräumt"_s;
+    }
+    void aRefusedFileEndsTheCountInFiles()
+    {
+        QFETCH(QString, work);
+        QFETCH(QString, road);
+        QFETCH(ZavikLanguage, language);
+        QFETCH(QString, status);
+        RunFixture r;
+        ZavikStore &store = r.store;
+        store.setAppLanguage(language);
+        QList<OrganizationPlan> plans = work == u"pipeline" ? r.screenshotPipelines(3) : r.copiesThenTrashMoves();
+        plans.append(r.refusedMove());
+        QStringList shown;
+        connect(&store, &ZavikStore::statusMessageChanged, this, [&] {
+            if (!store.isScanning()) shown.append(store.statusMessage());
+        });
+        r.runOnRoad(road, plans);
+        QCOMPARE(r.logsWithOutcome(OperationLogOutcome::completed).size(), plans.size() - 1);
+        QVERIFY2(shown.contains(status), qPrintable(shown.join(u" | ")));
     }
 
     // A pipeline undone is taken back step by step, each step's file handed back to the step before it:

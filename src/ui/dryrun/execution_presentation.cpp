@@ -1,6 +1,7 @@
 #include "ui/dryrun/execution_presentation.h"
 
 #include "model/record_coding.h"
+#include "model/rule_execution_file_counts.h"
 #include "model/zavik_localizer.h"
 
 #include <cmath>
@@ -84,19 +85,20 @@ QString ExecutionPresentation::footerText(const RuleExecutionSession &session, Z
     if (session.errorMessage) return *session.errorMessage;
     if (isRunning(session.stage)) {
         if (session.items.isEmpty()) return ZavikLocalizer::phrase(u"正在生成执行方案…"_s, language);
-        return ZavikLocalizer::phrase(u"正在处理 %d / %d"_s, language,
-                                      {session.processedCount, qint64(session.items.size())});
+        const RuleExecutionFileCounts counts = RuleExecutionFileCounts::of(session.items);
+        return ZavikLocalizer::phrase(u"正在处理 %d / %d"_s, language, {counts.processed, counts.files});
     }
     if (session.stage == RuleExecutionStage::cancelled)
         return ZavikLocalizer::phrase(u"执行已中断，已完成项目可以撤销。"_s, language);
-    return ZavikLocalizer::phrase(u"成功 %d · 失败 %d"_s, language, {session.successCount, session.failedCount});
+    const RuleExecutionFileCounts counts = RuleExecutionFileCounts::of(session.items);
+    return ZavikLocalizer::phrase(u"成功 %d · 失败 %d"_s, language, {counts.succeeded, counts.failed});
 }
 
 QString ExecutionPresentation::actionLine(const RuleExecutionSession &session, ZavikLanguage language)
 {
-    return ZavikLocalizer::phrase(
-        u"%@ · 共 %d 个目标文件"_s, language,
-        {RuleExecutionSession::actionNameIn(session.actionName, language), qint64(session.items.size())});
+    return ZavikLocalizer::phrase(u"%@ · 共 %d 个目标文件"_s, language,
+                                  {RuleExecutionSession::actionNameIn(session.actionName, language),
+                                   RuleExecutionFileCounts::of(session.items).files});
 }
 
 std::optional<QUuid> ExecutionPresentation::latestActiveItemID(const RuleExecutionSession &session)
@@ -250,10 +252,10 @@ QVariantList ExecutionPresentation::counters() const
         return QVariantMap{{u"value"_s, QString::number(value)}, {u"label"_s, label}};
     };
     if (!m_session) return {};
-    return {counter(m_session->processedCount, phrase(u"已处理"_s)),
-            counter(m_session->successCount, phrase(u"成功"_s)),
-            counter(m_session->failedCount, phrase(u"失败"_s)),
-            counter(m_session->skippedCount(), ZavikLocalizer::text(ZavikLocalizationKey::outcomeSkipped, language()))};
+    const RuleExecutionFileCounts counts = RuleExecutionFileCounts::of(m_session->items);
+    return {counter(counts.processed, phrase(u"已处理"_s)), counter(counts.succeeded, phrase(u"成功"_s)),
+            counter(counts.failed, phrase(u"失败"_s)),
+            counter(counts.skipped, ZavikLocalizer::text(ZavikLocalizationKey::outcomeSkipped, language()))};
 }
 
 QString ExecutionPresentation::latestActiveItemId() const

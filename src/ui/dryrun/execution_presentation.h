@@ -36,7 +36,7 @@ class ExecutionPresentation : public QObject {
     Q_PROPERTY(QVariantList stripElements READ stripElements NOTIFY changed)
     Q_PROPERTY(double progressValue READ progressValue NOTIFY changed)
     Q_PROPERTY(QString percentText READ percentText NOTIFY changed)
-    // Processed, succeeded, failed, skipped: [{value, label}].
+    // Processed, succeeded, failed, skipped, in files: [{value, label}].
     Q_PROPERTY(QVariantList counters READ counters NOTIFY changed)
     Q_PROPERTY(QString footerText READ footerText NOTIFY changed)
     // The run's own undo is still possible: offered by the session, and something of its snapshot is left.
@@ -80,12 +80,13 @@ public:
     static int stageRank(RuleExecutionStage stage);
     static HeaderLook headerLook(RuleExecutionStage stage);
     static StripElementLook stripElement(RuleExecutionStage current, RuleExecutionStage element);
-    // processed / items, capped at 1; 0 without items.
+    // Processed steps / steps, capped at 1; 0 without items: the bar moves with every step.
     static double progressValue(const RuleExecutionSession &session);
     // The whole per cent, truncated (0.999 reads 99).
     static int percent(double progressValue);
     static QString footerText(const RuleExecutionSession &session, ZavikLanguage language);
-    // "Move to Folder + 2 · 9 target files": the action and how many files the run has.
+    // "Rename with Template + 2 · 3 target files": the action and how many files the run has, each once
+    // however many of its steps the run takes. The footer and the counters count files too.
     static QString actionLine(const RuleExecutionSession &session, ZavikLanguage language);
     // "Running: <rule>" while the run goes on, "Rule: <rule>" once it has ended.
     static QString ruleLine(const RuleExecutionSession &session, ZavikLanguage language);

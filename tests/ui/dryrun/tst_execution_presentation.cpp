@@ -1,4 +1,5 @@
 #include "model/record_coding.h"
+#include "store/support_run_fixture.h"
 #include "store/support_store_fixture.h"
 #include "ui/dryrun/execution_presentation.h"
 
@@ -104,14 +105,15 @@ private Q_SLOTS:
         emptyError.errorMessage = QString();
         RuleExecutionSession runningError = session(Stage::executing, {item(u"a"_s)});
         runningError.errorMessage = u"Disk full"_s;
-        RuleExecutionSession done = session(Stage::completedWithIssues, {item(u"a"_s), item(u"b"_s)}, 2);
-        done.successCount = 1;
-        done.failedCount = 1;
+        const RuleExecutionSession done = session(
+            Stage::completedWithIssues, {item(u"a"_s, Status::succeeded({})), item(u"b"_s, Status::failed(u"x"_s))}, 2);
         QTest::newRow("an empty error still wins") << emptyError << QString();
         QTest::newRow("error while running") << runningError << u"Disk full"_s;
         QTest::newRow("running, no items") << session(Stage::preparing) << u"Preparing execution plans…"_s;
-        QTest::newRow("running") << session(Stage::executing, {item(u"a"_s), item(u"b"_s)}, 5)
-                                 << u"Processing 5 / 2"_s;
+        // A running item is under way: processed, as the store counts it.
+        QTest::newRow("running") << session(Stage::executing, {item(u"a"_s, Status::succeeded({})),
+                                                               item(u"b"_s, Status::running()), item(u"c"_s)})
+                                 << u"Processing 2 / 3"_s;
         QTest::newRow("cancelled") << session(Stage::cancelled)
                                    << u"The run was interrupted. Items already done can be undone."_s;
         QTest::newRow("finished") << done << u"1 succeeded · 1 failed"_s;
@@ -261,6 +263,72 @@ private Q_SLOTS:
         QCOMPARE(look.textColorRole, colorRole);
         QCOMPARE(ExecutionPresentation::itemDetail(item(u"a"_s, status, QString()), ZavikLanguage::english),
                  u"Move to Folder → Destination"_s);
+    }
+
+    // The panel counts files, each once however many of its steps the run takes: three screenshots through
+    // a rename, a move and a tag, or three files copied of which two then go to the Trash, are three target
+    // files, processed and succeeded, while the run goes on and once it has ended; a file the file system
+    // refuses after them is a fourth, failed.
+    void countsFilesNotSteps_data()
+    {
+        QTest::addColumn<QString>("work");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<ZavikLanguage>("language");
+        QTest::addColumn<QString>("targets"); // the action line after the action's name
+        QTest::addColumn<QString>("processing");
+        QTest::addColumn<QString>("footer");
+        QTest::addColumn<QStringList>("counters"); // processed, succeeded, failed, skipped
+        for (const char *work : {"pipeline", "copies and Trash moves"}) {
+            QTest::addRow("%s", work) << work << false << ZavikLanguage::english << u" · 3 target files"_s
+                                      << u"Processing 3 / 3"_s << u"3 succeeded · 0 failed"_s
+                                      << QStringList{"3", "3", "0", "0"};
+            QTest::addRow("%s, then a refused file", work)
+                << work << true << ZavikLanguage::english << u" · 4 target files"_s << u"Processing 4 / 4"_s
+                << u"3 succeeded · 1 failed"_s << QStringList{"4", "3", "1", "0"};
+        }
+        QTest::newRow("pipeline, German") << "pipeline" << false << ZavikLanguage::german << u" · 3 Zieldateien"_s
+                                          << u"Verarbeitung 3 / 3"_s << u"3 erfolgreich · 0 fehlgeschlagen"_s
+                                          << QStringList{"3", "3", "0", "0"};
+    }
+    void countsFilesNotSteps()
+    {
+        QFETCH(QString, work);
+        QFETCH(bool, refused);
+        QFETCH(ZavikLanguage, language);
+        QFETCH(QString, targets);
+        QFETCH(QString, processing);
+        QFETCH(QString, footer);
+        QFETCH(QStringList, counters);
+        RunFixture r;
+        r.store.setAppLanguage(language);
+        QList<OrganizationPlan> plans = work == u"pipeline" ? r.screenshotPipelines(3) : r.copiesThenTrashMoves();
+        if (refused) plans.append(r.refusedMove());
+        ExecutionPresentation presentation;
+        presentation.setStore(&r.store);
+        const auto targetsOf = [](const QString &line) { return line.mid(line.indexOf(u" · "_s)); };
+        QStringList runningTargets;
+        QStringList runningFooters;
+        connect(&presentation, &ExecutionPresentation::changed, this, [&] {
+            if (!presentation.isRunning()) return;
+            runningTargets.append(targetsOf(presentation.actionLine()));
+            runningFooters.append(presentation.footerText());
+        });
+        r.run(plans);
+        runningTargets.removeDuplicates();
+        runningFooters.removeDuplicates();
+        QCOMPARE(runningTargets, QStringList{targets});
+        // Each progress line counts up to the number of files.
+        const QString total = processing.mid(processing.lastIndexOf(u' '));
+        for (const QString &line : std::as_const(runningFooters))
+            if (line.contains(u" / "_s)) QVERIFY2(line.endsWith(total), qPrintable(runningFooters.join(u" | ")));
+        QVERIFY2(runningFooters.contains(processing), qPrintable(runningFooters.join(u" | ")));
+        QVERIFY(!presentation.isRunning());
+        QCOMPARE(targetsOf(presentation.actionLine()), targets);
+        QCOMPARE(presentation.footerText(), footer);
+        QStringList shownCounters;
+        for (const QVariant &counter : presentation.counters())
+            shownCounters.append(counter.toMap().value(u"value"_s).toString());
+        QCOMPARE(shownCounters, counters);
     }
 
     // Each new session value reaches the log row by row: a status change is one changed row, never a reset;
