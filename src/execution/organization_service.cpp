@@ -160,6 +160,7 @@ OrganizationResult<OperationLog> OrganizationService::apply(const OrganizationPl
                                                             std::optional<QUuid> snapshotID,
                                                             std::optional<QUuid> executionBatchID) const
 {
+    const zavik::StepsUnderWay::Step underWay = stepsUnderWay.begin();
     QUrl destination;
     bool canUndo = true;
     std::optional<AutomationExecutionMetadata> metadata;

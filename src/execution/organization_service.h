@@ -4,6 +4,7 @@
 #include "execution/organization_service_error.h"
 #include "model/operation_log.h"
 #include "model/organization_plan.h"
+#include "model/steps_under_way.h"
 #include "platform/file_manager.h"
 
 #include <QMap>
@@ -56,6 +57,9 @@ struct OrganizationService {
     // Asked before each plan of `applyWithVolumeStrategy` is begun, from any of its workers; a stop ends
     // the batch there, and every plan not begun gets a log of the stop's outcome that gives its reason.
     std::function<std::optional<OrganizationBatchStop>()> stopBefore;
+    // Counts each plan, undo and redo while it works on the disk; copies of the service count together, and
+    // a caller that hands its own counter to the services it makes learns whether any file is in flight.
+    zavik::StepsUnderWay stepsUnderWay;
     // The language of the texts the service writes into its logs (summaries, failure and skip reasons): the
     // user's, so that the history reads in one language whichever road a plan took.
     ZavikLanguage language = ZavikLanguage::system;

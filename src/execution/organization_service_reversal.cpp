@@ -46,6 +46,7 @@ OrganizationService::placeAtFreeName(const QUrl &wanted,
 
 OrganizationResult<QUrl> OrganizationService::undo(const OperationLog &log) const
 {
+    const zavik::StepsUnderWay::Step underWay = stepsUnderWay.begin();
     OrganizationResult<QUrl> undone = undoFileStep(log);
     // The folders made for the file go once it has left them, deepest first, but only while empty: one the
     // user has put anything into stays, and so do the folders holding it.
@@ -98,6 +99,7 @@ OrganizationResult<QUrl> OrganizationService::undoFileStep(const OperationLog &l
 
 OrganizationResult<QUrl> OrganizationService::redo(const OperationLog &log) const
 {
+    const zavik::StepsUnderWay::Step underWay = stepsUnderWay.begin();
     switch (log.actionKind) {
     case RuleActionKind::moveToTrash: {
         // Through the Trash again, not a bare move into it: only an item with its .trashinfo can be

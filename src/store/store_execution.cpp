@@ -113,6 +113,7 @@ OrganizationService ZavikStore::executionService() const
     service.automationTimeout = executionAutomationTimeout;
     service.maximumAutomationOutputCharacters = executionAutomationOutputLimit;
     service.language = m_appLanguage;
+    service.stepsUnderWay = m_fileStepsUnderWay;
     return service;
 }
 

@@ -22,6 +22,15 @@ constexpr std::chrono::milliseconds abandonedWaitLimit = 5s;
 // How often the runs are looked at meanwhile.
 constexpr std::chrono::milliseconds quitCheckInterval = 50ms;
 
+// What the quit waits for: the file a worker is on, or, with none in flight (a run still preparing, or
+// recording the files it did not begin), only the runs' end.
+QString quitWaitText(bool isFileInFlight, ZavikLanguage language)
+{
+    return ZavikLocalizer::phrase(isFileInFlight ? QStringLiteral("当前文件完成后退出 Zavik…")
+                                                 : QStringLiteral("正在退出 Zavik…"),
+                                  language);
+}
+
 } // namespace
 
 // A file whose work is under way when the program ends would be done with no log to undo it by, and the
@@ -40,7 +49,7 @@ QFuture<void> ZavikStore::stopRunsForQuit()
         m_runsStoppedForQuit->finish();
         return stopped;
     }
-    setStatusMessage(ZavikLocalizer::phrase(QStringLiteral("当前文件完成后退出 Zavik…"), m_appLanguage));
+    setStatusMessage(quitWaitText(m_fileStepsUnderWay.isAnyUnderWay(), m_appLanguage));
     if (m_ruleExecutionTask) m_ruleExecutionTask->cancel();
     m_quitLimitTimer = m_dependencies.makeTimer();
     m_quitLimitTimer->start(quitWaitLimit, [this] { abandonCopiesForQuit(); });
@@ -64,7 +73,7 @@ void ZavikStore::checkRunsStoppedForQuit()
     if (hasRunsUnderWay()) {
         // A run that has closed its batch says so on the status line; what the program still waits for is
         // said again.
-        setStatusMessage(ZavikLocalizer::phrase(QStringLiteral("当前文件完成后退出 Zavik…"), m_appLanguage));
+        setStatusMessage(quitWaitText(m_fileStepsUnderWay.isAnyUnderWay(), m_appLanguage));
         m_quitCheckTimer->start(quitCheckInterval, [this] { checkRunsStoppedForQuit(); });
         return;
     }

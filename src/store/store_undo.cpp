@@ -37,6 +37,7 @@ struct ZavikStore::UndoRedoRun {
     QHash<QUuid, qsizetype> transactionPositions;
     qsizetype unreachable = 0; // logs of the execution whose records do not open
     qsizetype walked = 0;      // logs the GUI thread has heard of, done or not
+    int taken = 0;             // the walk's hand-overs taken in so far
     qsizetype completed = 0;
     QSet<QUuid> completedIDs; // the logs whose step was undone or redone
     qsizetype changed = 0; // left alone: another file stood in their file's place
@@ -81,6 +82,25 @@ struct ZavikStore::UndoRedoSlice {
     QMap<QUuid, OperationLogStateOverride> overrides;
     quint64 journalSequence = 0;
     bool isStart = false; // handed over before the first file moves, the transaction complete
+    // Some log states of a slice taken in with this one have no journal record: the state is saved whole.
+    bool lacksJournalRecord = false;
+
+    bool isEmpty() const
+    {
+        return outcome.results.isEmpty() && outcome.missingLogIDs.isEmpty() && outcome.changedLogIDs.isEmpty();
+    }
+
+    // The next slice of the walk taken in with this one.
+    void take(const UndoRedoSlice &next)
+    {
+        if (!next.isEmpty() && !next.journalSequence) lacksJournalRecord = true;
+        outcome.results.append(next.outcome.results);
+        outcome.missingLogIDs.append(next.outcome.missingLogIDs);
+        outcome.changedLogIDs.append(next.outcome.changedLogIDs);
+        if (next.outcome.firstError) outcome.firstError = next.outcome.firstError;
+        overrides.insert(next.overrides);
+        journalSequence = std::max(journalSequence, next.journalSequence);
+    }
 };
 
 namespace {
@@ -174,26 +194,30 @@ void ZavikStore::startUndoRedo(QList<OperationLog> transaction, bool isRedo, std
 
     auto promise = std::make_shared<QPromise<UndoRedoSlice>>();
     auto *watcher = new QFutureWatcher<UndoRedoSlice>(this);
-    connect(watcher, &QFutureWatcherBase::resultsReadyAt, this, [this, run, watcher](int begin, int end) {
-        for (int index = begin; index < end; ++index) {
-            const UndoRedoSlice slice = watcher->resultAt(index);
-            if (slice.isStart) {
-                showUndoRedoStart(*run);
-                continue;
-            }
-            run->completed += applyUndoRedoSlice(*run, slice);
-            for (const UndoRedoFileResult &result : slice.outcome.results)
-                run->completedIDs.insert(result.logID);
-            run->changed += slice.outcome.changedLogIDs.size();
-            run->walked += slice.outcome.results.size() + slice.outcome.missingLogIDs.size() +
-                           slice.outcome.changedLogIDs.size();
-            if (slice.outcome.firstError) run->firstError = slice.outcome.firstError;
-            if (run->transaction.size() >= undoRedoProgressFrom && !slice.outcome.firstError)
-                setStatusMessage(ZavikLocalizer::phrase(run->isRedo ? QStringLiteral("正在重做：%d / %d 个文件")
-                                                                    : QStringLiteral("正在撤销：%d / %d 个文件"),
-                                                        m_appLanguage,
-                                                        {qlonglong(run->walked), qlonglong(run->transaction.size())}));
+    // Whatever the walk has handed over by the time the GUI thread looks is taken in at once: a walk faster
+    // than the GUI thread queues its slices, and one turn of the event loop working through them one by one,
+    // each applied to the history and announced on its own, shows the status line only at its end.
+    connect(watcher, &QFutureWatcherBase::resultsReadyAt, this, [this, run, watcher](int, int) {
+        const int available = watcher->future().resultCount();
+        if (run->taken >= available) return;
+        UndoRedoSlice slice;
+        for (; run->taken < available; ++run->taken) {
+            const UndoRedoSlice &next = watcher->resultAt(run->taken);
+            if (next.isStart) showUndoRedoStart(*run);
+            else slice.take(next);
         }
+        run->completed += applyUndoRedoSlice(*run, slice);
+        for (const UndoRedoFileResult &result : slice.outcome.results)
+            run->completedIDs.insert(result.logID);
+        run->changed += slice.outcome.changedLogIDs.size();
+        run->walked += slice.outcome.results.size() + slice.outcome.missingLogIDs.size() +
+                       slice.outcome.changedLogIDs.size();
+        if (slice.outcome.firstError) run->firstError = slice.outcome.firstError;
+        if (run->walked > 0 && run->transaction.size() >= undoRedoProgressFrom && !slice.outcome.firstError)
+            setStatusMessage(ZavikLocalizer::phrase(run->isRedo ? QStringLiteral("正在重做：%d / %d 个文件")
+                                                                : QStringLiteral("正在撤销：%d / %d 个文件"),
+                                                    m_appLanguage,
+                                                    {qlonglong(run->walked), qlonglong(run->transaction.size())}));
     });
     connect(watcher, &QFutureWatcherBase::finished, this, [this, run, watcher, suppressed] {
         watcher->deleteLater();
@@ -292,7 +316,7 @@ qsizetype ZavikStore::applyUndoRedoSlice(const UndoRedoRun &run, const UndoRedoS
 {
     verifyStoreThread("applyUndoRedoSlice");
     const UndoRedoBatchOutcome &outcome = slice.outcome;
-    if (outcome.results.isEmpty() && outcome.missingLogIDs.isEmpty() && outcome.changedLogIDs.isEmpty()) return 0;
+    if (slice.isEmpty()) return 0;
     // Results are matched to the live logs, which may have changed since the request. A slice's logs
     // stand together, mostly near the top: the search stops once each has been found.
     QSet<QUuid> wanted;
@@ -358,7 +382,8 @@ qsizetype ZavikStore::applyUndoRedoSlice(const UndoRedoRun &run, const UndoRedoS
     // The journal holds the slice's log states already; the whole state is written for what it lacks
     // (local tags that followed the files). Writing, or even encoding, it for every slice would take the
     // processor and the disk from the walk's moves.
-    if (!slice.journalSequence || !m_fileTagAssignments.isSharedWith(assignmentsBefore)) saveState();
+    if (!slice.journalSequence || slice.lacksJournalRecord || !m_fileTagAssignments.isSharedWith(assignmentsBefore))
+        saveState();
     return completed;
 }
 

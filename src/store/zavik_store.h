@@ -1327,6 +1327,9 @@ private:
     // wait for them to stop.
     zavik::CancellationToken m_quitting;
     zavik::CancellationToken m_copiesAbandonedForQuit;
+    // The file steps of every service the store makes, counted as they work: a quit says it waits for the
+    // file under way only while one is.
+    zavik::StepsUnderWay m_fileStepsUnderWay;
     std::shared_ptr<QPromise<void>> m_runsStoppedForQuit;
     std::unique_ptr<StoreTimer> m_quitCheckTimer;
     std::unique_ptr<StoreTimer> m_quitLimitTimer;

@@ -12,6 +12,8 @@
 namespace {
 
 const QString quittingStatus = QStringLiteral("Quitting Zavik after the current file…");
+// With no file in flight there is no current file to wait for.
+const QString quittingWithNoFileStatus = QStringLiteral("Quitting Zavik…");
 
 // Moves the store's clock on until the quit's wait has ended, letting the runs' results in between.
 bool waitForQuitWait(RunFixture &r, const QFuture<void> &stopped)
@@ -106,6 +108,32 @@ private Q_SLOTS:
         QCOMPARE(batch.status, OperationBatchStatus::interrupted);
         QCOMPARE(batch.completedCount, 2);
         QCOMPARE(batch.errorMessage, std::optional(QStringLiteral("Zavik interrupted this batch as it quit.")));
+    }
+
+    // Quitting while a run still prepares its plans: no file is in flight, and the status line claims none;
+    // each file stays where it is.
+    void quittingBeforeTheFirstFileWaitsForNoFile_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("rule session") << "session";
+        QTest::newRow("staged plans") << "staged";
+    }
+
+    void quittingBeforeTheFirstFileWaitsForNoFile()
+    {
+        QFETCH(QString, road);
+        RunFixture r;
+        const QList<OrganizationPlan> plans = r.moves(3);
+        const std::function<bool()> hasEnded = r.startOnRoad(road, plans);
+        const QFuture<void> stopped = r.store.stopRunsForQuit();
+        QCOMPARE(r.store.statusMessage(), quittingWithNoFileStatus);
+        QVERIFY(waitForQuitWait(r, stopped));
+        QVERIFY(QTest::qWaitFor(hasEnded));
+        for (const OrganizationPlan &plan : plans)
+            QVERIFY(QFile::exists(plan.sourceURL.toLocalFile()));
+        QVERIFY(std::ranges::none_of(r.store.logs(), [](const OperationLog &log) {
+            return log.outcome == OperationLogOutcome::completed;
+        }));
     }
 
     // Nothing to wait for: the program may end at once, and the status line is left alone.
@@ -225,9 +253,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("isRedo");
         QTest::addColumn<bool>("duringTheWalk"); // else before its first file
         QTest::addColumn<int>("walked");
-        QTest::newRow("undo, quit before its first file") << false << false << 0;
-        QTest::newRow("undo, quit during its first file") << false << true << 1;
-        QTest::newRow("redo, quit during its first file") << true << true << 1;
+        QTest::addColumn<QString>("said");
+        QTest::newRow("undo, quit before its first file") << false << false << 0 << quittingWithNoFileStatus;
+        QTest::newRow("undo, quit during its first file") << false << true << 1 << quittingStatus;
+        QTest::newRow("redo, quit during its first file") << true << true << 1 << quittingStatus;
     }
 
     void quittingStopsAnUndoOrRedoWalk()
@@ -235,6 +264,7 @@ private Q_SLOTS:
         QFETCH(bool, isRedo);
         QFETCH(bool, duringTheWalk);
         QFETCH(int, walked);
+        QFETCH(QString, said);
         RunFixture r;
         const QList<OrganizationPlan> plans = r.moves(3);
         r.run(plans);
@@ -271,7 +301,7 @@ private Q_SLOTS:
         }
         r.scheduling.runUserInitiated();
         QVERIFY(asked);
-        QCOMPARE(statusAtQuit, quittingStatus);
+        QCOMPARE(statusAtQuit, said);
         QVERIFY(waitForQuitWait(r, stopped));
         QVERIFY(!r.store.isUndoRedoInFlight());
 
@@ -318,7 +348,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return staged.isFinished(); }));
         QVERIFY(staged.result().isEmpty());
         QCOMPARE(r.store.plans(), QList<OrganizationPlan>{queued.first()});
-        QCOMPARE(r.store.statusMessage(), quittingStatus);
+        QCOMPARE(r.store.statusMessage(), quittingWithNoFileStatus); // a staging moves no file
         QVERIFY(waitForQuitWait(r, stopped));
     }
 };

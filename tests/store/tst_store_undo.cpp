@@ -6,6 +6,8 @@
 #include "persistence/log_state_journal.h"
 #include "persistence/operation_ledger_store.h"
 
+#include <QRegularExpression>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -42,12 +44,14 @@ OrganizationPlan plan(const QString &source, const QString &destination,
 // ends with one of `denied` fail with EACCES.
 struct UndoFixture {
     QStringList denied;
+    std::function<void(Step)> onStep; // on the walk's thread, before each file step
     ManualScheduling scheduling;
     std::optional<PathSet> heldAtFirstStep; // the suppressed paths when the first file step began
     StoreFixture f{[this](ZavikStoreDependencies &dependencies) {
         scheduling.install(dependencies);
-        dependencies.fileFaults = [this](Step, const QString &path) {
+        dependencies.fileFaults = [this](Step step, const QString &path) {
             if (!heldAtFirstStep) heldAtFirstStep = store().pendingSelfGeneratedOperationPaths();
+            if (onStep) onStep(step);
             return std::ranges::any_of(denied, [&](const QString &end) { return path.endsWith(end); }) ? EACCES : 0;
         };
     }};
@@ -439,8 +443,7 @@ private Q_SLOTS:
         QCOMPARE(u.filesIn("Sorted"), 0);
         QVERIFY(said.contains(QStringLiteral("Undid 10040 files")));
         QCOMPARE(said.first(), QStringLiteral("Undoing: 0 of 10040 files"));
-        QVERIFY(std::ranges::count_if(said, [](const QString &text) { return text.startsWith("Undoing: "); }) >
-                moved / ZavikStore::undoRedoSliceLogs);
+        QVERIFY(said.contains(QStringLiteral("Undoing: 10040 of 10040 files")));
         QCOMPARE(u.store().lastError(), std::nullopt);
         QVERIFY(std::ranges::none_of(u.store().logs(), &OperationLog::canUndo));
         if (!restarted) return;
@@ -452,6 +455,52 @@ private Q_SLOTS:
         u.finishFileWork();
         QCOMPARE(u.filesIn("Sorted"), moved);
         QCOMPARE(u.store().undoToast()->title(ZavikLanguage::english), QStringLiteral("Redid 10040 files"));
+    }
+
+    // The status line follows a long walk while it runs, and whatever the walk has handed over by the time
+    // the GUI thread looks is taken in at once. Before, a GUI thread slower than the walk worked through the
+    // waiting slices one by one in a single turn of its event loop, applying each to the history and
+    // announcing each, and the screen showed only where that turn ended.
+    void progressFollowsTheWalk()
+    {
+        UndoFixture u;
+        u.recordQuitRun(1'000, 0);
+        QStringList said;
+        connect(&u.store(), &ZavikStore::statusMessageChanged, &u.store(),
+                [&] { said.append(u.store().statusMessage()); });
+        int historyChanges = 0;
+        connect(&u.store(), &ZavikStore::logsChanged, &u.store(), [&] { ++historyChanges; });
+        QSemaphore paused;
+        QSemaphore resume;
+        std::atomic<int> steps = 0;
+        u.onStep = [&](Step step) {
+            if (step == Step::rename && ++steps == 450) {
+                paused.release();
+                resume.acquire();
+            }
+        };
+        u.store().undoLast();
+        QCOMPARE(u.scheduling.userInitiated.size(), 1);
+        std::thread walk(u.scheduling.userInitiated.takeFirst());
+        const auto joined = qScopeGuard([&] {
+            resume.release();
+            walk.join();
+        });
+        // The walk waits at its 450th file, a few slices of 100 files or fewer handed over.
+        QVERIFY(paused.tryAcquire(1, 60'000));
+        deliverPostedEvents();
+        QCOMPARE(said.size(), 2);
+        QCOMPARE(said.first(), QStringLiteral("Undoing: 0 of 1000 files"));
+        const QRegularExpressionMatch progress =
+            QRegularExpression(QStringLiteral("^Undoing: (\\d+) of 1000 files$")).match(said.last());
+        QVERIFY2(progress.hasMatch(), qPrintable(said.last()));
+        QVERIFY(progress.captured(1).toInt() >= 350 && progress.captured(1).toInt() < 450);
+        QCOMPARE(historyChanges, 1);
+
+        resume.release();
+        QVERIFY(QTest::qWaitFor([&] { return !u.store().isUndoRedoInFlight(); }, 60'000));
+        QVERIFY(said.contains(QStringLiteral("Undid 1000 files")));
+        QCOMPARE(u.filesIn("Downloads"), 1'000);
     }
 
     // Records of the run that do not open cannot be undone: said before the walk and after it, with
