@@ -46,6 +46,8 @@ public:
         std::function<void(ZavikStore &)> confirmPendingApply = [](ZavikStore &s) { s.confirmPendingApply(); };
         std::function<void(ZavikStore &, const QUuid &, bool)> setNewFolderHoldReleased =
             [](ZavikStore &s, const QUuid &id, bool released) { s.setNewFolderHoldReleased(id, released); };
+        std::function<void(ZavikStore &, const QSet<QUuid> &)> releaseNewFolderHolds =
+            [](ZavikStore &s, const QSet<QUuid> &ids) { s.setNewFolderHoldsReleased(ids, true); };
     };
 
     explicit ReviewQueuePresentation(QObject *parent = nullptr);
@@ -82,8 +84,8 @@ public:
     // A plan held because its folder is new is released, so that it runs with the others; a released one
     // is held again.
     Q_INVOKABLE void toggleHold(const QString &planID);
-    // Every plan held because its folder is new, in the folder of this one, released at once: each through
-    // its own release, so that its box holds it again alone.
+    // Every plan held because its folder is new, in the folder of this one, released at once: each by its
+    // own release, so that its box holds it again alone.
     Q_INVOKABLE void releaseFolder(const QString &planID);
 
     // The reason the row shows: the plan's own, or, for a ticked plan that follows an unticked (or held)
@@ -120,7 +122,6 @@ private:
     QSet<QUuid> m_selected;
     QSet<QUuid> m_heldWithUnticked;
     QHash<QString, int> m_heldPerFolder; // by the guarded folder: its plans held as new
-    bool m_releasingFolder = false;      // the store's changes are followed once, when the folder's releases end
     StoreCalls m_calls;
     KeyedListModel<OrganizationPlan> *m_model = nullptr;
 };

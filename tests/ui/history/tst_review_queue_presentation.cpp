@@ -34,6 +34,7 @@ struct Page {
     QStringList calls;
     QList<QSet<QUuid>> removed;
     QList<QList<QUuid>> applied;
+    QList<QSet<QUuid>> releasedAtOnce;
 
     explicit Page(bool recording = true)
     {
@@ -59,6 +60,11 @@ struct Page {
         recorded.setNewFolderHoldReleased = [this, note](ZavikStore &store, const QUuid &id, bool released) {
             note(released ? QStringLiteral("release") : QStringLiteral("hold"));
             store.setNewFolderHoldReleased(id, released);
+        };
+        recorded.releaseNewFolderHolds = [this, note](ZavikStore &store, const QSet<QUuid> &planIDs) {
+            releasedAtOnce.append(planIDs);
+            note(QStringLiteral("release at once"));
+            store.setNewFolderHoldsReleased(planIDs, true);
         };
         presentation.setStoreCalls(recorded);
     }
@@ -454,9 +460,13 @@ private Q_SLOTS:
         QCOMPARE(page.shown(1, "folderReleaseText").toString(), QString()); // released: its box holds it again
 
         page.calls.clear();
+        // One change of the store's plans, however many the folder holds: each one walks them all.
+        QSignalSpy plansChanged(page.fixture.store.get(), &ZavikStore::plansChanged);
         page.presentation.releaseFolder(plans[2].id.toString());
-        // Each still held plan through its own release, and nothing ticked.
-        QCOMPARE(page.calls, QStringList(2, QStringLiteral("release (0 ticked)")));
+        QCOMPARE(plansChanged.size(), 1);
+        // The still held plans, each by its own release, in one call, and nothing ticked.
+        QCOMPARE(page.calls, QStringList{QStringLiteral("release at once (0 ticked)")});
+        QCOMPARE(page.releasedAtOnce, (QList<QSet<QUuid>>{{plans[0].id, plans[2].id}}));
         for (int row = 0; row < 3; ++row) {
             QCOMPARE(page.shown(row, "holdState").toString(), QStringLiteral("released"));
             QCOMPARE(page.shown(row, "folderReleaseText").toString(), QString());
