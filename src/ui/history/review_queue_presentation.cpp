@@ -242,9 +242,9 @@ void ReviewQueuePresentation::toggleHold(const QString &planID)
 
 void ReviewQueuePresentation::countHeldPerFolder()
 {
-    QHash<QString, int> counts;
-    for (const OrganizationPlan &plan : plans())
-        if (plan.isHeldBy(OrganizationPlanBlockKind::newFolder)) ++counts[guardedFolderOf(plan)];
+    QHash<QString, int> counts = heldFilesPerFolder(plans(), [](const OrganizationPlan &plan) {
+        return plan.isHeldBy(OrganizationPlanBlockKind::newFolder) ? guardedFolderOf(plan) : QString();
+    });
     if (counts == m_heldPerFolder) return;
     m_heldPerFolder = std::move(counts);
     // A count a row shows changed, and the rows of its folder stand anywhere in the list.

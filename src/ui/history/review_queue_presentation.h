@@ -97,7 +97,7 @@ public:
     QString holdState(const OrganizationPlan &plan) const;
     QString holdText(const OrganizationPlan &plan) const;
     QString holdHelp(const OrganizationPlan &plan) const;
-    // Beside a held row's box while its folder holds other plans as new: the release of them all, and its
+    // Beside a held row's box while its folder holds other files as new: the release of them all, and its
     // help; empty: no such release.
     QString folderReleaseText(const OrganizationPlan &plan) const;
     QString folderReleaseHelp(const OrganizationPlan &plan) const;
@@ -114,14 +114,14 @@ private:
     void replaceSelection(QSet<QUuid> selection);
     // Works out again which ticked plans follow an unticked step, redrawing the rows that changed.
     void followSelection();
-    // Counts again the plans each folder holds as new, redrawing every row when a count changed.
+    // Counts again the files each folder holds as new, redrawing every row when a count changed.
     void countHeldPerFolder();
     int heldInFolderOf(const OrganizationPlan &plan) const;
 
     QPointer<ZavikStore> m_store;
     QSet<QUuid> m_selected;
     QSet<QUuid> m_heldWithUnticked;
-    QHash<QString, int> m_heldPerFolder; // by the guarded folder: its plans held as new
+    QHash<QString, int> m_heldPerFolder; // by the guarded folder: its files held as new
     StoreCalls m_calls;
     KeyedListModel<OrganizationPlan> *m_model = nullptr;
 };

@@ -480,6 +480,37 @@ private Q_SLOTS:
         QCOMPARE(page.shown(2, "holdState").toString(), QStringLiteral("released"));
     }
 
+    // The release counts files: a pipeline's rename and move, both held in the new folder, are one file.
+    // A file counts while any of its steps is held there.
+    void aFolderReleaseCountsFiles()
+    {
+        Page page;
+        page.fixture.store->setAppLanguage(ZavikLanguage::german);
+        QList<OrganizationPlan> plans;
+        for (const QString &name : {QStringLiteral("a"), QStringLiteral("b")}) {
+            const FileRecord file;
+            const QString renamed = QStringLiteral("2026-") + name + QStringLiteral(".pdf");
+            for (const auto &[from, to] : {std::pair{name + QStringLiteral(".pdf"), renamed},
+                                           std::pair{renamed, QStringLiteral("Sorted/") + renamed}}) {
+                OrganizationPlan step = plan(from);
+                step.file.id = file.id;
+                step.sourceURL = QUrl::fromLocalFile(QStringLiteral("/home/u/Scans/") + from);
+                step.destinationURL = QUrl::fromLocalFile(QStringLiteral("/home/u/Scans/") + to);
+                step.block(QStringLiteral("Übersprungen · neuer Ordner, noch nicht bestätigt"),
+                           OrganizationPlanBlockKind::newFolder);
+                plans.append(step);
+            }
+        }
+        page.show(plans);
+        const QString both = QStringLiteral("Alle 2 in diesem Ordner bestätigen");
+        for (int row = 0; row < 4; ++row)
+            QCOMPARE(page.shown(row, "folderReleaseText").toString(), both);
+        page.fixture.store->setNewFolderHoldReleased(plans[0].id, true); // a's rename; its move is still held
+        QCOMPARE(page.shown(1, "folderReleaseText").toString(), both);
+        page.fixture.store->setNewFolderHoldReleased(plans[1].id, true);
+        QCOMPARE(page.shown(2, "folderReleaseText").toString(), QString()); // b alone: its boxes
+    }
+
     void rowValues()
     {
         QFETCH(std::optional<QString>, ruleName);
