@@ -16,6 +16,7 @@
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
+#include <functional>
 
 using namespace zavik;
 
@@ -111,6 +112,11 @@ struct StoredPayload {
     std::optional<QUuid> rowID;
     QByteArray payload;
 };
+
+// Newest first; logs of the same instant in the reverse of the order they were first written, which is the
+// order they were made: an identifier is random, and undo walks a run's logs in this order. A row rewritten
+// in place (an amended log) keeps its rowid, so it keeps its place.
+const QString newestFirst = QStringLiteral("createdAt DESC, rowid DESC");
 
 SerialWorker &appendQueue()
 {
@@ -272,26 +278,26 @@ QList<OperationLog> OperationLedgerStore::loadLogs()
         // newer than the files it moved, and would otherwise take every place.
         struct Row {
             QString createdAt;
-            QByteArray id;
+            qint64 written = 0; // the row's place in the order of writing
             StoredPayload stored;
         };
         QList<Row> rows;
         for (const auto &[comparison, limit] : {std::pair{QStringLiteral("="), OperationLog::completedCapacity},
                                                 std::pair{QStringLiteral("<>"), OperationLog::otherCapacity}}) {
-            auto fetched = db.fetchAll(QStringLiteral("SELECT id, createdAt, payload FROM operation_logs\n"
-                                                      "WHERE outcome %1 ?\nORDER BY createdAt DESC, id DESC\nLIMIT ?")
-                                           .arg(comparison),
+            auto fetched = db.fetchAll(QStringLiteral("SELECT rowid, id, createdAt, payload FROM operation_logs\n"
+                                                      "WHERE outcome %1 ?\nORDER BY %2\nLIMIT ?")
+                                           .arg(comparison, newestFirst),
                                        {rawValue(OperationLogOutcome::completed), qint64(limit)});
             if (!fetched) return std::unexpected(fetched.error());
             for (const SqlRow &row : *fetched)
                 rows.append({row.value(QStringLiteral("createdAt")).toText().value_or(QString()),
-                             row.value(QStringLiteral("id")).toBlob().value_or(QByteArray()),
+                             row.value(QStringLiteral("rowid")).toInteger().value_or(0),
                              {row.value(QStringLiteral("id")).toUuid(),
                               row.value(QStringLiteral("payload")).toBlob().value_or(QByteArray())}});
         }
         // The order the database gives one class, over both.
         std::ranges::stable_sort(rows, [](const Row &a, const Row &b) {
-            return a.createdAt != b.createdAt ? a.createdAt > b.createdAt : a.id > b.id;
+            return a.createdAt != b.createdAt ? a.createdAt > b.createdAt : a.written > b.written;
         });
         QList<StoredPayload> payloads;
         payloads.reserve(rows.size());
@@ -332,8 +338,8 @@ OperationLedgerStore::ExecutionLogs OperationLedgerStore::logsWhere(const QStrin
     };
     auto rows = m_core->dbQueue->read([&](SqliteConnection &db) -> Persisted<QList<Row>> {
         auto fetched = db.fetchAll(QStringLiteral("SELECT id, outcome, payload FROM operation_logs WHERE %1 = ?\n"
-                                                  "ORDER BY createdAt DESC, id DESC")
-                                       .arg(column),
+                                                  "ORDER BY %2")
+                                       .arg(column, newestFirst),
                                    {SqlValue::uuid(value)});
         if (!fetched) return std::unexpected(fetched.error());
         QList<Row> rows;
@@ -398,10 +404,10 @@ QList<OperationLog> OperationLedgerStore::reconciledLogs(const QList<OperationLo
         known.insert(log.id);
     for (OperationLog &log : loadLogs())
         if (!known.contains(log.id)) merged.append(std::move(log));
-    std::stable_sort(merged.begin(), merged.end(), [](const OperationLog &a, const OperationLog &b) {
-        if (a.createdAt != b.createdAt) return a.createdAt > b.createdAt;
-        return uuidText(a.id) > uuidText(b.id);
-    });
+    // Both lists stand newest first, the logs of one second in the order they were made; a stable sort by
+    // time alone keeps that order, which undo walks (a pipeline's steps are often made within one second,
+    // and its payloads keep whole seconds only).
+    std::ranges::stable_sort(merged, std::greater<>(), &OperationLog::createdAt);
     trimToCapacity(merged);
     return merged;
 }

@@ -23,20 +23,29 @@ bool ZavikStore::isReleasedFromNewFolderHold(const OrganizationPlan &plan) const
 void ZavikStore::setNewFolderHoldReleased(const QUuid &planID, bool released)
 {
     verifyStoreThread("setNewFolderHoldReleased");
-    const auto chosen = std::ranges::find(std::as_const(m_plans), planID, &OrganizationPlan::id);
-    if (chosen == m_plans.cend()) return;
-    const NewFolderRelease release = NewFolderRelease::of(*chosen);
-    const bool changes =
-        released ? chosen->isHeldBy(OrganizationPlanBlockKind::newFolder) : isReleasedFromNewFolderHold(*chosen);
-    if (!changes) return;
+    setNewFolderHoldsReleased({planID}, released);
+}
+
+void ZavikStore::setNewFolderHoldsReleased(const QSet<QUuid> &planIDs, bool released)
+{
+    verifyStoreThread("setNewFolderHoldsReleased");
+    // The steps the chosen plans take whose release changes; several plans may share one.
+    QSet<NewFolderRelease> changed;
+    for (const OrganizationPlan &plan : std::as_const(m_plans)) {
+        if (!planIDs.contains(plan.id)) continue;
+        const bool changes =
+            released ? plan.isHeldBy(OrganizationPlanBlockKind::newFolder) : isReleasedFromNewFolderHold(plan);
+        if (changes) changed.insert(NewFolderRelease::of(plan));
+    }
+    if (changed.isEmpty()) return;
     if (released)
-        m_newFolderReleases.insert(release);
+        m_newFolderReleases.unite(changed);
     else
-        m_newFolderReleases.remove(release);
-    // Every plan of that step, as the next build will have them, and the later steps of its pipeline.
+        m_newFolderReleases.subtract(changed);
+    // Every plan of those steps, as the next build will have them, and the later steps of their pipelines.
     for (qsizetype i = 0; i < m_plans.size(); ++i) {
         const OrganizationPlan &plan = m_plans.at(i);
-        if (NewFolderRelease::of(plan) != release) continue;
+        if (!changed.contains(NewFolderRelease::of(plan))) continue;
         if (released && plan.isHeldBy(OrganizationPlanBlockKind::newFolder)) {
             m_plans[i].release();
         } else if (!released && plan.allowsProtectedExecution && isUnblockedGuardedPlan(plan)) {

@@ -380,6 +380,8 @@ public:
     // released when the plans are built again, as long as they have it); held again, it is skipped. The
     // later steps of its pipeline follow it.
     void setNewFolderHoldReleased(const QUuid &planID, bool released);
+    // The same for many plans at once (a whole folder's): one walk of the plans and one `plansChanged`.
+    void setNewFolderHoldsReleased(const QSet<QUuid> &planIDs, bool released);
     bool isReleasedFromNewFolderHold(const OrganizationPlan &plan) const;
     PlanRefreshSnapshot planRefreshSnapshot() const;
     // Meaningful only within one run of the program: the hash is seeded per process.

@@ -265,16 +265,15 @@ private Q_SLOTS:
             logs.append(makeLog(i));
         for (int i = 0; i < 2'001; ++i)
             logs.append(makeLog(20'000 + i, OperationLogOutcome::interrupted));
-        // Two logs at the newest second: the greater identifier comes first.
+        // Two logs at the newest second: the one written later comes first.
         const qsizetype newest = logs.size() - 1;
         logs[newest].createdAt = logs[newest - 1].createdAt;
         f.plant(logs);
         const QList<OperationLog> loaded = f.store->loadLogs();
         QCOMPARE(loaded.size(), 12'000);
         QCOMPARE(std::ranges::count(loaded, OperationLogOutcome::completed, &OperationLog::outcome), 10'000);
-        const bool secondGreater = uuidText(logs[newest].id) > uuidText(logs[newest - 1].id);
-        QCOMPARE(loaded.at(0).id, secondGreater ? logs[newest].id : logs[newest - 1].id);
-        QCOMPARE(loaded.at(1).id, secondGreater ? logs[newest - 1].id : logs[newest].id);
+        QCOMPARE(loaded.at(0).id, logs[newest].id);
+        QCOMPARE(loaded.at(1).id, logs[newest - 1].id);
         QCOMPARE(loaded.at(1'999).id, logs[10'002].id); // the oldest interrupted one is left out
         QCOMPARE(loaded.at(2'000).id, logs[10'000].id); // then the completed ones, newest first
         QCOMPARE(loaded.last().id, logs[1].id);         // the oldest is left out
@@ -323,6 +322,40 @@ private Q_SLOTS:
                 .toText()
                 .value_or(QString());
         QVERIFY2(plan.contains(QStringLiteral("operation_logs_snapshot")), qPrintable(plan));
+    }
+
+    // A pipeline's steps are often made within one second, and undo walks them newest first: every read
+    // gives the logs of one instant in the reverse of the order they were written, whatever their
+    // identifiers, after the ledger is opened again, and an amended log keeps its place.
+    void logsOfOneSecondComeBackInTheOrderTheyWereWritten()
+    {
+        Fixture f;
+        const QUuid batch = QUuid::createUuid();
+        const QUuid snapshot = QUuid::createUuid();
+        QList<OperationLog> steps;
+        // Identifiers falling as the steps go, so that an order by identifier puts the first step first.
+        for (const char *id : {"ffffffff-ffff-4fff-bfff-ffffffffffff", "88888888-8888-4888-8888-888888888888",
+                               "00000000-0000-4000-8000-000000000001"}) {
+            OperationLog log = makeLog(0);
+            log.id = QUuid(QString::fromLatin1(id));
+            log.summary = QString::fromLatin1(id).left(1);
+            log.executionBatchID = batch;
+            log.snapshotID = snapshot;
+            steps.append(log);
+        }
+        for (const OperationLog &log : std::as_const(steps))
+            f.store->appendAsynchronously(log);
+        steps.first().canUndo = false; // amended after the others were written
+        f.store->appendAsynchronously(steps.first());
+        f.store->waitForPendingAppends();
+        f.reopen();
+
+        const QStringList newestFirst{"0", "8", "f"};
+        QCOMPARE(summaries(f.store->loadLogs()), newestFirst);
+        QCOMPARE(summaries(f.store->logsOfBatch(batch).logs), newestFirst);
+        QCOMPARE(summaries(f.store->logsOfSnapshot(snapshot).logs), newestFirst);
+        QCOMPARE(summaries(f.store->reconciledLogs({})), newestFirst);
+        QVERIFY(!f.store->loadLogs().last().canUndo);
     }
 
     // A ledger written before the snapshot index keeps its logs and gains the index when it is opened.
@@ -410,7 +443,7 @@ private Q_SLOTS:
         };
         QCOMPARE(count(OperationLogOutcome::completed), 10000);
         QCOMPARE(count(OperationLogOutcome::failed), 1001); // 1000 taken from memory and the ledger's one
-        QCOMPARE(merged.at(0).id, uuidText(tieA.id) > uuidText(tieB.id) ? tieA.id : tieB.id);
+        QCOMPARE(merged.at(0).id, tieB.id); // written after tieA
         QCOMPARE(merged.at(2).summary, existing.first().summary);
         QVERIFY(std::any_of(merged.cbegin(), merged.cend(),
                             [&](const OperationLog &log) { return log.summary == "from the ledger"; }));

@@ -184,6 +184,24 @@ struct UndoFixture {
         f.settle();
     }
 
+    // The next launch on the same data once every log has reached the ledger, with `count` logs back in
+    // its history from there.
+    ZavikStore &reopenWithHistory(qsizetype count)
+    {
+        store().ledgerWritesSettled().waitForFinished();
+        if (!QTest::qWaitFor([&] { return store().pendingLedgerLogs().isEmpty(); }, 60'000))
+            qFatal("the ledger did not take the logs");
+        store().saveState();
+        f.settle();
+        scheduling.drop();
+        ZavikStore &next = f.reopen();
+        next.startUp();
+        scheduling.drain();
+        next.reconcileLedgerAfterLaunch();
+        if (!QTest::qWaitFor([&] { return next.logs().size() >= count; }, 60'000)) qFatal("the history did not come back");
+        return next;
+    }
+
     qsizetype filesIn(const QString &folder) const { return QDir(path(folder)).entryList(QDir::Files).size(); }
 };
 
@@ -665,9 +683,8 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo::exists(u.path("Sorted")), userFills);
     }
 
-    // After a restart the logs of one second come back from the ledger in any order, so the log of the
-    // move that made the folder may be undone while the other files still lie in it: the folder goes all
-    // the same once the last of them has left.
+    // The log of the move that made the folder may be undone while the other files still lie in it (it
+    // was recorded after theirs): the folder goes all the same once the last of them has left.
     void undoAfterARestartRemovesTheFolderTheRunMade()
     {
         UndoFixture u;
@@ -678,26 +695,61 @@ private Q_SLOTS:
         const QList<OperationLog> logs = u.execute(plans, [&](QList<OperationLog> &made) {
             for (OperationLog &log : made)
                 log.createdAt = second;
-            // The first move made the folder; its log is the one read back first, as the newest.
-            made.first().id = QUuid(QStringLiteral("ffffffff-ffff-4fff-bfff-ffffffffffff"));
+            // The first move made the folder; its log is recorded last, so it is read back first.
+            std::ranges::reverse(made);
         });
-        QCOMPARE(logs.first().createdFolders, std::optional(QStringList{QDir::cleanPath(u.path("Sorted"))}));
-        u.store().ledgerWritesSettled().waitForFinished();
-        QTRY_VERIFY(u.store().pendingLedgerLogs().isEmpty());
-        u.store().saveState();
-        u.f.settle();
-        u.scheduling.drop();
-
-        ZavikStore &next = u.f.reopen();
-        next.startUp();
-        u.scheduling.drain();
-        next.reconcileLedgerAfterLaunch();
-        QVERIFY(QTest::qWaitFor([&] { return next.logs().size() >= logs.size(); }, 60'000));
-        QCOMPARE(ZavikStore::latestUndoTransaction(next.logs()).first().id, logs.first().id);
+        QCOMPARE(logs.last().createdFolders, std::optional(QStringList{QDir::cleanPath(u.path("Sorted"))}));
+        ZavikStore &next = u.reopenWithHistory(logs.size());
+        QCOMPARE(ZavikStore::latestUndoTransaction(next.logs()).first().id, logs.last().id);
         next.undoLast();
         u.finishFileWork();
         QCOMPARE(u.where(fiveNames), QStringList(5, QStringLiteral("Downloads")));
         QVERIFY(!QFileInfo::exists(u.path("Sorted")));
+        QCOMPARE(next.lastError(), std::nullopt);
+    }
+
+    // A file's pipeline made within one second, its logs read back from the ledger after a restart: undo
+    // takes the steps back newest first, as they were made, whatever their identifiers, and the file is
+    // back at its first name and place.
+    void undoAfterARestartTakesAPipelineBackInOrder_data()
+    {
+        QTest::addColumn<QString>("middle"); // where the first step puts the file
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<RuleActionKind>("firstStep");
+        QTest::addColumn<RuleActionKind>("secondStep");
+        QTest::newRow("rename, then move") << "Downloads/b.txt" << "Sorted/b.txt" << RuleActionKind::renameWithTemplate
+                                           << RuleActionKind::moveToFolder;
+        QTest::newRow("move, then rename") << "Sorted/a.txt" << "Sorted/b.txt" << RuleActionKind::moveToFolder
+                                           << RuleActionKind::renameWithTemplate;
+    }
+
+    void undoAfterARestartTakesAPipelineBackInOrder()
+    {
+        QFETCH(QString, middle);
+        QFETCH(QString, last);
+        QFETCH(RuleActionKind, firstStep);
+        QFETCH(RuleActionKind, secondStep);
+        UndoFixture u;
+        const QString first = writeFile(u.path("Downloads/a.txt"));
+        const QDateTime second = QDateTime::currentDateTimeUtc().addSecs(-60);
+        const QList<OperationLog> logs =
+            u.execute({plan(first, u.path(middle), firstStep), plan(u.path(middle), u.path(last), secondStep)},
+                      [&](QList<OperationLog> &made) {
+                          // Identifiers falling as the steps go: in their order the first step looks newest.
+                          made[0].id = QUuid(QStringLiteral("ffffffff-ffff-4fff-bfff-ffffffffffff"));
+                          made[1].id = QUuid(QStringLiteral("00000000-0000-4000-8000-000000000001"));
+                          for (OperationLog &log : made)
+                              log.createdAt = second;
+                      });
+        QCOMPARE(logs.size(), 2);
+        QVERIFY(QFileInfo::exists(u.path(last)));
+
+        ZavikStore &next = u.reopenWithHistory(logs.size());
+        next.undoLast();
+        u.finishFileWork();
+        QVERIFY(QFileInfo::exists(first));
+        QVERIFY(!QFileInfo::exists(u.path(middle)));
+        QVERIFY(!QFileInfo::exists(u.path(last)));
         QCOMPARE(next.lastError(), std::nullopt);
     }
 

@@ -208,7 +208,9 @@ Item {
                 TickBoxButton {
                     id: hold
                     objectName: "skipToggle"
-                    width: Math.min(parent.width - (folderRelease.visible ? folderRelease.width + 10 : 0),
+                    // Room beside it for the release at its natural width.
+                    width: Math.min(parent.width
+                                    - (folderRelease.visible ? folderRelease.implicitWidth + 10 : 0),
                                     naturalWidth + 4)
                     enabled: row.hasSkipControl
                     naturalWidth: holdLabel.naturalWidth
@@ -228,20 +230,13 @@ Item {
                     }
                 }
 
-                PlainTextButton {
+                FolderReleaseButton {
                     id: folderRelease
-                    objectName: "folderRelease"
-                    visible: row.folderReleaseText.length > 0
-                    enabled: visible
-                    x: hold.width + 10
-                    y: (hold.height - height) / 2
+                    box: hold
                     implicitHeight: Math.min(24, hold.height)
                     focusPolicy: Qt.TabFocus
                     text: row.folderReleaseText
-                    Accessible.description: row.folderReleaseHelp
-                    ToolTip.visible: hovered
-                    ToolTip.delay: 600
-                    ToolTip.text: row.folderReleaseHelp
+                    help: row.folderReleaseHelp
                     onClicked: row.plans.releaseFolder(row.planID)
                 }
             }

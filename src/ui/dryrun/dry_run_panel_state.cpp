@@ -190,9 +190,9 @@ void DryRunPanelState::recompute(bool rowsChanged)
     const QList<OrganizationPlan> &all = plans();
     m_blockedIDs.clear();
     m_heldWithIDs.clear();
-    m_keptPerFolder.clear();
-    for (auto plan = m_newFolderOf.cbegin(); plan != m_newFolderOf.cend(); ++plan)
-        if (isKeptSkipped(plan.key())) ++m_keptPerFolder[plan.value()];
+    m_keptPerFolder = heldFilesPerFolder(all, [this](const OrganizationPlan &plan) {
+        return isKeptSkipped(plan.id) ? m_newFolderOf.value(plan.id) : QString();
+    });
     m_executableIDs.clear();
     m_executableIDs.reserve(all.size());
     m_totalBytes = 0;

@@ -58,7 +58,8 @@ public:
     bool isBlocked(const QUuid &planID) const { return m_blockedIDs.contains(planID); }
     // Blocked and not released by the user.
     bool isKeptSkipped(const QUuid &planID) const;
-    // For a plan kept skipped because its folder is new: how many plans of its folder are; else 0.
+    // For a plan kept skipped because its folder is new: how many files of its folder are (a pipeline's steps
+    // one file); else 0.
     int keptSkippedInFolderOf(const QUuid &planID) const;
     // Planned where a step kept skipped, or one held with such a step, would have put the file: it does not
     // run while that step does not, and follows it when the user releases it.
@@ -119,7 +120,7 @@ private:
 
     QSet<QUuid> m_blockedIDs;
     QHash<QUuid, QString> m_newFolderOf;  // plans held because their folder is new: that folder
-    QHash<QString, int> m_keptPerFolder; // by folder: its plans above still kept skipped
+    QHash<QString, int> m_keptPerFolder; // by folder: its files of the plans above still kept skipped
     QSet<QUuid> m_heldWithIDs;
     QList<QUuid> m_executableIDs; // in list order
     std::array<qsizetype, 4> m_filterCounts{};

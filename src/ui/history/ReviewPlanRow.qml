@@ -143,21 +143,12 @@ Item {
             }
 
             // Beside the box, while the folder holds more plans as new: all of them released at once.
-            PlainTextButton {
-                id: folderRelease
-                objectName: "folderRelease"
-                visible: hold.visible && row.folderReleaseText.length > 0
-                enabled: visible
-                x: hold.x + hold.width + 10
-                y: hold.y + (hold.height - height) / 2
-                width: Math.min(implicitWidth, Math.max(0, parent.width - x))
+            FolderReleaseButton {
+                box: hold
                 implicitHeight: hold.implicitHeight
                 focusPolicy: Qt.StrongFocus
                 text: row.folderReleaseText
-                Accessible.description: row.folderReleaseHelp
-                ToolTip.visible: hovered
-                ToolTip.delay: 600
-                ToolTip.text: row.folderReleaseHelp
+                help: row.folderReleaseHelp
                 onClicked: row.folderReleased()
             }
         }

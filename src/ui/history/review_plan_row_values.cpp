@@ -4,6 +4,8 @@
 #include "model/standardized_path.h"
 #include "model/zavik_localizer.h"
 
+#include <QSet>
+
 QString planURLPath(const QUrl &url)
 {
     return url.isLocalFile() ? url.toLocalFile() : url.path();
@@ -35,6 +37,20 @@ ReviewPlanRowValues reviewPlanRowValues(const OrganizationPlan &plan)
 QString guardedFolderOf(const OrganizationPlan &plan)
 {
     return zavik::standardizedPath(zavik::parentPath(zavik::urlPath(plan.sourceURL)));
+}
+
+QHash<QString, int> heldFilesPerFolder(const QList<OrganizationPlan> &plans,
+                                       const std::function<QString(const OrganizationPlan &)> &folderOf)
+{
+    // The file record follows a file through its pipeline, where each step's source is another path.
+    QHash<QString, QSet<QUuid>> files;
+    for (const OrganizationPlan &plan : plans)
+        if (const QString folder = folderOf(plan); !folder.isEmpty()) files[folder].insert(plan.file.id);
+    QHash<QString, int> counts;
+    counts.reserve(files.size());
+    for (auto folder = files.cbegin(); folder != files.cend(); ++folder)
+        counts.insert(folder.key(), int(folder->size()));
+    return counts;
 }
 
 QString folderReleaseText(int heldInFolder, ZavikLanguage language)

@@ -2,6 +2,9 @@
 
 #include "model/organization_plan.h"
 
+#include <QHash>
+
+#include <functional>
 #include <optional>
 
 // What one row of the review queue shows of a plan; every text here is data, never translated.
@@ -27,8 +30,13 @@ ReviewPlanRowValues reviewPlanRowValues(const OrganizationPlan &plan);
 // The folder whose age the new-folder guard reads for a plan: its source's, standardized.
 QString guardedFolderOf(const OrganizationPlan &plan);
 
-// Beside a box that holds a plan because its folder is new, while that folder holds `heldInFolder` such
-// plans and more than one: the release of them all at once, and its help; empty otherwise, where the box
+// How many files each new folder holds back, by the folder `folderOf` names for a held plan (empty: the
+// plan is not held): a pipeline's steps are one file, however many of them the folder holds.
+QHash<QString, int> heldFilesPerFolder(const QList<OrganizationPlan> &plans,
+                                       const std::function<QString(const OrganizationPlan &)> &folderOf);
+
+// Beside a box that holds a plan because its folder is new, while that folder holds back `heldInFolder`
+// files and more than one: the release of them all at once, and its help; empty otherwise, where the box
 // itself is that release.
 QString folderReleaseText(int heldInFolder, ZavikLanguage language);
 QString folderReleaseHelp(int heldInFolder, ZavikLanguage language);

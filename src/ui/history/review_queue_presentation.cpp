@@ -5,8 +5,6 @@
 #include "model/zavik_localizer.h"
 #include "ui/history/review_plan_row_values.h"
 
-#include <QScopedValueRollback>
-
 #include <algorithm>
 #include <utility>
 
@@ -62,9 +60,7 @@ void ReviewQueuePresentation::setStore(ZavikStore *store)
     if (m_store) disconnect(m_store, nullptr, this, nullptr);
     m_store = store;
     if (m_store) {
-        connect(m_store, &ZavikStore::plansChanged, this, [this] {
-            if (!m_releasingFolder) followPlans();
-        });
+        connect(m_store, &ZavikStore::plansChanged, this, &ReviewQueuePresentation::followPlans);
         connect(m_store, &ZavikStore::appLanguageChanged, this, [this] {
             m_model->refreshAllRows(); // the action names are worded in the language
             Q_EMIT changed();
@@ -246,9 +242,9 @@ void ReviewQueuePresentation::toggleHold(const QString &planID)
 
 void ReviewQueuePresentation::countHeldPerFolder()
 {
-    QHash<QString, int> counts;
-    for (const OrganizationPlan &plan : plans())
-        if (plan.isHeldBy(OrganizationPlanBlockKind::newFolder)) ++counts[guardedFolderOf(plan)];
+    QHash<QString, int> counts = heldFilesPerFolder(plans(), [](const OrganizationPlan &plan) {
+        return plan.isHeldBy(OrganizationPlanBlockKind::newFolder) ? guardedFolderOf(plan) : QString();
+    });
     if (counts == m_heldPerFolder) return;
     m_heldPerFolder = std::move(counts);
     // A count a row shows changed, and the rows of its folder stand anywhere in the list.
@@ -276,20 +272,14 @@ void ReviewQueuePresentation::releaseFolder(const QString &planID)
     if (!m_store) return;
     const auto chosen = std::ranges::find(plans(), planIDFrom(planID), &OrganizationPlan::id);
     if (chosen == plans().cend() || folderReleaseText(*chosen).isEmpty()) return;
-    // Ids first: every release changes the store's list. A plan an earlier release let go with its step
-    // is no longer held, and the store passes it by.
+    // One call for the whole folder: the store walks its plans and the rows follow them once, not once
+    // for each of thousands.
     const QString folder = guardedFolderOf(*chosen);
-    QList<QUuid> held;
+    QSet<QUuid> held;
     for (const OrganizationPlan &plan : plans())
         if (plan.isHeldBy(OrganizationPlanBlockKind::newFolder) && guardedFolderOf(plan) == folder)
-            held.append(plan.id);
-    {
-        // The rows read the list once, after the last release, not once for each of thousands.
-        const QScopedValueRollback releasing(m_releasingFolder, true);
-        for (const QUuid &id : std::as_const(held))
-            m_calls.setNewFolderHoldReleased(*m_store, id, true);
-    }
-    followPlans();
+            held.insert(plan.id);
+    m_calls.releaseNewFolderHolds(*m_store, held);
 }
 
 void ReviewQueuePresentation::removePlan(const QString &planID)

@@ -46,6 +46,8 @@ public:
         std::function<void(ZavikStore &)> confirmPendingApply = [](ZavikStore &s) { s.confirmPendingApply(); };
         std::function<void(ZavikStore &, const QUuid &, bool)> setNewFolderHoldReleased =
             [](ZavikStore &s, const QUuid &id, bool released) { s.setNewFolderHoldReleased(id, released); };
+        std::function<void(ZavikStore &, const QSet<QUuid> &)> releaseNewFolderHolds =
+            [](ZavikStore &s, const QSet<QUuid> &ids) { s.setNewFolderHoldsReleased(ids, true); };
     };
 
     explicit ReviewQueuePresentation(QObject *parent = nullptr);
@@ -82,8 +84,8 @@ public:
     // A plan held because its folder is new is released, so that it runs with the others; a released one
     // is held again.
     Q_INVOKABLE void toggleHold(const QString &planID);
-    // Every plan held because its folder is new, in the folder of this one, released at once: each through
-    // its own release, so that its box holds it again alone.
+    // Every plan held because its folder is new, in the folder of this one, released at once: each by its
+    // own release, so that its box holds it again alone.
     Q_INVOKABLE void releaseFolder(const QString &planID);
 
     // The reason the row shows: the plan's own, or, for a ticked plan that follows an unticked (or held)
@@ -95,7 +97,7 @@ public:
     QString holdState(const OrganizationPlan &plan) const;
     QString holdText(const OrganizationPlan &plan) const;
     QString holdHelp(const OrganizationPlan &plan) const;
-    // Beside a held row's box while its folder holds other plans as new: the release of them all, and its
+    // Beside a held row's box while its folder holds other files as new: the release of them all, and its
     // help; empty: no such release.
     QString folderReleaseText(const OrganizationPlan &plan) const;
     QString folderReleaseHelp(const OrganizationPlan &plan) const;
@@ -112,15 +114,14 @@ private:
     void replaceSelection(QSet<QUuid> selection);
     // Works out again which ticked plans follow an unticked step, redrawing the rows that changed.
     void followSelection();
-    // Counts again the plans each folder holds as new, redrawing every row when a count changed.
+    // Counts again the files each folder holds as new, redrawing every row when a count changed.
     void countHeldPerFolder();
     int heldInFolderOf(const OrganizationPlan &plan) const;
 
     QPointer<ZavikStore> m_store;
     QSet<QUuid> m_selected;
     QSet<QUuid> m_heldWithUnticked;
-    QHash<QString, int> m_heldPerFolder; // by the guarded folder: its plans held as new
-    bool m_releasingFolder = false;      // the store's changes are followed once, when the folder's releases end
+    QHash<QString, int> m_heldPerFolder; // by the guarded folder: its files held as new
     StoreCalls m_calls;
     KeyedListModel<OrganizationPlan> *m_model = nullptr;
 };

@@ -363,7 +363,8 @@ private Q_SLOTS:
 
     // Plans kept skipped in a new folder are let through a folder at a time: every one the folder keeps, with
     // the later steps that follow them, while another folder's and a project file's stay skipped. Each row
-    // of the folder counts what it keeps; a plan released on its own leaves the count.
+    // of the folder counts the files it keeps, a pipeline's steps one file; a file leaves the count once
+    // none of its steps is kept.
     void aFolderIsReleasedAtOnce()
     {
         Panel panel;
@@ -373,15 +374,21 @@ private Q_SLOTS:
         plans << elsewhere << plan(u"package.json"_s, true);
         plans[3].sourceURL = QUrl::fromLocalFile(u"/home/u/Downloads/../Pictures/b.png"_s); // the same folder
         panel.state.setPresentation(shown(plans));
-        QCOMPARE(panel.state.keptSkippedInFolderOf(plans[0].id), 4);
+        QCOMPARE(panel.state.keptSkippedInFolderOf(plans[0].id), 2);
         QCOMPARE(panel.state.keptSkippedInFolderOf(plans[2].id), 0); // a step held with them has no box
         QCOMPARE(panel.state.keptSkippedInFolderOf(plans[6].id), 1);
         QCOMPARE(panel.state.keptSkippedInFolderOf(plans[7].id), 0); // held by another reason
         QSignalSpy rows(&panel.state, &DryRunPanelState::skipChoiceChanged);
-        panel.state.setProtectedSkipped(plans[4].id, false);
-        QCOMPARE(panel.state.keptSkippedInFolderOf(plans[0].id), 3);
+        panel.state.setProtectedSkipped(plans[4].id, false); // b's move; its rename is still kept
+        QCOMPARE(panel.state.keptSkippedInFolderOf(plans[0].id), 2);
         QCOMPARE(panel.state.keptSkippedInFolderOf(plans[4].id), 0);
-        QCOMPARE(rows.size(), 4); // the released plan and the three that count one fewer
+        QCOMPARE(rows.size(), 1); // the released plan: no count changed
+        panel.state.setProtectedSkipped(plans[4].id, true);
+        panel.state.setProtectedSkipped(plans[0].id, false);
+        panel.state.setProtectedSkipped(plans[1].id, false); // the whole of a
+        QCOMPARE(panel.state.keptSkippedInFolderOf(plans[3].id), 1);
+        panel.state.setProtectedSkipped(plans[0].id, true);
+        panel.state.setProtectedSkipped(plans[1].id, true);
 
         rows.clear();
         panel.state.releaseFolderOf(plans[3].id);

@@ -595,7 +595,7 @@ private Q_SLOTS:
         scene.view.settleAnimations();
         const QList<QQuickItem *> rows = descendants(scene.item("planRows"), "planRow");
         QCOMPARE(rows.size(), plans.size());
-        const QString label = ZavikLocalizer::phrase(u"确认此文件夹的全部 %d 项"_s, look.language, {4});
+        const QString label = ZavikLocalizer::phrase(u"确认此文件夹的全部 %d 项"_s, look.language, {2}); // files
         for (qsizetype n = 0; n < rows.size(); ++n) {
             QQuickItem *release = find(rows[n], "folderRelease");
             QCOMPARE(release->isVisible(), n % 3 != 2);

@@ -34,6 +34,7 @@ struct Page {
     QStringList calls;
     QList<QSet<QUuid>> removed;
     QList<QList<QUuid>> applied;
+    QList<QSet<QUuid>> releasedAtOnce;
 
     explicit Page(bool recording = true)
     {
@@ -59,6 +60,11 @@ struct Page {
         recorded.setNewFolderHoldReleased = [this, note](ZavikStore &store, const QUuid &id, bool released) {
             note(released ? QStringLiteral("release") : QStringLiteral("hold"));
             store.setNewFolderHoldReleased(id, released);
+        };
+        recorded.releaseNewFolderHolds = [this, note](ZavikStore &store, const QSet<QUuid> &planIDs) {
+            releasedAtOnce.append(planIDs);
+            note(QStringLiteral("release at once"));
+            store.setNewFolderHoldsReleased(planIDs, true);
         };
         presentation.setStoreCalls(recorded);
     }
@@ -454,9 +460,13 @@ private Q_SLOTS:
         QCOMPARE(page.shown(1, "folderReleaseText").toString(), QString()); // released: its box holds it again
 
         page.calls.clear();
+        // One change of the store's plans, however many the folder holds: each one walks them all.
+        QSignalSpy plansChanged(page.fixture.store.get(), &ZavikStore::plansChanged);
         page.presentation.releaseFolder(plans[2].id.toString());
-        // Each still held plan through its own release, and nothing ticked.
-        QCOMPARE(page.calls, QStringList(2, QStringLiteral("release (0 ticked)")));
+        QCOMPARE(plansChanged.size(), 1);
+        // The still held plans, each by its own release, in one call, and nothing ticked.
+        QCOMPARE(page.calls, QStringList{QStringLiteral("release at once (0 ticked)")});
+        QCOMPARE(page.releasedAtOnce, (QList<QSet<QUuid>>{{plans[0].id, plans[2].id}}));
         for (int row = 0; row < 3; ++row) {
             QCOMPARE(page.shown(row, "holdState").toString(), QStringLiteral("released"));
             QCOMPARE(page.shown(row, "folderReleaseText").toString(), QString());
@@ -468,6 +478,37 @@ private Q_SLOTS:
         page.presentation.toggleHold(plans[0].id.toString());
         QCOMPARE(page.shown(0, "holdState").toString(), QStringLiteral("held"));
         QCOMPARE(page.shown(2, "holdState").toString(), QStringLiteral("released"));
+    }
+
+    // The release counts files: a pipeline's rename and move, both held in the new folder, are one file.
+    // A file counts while any of its steps is held there.
+    void aFolderReleaseCountsFiles()
+    {
+        Page page;
+        page.fixture.store->setAppLanguage(ZavikLanguage::german);
+        QList<OrganizationPlan> plans;
+        for (const QString &name : {QStringLiteral("a"), QStringLiteral("b")}) {
+            const FileRecord file;
+            const QString renamed = QStringLiteral("2026-") + name + QStringLiteral(".pdf");
+            for (const auto &[from, to] : {std::pair{name + QStringLiteral(".pdf"), renamed},
+                                           std::pair{renamed, QStringLiteral("Sorted/") + renamed}}) {
+                OrganizationPlan step = plan(from);
+                step.file.id = file.id;
+                step.sourceURL = QUrl::fromLocalFile(QStringLiteral("/home/u/Scans/") + from);
+                step.destinationURL = QUrl::fromLocalFile(QStringLiteral("/home/u/Scans/") + to);
+                step.block(QStringLiteral("Übersprungen · neuer Ordner, noch nicht bestätigt"),
+                           OrganizationPlanBlockKind::newFolder);
+                plans.append(step);
+            }
+        }
+        page.show(plans);
+        const QString both = QStringLiteral("Alle 2 in diesem Ordner bestätigen");
+        for (int row = 0; row < 4; ++row)
+            QCOMPARE(page.shown(row, "folderReleaseText").toString(), both);
+        page.fixture.store->setNewFolderHoldReleased(plans[0].id, true); // a's rename; its move is still held
+        QCOMPARE(page.shown(1, "folderReleaseText").toString(), both);
+        page.fixture.store->setNewFolderHoldReleased(plans[1].id, true);
+        QCOMPARE(page.shown(2, "folderReleaseText").toString(), QString()); // b alone: its boxes
     }
 
     void rowValues()
