@@ -5,6 +5,8 @@
 #include "platform/file_event_flags.h"
 
 #include <algorithm>
+#include <memory>
+#include <mutex>
 
 // Debug lines come per reported path, on the GUI thread: off unless asked for
 // (QT_LOGGING_RULES="cc.vessam.zavik.FolderMonitor.debug=true"), so a burst costs one flag test per path.
@@ -29,6 +31,36 @@ MonitorEventKind kindOf(quint32 flags)
     return MonitorEventKind::changed;
 }
 
+// A run of thousands of files is echoed by as many reports at once. They are classified and handed on a
+// piece at a time, each piece in a turn of the event loop of its own: what the user does meanwhile (a quit,
+// which stops the run at its next file) is not kept waiting behind the whole echo.
+constexpr qsizetype reportsPerTurn = 256;
+
+// The reports waiting for their turn: added on the watcher's thread, taken on the monitor's.
+struct WaitingReports {
+    std::mutex lock;
+    QList<FileEventReport> reports;
+    bool isTurnPosted = false;
+
+    // Adds a batch; true when a turn must be posted to take it.
+    bool add(const QList<FileEventReport> &batch)
+    {
+        const std::lock_guard guard(lock);
+        reports.append(batch);
+        return !std::exchange(isTurnPosted, true);
+    }
+
+    // The next piece, and whether another turn must be posted for what stays.
+    std::pair<QList<FileEventReport>, bool> takePiece()
+    {
+        const std::lock_guard guard(lock);
+        QList<FileEventReport> piece = reports.first(std::min(reportsPerTurn, reports.size()));
+        reports.remove(0, piece.size());
+        isTurnPosted = !reports.isEmpty();
+        return {std::move(piece), isTurnPosted};
+    }
+};
+
 QUrl folderURL(const QString &path)
 {
     return standardizedFileURL(QUrl::fromLocalFile(path));
@@ -51,9 +83,19 @@ FolderMonitor::FolderMonitor(OnChange onChange, Options options, QObject *parent
     watcherOptions.latency = options.latency;
     watcherOptions.ignoredDirectoryNames = ignoredInternalPathComponents();
     watcherOptions.addWatch = std::move(options.addWatch);
-    // Both run on the watcher's thread; everything they touch is handled on ours.
-    watcherOptions.onReports = [this](QList<FileEventReport> reports) {
-        QMetaObject::invokeMethod(this, [this, reports] { handleReports(reports); }, Qt::QueuedConnection);
+    // Both run on the watcher's thread; everything they touch is handled on ours. Each turn posts the next
+    // one itself, so that it comes after whatever was posted while the piece was handled.
+    auto waiting = std::make_shared<WaitingReports>();
+    auto takeTurn = std::make_shared<std::function<void()>>();
+    *takeTurn = [this, waiting, self = std::weak_ptr(takeTurn)] {
+        const auto [piece, isMoreWaiting] = waiting->takePiece();
+        if (!piece.isEmpty()) handleReports(piece);
+        if (const auto again = self.lock(); again && isMoreWaiting)
+            QMetaObject::invokeMethod(this, [again] { (*again)(); }, Qt::QueuedConnection);
+    };
+    watcherOptions.onReports = [this, waiting, takeTurn](QList<FileEventReport> reports) {
+        if (waiting->add(reports))
+            QMetaObject::invokeMethod(this, [takeTurn] { (*takeTurn)(); }, Qt::QueuedConnection);
     };
     watcherOptions.onRootState = [this](InotifyRootState state) {
         QMetaObject::invokeMethod(this, [this, state] { handleRootState(state); }, Qt::QueuedConnection);

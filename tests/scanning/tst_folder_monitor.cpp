@@ -42,11 +42,24 @@ struct LiveMonitor {
     QTemporaryDir directory;
     QString root = QDir(directory.path()).canonicalPath();
     QList<QList<MonitorFileEvent>> batches;
+    std::function<void()> onBatch; // after each batch is kept
     FolderMonitor monitor;
 
     explicit LiveMonitor(FolderMonitor::Options options = {.latency = 300ms})
-        : monitor([this](QList<MonitorFileEvent> batch) { batches.append(batch); }, options)
+        : monitor(
+              [this](QList<MonitorFileEvent> batch) {
+                  batches.append(batch);
+                  if (onBatch) onBatch();
+              },
+              options)
     {
+    }
+
+    qsizetype eventsHandedOn() const
+    {
+        qsizetype count = 0;
+        for (const QList<MonitorFileEvent> &batch : batches) count += batch.size();
+        return count;
     }
 
     // Starts from a saved id, so the start-up rescan tells that the watches are in place.
@@ -164,6 +177,29 @@ private Q_SLOTS:
             QVERIFY(event.eventID > previous);
             previous = event.eventID;
         }
+    }
+
+    // A run's echo of thousands of files is handed on in pieces, each in a turn of the event loop of its
+    // own, and what is asked while one piece is handled (a quit, which stops the run at its next file) comes
+    // before the next piece. Before, the whole echo was classified and handed on in one turn, and the user's
+    // quit waited for it while the run moved more files.
+    void aLongEchoLeavesTurnsBetweenItsPieces()
+    {
+        LiveMonitor live({.latency = 1000ms});
+        QVERIFY(live.start(1));
+        live.batches.clear();
+        constexpr int count = 2'000;
+        qsizetype handedOnWhenAsked = -1;
+        live.onBatch = [&] {
+            if (live.batches.size() == 1)
+                QMetaObject::invokeMethod(
+                    &live.monitor, [&] { handedOnWhenAsked = live.eventsHandedOn(); }, Qt::QueuedConnection);
+        };
+        for (int n = 0; n < count; ++n) QVERIFY(writeFile(live.root + QStringLiteral("/f%1.txt").arg(n)));
+
+        QTRY_COMPARE_WITH_TIMEOUT(live.eventsHandedOn(), qsizetype(count), 20'000);
+        QVERIFY(std::ranges::all_of(live.batches, [](const QList<MonitorFileEvent> &batch) { return batch.size() <= 256; }));
+        QCOMPARE(handedOnWhenAsked, live.batches.first().size());
     }
 
     void liveFileMoves_data()
