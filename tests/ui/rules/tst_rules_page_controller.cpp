@@ -412,6 +412,30 @@ private Q_SLOTS:
         QVERIFY(guide("shown").toBool());
     }
 
+    // The same first scan over a folder with nothing in it: once the build it asked for answers with nothing, the guide
+    // goes, and the page hears it (the plans, empty before and after, say nothing of it themselves).
+    void guideGoesWhenTheFirstScanFindsNothing()
+    {
+        ScanningFixture f;
+        f.store.setFolders({f.folder(QStringLiteral("watched"))});
+        f.store.setRules({rule(QStringLiteral("Invoices"))});
+        RulesPageController controller;
+        controller.setTimerFactory(f.fixture.time.timers());
+        controller.setStore(&f.store);
+        const auto shown = [&controller] { return controller.guide().value(QStringLiteral("shown")).toBool(); };
+        QVERIFY(shown());
+        QList<bool> heard; // what the page shows each time it is told the guide may have changed
+        connect(&controller, &RulesPageController::changed, this, [&] { heard.append(shown()); });
+
+        controller.scan();
+        f.scheduling.drainWorkers();
+        f.scheduling.drain();
+        QVERIFY(f.store.hasCompletedInitialScan());
+        QVERIFY(f.store.plans().isEmpty());
+        QVERIFY(!f.store.hasPlansToReview());
+        QVERIFY2(!heard.isEmpty() && !heard.last(), qPrintable(QDebug::toString(heard)));
+    }
+
     void guideCardWaitsForTheScanAtTheScanStepOnly()
     {
         const QVariantMap scanning = GettingStarted::card(2, true, ZavikLanguage::english);
