@@ -33,8 +33,10 @@ MonitorEventKind kindOf(quint32 flags)
 
 // A run of thousands of files is echoed by as many reports at once. They are classified and handed on a
 // piece at a time, each piece in a turn of the event loop of its own: what the user does meanwhile (a quit,
-// which stops the run at its next file) is not kept waiting behind the whole echo.
-constexpr qsizetype reportsPerTurn = 256;
+// which stops the run at its next file) is not kept waiting behind the whole echo. A piece is about 10 ms of
+// the GUI thread in a release build; each piece also costs the store a pass of its own, so smaller pieces
+// made a run of 2,000 files a fifth slower.
+constexpr qsizetype reportsPerTurn = 1024;
 
 // The reports waiting for their turn: added on the watcher's thread, taken on the monitor's.
 struct WaitingReports {

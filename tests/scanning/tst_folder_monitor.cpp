@@ -188,7 +188,7 @@ private Q_SLOTS:
         LiveMonitor live({.latency = 1000ms});
         QVERIFY(live.start(1));
         live.batches.clear();
-        constexpr int count = 2'000;
+        constexpr int count = 3'000;
         qsizetype handedOnWhenAsked = -1;
         live.onBatch = [&] {
             if (live.batches.size() == 1)
@@ -198,7 +198,7 @@ private Q_SLOTS:
         for (int n = 0; n < count; ++n) QVERIFY(writeFile(live.root + QStringLiteral("/f%1.txt").arg(n)));
 
         QTRY_COMPARE_WITH_TIMEOUT(live.eventsHandedOn(), qsizetype(count), 20'000);
-        QVERIFY(std::ranges::all_of(live.batches, [](const QList<MonitorFileEvent> &batch) { return batch.size() <= 256; }));
+        QVERIFY(std::ranges::all_of(live.batches, [](const QList<MonitorFileEvent> &batch) { return batch.size() <= 1'024; }));
         QCOMPARE(handedOnWhenAsked, live.batches.first().size());
     }
 
