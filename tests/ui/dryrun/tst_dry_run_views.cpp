@@ -161,6 +161,16 @@ struct PanelScene {
     QQuickItem *item(const char *name) { return find(root, name); }
 };
 
+// The panel open over the held screenshot pipelines, settled; the plans it shows.
+QList<OrganizationPlan> openWithHeldPipelines(PanelScene &scene, ZavikLanguage language)
+{
+    scene.open();
+    const QList<OrganizationPlan> plans = heldScreenshotPipelines(language);
+    scene.stage(plans);
+    scene.view.settleAnimations();
+    return plans;
+}
+
 // Texts cut by design (one-line captions and notes) and data (file names, paths) may end in "…".
 QStringList faultsBesidesOneLineTexts(ViewHarness &view, const QStringList &oneLine)
 {
@@ -512,10 +522,7 @@ private Q_SLOTS:
     {
         QFETCH(ViewLook, look);
         PanelScene scene(look);
-        scene.open();
-        const QList<OrganizationPlan> plans = heldScreenshotPipelines(look.language);
-        scene.stage(plans);
-        scene.view.settleAnimations();
+        const QList<OrganizationPlan> plans = openWithHeldPipelines(scene, look.language);
         scene.view.screenshot(u"dry-run-panel"_s, u"held-pipeline"_s);
         const auto phrase = [&](const char16_t *source) {
             return ZavikLocalizer::phrase(QString::fromUtf16(source), look.language);
@@ -589,10 +596,7 @@ private Q_SLOTS:
     {
         QFETCH(ViewLook, look);
         PanelScene scene(look);
-        scene.open();
-        const QList<OrganizationPlan> plans = heldScreenshotPipelines(look.language);
-        scene.stage(plans);
-        scene.view.settleAnimations();
+        const QList<OrganizationPlan> plans = openWithHeldPipelines(scene, look.language);
         const QList<QQuickItem *> rows = descendants(scene.item("planRows"), "planRow");
         QCOMPARE(rows.size(), plans.size());
         const QString label = ZavikLocalizer::phrase(u"确认此文件夹的全部 %d 项"_s, look.language, {2}); // files
