@@ -430,13 +430,8 @@ void ZavikStore::startPlanRefresh(quint64 generation, const zavik::CancellationT
             return startPlanRefresh(generation, cancellation);
         }
         keepNewFolderReleasesOf(result.plans);
-        const bool wasToReview = hasPlansToReview();
-        const bool plansWereEmpty = m_plans.isEmpty();
-        m_planRefreshFoundPlans = !result.plans.isEmpty();
+        setPlanRefreshFoundPlans(!result.plans.isEmpty());
         setPlans(std::move(result.plans));
-        // A first scan's build that finds nothing leaves the plans as empty as they were, yet the guide, which
-        // waited for its answer, must hear that nothing waits for review.
-        if (plansWereEmpty && m_plans.isEmpty() && wasToReview != hasPlansToReview()) Q_EMIT plansChanged();
         m_planRefreshCache = std::move(result.cache);
         m_planRefreshTask.reset();
     });

@@ -74,6 +74,17 @@ void ZavikStore::setPlans(QList<OrganizationPlan> value)
     assign(m_plans, std::move(value), &ZavikStore::plansChanged);
 }
 
+void ZavikStore::setPlanRefreshFoundPlans(bool value)
+{
+    verifyStoreThread("setPlanRefreshFoundPlans");
+    if (m_planRefreshFoundPlans == value) return;
+    const bool wasToReview = hasPlansToReview();
+    m_planRefreshFoundPlans = value;
+    // A first scan's build that finds nothing leaves the plans as empty as they were, yet the guide, which
+    // waited for its answer, must hear that nothing waits for review.
+    if (hasPlansToReview() != wasToReview) Q_EMIT plansChanged();
+}
+
 void ZavikStore::setLogs(QList<OperationLog> value)
 {
     verifyStoreThread("setLogs");

@@ -188,7 +188,7 @@ void ZavikStore::applyScanResult(ScanResult result, ScanTrigger trigger)
     // The first scan takes the guide to its review step before the build just asked for has read a file:
     // until that build answers, what it will find counts as waiting for review, so the guide does not leave
     // only to come back when the plans arrive.
-    if (!m_hasCompletedInitialScan) m_planRefreshFoundPlans = true;
+    if (!m_hasCompletedInitialScan) setPlanRefreshFoundPlans(true);
     setHasCompletedInitialScan(true);
     saveState();
 

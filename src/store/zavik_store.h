@@ -1076,6 +1076,8 @@ private:
     QList<ExclusionRule> m_exclusions;
     QList<OrganizationPlan> m_plans;
     bool m_planRefreshFoundPlans = false;
+    // What waits for review is told with the plans: a change of it alone is announced as theirs.
+    void setPlanRefreshFoundPlans(bool value);
     QList<OperationLog> m_logs;
     QMap<QUuid, OperationLogStateOverride> m_logStateOverrides;
     QList<OperationBatchRecord> m_operationBatches;
