@@ -1,3 +1,4 @@
+#include "persistence/operation_ledger_feed.h"
 #include "persistence/operation_ledger_store.h"
 
 #include "support_test_keys.h"
@@ -37,6 +38,14 @@ struct Fixture {
 
     Fixture() { reopen(); }
     QString folder() const { return dir.filePath(QStringLiteral("OperationLedger")); }
+    // Seals as the keys do, except a log whose payload holds "unsealable".
+    OperationLedgerStore::Seal sealingAllButMarkedLogs() const
+    {
+        return [seal = keys.encrypt()](const QByteArray &plain) -> Persisted<QByteArray> {
+            if (plain.contains("unsealable")) return std::unexpected(PersistenceError::sealing(QStringLiteral("no")));
+            return seal(plain);
+        };
+    }
     QString databasePath() const { return QDir(folder()).filePath(OperationLedgerStore::databaseFileName()); }
     void reopen()
     {
@@ -219,12 +228,7 @@ private Q_SLOTS:
     void aLargeListIsSealedWholeDespiteFailures()
     {
         Fixture f;
-        const auto seal = f.keys.encrypt();
-        const auto failingForMarkedLogs = [seal](const QByteArray &plain) -> Persisted<QByteArray> {
-            if (plain.contains("unsealable")) return std::unexpected(PersistenceError::sealing(QStringLiteral("no")));
-            return seal(plain);
-        };
-        OperationLedgerStore store(f.folder(), failingForMarkedLogs, f.keys.decrypt(), [] { return fixedNow; });
+        OperationLedgerStore store(f.folder(), f.sealingAllButMarkedLogs(), f.keys.decrypt(), [] { return fixedNow; });
         QList<OperationLog> logs;
         QStringList expected;
         for (int second = 0; second < 300; ++second) {
@@ -240,6 +244,45 @@ private Q_SLOTS:
         const QList<OperationLog> loaded = store.loadLogs();
         QCOMPARE(summaries(loaded), expected);
         for (const OperationLog &log : loaded) QCOMPARE(log, logs.at(fixedNow.secsTo(log.createdAt)));
+    }
+
+    // A run hands its logs over one by one while the ledger seals and writes earlier ones: every log is
+    // written once and in the order given (logs of one second are undone in that order), and a refused
+    // one is told, not lost among the written.
+    void aFeedWritesEveryLogInTheOrderItCame_data()
+    {
+        QTest::addColumn<int>("unsealableEvery");
+        QTest::newRow("all written") << 0;
+        QTest::newRow("every seventh refused") << 7;
+    }
+    void aFeedWritesEveryLogInTheOrderItCame()
+    {
+        QFETCH(int, unsealableEvery);
+        Fixture f;
+        OperationLedgerStore store(f.folder(), f.sealingAllButMarkedLogs(), f.keys.decrypt(), [] { return fixedNow; });
+        QList<OperationLog> logs;
+        QStringList expected;
+        QSet<QUuid> expectedIDs;
+        for (int i = 0; i < 600; ++i) {
+            OperationLog log = makeLog(0); // one second: only the order of writing orders them
+            log.id = QUuid::createUuid();
+            log.summary = QStringLiteral("move %1").arg(i);
+            if (unsealableEvery && i % unsealableEvery == 3) {
+                log.ruleName = QStringLiteral("unsealable");
+            } else {
+                expected.prepend(log.summary); // the ledger loads the newest first
+                expectedIDs.insert(log.id);
+            }
+            logs.append(log);
+        }
+        OperationLedgerFeed feed(store);
+        std::thread worker([&] {
+            for (const OperationLog &log : std::as_const(logs)) feed.add(log);
+        });
+        worker.join();
+        QCOMPARE(feed.finish(), expectedIDs);
+        QCOMPARE(feed.hasRefused(), unsealableEvery != 0);
+        QCOMPARE(summaries(store.loadLogs()), expected);
     }
 
     void sealingFailureIsReportedOnTheCallersThread()
