@@ -172,10 +172,10 @@ public:
         QMutexLocker locker(&m_lock);
         if (!m_stop) m_stop = stop;
     }
-    void record(const OperationLog &log, qsizetype at)
+    void record(OperationLog log, qsizetype at)
     {
         QMutexLocker locker(&m_lock);
-        m_logs[at] = log;
+        m_logs[at] = std::move(log);
     }
     void record(const OrganizationFailure &error, qsizetype at)
     {
@@ -184,15 +184,16 @@ public:
         if (!m_firstError) m_firstError = error;
     }
 
-    // Every plan's log by position: its own, a failed one for an error, else skipped after a failure.
-    OrganizationBatchApplyResult result(const QList<OrganizationPlan> &plans, std::optional<QUuid> executionBatchID,
-                                        ZavikLanguage language) const
+    // Every plan's log by position: its own, a failed one for an error, else skipped after a failure. The
+    // logs are moved out: thousands of them are not copied once more.
+    OrganizationBatchApplyResult takeResult(const QList<OrganizationPlan> &plans, std::optional<QUuid> executionBatchID,
+                                            ZavikLanguage language)
     {
         QMutexLocker locker(&m_lock);
         OrganizationBatchApplyResult result;
         result.logs.reserve(plans.size());
         for (qsizetype index = 0; index < plans.size(); ++index) {
-            if (m_logs[index]) result.logs.append(*m_logs[index]);
+            if (m_logs[index]) result.logs.append(std::move(*m_logs[index]));
             else if (auto error = m_errors.constFind(index); error != m_errors.cend())
                 result.logs.append(batchFailedLog(plans[index], *error, executionBatchID, language));
             else if (m_firstError) result.logs.append(batchSkippedLog(plans[index], executionBatchID, language));
@@ -295,7 +296,7 @@ OrganizationBatchApplyResult OrganizationService::applyPartitionedByVolume(const
         auto log = apply(plans[index], snapshotID, executionBatchID);
         if (log) {
             if (logCompleted) logCompleted(*log);
-            state.record(*log, index);
+            state.record(std::move(*log), index);
             return true;
         }
         if (const std::optional<OrganizationBatchStop> stop = abandonedStop(log.error())) {
@@ -323,7 +324,7 @@ OrganizationBatchApplyResult OrganizationService::applyPartitionedByVolume(const
             crossSlots.release();
         });
     pool.waitForDone();
-    return state.result(plans, executionBatchID, language);
+    return state.takeResult(plans, executionBatchID, language);
 }
 
 std::optional<QUrl> OrganizationService::volumeURL(const QUrl &forExistingAncestorOf) const

@@ -69,18 +69,19 @@ QUrl OrganizationService::uniqueDestination(const QUrl &url, const QSet<QString>
         url, reservedPaths, [this](const QString &candidate) { return fileManager.fileExists(candidate); });
 }
 
-OrganizationResult<void> OrganizationService::confineDestination(const OrganizationPlan &plan) const
+OrganizationResult<void> OrganizationService::confineDestination(const OrganizationPlan &plan, const QString &sourcePath,
+                                                                 const QString &destinationPath) const
 {
-    const QUrl sourceFolder = zavik::engine::parentFolder(plan.sourceURL);
-    const QString plannedFolder = urlPath(zavik::engine::parentFolder(plan.destinationURL));
+    const QString sourceFolder = zavik::parentPath(sourcePath);
+    const QString plannedFolder = zavik::parentPath(destinationPath);
     const auto isWithin = [](const QString &folder, const QString &source) {
         return RuleEngine::destinationConfinement(folder, QUrl::fromLocalFile(source)) ==
                DestinationConfinement::withinSourceFolder;
     };
     // A folder named outside on purpose is left to execution preparation, which knows the run's origin.
-    if (!isWithin(plannedFolder, urlPath(sourceFolder))) return {};
+    if (!isWithin(plannedFolder, sourceFolder)) return {};
     const std::optional<QString> realFolder = fileManager.realLocation(plannedFolder);
-    const std::optional<QString> realSource = fileManager.realLocation(urlPath(sourceFolder));
+    const std::optional<QString> realSource = fileManager.realLocation(sourceFolder);
     if (realFolder && realSource && isWithin(*realFolder, *realSource)) return {};
     return std::unexpected(
         OrganizationFailure(OrganizationServiceError::destinationEscapesFolder(plan.destinationURL)));
@@ -89,7 +90,14 @@ OrganizationResult<void> OrganizationService::confineDestination(const Organizat
 std::optional<OrganizationResult<QUrl>>
 OrganizationService::movedWithoutChecks(const QUrl &from, const QUrl &to, bool *taken, QStringList *lostTags) const
 {
-    auto moved = fileManager.moveItem(urlPath(from), urlPath(to), lostTags);
+    return movedWithoutChecks(urlPath(from), to, urlPath(to), taken, lostTags);
+}
+
+std::optional<OrganizationResult<QUrl>> OrganizationService::movedWithoutChecks(const QString &fromPath, const QUrl &to,
+                                                                              const QString &toPath, bool *taken,
+                                                                              QStringList *lostTags) const
+{
+    auto moved = fileManager.moveItem(fromPath, toPath, lostTags);
     if (moved) return OrganizationResult<QUrl>(to);
     const int code = moved.error().code;
     if (code != EEXIST && code != ENOENT && code != ENOTDIR)
@@ -101,20 +109,24 @@ OrganizationService::movedWithoutChecks(const QUrl &from, const QUrl &to, bool *
 OrganizationResult<QUrl> OrganizationService::transfer(const OrganizationPlan &plan, QStringList *lostTags,
                                                        QStringList *createdFolders, QString *nothingDone) const
 {
-    if (auto exact = exactPath(plan.destinationURL); !exact) return std::unexpected(exact.error());
-    if (auto confined = confineDestination(plan); !confined) return std::unexpected(confined.error());
+    // Each path is read off its URL once: thousands of files pay for every reading.
+    const QString source = urlPath(plan.sourceURL);
+    const QString planned = urlPath(plan.destinationURL);
+    if (!zavik::exactPathBytes(planned))
+        return std::unexpected(OrganizationFailure(OrganizationServiceError::inexactPath(plan.destinationURL)));
+    if (auto confined = confineDestination(plan, source, planned); !confined) return std::unexpected(confined.error());
     // Most moves land under a free name in a folder that is there: the move itself finds out, and only a
     // refused one pays for the folder and the name checks. A name that is taken proves its folder is there.
     bool taken = false;
     if (isMoveKind(plan.actionKind)) {
-        if (auto moved = movedWithoutChecks(plan.sourceURL, plan.destinationURL, &taken, lostTags)) return *moved;
+        if (auto moved = movedWithoutChecks(source, plan.destinationURL, planned, &taken, lostTags)) return *moved;
     }
     if (!taken) {
         if (auto created = fileManager.createDirectory(standardizedParentPath(plan.destinationURL), createdFolders); !created)
             return std::unexpected(OrganizationFailure(created.error()));
         // A move onto its own place is already done; a numbered search would rename the file instead. Only a
         // name that is taken can be the file's own (a missing file fails its move below).
-        taken = fileManager.fileExists(urlPath(plan.destinationURL));
+        taken = fileManager.fileExists(planned);
     }
     // What holds the name may be the file itself, reached by another path: numbering would have it collide
     // with itself, renamed by a move or copied beside itself.
@@ -139,8 +151,7 @@ OrganizationResult<QUrl> OrganizationService::transfer(const OrganizationPlan &p
     if (taken && isMadeAlready()) return plan.destinationURL;
 
     const QUrl destination = taken ? uniqueDestination(plan.destinationURL, {}) : plan.destinationURL;
-    const QString source = urlPath(plan.sourceURL);
-    const QString target = urlPath(destination);
+    const QString target = taken ? urlPath(destination) : planned;
     OrganizationResult<void> done;
     if (plan.actionKind == RuleActionKind::copyToFolder)
         done = passOn(fileManager.copyItem(source, target, lostTags));
@@ -291,7 +302,7 @@ OrganizationResult<void> OrganizationService::updateFinderTag(const std::optiona
 QString OrganizationService::summary(const OrganizationPlan &plan, const QUrl &finalDestination, ZavikLanguage language)
 {
     const QString name = lastComponent(plan.sourceURL);
-    const QString folder = lastComponent(QUrl::fromLocalFile(standardizedParentPath(finalDestination)));
+    const QString folder = zavik::displayedName(standardizedParentPath(finalDestination));
     switch (plan.actionKind) {
     case RuleActionKind::moveToFolder:
     case RuleActionKind::archiveToFolder:

@@ -131,10 +131,16 @@ private:
     // the move's failure.
     std::optional<OrganizationResult<QUrl>> movedWithoutChecks(const QUrl &from, const QUrl &to, bool *taken = nullptr,
                                                                QStringList *lostTags = nullptr) const;
+    // The same, with both paths already read off their URLs.
+    std::optional<OrganizationResult<QUrl>> movedWithoutChecks(const QString &fromPath, const QUrl &to,
+                                                               const QString &toPath, bool *taken,
+                                                               QStringList *lostTags) const;
     // `place` at the first free name for `wanted`; a name taken between the check and the act is passed by.
     OrganizationResult<QUrl> placeAtFreeName(const QUrl &wanted,
                                              const std::function<OrganizationResult<void>(const QUrl &)> &place) const;
     // A destination planned inside its file's folder must still lie there with links followed, checked on
     // the real path of the part of it that exists; the escape is refused as the plan would have been.
-    OrganizationResult<void> confineDestination(const OrganizationPlan &plan) const;
+    // `sourcePath` and `destinationPath` are the plan's two paths.
+    OrganizationResult<void> confineDestination(const OrganizationPlan &plan, const QString &sourcePath,
+                                                const QString &destinationPath) const;
 };

@@ -310,7 +310,7 @@ QFuture<ZavikStore::ExecutionResult> ZavikStore::applyTransfers(const QList<Orga
                               service.logCompleted = [&feed, origin](const OperationLog &log) {
                                   OperationLog recorded = log;
                                   recorded.executionOrigin = origin;
-                                  feed.add(recorded);
+                                  feed.add(std::move(recorded));
                               };
                               // Files moved while the ledger refuses their logs could not be undone from
                               // it: the batch stops once it has refused one. Quitting stops it too, once
