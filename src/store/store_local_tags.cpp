@@ -111,6 +111,7 @@ void ZavikStore::reconcileLocalTagAssignments(const QList<OperationLog> &logs)
 {
     verifyStoreThread("reconcileLocalTagAssignments");
     // Most moved files carry no local tag: those are passed over without a walk through the assignments.
+    if (m_fileTagAssignments.isEmpty()) return;
     QSet<QString> tagged;
     for (const FileTagAssignment &assignment : m_fileTagAssignments)
         tagged.insert(assignmentKey(assignment.fileURL));
