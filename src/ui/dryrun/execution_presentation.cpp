@@ -1,7 +1,6 @@
 #include "ui/dryrun/execution_presentation.h"
 
 #include "model/record_coding.h"
-#include "model/rule_execution_file_counts.h"
 #include "model/zavik_localizer.h"
 
 #include <cmath>
@@ -82,23 +81,32 @@ int ExecutionPresentation::percent(double progressValue)
 
 QString ExecutionPresentation::footerText(const RuleExecutionSession &session, ZavikLanguage language)
 {
+    return footerText(session, RuleExecutionFileCounts::of(session.items), language);
+}
+
+QString ExecutionPresentation::footerText(const RuleExecutionSession &session, const RuleExecutionFileCounts &counts,
+                                          ZavikLanguage language)
+{
     if (session.errorMessage) return *session.errorMessage;
     if (isRunning(session.stage)) {
         if (session.items.isEmpty()) return ZavikLocalizer::phrase(u"正在生成执行方案…"_s, language);
-        const RuleExecutionFileCounts counts = RuleExecutionFileCounts::of(session.items);
         return ZavikLocalizer::phrase(u"正在处理 %d / %d"_s, language, {counts.processed, counts.files});
     }
     if (session.stage == RuleExecutionStage::cancelled)
         return ZavikLocalizer::phrase(u"执行已中断，已完成项目可以撤销。"_s, language);
-    const RuleExecutionFileCounts counts = RuleExecutionFileCounts::of(session.items);
     return ZavikLocalizer::phrase(u"成功 %d · 失败 %d"_s, language, {counts.succeeded, counts.failed});
 }
 
 QString ExecutionPresentation::actionLine(const RuleExecutionSession &session, ZavikLanguage language)
 {
+    return actionLine(session, RuleExecutionFileCounts::of(session.items), language);
+}
+
+QString ExecutionPresentation::actionLine(const RuleExecutionSession &session, const RuleExecutionFileCounts &counts,
+                                          ZavikLanguage language)
+{
     return ZavikLocalizer::phrase(u"%@ · 共 %d 个目标文件"_s, language,
-                                  {RuleExecutionSession::actionNameIn(session.actionName, language),
-                                   RuleExecutionFileCounts::of(session.items).files});
+                                  {RuleExecutionSession::actionNameIn(session.actionName, language), counts.files});
 }
 
 std::optional<QUuid> ExecutionPresentation::latestActiveItemID(const RuleExecutionSession &session)
@@ -183,6 +191,8 @@ void ExecutionPresentation::followSession()
     m_session = m_store ? m_store->ruleExecutionSession() : std::nullopt;
     // A session that has gone keeps its rows while the overlay fades out.
     if (m_session) m_items->setRecords(m_session->items);
+    // Counted once a change: the footer, the action line and the counters all read them.
+    if (m_session) m_fileCounts = RuleExecutionFileCounts::of(m_session->items);
     m_latestActive = m_session ? latestActiveItemID(*m_session) : std::nullopt;
     followUndo();
     Q_EMIT changed();
@@ -252,7 +262,7 @@ QVariantList ExecutionPresentation::counters() const
         return QVariantMap{{u"value"_s, QString::number(value)}, {u"label"_s, label}};
     };
     if (!m_session) return {};
-    const RuleExecutionFileCounts counts = RuleExecutionFileCounts::of(m_session->items);
+    const RuleExecutionFileCounts &counts = m_fileCounts;
     return {counter(counts.processed, phrase(u"已处理"_s)), counter(counts.succeeded, phrase(u"成功"_s)),
             counter(counts.failed, phrase(u"失败"_s)),
             counter(counts.skipped, ZavikLocalizer::text(ZavikLocalizationKey::outcomeSkipped, language()))};

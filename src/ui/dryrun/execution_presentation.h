@@ -4,6 +4,7 @@
 // the progress and its counters, the footer line, the item log and the latest active item, all in the
 // interface language. The overlay binds to these values and calls openLogs, undo, cancel and close.
 
+#include "model/rule_execution_file_counts.h"
 #include "store/zavik_store.h"
 #include "ui/kit/keyed_list_model.h"
 
@@ -85,9 +86,14 @@ public:
     // The whole per cent, truncated (0.999 reads 99).
     static int percent(double progressValue);
     static QString footerText(const RuleExecutionSession &session, ZavikLanguage language);
+    // The same, with the session's file counts already taken.
+    static QString footerText(const RuleExecutionSession &session, const RuleExecutionFileCounts &counts,
+                              ZavikLanguage language);
     // "Rename with Template + 2 · 3 target files": the action and how many files the run has, each once
     // however many of its steps the run takes. The footer and the counters count files too.
     static QString actionLine(const RuleExecutionSession &session, ZavikLanguage language);
+    static QString actionLine(const RuleExecutionSession &session, const RuleExecutionFileCounts &counts,
+                              ZavikLanguage language);
     // "Running: <rule>" while the run goes on, "Rule: <rule>" once it has ended.
     static QString ruleLine(const RuleExecutionSession &session, ZavikLanguage language);
     // The last item that is no longer pending; none while all are pending.
@@ -108,13 +114,13 @@ public:
     int headerSymbolSize() const { return look().symbolSize; }
     QString headerColorRole() const { return look().colorRole; }
     QString ruleLine() const { return m_session ? ruleLine(*m_session, language()) : QString(); }
-    QString actionLine() const { return m_session ? actionLine(*m_session, language()) : QString(); }
+    QString actionLine() const { return m_session ? actionLine(*m_session, m_fileCounts, language()) : QString(); }
     QString closeHelp() const;
     QVariantList stripElements() const;
     double progressValue() const { return m_session ? progressValue(*m_session) : 0; }
     QString percentText() const;
     QVariantList counters() const;
-    QString footerText() const { return m_session ? footerText(*m_session, language()) : QString(); }
+    QString footerText() const { return m_session ? footerText(*m_session, m_fileCounts, language()) : QString(); }
     bool canUndo() const { return m_canUndo; }
     QString latestActiveItemId() const;
     int latestActiveIndex() const;
@@ -139,6 +145,7 @@ private:
 
     QPointer<ZavikStore> m_store;
     std::optional<RuleExecutionSession> m_session;
+    RuleExecutionFileCounts m_fileCounts; // of the session's items, in files
     std::optional<QUuid> m_latestActive;
     bool m_canUndo = false;
     ExecutionItemModel *m_items;
