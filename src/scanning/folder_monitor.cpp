@@ -5,6 +5,7 @@
 #include "platform/file_event_flags.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -38,29 +39,49 @@ MonitorEventKind kindOf(quint32 flags)
 // made a run of 2,000 files a fifth slower.
 constexpr qsizetype reportsPerTurn = 1024;
 
-// The reports waiting for their turn: added on the watcher's thread, taken on the monitor's.
-struct WaitingReports {
-    std::mutex lock;
-    QList<FileEventReport> reports;
-    bool isTurnPosted = false;
-
-    // Adds a batch; true when a turn must be posted to take it.
-    bool add(const QList<FileEventReport> &batch)
+// The reports waiting for their turn: added on the watcher's thread, handled a piece a turn on the thread
+// of `context`. Each turn posts the next one itself, so that it comes after whatever was posted while its
+// piece was handled.
+class WaitingReports : public std::enable_shared_from_this<WaitingReports> {
+public:
+    WaitingReports(QObject *context, std::function<void(const QList<FileEventReport> &)> handle)
+        : m_context(context), m_handle(std::move(handle))
     {
-        const std::lock_guard guard(lock);
-        reports.append(batch);
-        return !std::exchange(isTurnPosted, true);
     }
 
-    // The next piece, and whether another turn must be posted for what stays.
-    std::pair<QList<FileEventReport>, bool> takePiece()
+    void add(const QList<FileEventReport> &batch)
     {
-        const std::lock_guard guard(lock);
-        QList<FileEventReport> piece = reports.first(std::min(reportsPerTurn, reports.size()));
-        reports.remove(0, piece.size());
-        isTurnPosted = !reports.isEmpty();
-        return {std::move(piece), isTurnPosted};
+        const std::lock_guard guard(m_lock);
+        m_reports.append(batch);
+        if (!std::exchange(m_isTurnPosted, true)) postTurn();
     }
+
+private:
+    // A turn queued for a monitor that has gone is dropped with it.
+    void postTurn()
+    {
+        QMetaObject::invokeMethod(m_context, [self = shared_from_this()] { self->takeTurn(); }, Qt::QueuedConnection);
+    }
+
+    void takeTurn()
+    {
+        QList<FileEventReport> piece;
+        bool isMoreWaiting = false;
+        {
+            const std::lock_guard guard(m_lock);
+            piece = m_reports.first(std::min(reportsPerTurn, m_reports.size()));
+            m_reports.remove(0, piece.size());
+            isMoreWaiting = m_isTurnPosted = !m_reports.isEmpty();
+        }
+        if (!piece.isEmpty()) m_handle(piece);
+        if (isMoreWaiting) postTurn();
+    }
+
+    QObject *m_context;
+    std::function<void(const QList<FileEventReport> &)> m_handle;
+    std::mutex m_lock;
+    QList<FileEventReport> m_reports;
+    bool m_isTurnPosted = false;
 };
 
 QUrl folderURL(const QString &path)
@@ -85,20 +106,10 @@ FolderMonitor::FolderMonitor(OnChange onChange, Options options, QObject *parent
     watcherOptions.latency = options.latency;
     watcherOptions.ignoredDirectoryNames = ignoredInternalPathComponents();
     watcherOptions.addWatch = std::move(options.addWatch);
-    // Both run on the watcher's thread; everything they touch is handled on ours. Each turn posts the next
-    // one itself, so that it comes after whatever was posted while the piece was handled.
-    auto waiting = std::make_shared<WaitingReports>();
-    auto takeTurn = std::make_shared<std::function<void()>>();
-    *takeTurn = [this, waiting, self = std::weak_ptr(takeTurn)] {
-        const auto [piece, isMoreWaiting] = waiting->takePiece();
-        if (!piece.isEmpty()) handleReports(piece);
-        if (const auto again = self.lock(); again && isMoreWaiting)
-            QMetaObject::invokeMethod(this, [again] { (*again)(); }, Qt::QueuedConnection);
-    };
-    watcherOptions.onReports = [this, waiting, takeTurn](QList<FileEventReport> reports) {
-        if (waiting->add(reports))
-            QMetaObject::invokeMethod(this, [takeTurn] { (*takeTurn)(); }, Qt::QueuedConnection);
-    };
+    // Both run on the watcher's thread; everything they touch is handled on ours.
+    auto waiting =
+        std::make_shared<WaitingReports>(this, [this](const QList<FileEventReport> &piece) { handleReports(piece); });
+    watcherOptions.onReports = [waiting](QList<FileEventReport> reports) { waiting->add(reports); };
     watcherOptions.onRootState = [this](InotifyRootState state) {
         QMetaObject::invokeMethod(this, [this, state] { handleRootState(state); }, Qt::QueuedConnection);
     };
