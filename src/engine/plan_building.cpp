@@ -1,5 +1,6 @@
 #include "engine/plan_paths.h"
 #include "engine/rule_engine.h"
+#include "engine/rule_value_check.h"
 
 #include "model/standardized_path.h"
 
@@ -32,6 +33,28 @@ bool actsInPlace(RuleActionKind kind)
     }
 }
 
+// The last step that moves or archives the file, among the steps that run: planning stops at the first
+// step whose row is marked, so that step and those after it put no file anywhere. A rule whose only move
+// has lost its folder has no destination to guard, and so its files stay its own.
+std::optional<RuleActionStep> terminalStep(const QList<RuleActionStep> &pipeline)
+{
+    std::optional<RuleActionStep> last;
+    for (const RuleActionStep &step : pipeline) {
+        if (!actionStepRuns(step.kind, step.value)) break;
+        if (isMoveOrArchive(step.kind)) last = step;
+    }
+    return last;
+}
+
+// Whether a file in `directoryPath` already lies where its rule puts files: in that folder or anywhere
+// below it, where the user may have sorted further by hand. A destination that is the watched folder, or
+// holds it, counts for itself alone: below it lie the very files the rule is there to sort.
+bool liesInOwnDestination(const QString &directoryPath, const QString &destination, const QString &monitoredFolderPath)
+{
+    if (zavik::isPathUnder(monitoredFolderPath, destination)) return directoryPath == destination;
+    return zavik::isPathUnder(directoryPath, destination);
+}
+
 // A plan that would leave its file where it is goes, unless it acts in place, or it is a copy blocked for
 // landing on the file itself, which stays to say so.
 void applyFinalFilter(QList<OrganizationPlan> &plans)
@@ -42,8 +65,8 @@ void applyFinalFilter(QList<OrganizationPlan> &plans)
     });
 }
 
-// The copy guard: a file in a folder its rule copies into is one of the rule's own copies, or a stranger's
-// file of that name, and not the rule's to act on (a later Trash step would take the copies one by one).
+// The copy guard: a file in or below a folder its rule copies into is one of the rule's own copies, or a
+// stranger's file, and not the rule's to act on (a later Trash step would take the copies one by one).
 // The folders are those the plans copy into, so a copy after a move is judged where the move leaves the
 // file. A copy into the watched folder itself is left to its plan, which says why nothing is copied.
 bool liesInOwnCopyDestination(const QList<OrganizationPlan> &plans, const FileEvaluationContext &context)
@@ -51,7 +74,9 @@ bool liesInOwnCopyDestination(const QList<OrganizationPlan> &plans, const FileEv
     for (const OrganizationPlan &plan : plans) {
         if (plan.actionKind != RuleActionKind::copyToFolder) continue;
         const QString folder = pathKey(parentFolder(plan.destinationURL));
-        if (folder == context.parentDirectoryPath && folder != context.monitoredFolderPath) return true;
+        if (folder != context.monitoredFolderPath &&
+            liesInOwnDestination(context.parentDirectoryPath, folder, context.monitoredFolderPath))
+            return true;
     }
     return false;
 }
@@ -76,13 +101,8 @@ RuleEngine::RuleRun RuleEngine::makeRun(const OrganizationRule &rule, const QStr
     run.copies = std::ranges::any_of(pipeline, [](const RuleActionStep &step) {
         return step.kind == RuleActionKind::copyToFolder;
     });
-    for (auto it = pipeline.crbegin(); it != pipeline.crend(); ++it) {
-        if (isMoveOrArchive(it->kind)) {
-            run.terminalStep = *it;
-            run.terminalDefault = defaultFolder(it->kind);
-            break;
-        }
-    }
+    run.terminalStep = terminalStep(pipeline);
+    if (run.terminalStep) run.terminalDefault = defaultFolder(run.terminalStep->kind);
     if (run.terminalStep && isAbsoluteFolderValue(run.terminalStep->value))
         run.absoluteTerminalPath = pathKey(run.terminalStep->value.trimmed());
     return run;
@@ -93,14 +113,16 @@ RuleEngine::RuleRun RuleEngine::makeRun(const OrganizationRule &rule, const QStr
 bool RuleEngine::isInTerminalDestination(const RuleRun &run, const FileEvaluationContext &context) const
 {
     if (!run.terminalStep) return false;
-    if (run.absoluteTerminalPath) return *run.absoluteTerminalPath == context.parentDirectoryPath;
+    if (run.absoluteTerminalPath)
+        return liesInOwnDestination(context.parentDirectoryPath, *run.absoluteTerminalPath,
+                                    context.monitoredFolderPath);
     auto cached = run.terminalByFolderPath.constFind(context.monitoredFolderPath);
     if (cached == run.terminalByFolderPath.cend())
         cached = run.terminalByFolderPath.insert(
             context.monitoredFolderPath,
             pathKey(resolvedDestinationFolder(run.terminalStep->value, QUrl::fromLocalFile(context.monitoredFolderPath),
                                               run.terminalDefault)));
-    return cached.value() == context.parentDirectoryPath;
+    return liesInOwnDestination(context.parentDirectoryPath, cached.value(), context.monitoredFolderPath);
 }
 
 QStringList RuleEngine::monitoredFolderPaths(const QList<FileRecord> &files)
@@ -195,13 +217,12 @@ bool RuleEngine::isInsideSettledDestination(const QString &directoryPath, const 
 bool RuleEngine::isAlreadyInTerminalMoveDestination(const FileRecord &file, const QString &currentDirectoryPath,
                                                     const OrganizationRule &rule) const
 {
-    const QList<RuleActionStep> pipeline = actionPipeline(rule);
-    for (auto it = pipeline.crbegin(); it != pipeline.crend(); ++it) {
-        if (!isMoveOrArchive(it->kind)) continue;
-        return pathKey(resolvedDestinationFolder(it->value, file.folderURL, defaultFolder(it->kind))) ==
-               currentDirectoryPath;
-    }
-    return false;
+    const std::optional<RuleActionStep> step = terminalStep(actionPipeline(rule));
+    if (!step) return false;
+    return liesInOwnDestination(
+        currentDirectoryPath,
+        pathKey(resolvedDestinationFolder(step->value, file.folderURL, defaultFolder(step->kind))),
+        pathKey(file.folderURL));
 }
 
 QList<OrganizationPlan> RuleEngine::buildPlans(const QList<FileRecord> &files, const QList<OrganizationRule> &rules,

@@ -73,6 +73,12 @@ std::optional<RuleValueProblem> actionValueProblem(RuleActionKind kind, const QS
     return std::nullopt;
 }
 
+bool actionStepRuns(RuleActionKind kind, const QString &value)
+{
+    const std::optional<RuleValueProblem> problem = actionValueProblem(kind, value);
+    return !problem || problem->isCaution();
+}
+
 QString ruleValueProblemReason(const RuleValueProblem &problem, ZavikLanguage language)
 {
     const auto phrase = [language](const char *source, const QVariantList &arguments = {}) {

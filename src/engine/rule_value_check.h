@@ -36,6 +36,8 @@ struct RuleValueProblem {
 
 std::optional<RuleValueProblem> conditionValueProblem(RuleConditionKind kind, const QString &value);
 std::optional<RuleValueProblem> actionValueProblem(RuleActionKind kind, const QString &value);
+// Whether a step with this value is planned at all: only a caution lets a marked step run.
+bool actionStepRuns(RuleActionKind kind, const QString &value);
 
 // Why, in one line in `language`; the row it belongs to is named by its host.
 QString ruleValueProblemReason(const RuleValueProblem &problem, ZavikLanguage language);

@@ -42,6 +42,15 @@ OrganizationRule rule(const QString &name, const QString &extension, RuleActionK
     return rule;
 }
 
+// Rule A over PDFs with the given pipeline, the primary step first.
+OrganizationRule pipelineRule(const Steps &steps)
+{
+    OrganizationRule r = rule(QStringLiteral("A"), QStringLiteral("pdf"), steps.first().first, steps.first().second);
+    for (const auto &[kind, value] : steps.mid(1))
+        r.actionSteps.append({QUuid::createUuid(), kind, value});
+    return r;
+}
+
 // "<rule name>:<file name>" per plan, in result order.
 QStringList summary(const QList<OrganizationPlan> &plans)
 {
@@ -98,12 +107,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<RuleConflictStrategy>("strategy");
         QTest::addColumn<QStringList>("expected");
-        // A moves PDFs to W/PDF; B tags every file. W/PDF/x.pdf is in A's terminal destination and B's
-        // settled one; W/PDF/sub/y.pdf is only below A's destination, so A moves it up.
-        QTest::newRow("stop") << RuleConflictStrategy::stopAfterMatch
-                              << QStringList{"A:/w/x.pdf", "B:/w/a.txt", "A:/w/PDF/sub/y.pdf"};
+        // A moves PDFs to W/PDF; B tags every file. W/PDF/x.pdf and W/PDF/sub/y.pdf lie in A's own
+        // destination, where A leaves them, and in B's settled one.
+        QTest::newRow("stop") << RuleConflictStrategy::stopAfterMatch << QStringList{"A:/w/x.pdf", "B:/w/a.txt"};
         QTest::newRow("continue") << RuleConflictStrategy::continueMatching
-                                  << QStringList{"A:/w/x.pdf", "B:/w/x.pdf", "B:/w/a.txt", "A:/w/PDF/sub/y.pdf"};
+                                  << QStringList{"A:/w/x.pdf", "B:/w/x.pdf", "B:/w/a.txt"};
     }
 
     void keepsOrganisedFilesInPlace()
@@ -120,7 +128,7 @@ private Q_SLOTS:
                                       record(QStringLiteral("/w/a.txt")), record(QStringLiteral("/w/PDF/sub/y.pdf"))};
         const auto plans = engine().buildPlans(files, rules, {}, false, false);
         QCOMPARE(summary(plans), expected);
-        QCOMPARE(plans.constLast().destinationURL.toLocalFile(), QStringLiteral("/w/PDF/y.pdf"));
+        QCOMPARE(plans.constFirst().destinationURL.toLocalFile(), QStringLiteral("/w/PDF/x.pdf"));
 
         // The Dry Run of B alone still honours A's settled folder.
         QCOMPARE(summary(engine().buildPlans(files, tagAll, {}, rules, false)),
@@ -129,10 +137,10 @@ private Q_SLOTS:
 
     void guardedRuleDoesNotStopLaterRules()
     {
-        // A "moves" into the watched folder itself: its terminal guard holds for files in W, and W never
+        // A moves into the watched folder itself: its terminal guard holds for files in W, and W never
         // becomes a settled destination, so B still tags them.
         const QList<OrganizationRule> rules{
-            rule(QStringLiteral("A"), QStringLiteral("pdf"), RuleActionKind::moveToFolder, QString()),
+            rule(QStringLiteral("A"), QStringLiteral("pdf"), RuleActionKind::moveToFolder, QStringLiteral("/w")),
             rule(QStringLiteral("B"), QStringLiteral("pdf"), RuleActionKind::assignLocalTag, QStringLiteral("t"))};
         QCOMPARE(summary(engine().buildPlans({record(QStringLiteral("/w/x.pdf"))}, rules, {}, true, false)),
                  QStringList{"B:/w/x.pdf"});
@@ -156,8 +164,15 @@ private Q_SLOTS:
         QTest::newRow("move, then copy")
             << QStringList{"move PDF", "copy Backup"} << QStringList{"/w/x.txt", "/w/PDF/Backup/y.txt"}
             << QStringList{"A:/w/x.txt", "A:/w/PDF/x.txt"};
-        QTest::newRow("below the copy folder is no copy")
-            << QStringList{"copy Copies"} << QStringList{"/w/Copies/sub/b.txt"} << QStringList{"A:/w/Copies/sub/b.txt"};
+        QTest::newRow("below the copy folder")
+            << QStringList{"copy Copies"} << QStringList{"/w/Copies/sub/b.txt"} << QStringList{};
+        QTest::newRow("deep below the copy folder, then Trash")
+            << QStringList{"copy Documents/Copies", "trash"}
+            << QStringList{"/w/Documents/Copies/sub/deep.txt", "/w/Documents/a.txt"}
+            << QStringList{"A:/w/Documents/a.txt", "A:/w/Documents/a.txt"};
+        QTest::newRow("the watched folder itself as copy folder")
+            << QStringList{"copy /w", "trash"} << QStringList{"/w/sub/a.txt"}
+            << QStringList{"A:/w/sub/a.txt", "A:/w/sub/a.txt"};
     }
 
     void leavesItsOwnCopiesAlone()
@@ -210,11 +225,105 @@ private Q_SLOTS:
 
     void singleRuleIsNotSettledByItsOwnDestination()
     {
-        const OrganizationRule a =
+        // A moves PDFs to PDF, then to /w/Sorted. Only its last folder guards its files; its first one is no
+        // settled destination for A itself, so a file there goes on to Sorted.
+        OrganizationRule a =
             rule(QStringLiteral("A"), QStringLiteral("pdf"), RuleActionKind::moveToFolder, QStringLiteral("PDF"));
-        const QList<FileRecord> files{record(QStringLiteral("/w/PDF/x.pdf")), record(QStringLiteral("/w/PDF/s/y.pdf"))};
-        QCOMPARE(summary(engine().buildPlans(files, {a}, {}, false, false)), QStringList{"A:/w/PDF/s/y.pdf"});
-        QCOMPARE(summary(engine().buildPlans(files, a, {}, {}, false)), QStringList{"A:/w/PDF/s/y.pdf"});
+        a.actionSteps = {{QUuid::createUuid(), RuleActionKind::moveToFolder, QStringLiteral("/w/Sorted")}};
+        const QList<FileRecord> files{record(QStringLiteral("/w/PDF/x.pdf")),
+                                      record(QStringLiteral("/w/Sorted/s/y.pdf"))};
+        QVERIFY(engine().siblingSettledDestinations({a}, files).value(a.id).isEmpty());
+        for (const QList<OrganizationPlan> &plans :
+             {engine().buildPlans(files, {a}, {}, false, false), engine().buildPlans(files, a, {}, {}, false)}) {
+            QCOMPARE(summary(plans), QStringList{"A:/w/PDF/x.pdf"});
+            QCOMPARE(plans.constFirst().destinationURL.toLocalFile(), QStringLiteral("/w/Sorted/x.pdf"));
+        }
+    }
+
+    // A rule leaves alone what lies in its last move or archive folder or anywhere below it: the user's own
+    // sorting there is not undone. A destination that is the watched folder, or holds it, guards only the
+    // folder itself, or the rule could never organise the watched folder's subfolders.
+    void leavesFilesInAndBelowItsOwnDestination_data()
+    {
+        QTest::addColumn<Steps>("steps");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QStringList>("expected");
+        using K = RuleActionKind;
+        QTest::newRow("below the move folder")
+            << Steps{{K::moveToFolder, "PDF"}} << "/w" << QStringList{"/w/PDF/Taxes/2024.pdf", "/w/x.pdf"}
+            << QStringList{"A:/w/x.pdf"};
+        QTest::newRow("deep below an absolute move folder")
+            << Steps{{K::moveToFolder, " /w/Sorted/ "}} << "/w" << QStringList{"/w/Sorted/a/b/c.pdf"} << QStringList{};
+        QTest::newRow("below the default archive folder")
+            << Steps{{K::archiveToFolder, ""}} << "/w" << QStringList{"/w/归档/2023/old.pdf"} << QStringList{};
+        QTest::newRow("below the last of two moves") << Steps{{K::moveToFolder, "Inbox"}, {K::moveToFolder, "/w/PDF"}}
+                                                     << "/w" << QStringList{"/w/PDF/Taxes/t.pdf", "/w/Inbox/sub/z.pdf"}
+                                                     << QStringList{"A:/w/Inbox/sub/z.pdf", "A:/w/Inbox/z.pdf"};
+        QTest::newRow("a folder beside the destination with its name as prefix")
+            << Steps{{K::moveToFolder, "PDF"}} << "/w" << QStringList{"/w/PDF2/x.pdf"}
+            << QStringList{"A:/w/PDF2/x.pdf"};
+        QTest::newRow("the watched folder itself")
+            << Steps{{K::moveToFolder, "/w"}} << "/w" << QStringList{"/w/x.pdf", "/w/sub/y.pdf"}
+            << QStringList{"A:/w/sub/y.pdf"};
+        QTest::newRow("the watched folder itself, as a dot")
+            << Steps{{K::moveToFolder, "."}} << "/w" << QStringList{"/w/x.pdf", "/w/sub/y.pdf"}
+            << QStringList{"A:/w/sub/y.pdf"};
+        QTest::newRow("a folder that holds the watched folder")
+            << Steps{{K::moveToFolder, "/w"}} << "/w/in" << QStringList{"/w/in/x.pdf", "/w/in/sub/y.pdf"}
+            << QStringList{"A:/w/in/x.pdf", "A:/w/in/sub/y.pdf"};
+    }
+
+    void leavesFilesInAndBelowItsOwnDestination()
+    {
+        QFETCH(Steps, steps);
+        QFETCH(QString, folder);
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, expected);
+        const OrganizationRule r = pipelineRule(steps);
+        QList<FileRecord> records;
+        for (const QString &path : files)
+            records.append(record(path, folder));
+        const RuleEngine e = engine();
+        QCOMPARE(summary(e.buildPlans(records, {r}, {}, false, false)), expected);
+        QCOMPARE(summary(e.buildPlans(records, r, {}, {}, false)), expected);
+        // The background evaluates each new file on its own.
+        QStringList oneByOne;
+        for (const FileRecord &file : std::as_const(records))
+            oneByOne += summary(e.buildPlans({file}, {r}, {}, false, false));
+        QCOMPARE(oneByOne, expected);
+        // The guard of a rule's plans built on their own answers the same.
+        for (const FileRecord &file : std::as_const(records))
+            QCOMPARE(e.isAlreadyInTerminalMoveDestination(file, e.evaluationContext(file).parentDirectoryPath, r),
+                     !expected.contains(QStringLiteral("A:") + file.url.toLocalFile()));
+    }
+
+    // A rule whose step its row marks does nothing for its files, and they are still its files: they are
+    // offered to no suggestion, and a rule that stops after a match keeps later rules off them.
+    void aMarkedStepStillCountsAsApplied_data()
+    {
+        QTest::addColumn<Steps>("steps");
+        QTest::addColumn<QStringList>("expected");
+        using K = RuleActionKind;
+        QTest::newRow("an emptied destination") << Steps{{K::moveToFolder, ""}} << QStringList{};
+        QTest::newRow("a destination of slashes and spaces") << Steps{{K::moveToFolder, " / "}} << QStringList{};
+        QTest::newRow("a tag, then an emptied destination")
+            << Steps{{K::assignLocalTag, "t"}, {K::moveToFolder, ""}} << QStringList{"A:/w/x.pdf"};
+        QTest::newRow("a move, then an emptied destination")
+            << Steps{{K::moveToFolder, "PDF"}, {K::moveToFolder, ""}} << QStringList{"A:/w/x.pdf"};
+    }
+
+    void aMarkedStepStillCountsAsApplied()
+    {
+        QFETCH(Steps, steps);
+        QFETCH(QStringList, expected);
+        const OrganizationRule r = pipelineRule(steps);
+        const OrganizationRule tag =
+            rule(QStringLiteral("B"), QStringLiteral("pdf"), RuleActionKind::assignLocalTag, QStringLiteral("b"));
+        const QList<FileRecord> files{record(QStringLiteral("/w/x.pdf"))};
+        QCOMPARE(summary(engine().buildPlans(files, {r}, {}, true, false)), expected);
+        QCOMPARE(summary(engine().buildPlans(files, {r, tag}, {}, true, false)), expected);
+        QCOMPARE(summary(engine().buildPlans(files, r, {}, {r, tag}, true)), expected);
     }
 
     void collectsSettledDestinations()
@@ -324,11 +433,8 @@ private Q_SLOTS:
         QFETCH(Steps, steps);
         QFETCH(QStringList, destinations);
         QFETCH(int, unattended);
-        OrganizationRule r =
-            rule(QStringLiteral("A"), QStringLiteral("pdf"), steps.first().first, steps.first().second);
+        OrganizationRule r = pipelineRule(steps);
         r.allowsBackgroundExecution = true;
-        for (const auto &[kind, value] : steps.mid(1))
-            r.actionSteps.append({QUuid::createUuid(), kind, value});
         const QList<FileRecord> files{record(QStringLiteral("/w/Uni/Blatt 5.pdf"))};
         const QList<OrganizationPlan> all = engine().buildPlans(files, {r}, {}, true, false);
         const QList<OrganizationPlan> one = engine().buildPlans(files, r, {}, {}, true);
