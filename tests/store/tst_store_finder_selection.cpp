@@ -518,8 +518,7 @@ void TestStoreFinderSelection::aReleaseBelongsToItsPlan()
 }
 
 // A selection stages nothing of a step whose value its row marks; a name without a token is staged for
-// the foreground alone. (A file already where an emptied move would put it is not the rule's, and may get a
-// smart suggestion instead, as any file no rule takes.)
+// the foreground alone. The rule's files are still its own: none of them is offered as a smart suggestion.
 void TestStoreFinderSelection::stagesNothingOfAStepItsRowMarks_data()
 {
     QTest::addColumn<RuleActionKind>("kind");
@@ -543,8 +542,7 @@ void TestStoreFinderSelection::stagesNothingOfAStepItsRowMarks()
     f.touch(u"Downloads/Uni/Blatt 5.pdf"_s);
     f.stage({u"Downloads/a.pdf"_s, u"Downloads/Uni/Blatt 5.pdf"_s});
     f.scheduling.drain();
-    QList<OrganizationPlan> ofTheRule = f.store.plans();
-    ofTheRule.removeIf([](const OrganizationPlan &plan) { return !plan.rule; });
+    const QList<OrganizationPlan> ofTheRule = f.store.plans();
     QCOMPARE(ofTheRule.size(), staged);
     for (const OrganizationPlan &plan : ofTheRule)
         QCOMPARE(plan.origin, OrganizationPlanOrigin::foregroundOnly);
