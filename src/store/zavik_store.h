@@ -60,6 +60,7 @@
 #include "store/background_rule_coordinator.h"
 #include "store/background_rule_evaluation_candidate.h"
 #include "store/background_source.h"
+#include "store/batch_log_tally.h"
 #include "store/external_path_classification.h"
 #include "store/external_path_confirmation.h"
 #include "store/finder_command_bridge.h"
@@ -1148,10 +1149,13 @@ private:
     QString m_statusMessage = QStringLiteral("Ready");
     std::optional<QString> m_lastError;
     QHash<QUuid, qsizetype> m_lostTagFileCounts; // by batch: files whose tags the destination refused
-    // By batch, the outcome of every log this process recorded for it: the history keeps only the newest
-    // few thousand, and a batch's counts are those of all its logs. Kept for the batches still listed.
-    QHash<QUuid, QHash<QUuid, OperationLogOutcome>> m_batchLogOutcomes;
+    // By batch, every log this process recorded for it: the history keeps only the newest few thousand,
+    // and a batch's counts are those of all its logs. Kept for the batches still listed.
+    QHash<QUuid, BatchLogTally> m_batchLogTallies;
     void tallyBatchLogOutcomes(const QList<OperationLog> &logs);
+    // The items the batch's completed logs acted on, each once; as operationLogCounts, from every log this
+    // process recorded for it.
+    qsizetype organizedItemsOfBatch(const QUuid &executionBatchID) const;
     bool m_isScanning = false;
     bool m_isContentIndexing = false;
     bool m_isApplyingPlans = false;
