@@ -72,6 +72,16 @@ public:
         if (m_fd >= 0) ::close(m_fd);
     }
 
+    void requestFence(std::function<void()> then)
+    {
+        if (m_fd < 0) return then();
+        {
+            std::lock_guard lock(m_mutex);
+            m_requestedFences.append(std::move(then));
+        }
+        wake();
+    }
+
     void request(QList<InotifyRoot> roots)
     {
         if (m_fd < 0) {
@@ -137,13 +147,19 @@ private:
                 [[maybe_unused]] const auto read = ::read(m_wake, &count, sizeof count);
                 QList<InotifyRoot> requested;
                 bool hasRequest = false;
+                QList<std::function<void()>> fences;
                 {
                     std::lock_guard lock(m_mutex);
                     if (m_stop) return;
                     hasRequest = std::exchange(m_hasRequest, false);
                     requested = std::move(m_requested);
+                    fences = std::exchange(m_requestedFences, {});
                 }
                 if (hasRequest) applyRoots(requested);
+                // What the kernel holds from before the request is read now, whatever the slices; it then
+                // leaves with the collection it joined, which keeps its latency.
+                if (!fences.isEmpty()) gathering = drain() || gathering;
+                m_fencesAfterCollection.append(std::move(fences));
             }
             if (readsInSlices || (fds[0].revents & POLLIN)) gathering = drain();
             const auto now = EventCoalescer::Clock::now();
@@ -154,6 +170,8 @@ private:
             }
             QList<FileEventReport> due = m_coalescer.takeDue(now);
             if (!due.isEmpty() && m_options.onReports) m_options.onReports(std::move(due));
+            if (!m_coalescer.deadline())
+                for (const std::function<void()> &fence : std::exchange(m_fencesAfterCollection, {})) fence();
         }
     }
 
@@ -445,6 +463,7 @@ private:
     QList<InotifyRoot> m_requested;
     bool m_hasRequest = false;
     bool m_stop = false;
+    QList<std::function<void()>> m_requestedFences;
     // Owned by the thread from here on.
     QHash<int, Watch> m_watches;
     QHash<QString, int> m_wdByPath;
@@ -452,6 +471,8 @@ private:
     EventCoalescer m_coalescer;
     std::optional<MovedFrom> m_movedFrom;
     std::optional<MovedFrom> m_fileMovedFrom; // the first half of a file's rename, until the next event
+    // Fences whose events were read: they pass once the collection holding those events has left.
+    QList<std::function<void()>> m_fencesAfterCollection;
 };
 
 InotifyWatcher::InotifyWatcher(Options options) : m_worker(std::make_unique<Worker>(std::move(options))) {}
@@ -471,6 +492,11 @@ int InotifyWatcher::creationError() const
 void InotifyWatcher::setRoots(QList<InotifyRoot> roots)
 {
     m_worker->request(std::move(roots));
+}
+
+void InotifyWatcher::afterQueuedEvents(std::function<void()> then)
+{
+    m_worker->requestFence(std::move(then));
 }
 
 std::optional<qint64> InotifyWatcher::userWatchLimit()

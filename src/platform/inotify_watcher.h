@@ -55,6 +55,10 @@ public:
     void setRoots(QList<InotifyRoot> roots);
     // The fd's errno when no instance could be made.
     int creationError() const;
+    // Runs `then` on the watcher's thread once every event the kernel queued before the call has been
+    // handed to onReports (at once, on the calling thread, without an instance). Dropped when the watcher
+    // stops first.
+    void afterQueuedEvents(std::function<void()> then);
 
     // The system's per-user watch limit (fs.inotify.max_user_watches), when readable.
     static std::optional<qint64> userWatchLimit();

@@ -53,6 +53,15 @@ public:
     {
         const std::lock_guard guard(m_lock);
         m_reports.append(batch);
+        m_added += batch.size();
+        if (!std::exchange(m_isTurnPosted, true)) postTurn();
+    }
+
+    // `then` runs in the turn that hands on the last of the reports added before it.
+    void addFence(std::function<void()> then)
+    {
+        const std::lock_guard guard(m_lock);
+        m_fences.append({m_added, std::move(then)});
         if (!std::exchange(m_isTurnPosted, true)) postTurn();
     }
 
@@ -66,21 +75,34 @@ private:
     void takeTurn()
     {
         QList<FileEventReport> piece;
+        QList<std::function<void()>> passed;
         bool isMoreWaiting = false;
         {
             const std::lock_guard guard(m_lock);
             piece = m_reports.first(std::min(reportsPerTurn, m_reports.size()));
             m_reports.remove(0, piece.size());
+            m_handed += piece.size();
+            while (!m_fences.isEmpty() && m_fences.first().after <= m_handed)
+                passed.append(m_fences.takeFirst().then);
             isMoreWaiting = m_isTurnPosted = !m_reports.isEmpty();
         }
         if (!piece.isEmpty()) m_handle(piece);
+        for (const std::function<void()> &then : std::as_const(passed)) then();
         if (isMoreWaiting) postTurn();
     }
+
+    struct Fence {
+        qint64 after = 0; // the reports added before it
+        std::function<void()> then;
+    };
 
     QObject *m_context;
     std::function<void(const QList<FileEventReport> &)> m_handle;
     std::mutex m_lock;
     QList<FileEventReport> m_reports;
+    QList<Fence> m_fences;
+    qint64 m_added = 0;
+    qint64 m_handed = 0;
     bool m_isTurnPosted = false;
 };
 
@@ -109,6 +131,7 @@ FolderMonitor::FolderMonitor(OnChange onChange, Options options, QObject *parent
     // Both run on the watcher's thread; everything they touch is handled on ours.
     auto waiting =
         std::make_shared<WaitingReports>(this, [this](const QList<FileEventReport> &piece) { handleReports(piece); });
+    m_addFence = [waiting](std::function<void()> then) { waiting->addFence(std::move(then)); };
     watcherOptions.onReports = [waiting](QList<FileEventReport> reports) { waiting->add(reports); };
     watcherOptions.onRootState = [this](InotifyRootState state) {
         QMetaObject::invokeMethod(this, [this, state] { handleRootState(state); }, Qt::QueuedConnection);
@@ -119,6 +142,11 @@ FolderMonitor::FolderMonitor(OnChange onChange, Options options, QObject *parent
 FolderMonitor::~FolderMonitor()
 {
     m_watcher.reset(); // joins the thread before anything it posts to could go
+}
+
+void FolderMonitor::afterChangesSoFar(std::function<void()> then)
+{
+    m_watcher->afterQueuedEvents([addFence = m_addFence, then = std::move(then)] { addFence(then); });
 }
 
 const QSet<QString> &FolderMonitor::ignoredInternalPathComponents()

@@ -35,6 +35,11 @@ public:
     virtual void update(const QList<MonitoredFolder> &folders,
                         const QHash<QString, quint64> &lastEventIDsByFolderPath);
 
+    // Runs `then` on this object's thread once every change made to the watched folders before the call
+    // has been handed to `onChange`, however long the batches waited for this thread. Dropped with the
+    // monitor.
+    virtual void afterChangesSoFar(std::function<void()> then);
+
     // The watched folders some of whose subfolders could not be watched (system watch limit).
     QSet<QUrl> incompleteFolders() const { return m_incompleteFolders; }
 
@@ -65,5 +70,6 @@ private:
     QSet<QString> m_reportedWatchLimit;
     QSet<QString> m_awaitingStart; // folders started from a saved id, until their watch is in place
     quint64 m_lastEventID = 0;
+    std::function<void(std::function<void()>)> m_addFence; // behind the reports waiting for this thread
     std::unique_ptr<zavik::InotifyWatcher> m_watcher;
 };

@@ -413,7 +413,7 @@ void ZavikStore::completeCancelledRuleExecution(const QUuid &snapshotID, const Q
     const qint64 completed =
         heldSession ? m_ruleExecutionSession->successCount : operationLogCounts(executionBatchID).completed;
     const qint64 failed = heldSession ? m_ruleExecutionSession->failedCount : 0;
-    const qint64 organizedFiles = organizedItemCount(m_logs, executionBatchID).items;
+    const qint64 organizedFiles = organizedItemsOfBatch(executionBatchID);
     updateOperationBatch(executionBatchID, OperationBatchStatus::interrupted, completed, failed, std::nullopt,
                          isQuitting()
                              ? quitStoppedReason()

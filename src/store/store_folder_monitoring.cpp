@@ -73,5 +73,6 @@ void ZavikStore::restartFolderMonitoring()
     m_folderMonitor.reset();
     m_lastMonitoredFolderURLs.reset();
     createFolderMonitor();
+    forgetEchoOfMonitor();
     updateFolderMonitoring();
 }

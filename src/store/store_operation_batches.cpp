@@ -2,6 +2,7 @@
 
 #include "execution/organization_batch.h"
 #include "model/zavik_localizer.h"
+#include "store/organized_item_count.h"
 
 #include <algorithm>
 
@@ -44,7 +45,7 @@ void ZavikStore::beginOperationBatch(const QUuid &id, std::optional<QUuid> snaps
     QSet<QUuid> listed;
     for (const OperationBatchRecord &kept : std::as_const(batches))
         listed.insert(kept.id);
-    m_batchLogOutcomes.removeIf([&](const auto &entry) { return !listed.contains(entry.key()); });
+    m_batchLogTallies.removeIf([&](const auto &entry) { return !listed.contains(entry.key()); });
     setOperationBatches(std::move(batches));
 
     if (!skippedPlans.isEmpty()) {
@@ -80,6 +81,9 @@ void ZavikStore::updateOperationBatch(const QUuid &id, OperationBatchStatus stat
     batch->failedCount = failedCount;
     batch->skippedCount = skippedCount.value_or(counts.skipped + counts.interrupted);
     batch->errorMessage = std::move(errorMessage);
+    // Closed: its count of items is all that is asked of its logs from now on.
+    if (status != OperationBatchStatus::running)
+        if (const auto tally = m_batchLogTallies.find(id); tally != m_batchLogTallies.end()) tally->close();
     if (m_operationBatchLedgerStore)
         m_operationBatchLedgerStore->updateStatusLater(id, batch->status, batch->completedCount, batch->failedCount,
                                                        batch->skippedCount, batch->updatedAt);
@@ -99,7 +103,7 @@ void ZavikStore::tallyBatchLogOutcomes(const QList<OperationLog> &logs)
 {
     // A log recorded again (amended) counts once, with its newest outcome.
     for (const OperationLog &log : logs)
-        if (log.executionBatchID) m_batchLogOutcomes[*log.executionBatchID].insert(log.id, log.outcome);
+        if (log.executionBatchID) m_batchLogTallies[*log.executionBatchID].record(log);
 }
 
 OperationLogOutcomeCounts ZavikStore::operationLogCounts(const QUuid &executionBatchID) const
@@ -114,13 +118,22 @@ OperationLogOutcomeCounts ZavikStore::operationLogCounts(const QUuid &executionB
         case OperationLogOutcome::interrupted: ++counts.interrupted; break;
         }
     };
-    const auto tallied = m_batchLogOutcomes.constFind(executionBatchID);
-    const bool isTallied = tallied != m_batchLogOutcomes.cend();
+    const auto tallied = m_batchLogTallies.constFind(executionBatchID);
+    const bool isTallied = tallied != m_batchLogTallies.cend();
     if (isTallied)
-        for (const OperationLogOutcome outcome : *tallied)
+        for (const OperationLogOutcome outcome : tallied->outcomes())
             count(outcome);
     // The history's own logs of the batch that this process did not record (an earlier process did).
     for (const OperationLog &log : m_logs)
         if (log.executionBatchID == executionBatchID && !(isTallied && tallied->contains(log.id))) count(log.outcome);
     return counts;
+}
+
+qsizetype ZavikStore::organizedItemsOfBatch(const QUuid &executionBatchID) const
+{
+    verifyStoreThread("organizedItemsOfBatch");
+    const auto tallied = m_batchLogTallies.constFind(executionBatchID);
+    if (tallied != m_batchLogTallies.cend()) return tallied->organizedItems();
+    // A batch of an earlier process: what the history holds of it.
+    return organizedItemCount(m_logs, executionBatchID).items;
 }

@@ -137,23 +137,89 @@ QStringList ZavikStore::landedSelfGeneratedPlanPaths(const QList<OrganizationPla
     return landedPaths;
 }
 
-// After the hold, and while a scan runs for up to 30 s more, the events of these paths are still ours.
+// After the hold, and while a scan runs for up to 30 s more, the events of these paths are still ours; and
+// until the folder monitor has handed on every change made before now. A clock runs on while the GUI thread
+// is busy and the echo of a large run waits for it: measured by the clock alone, the hold could end before
+// the echo is seen, which would then pass for the user's own renames.
 void ZavikStore::releaseSelfGeneratedEventsLater(QStringList holds)
 {
     if (holds.isEmpty()) return;
+    const quint64 echoFence = askForEchoFence();
     std::erase_if(m_selfGeneratedEventReleaseTimers, [](const auto &timer) { return !timer->isActive(); });
     StoreTimer *timer = m_selfGeneratedEventReleaseTimers.emplace_back(m_dependencies.makeTimer()).get();
-    timer->start(selfGeneratedEventHold,
-                 [this, timer, holds = std::move(holds)] { releaseSelfGeneratedEventHolds(timer, holds, 0); });
+    timer->start(selfGeneratedEventHold, [this, timer, echoFence, holds = std::move(holds)] {
+        releaseSelfGeneratedEventHolds(timer, echoFence, holds, 0);
+    });
 }
 
-void ZavikStore::releaseSelfGeneratedEventHolds(StoreTimer *timer, const QStringList &holds, int rechecks)
+void ZavikStore::releaseSelfGeneratedEventHolds(StoreTimer *timer, quint64 echoFence, const QStringList &holds,
+                                                int rechecks)
 {
     if (m_isScanning && rechecks < maximumScanningRechecks) {
-        timer->start(scanningRecheckInterval,
-                     [this, timer, holds, rechecks] { releaseSelfGeneratedEventHolds(timer, holds, rechecks + 1); });
+        timer->start(scanningRecheckInterval, [this, timer, echoFence, holds, rechecks] {
+            releaseSelfGeneratedEventHolds(timer, echoFence, holds, rechecks + 1);
+        });
         return;
     }
+    if (echoFence > m_echoFencesPassed) {
+        m_holdsAwaitingEcho.append({echoFence, holds});
+        return;
+    }
+    releaseSelfGeneratedEventHolds(holds);
+}
+
+// Fences go to the monitor one at a time: ends that come while one is on its way share the next.
+quint64 ZavikStore::askForEchoFence()
+{
+    const quint64 fence = m_echoFencesAsked + 1;
+    if (m_echoFencesPassed == m_echoFencesAsked)
+        requestEchoFence();
+    else
+        m_echoFenceWanted = fence;
+    return fence;
+}
+
+void ZavikStore::requestEchoFence()
+{
+    const quint64 fence = ++m_echoFencesAsked;
+    // Without a monitor nothing of the operation can still come.
+    if (!m_folderMonitor) return echoFencePassed(fence);
+    auto isAsking = std::make_shared<bool>(true);
+    m_folderMonitor->afterChangesSoFar([store = QPointer<ZavikStore>(this), fence, isAsking] {
+        if (!store) return;
+        // A monitor with nothing waiting answers at once; otherwise the batches handed on before the
+        // fence are still on their way to the store through its event queue, and the fence goes behind.
+        if (*isAsking) return store->echoFencePassed(fence);
+        QMetaObject::invokeMethod(
+            store.data(), [store, fence] { if (store) store->echoFencePassed(fence); }, Qt::QueuedConnection);
+    });
+    *isAsking = false;
+}
+
+void ZavikStore::echoFencePassed(quint64 fence)
+{
+    verifyStoreThread("echoFencePassed");
+    if (fence <= m_echoFencesPassed) return;
+    m_echoFencesPassed = fence;
+    QList<HoldsAwaitingEcho> released;
+    m_holdsAwaitingEcho.removeIf([&](const HoldsAwaitingEcho &waiting) {
+        if (waiting.echoFence > fence) return false;
+        released.append(waiting);
+        return true;
+    });
+    for (const HoldsAwaitingEcho &waiting : std::as_const(released))
+        releaseSelfGeneratedEventHolds(waiting.holds);
+    if (m_echoFenceWanted > m_echoFencesAsked) requestEchoFence();
+}
+
+// A monitor that goes takes the changes it had not handed on with it: no echo waits behind them.
+void ZavikStore::forgetEchoOfMonitor()
+{
+    echoFencePassed(m_echoFencesAsked);
+}
+
+void ZavikStore::releaseSelfGeneratedEventHolds(const QStringList &holds)
+{
     for (const QString &path : holds) {
         const auto held = m_selfGeneratedOperationPathHolds.find(path);
         if (held == m_selfGeneratedOperationPathHolds.end()) continue;

@@ -171,9 +171,10 @@ bool ZavikStore::closeStoppedBatch(const QUuid &executionBatchID)
 
 void ZavikStore::showOrganizingStopped(const QUuid &executionBatchID)
 {
-    // The batch counts steps; the user is told of files, each once however many of its steps were done.
+    // The batch counts steps; the user is told of files, each once however many of its steps were done,
+    // all of the run's, not only those the history still holds.
     setStatusMessage(ZavikLocalizer::phrase(stoppedPhrase, m_appLanguage,
-                                            {qlonglong(organizedItemCount(m_logs, executionBatchID).items)}));
+                                            {qlonglong(organizedItemsOfBatch(executionBatchID))}));
 }
 
 QFuture<void> ZavikStore::finishCurrentPlanApply(const QList<OrganizationPlan> &preparedPlans,

@@ -60,6 +60,7 @@
 #include "store/background_rule_coordinator.h"
 #include "store/background_rule_evaluation_candidate.h"
 #include "store/background_source.h"
+#include "store/batch_log_tally.h"
 #include "store/external_path_classification.h"
 #include "store/external_path_confirmation.h"
 #include "store/finder_command_bridge.h"
@@ -533,8 +534,9 @@ public:
     static QString selfGeneratedOperationPath(const QUrl &url);
     void beginSuppressingSelfGeneratedEvents(const QList<QUrl> &paths);
     void beginSuppressingSelfGeneratedEvents(const OrganizationPlan &plan);
-    // Holds the paths (and where files landed) for 5 s more, longer while a scan runs, then releases this
-    // operation's hold; a path another operation still holds stays suppressed.
+    // Holds the paths (and where files landed) for 5 s more, longer while a scan runs, and until the folder
+    // monitor has handed on every change made before now; then releases this operation's hold. A path
+    // another operation still holds stays suppressed.
     void endSuppressingSelfGeneratedEvents(const QList<QUrl> &paths, const QList<QUrl> &finalPaths);
     void endSuppressingSelfGeneratedEvents(const QList<OrganizationPlan> &plans,
                                            const QHash<QString, QUrl> &destinationBySourcePath);
@@ -1148,10 +1150,13 @@ private:
     QString m_statusMessage = QStringLiteral("Ready");
     std::optional<QString> m_lastError;
     QHash<QUuid, qsizetype> m_lostTagFileCounts; // by batch: files whose tags the destination refused
-    // By batch, the outcome of every log this process recorded for it: the history keeps only the newest
-    // few thousand, and a batch's counts are those of all its logs. Kept for the batches still listed.
-    QHash<QUuid, QHash<QUuid, OperationLogOutcome>> m_batchLogOutcomes;
+    // By batch, every log this process recorded for it: the history keeps only the newest few thousand,
+    // and a batch's counts are those of all its logs. Kept for the batches still listed.
+    QHash<QUuid, BatchLogTally> m_batchLogTallies;
     void tallyBatchLogOutcomes(const QList<OperationLog> &logs);
+    // The items the batch's completed logs acted on, each once; as operationLogCounts, from every log this
+    // process recorded for it.
+    qsizetype organizedItemsOfBatch(const QUuid &executionBatchID) const;
     bool m_isScanning = false;
     bool m_isContentIndexing = false;
     bool m_isApplyingPlans = false;
@@ -1280,7 +1285,23 @@ private:
     OrganizationService executionService() const;
     ZavikTag tagNamed(const QString &name);
     void releaseSelfGeneratedEventsLater(QStringList holds);
-    void releaseSelfGeneratedEventHolds(StoreTimer *timer, const QStringList &holds, int rechecks);
+    void releaseSelfGeneratedEventHolds(StoreTimer *timer, quint64 echoFence, const QStringList &holds,
+                                        int rechecks);
+    void releaseSelfGeneratedEventHolds(const QStringList &holds);
+    // Echo fences: the folder monitor passes fence n once it has handed on every change made before n was
+    // asked for. A hold ends only once the first fence asked for after its operation has passed.
+    quint64 askForEchoFence();
+    void requestEchoFence();
+    void echoFencePassed(quint64 fence);
+    void forgetEchoOfMonitor();
+    struct HoldsAwaitingEcho {
+        quint64 echoFence = 0;
+        QStringList holds;
+    };
+    QList<HoldsAwaitingEcho> m_holdsAwaitingEcho; // their time is over, their echo may still come
+    quint64 m_echoFencesAsked = 0;
+    quint64 m_echoFencesPassed = 0;
+    quint64 m_echoFenceWanted = 0; // asked for while another was on its way
     // Suppression keys worked out on the worker that changes the files; the store thread only counts them
     static QStringList selfGeneratedOperationPaths(const QList<QUrl> &urls); // distinct, in first-seen order
     // The keys of `finalPaths` not among `begun`.

@@ -202,6 +202,30 @@ private Q_SLOTS:
         QCOMPARE(handedOnWhenAsked, live.batches.first().size());
     }
 
+    // The store holds its own operations' paths until the monitor has handed on every change made before
+    // the operation ended, however long the pieces wait for the GUI thread: the fence it asks for then runs
+    // only after the last of those changes was handed on, and at once where nothing was changed.
+    void aFenceComesAfterEveryChangeMadeBeforeIt()
+    {
+        LiveMonitor live({.latency = 1000ms});
+        QVERIFY(live.start(1));
+        live.batches.clear();
+        bool passedWithNothing = false;
+        live.monitor.afterChangesSoFar([&] { passedWithNothing = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(passedWithNothing, 5000);
+        QVERIFY(live.batches.isEmpty());
+
+        constexpr int count = 3'000;
+        for (int n = 0; n < count; ++n) QVERIFY(writeFile(live.root + QStringLiteral("/f%1.txt").arg(n)));
+        qsizetype handedOnAtFence = -1;
+        live.monitor.afterChangesSoFar([&] { handedOnAtFence = live.eventsHandedOn(); });
+        QVERIFY(writeFile(live.root + QStringLiteral("/after.txt")));
+
+        QTRY_VERIFY_WITH_TIMEOUT(handedOnAtFence >= 0, 20'000);
+        QVERIFY(live.batches.size() > 1); // in pieces, the fence behind the last
+        QVERIFY(handedOnAtFence >= count); // a change after the fence may share the last batch
+    }
+
     void liveFileMoves_data()
     {
         QTest::addColumn<bool>("fromOutside");

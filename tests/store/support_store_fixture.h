@@ -12,11 +12,12 @@
 #include <functional>
 #include <memory>
 
-// A folder monitor that watches nothing.
+// A folder monitor that watches nothing, so it has never anything left to hand on.
 class IdleFolderMonitor : public FolderMonitor {
 public:
     using FolderMonitor::FolderMonitor;
     void update(const QList<MonitoredFolder> &, const QHash<QString, quint64> &) override {}
+    void afterChangesSoFar(std::function<void()> then) override { then(); }
 };
 
 // Never the user's autostart folder, session bus or units: a login item and units below `root`, and a

@@ -20,6 +20,28 @@ public:
         for (const MonitoredFolder &folder : folders) paths.append(urlPath(standardizedFileURL(folder.url)));
         updates.append(paths);
     }
+    void afterChangesSoFar(std::function<void()> then) override { then(); }
+};
+
+// A monitor whose changes wait until the test hands them on, as they wait for a busy GUI thread: first
+// its batches, then its answers to the fences the store asked for meanwhile.
+class WaitingFolderMonitor : public FolderMonitor {
+public:
+    explicit WaitingFolderMonitor(OnChange onChange) : FolderMonitor(onChange), m_deliver(std::move(onChange)) {}
+
+    void update(const QList<MonitoredFolder> &, const QHash<QString, quint64> &) override {}
+    void afterChangesSoFar(std::function<void()> then) override { m_fences.append(std::move(then)); }
+
+    qsizetype waitingFences() const { return m_fences.size(); }
+    void handOn(QList<MonitorFileEvent> events)
+    {
+        m_deliver(std::move(events));
+        for (const std::function<void()> &then : std::exchange(m_fences, {})) then();
+    }
+
+private:
+    OnChange m_deliver;
+    QList<std::function<void()>> m_fences;
 };
 
 enum class DiskChange { none, writeB, growA, deleteA, rewriteA, moveAToC };
@@ -234,6 +256,63 @@ private Q_SLOTS:
 
         QCOMPARE(f.store.statusMessage(), status);
         QCOMPARE(f.store.monitorEvents().size(), events.size());
+    }
+
+    // The echo of the store's own move reaches it only once the GUI thread is free again: after a large
+    // run, its rescan held that thread for seconds while the monitor's batches waited, the hold's five
+    // seconds ran out meanwhile, and the moved files were then told as the user's renames. However late it
+    // comes, the echo is the store's own: no "Renamed" on the status line, no file for the background
+    // rules. Once the monitor has handed on everything from before the move's end, the user's next
+    // change of that file is told again.
+    void aLateEchoIsStillTheStoresOwn()
+    {
+        ScanningFixture f;
+        WaitingFolderMonitor *monitor = nullptr;
+        f.fixture.adjustDependencies = [&](ZavikStoreDependencies &dependencies) {
+            f.scheduling.install(dependencies);
+            dependencies.makeFolderMonitor = [&](FolderMonitor::OnChange onChange) {
+                auto made = std::make_unique<WaitingFolderMonitor>(std::move(onChange));
+                monitor = made.get();
+                return std::unique_ptr<FolderMonitor>(std::move(made));
+            };
+        };
+        ZavikStore &store = f.fixture.reopen();
+        store.setAppLanguage(ZavikLanguage::english);
+        const MonitoredFolder watched = f.folder(QStringLiteral("w"));
+        store.setFolders({watched});
+        store.setIsBackgroundAutomationRunning(true);
+        store.createFolderMonitor();
+        QVERIFY(monitor);
+        const auto event = [&](const QString &name, quint64 id, const QString &previous = {}) {
+            MonitorFileEvent made{standardizedFileURL(QUrl::fromLocalFile(f.path(QStringLiteral("w/") + name))),
+                                  standardizedFileURL(watched.url), MonitorEventKind::renamed, id, false};
+            if (!previous.isEmpty())
+                made.previousFileURL = standardizedFileURL(QUrl::fromLocalFile(f.path(QStringLiteral("w/") + previous)));
+            return made;
+        };
+        const QUrl a = QUrl::fromLocalFile(f.path(QStringLiteral("w/a01715.zip")));
+        const QUrl moved = QUrl::fromLocalFile(f.path(QStringLiteral("w/Archives/a01715.zip")));
+        f.write(QStringLiteral("w/Archives/a01715.zip"), "zip");
+        store.beginSuppressingSelfGeneratedEvents(QList<QUrl>{a, moved});
+        store.endSuppressingSelfGeneratedEvents({a, moved}, {moved});
+        const QString runSaid = QStringLiteral("Organized 1 file · created snapshot 0A1B2C3D");
+        store.setStatusMessage(runSaid);
+
+        f.fixture.time.advance(60'000); // the rescan, and the batches waiting behind it
+        QCOMPARE(monitor->waitingFences(), 1);
+        monitor->handOn({event(QStringLiteral("a01715.zip"), 1),
+                         event(QStringLiteral("Archives/a01715.zip"), 2, QStringLiteral("a01715.zip"))});
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(store.monitorEvents().size(), 2);
+        QCOMPARE(store.statusMessage(), runSaid);
+        QVERIFY(store.pendingBackgroundCandidates().isEmpty());
+        QVERIFY(store.pendingSelfGeneratedOperationPaths().isEmpty());
+
+        QVERIFY(QFile::rename(moved.toLocalFile(), f.path(QStringLiteral("w/Archives/mine.zip"))));
+        monitor->handOn({event(QStringLiteral("Archives/a01715.zip"), 3),
+                         event(QStringLiteral("Archives/mine.zip"), 4, QStringLiteral("Archives/a01715.zip"))});
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(store.statusMessage(), QStringLiteral("Renamed: mine.zip"));
     }
 
     // A transfer writes its file under a name of its own before it takes the file's name: that file is

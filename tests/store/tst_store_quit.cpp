@@ -136,6 +136,51 @@ private Q_SLOTS:
         }));
     }
 
+    // A run that stops after more files than the history keeps logs of (ten thousand completed ones) tells
+    // how many files it organized, all of them: its count comes from the run, not from the history.
+    void aStoppedRunCountsEveryFileItOrganized_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("status"); // %1: the files the run organized
+        QTest::newRow("staged, failing at its next file") << "staged"
+                                                          << "Organizing stopped · organized %1 files";
+        QTest::newRow("background, failing at its next file") << "background"
+                                                              << "Organizing stopped · organized %1 files";
+        QTest::newRow("rule session, cancelled before its next file") << "session"
+                                                                       << "Rule run interrupted · %1 files done";
+    }
+
+    void aStoppedRunCountsEveryFileItOrganized()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, status);
+        RunFixture r;
+        const int organized = int(OperationLog::completedCapacity) + 40;
+        const OperationSnapshot snapshot;
+        const QUuid batch = QUuid::createUuid();
+        r.store.beginOperationBatch(batch, snapshot.id, OperationExecutionOrigin::manual, organized + 1, {});
+        QList<OperationLog> moved;
+        moved.reserve(organized);
+        for (int n = 1; n <= organized; ++n) {
+            OperationLog log;
+            log.sourceURL = QUrl::fromLocalFile(r.home(QStringLiteral("Downloads/m%1.txt").arg(n)));
+            log.destinationURL = QUrl::fromLocalFile(r.home(QStringLiteral("Sorted/m%1.txt").arg(n)));
+            log.snapshotID = snapshot.id;
+            log.executionBatchID = batch;
+            moved.append(log);
+        }
+        r.store.recordOperationLogs(moved, OperationExecutionOrigin::manual, batch);
+        const OrganizationPlan next = r.refusedMove();
+
+        QFuture<void> ended;
+        if (road == u"staged") ended = r.store.finishCurrentPlanApply({next}, snapshot, batch);
+        if (road == u"background")
+            ended = r.store.finishBackgroundPlanApply({next}, BackgroundSource{}, snapshot, batch);
+        if (road == u"session") r.store.completeCancelledRuleExecution(snapshot.id, batch, {next});
+        QVERIFY(QTest::qWaitFor([&] { return ended.isFinished(); }, 20'000));
+        QCOMPARE(r.store.statusMessage(), status.arg(organized));
+    }
+
     // Nothing to wait for: the program may end at once, and the status line is left alone.
     void withNothingRunningQuittingWaitsForNothing()
     {
