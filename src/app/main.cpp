@@ -141,12 +141,6 @@ int main(int argc, char *argv[])
     const std::unique_ptr<QObject> updatePanel(updatePanelWindow.createWithInitialProperties(
         {{QStringLiteral("panel"), QVariant::fromValue(&ZavikUpdateService::sharedPanel())}}));
     if (!updatePanel) return 1;
-    // The updated program must find its state on disk and the instance lock free, or it would only hand
-    // a reopen to this one and exit.
-    ZavikUpdateService::setSharedRestartPreparation([&store, &channel] {
-        store.prepareForTermination();
-        channel.release();
-    });
 
     // The sidebar's orb opens the settings over the main window, which is built after it.
     std::function<void(AppSection)> showMainWindowAt;
@@ -189,6 +183,14 @@ int main(int argc, char *argv[])
     ProgramQuit programQuit(store, &QCoreApplication::quit);
     QObject::connect(&terminationSignals, &TerminationSignals::received, &programQuit, &ProgramQuit::requestedBySystem);
     const auto quitAtUsersRequest = [&programQuit] { programQuit.requestedByUser(); };
+    // Install and Restart takes the same road. The instance lock is let go only as the updated program
+    // starts: it must find the lock free, or it would hand a reopen to this process and exit.
+    ZavikUpdateService::setSharedQuitForRestart([&programQuit, &channel](std::function<void()> start) {
+        programQuit.requestedForRestart([&channel, start = std::move(start)] {
+            channel.release();
+            start();
+        });
+    });
     QuitShortcut quitShortcut(quitAtUsersRequest);
     app.installEventFilter(&quitShortcut);
 
@@ -238,7 +240,7 @@ int main(int argc, char *argv[])
     // The workers end while the windows, the engine and the application they may still touch stand. Work
     // that does not end in time is left to the process's end: everything has been written by then, and
     // tearing objects down under running threads is what would crash.
-    if (!store.finishWorkBeforeExit(exitWorkLimit)) {
+    if (!programQuit.finishAfterEventLoop(exitWorkLimit)) {
         qWarning("Zavik: background work still running at exit; ending without tearing down");
         std::quick_exit(status);
     }

@@ -3,6 +3,8 @@
 #include "store/continue_in.h"
 #include "store/zavik_store.h"
 
+#include <utility>
+
 ProgramQuit::ProgramQuit(ZavikStore &store, std::function<void()> exit, QObject *parent)
     : QObject(parent), m_store(store), m_exit(std::move(exit))
 {
@@ -18,6 +20,13 @@ void ProgramQuit::requestedBySystem()
     request(false);
 }
 
+void ProgramQuit::requestedForRestart(std::function<void()> restart)
+{
+    // The updated program takes over the keep-alive agent, so a restart leaves it in place.
+    m_restart = std::move(restart);
+    request(false);
+}
+
 void ProgramQuit::request(bool byUser)
 {
     m_isRequestedByUser = m_isRequestedByUser || byUser;
@@ -28,4 +37,13 @@ void ProgramQuit::request(bool byUser)
         if (m_isRequestedByUser) m_store.prepareForUserRequestedQuit();
         m_exit();
     });
+}
+
+bool ProgramQuit::finishAfterEventLoop(std::chrono::milliseconds workLimit)
+{
+    const bool finished = m_store.finishWorkBeforeExit(workLimit);
+    // The updated program reads the state as it starts: started any sooner, it would read a state this
+    // process goes on to write.
+    if (m_restart) std::exchange(m_restart, {})();
+    return finished;
 }

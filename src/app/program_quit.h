@@ -2,14 +2,16 @@
 
 #include <QObject>
 
+#include <chrono>
 #include <functional>
 
 class ZavikStore;
 
 // The ways out of the program: the tray menu's Quit, the quick panel's Quit row and Ctrl+Q (the user's),
-// and the end of the session (SIGTERM, SIGINT, SIGHUP, posted to the event loop). Each lets the store's
-// runs stop after the files they are working on, with those recorded, before the program ends; the user's
-// Quit also retires the keep-alive agent. Requests after the first add nothing but the user's word.
+// the end of the session (SIGTERM, SIGINT, SIGHUP, posted to the event loop) and Install and Restart. Each
+// lets the store's runs stop after the files they are working on, with those recorded, before the program
+// ends; the user's Quit also retires the keep-alive agent. Requests after the first add nothing but the
+// user's word and a restart.
 class ProgramQuit : public QObject {
     Q_OBJECT
 
@@ -18,12 +20,18 @@ public:
 
     void requestedByUser();
     void requestedBySystem();
+    // Leaves as the session's end does, with `restart` (starting the updated program) as the very last step.
+    void requestedForRestart(std::function<void()> restart);
+    // Once the event loop has ended: the store's workers end and what they did is written, then the restart
+    // asked for, if any; nothing of this process writes after it. False when workers outlasted `workLimit`.
+    bool finishAfterEventLoop(std::chrono::milliseconds workLimit);
 
 private:
     void request(bool byUser);
 
     ZavikStore &m_store;
     std::function<void()> m_exit;
+    std::function<void()> m_restart;
     bool m_isRequested = false;
     bool m_isRequestedByUser = false;
 };

@@ -9,7 +9,7 @@
 
 namespace {
 
-std::function<void()> restartPreparation = [] {};
+std::function<void(std::function<void()>)> quitForRestart;
 
 // Created on first use on the GUI thread and kept until the process ends, like the store.
 struct SharedUpdating {
@@ -21,7 +21,7 @@ struct SharedUpdating {
     static SignedUpdaterEnvironment environment(std::function<ZavikLanguage()> language)
     {
         SignedUpdaterEnvironment standard = SignedUpdaterEnvironment::standard(std::move(language));
-        standard.prepareForRestart = [] { restartPreparation(); };
+        standard.quitThen = [](std::function<void()> lastStep) { quitForRestart(std::move(lastStep)); };
         return standard;
     }
     static SharedUpdating &instance()
@@ -55,7 +55,7 @@ UpdatePanelModel &ZavikUpdateService::sharedPanel()
     return SharedUpdating::instance().updater->panel();
 }
 
-void ZavikUpdateService::setSharedRestartPreparation(std::function<void()> prepare)
+void ZavikUpdateService::setSharedQuitForRestart(std::function<void(std::function<void()> lastStep)> quit)
 {
-    restartPreparation = std::move(prepare);
+    quitForRestart = std::move(quit);
 }

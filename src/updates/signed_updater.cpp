@@ -7,8 +7,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QStandardPaths>
+
+Q_LOGGING_CATEGORY(lcUpdater, "cc.vessam.zavik.Updater")
 
 namespace {
 
@@ -27,11 +30,9 @@ SignedUpdaterEnvironment SignedUpdaterEnvironment::standard(std::function<ZavikL
     environment.executablePath = QCoreApplication::applicationFilePath();
     environment.arguments = QCoreApplication::arguments().mid(1);
     environment.mayReplace = mayReplaceExecutable;
-    environment.prepareForRestart = [] {};
     environment.start = [](const QString &program, const QStringList &arguments) {
         return QProcess::startDetached(program, arguments);
     };
-    environment.quit = [] { QCoreApplication::quit(); };
     environment.language = std::move(language);
     return environment;
 }
@@ -151,12 +152,13 @@ void SignedUpdater::installAndRestart()
         return;
     }
     discardStagedUpdate();
-    m_environment.prepareForRestart();
-    if (!m_environment.start(m_environment.executablePath, m_environment.arguments)) {
-        Q_EMIT installationFailed({UpdateError::Kind::cannotStart, m_environment.executablePath});
-        return;
-    }
-    m_environment.quit();
+    // The new program reads the state as it starts, so it starts only once this one has stopped its runs
+    // and written what they did. By then nothing is left to show a failure in: the next start of Zavik is
+    // the new version anyway.
+    m_environment.quitThen([start = m_environment.start, program = m_environment.executablePath,
+                            arguments = m_environment.arguments] {
+        if (!start(program, arguments)) qCWarning(lcUpdater, "The updated program did not start");
+    });
 }
 
 void SignedUpdater::installStagedUpdateAtQuit()

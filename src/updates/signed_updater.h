@@ -20,13 +20,14 @@ struct SignedUpdaterEnvironment {
     QStringList arguments;  // handed to the restarted program
     qint64 sizeLimit = 512ll * 1024 * 1024;
     std::function<bool(const QString &target)> mayReplace;
-    // Runs before the new program starts: the store's termination flush, the single-instance lock released.
-    std::function<void()> prepareForRestart;
     std::function<bool(const QString &program, const QStringList &arguments)> start;
-    std::function<void()> quit;
+    // The program's way out: its runs stop after their files under way, what it holds is written, and then,
+    // as the very last step, `lastStep` runs.
+    std::function<void(std::function<void()> lastStep)> quitThen;
     std::function<ZavikLanguage()> language;
 
-    // $XDG_CACHE_HOME/Zavik/Updates, this executable and its arguments, a detached start, the application's quit.
+    // $XDG_CACHE_HOME/Zavik/Updates, this executable and its arguments, a detached start; no way out, which
+    // the program gives.
     static SignedUpdaterEnvironment standard(std::function<ZavikLanguage()> language);
 };
 

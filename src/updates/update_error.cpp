@@ -28,8 +28,6 @@ const char16_t *sourcePhrase(UpdateError::Kind kind)
         return u"无法保存更新：%@";
     case Kind::notPermitted:
         return u"无法安装更新：你没有替换 %@ 的权限。";
-    case Kind::cannotStart:
-        return u"无法启动新版本：%@";
     }
     return u"";
 }

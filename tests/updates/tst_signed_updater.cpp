@@ -1,92 +1,10 @@
-#include "platform/update_signature.h"
-#include "support_loopback_http_server.h"
-#include "updates/signed_updater.h"
+#include "updates/support_signed_updater_fixture.h"
 
-#include <QDir>
-#include <QNetworkAccessManager>
 #include <QSignalSpy>
-#include <QTemporaryDir>
-#include <QtTest>
 
 #include <sys/stat.h>
 
 namespace {
-
-const QByteArray oldProgram = "#!/bin/sh\necho old\n";
-const QByteArray newProgram = "#!/bin/sh\necho new build 21\n";
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-// A local feed offering one signed release, a temporary install folder with the "running" executable, and an
-// updater that restarts through a recording starter.
-struct Fixture {
-    QTemporaryDir root;
-    LoopbackHttpServer server;
-    QNetworkAccessManager network;
-    zavik::UpdateSigningKeys keys = zavik::generateUpdateSigningKeys();
-    QString executable = root.filePath(QStringLiteral("bin/zavik"));
-    QString cache = root.filePath(QStringLiteral("cache/Zavik/Updates"));
-    bool mayReplace = true;
-    QStringList started;
-    int quits = 0, flushes = 0;
-    std::unique_ptr<SignedUpdater> updater;
-    std::function<void()> installNow;
-
-    // `served` is what the server sends; the feed declares and signs `signedBytes` with `declaredLength`.
-    void offer(qint64 build, const QByteArray &served, const QByteArray &signedBytes, qint64 declaredLength,
-               qint64 sizeLimit)
-    {
-        QDir().mkpath(root.filePath(QStringLiteral("bin")));
-        QVERIFY(writeFile(executable, oldProgram));
-        const QString release = root.filePath(QStringLiteral("release"));
-        QVERIFY(writeFile(release, signedBytes));
-        const QByteArray signature = zavik::signFile(release, keys.secretKey).value().toBase64();
-        server.answer(QStringLiteral("/zavik"), {200, served});
-        server.answer(QStringLiteral("/feed.xml"),
-                      {200, "<rss><channel><item><title>Zavik</title><version>" + QByteArray::number(build) +
-                                "</version><shortVersionString>2.1</shortVersionString><enclosure url=\"" +
-                                server.url(QStringLiteral("/zavik")).toEncoded() + "\" length=\"" +
-                                QByteArray::number(declaredLength) + "\" signature=\"" + signature +
-                                "\"/></item></channel></rss>"});
-
-        UpdateConfiguration configuration{server.url(QStringLiteral("/feed.xml")),
-                                          keys.publicKey,
-                                          20,
-                                          QStringLiteral("2.0"),
-                                          {std::chrono::milliseconds(2000), true}};
-        SignedUpdaterEnvironment environment;
-        environment.cacheFolder = cache;
-        environment.executablePath = executable;
-        environment.arguments = {QStringLiteral("--background-agent")};
-        environment.sizeLimit = sizeLimit;
-        environment.mayReplace = [this](const QString &) { return mayReplace; };
-        environment.prepareForRestart = [this] { ++flushes; };
-        environment.start = [this](const QString &program, const QStringList &arguments) {
-            started = QStringList{program} + arguments;
-            return true;
-        };
-        environment.quit = [this] { ++quits; };
-        environment.language = [] { return ZavikLanguage::english; };
-        updater = std::make_unique<SignedUpdater>(network, configuration, environment);
-        QObject::connect(updater.get(), &Updater::installOnQuitOffered,
-                         [this](const UpdateItem &, const std::function<void()> &install, bool *accepted) {
-                             installNow = install;
-                             *accepted = true;
-                         });
-    }
-
-    QByteArray installed() const
-    {
-        QFile file(executable);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
-    QStringList staged() const { return QDir(cache).entryList(QDir::Files | QDir::Hidden); }
-};
 
 mode_t modeOf(const QString &path)
 {
@@ -137,7 +55,7 @@ private Q_SLOTS:
         QFETCH(int, downloadError);
         QFETCH(int, installError);
 
-        Fixture f;
+        SignedUpdaterFixture f;
         f.offer(build, served, newProgram, declaredLength, sizeLimit);
         f.mayReplace = mayReplace;
         QSignalSpy failed(f.updater.get(), &Updater::failedToDownloadUpdate);
@@ -178,9 +96,13 @@ private Q_SLOTS:
         }
         QCOMPARE(f.installed(), newProgram);
         QCOMPARE(modeOf(f.executable), mode_t(0755));
-        QCOMPARE(f.flushes, 1);
-        QCOMPARE(f.started, (QStringList{f.executable, QStringLiteral("--background-agent")}));
+        // The program leaves first; the new one starts only as the last step of its way out.
         QCOMPARE(f.quits, 1);
+        QCOMPARE(f.started, QStringList());
+        f.installNow(); // a second press while quitting asks for nothing more
+        QCOMPARE(f.quits, 1);
+        f.lastStep();
+        QCOMPARE(f.started, (QStringList{f.executable, QStringLiteral("--background-agent")}));
         QCOMPARE(f.staged(), QStringList());
         QCOMPARE(QDir(f.root.filePath(QStringLiteral("bin"))).entryList(QDir::Files | QDir::Hidden),
                  QStringList{QStringLiteral("zavik")});
@@ -188,7 +110,7 @@ private Q_SLOTS:
 
     void acceptedUpdateIsPutInPlaceAtQuit()
     {
-        Fixture f;
+        SignedUpdaterFixture f;
         f.offer(21, newProgram, newProgram, newProgram.size(), 1'000'000);
         QSignalSpy finished(f.updater.get(), &Updater::updateCycleFinished);
         f.updater->setAutomaticallyDownloadsUpdates(true);
@@ -203,7 +125,7 @@ private Q_SLOTS:
 
     void olderOrEqualBuildIsNoUpdate()
     {
-        Fixture f;
+        SignedUpdaterFixture f;
         f.offer(20, newProgram, newProgram, newProgram.size(), 1'000'000);
         QSignalSpy none(f.updater.get(), &Updater::noUpdateFound);
         QSignalSpy finished(f.updater.get(), &Updater::updateCycleFinished);
@@ -216,7 +138,7 @@ private Q_SLOTS:
 
     void panelShowsTheOutcome()
     {
-        Fixture f;
+        SignedUpdaterFixture f;
         f.offer(21, newProgram, newProgram, newProgram.size(), 1'000'000);
         QSignalSpy finished(f.updater.get(), &Updater::updateCycleFinished);
         QSignalSpy download(f.updater.get(), &Updater::downloadRequested);

@@ -103,18 +103,20 @@ private Q_SLOTS:
         QVERIFY(QFile::setPermissions(executable, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         QStringList restartedWith;
         int quits = 0;
-        int flushes = 0;
+        std::function<void()> lastStep;
         SignedUpdaterEnvironment environment;
         environment.cacheFolder = root.filePath(QStringLiteral("cache/Zavik/Updates"));
         environment.executablePath = executable;
         environment.arguments = {QStringLiteral("--background-agent")};
         environment.mayReplace = [](const QString &) { return true; };
-        environment.prepareForRestart = [&flushes] { ++flushes; };
         environment.start = [&restartedWith](const QString &program, const QStringList &arguments) {
             restartedWith = QStringList{program} + arguments;
             return true;
         };
-        environment.quit = [&quits] { ++quits; };
+        environment.quitThen = [&](std::function<void()> last) {
+            ++quits;
+            lastStep = std::move(last);
+        };
         environment.language = [] { return ZavikLanguage::english; };
         const UpdateConfiguration configuration{server.url(QStringLiteral("/feed.xml")),
                                                 QByteArray::fromBase64(publicKey->trimmed()),
@@ -158,9 +160,10 @@ private Q_SLOTS:
         service.installDownloadedUpdateAndRelaunch();
         QCOMPARE(readFile(executable), releasedProgram);
         QVERIFY(QFileInfo(executable).isExecutable());
-        QCOMPARE(flushes, 1);
-        QCOMPARE(restartedWith, (QStringList{executable, QStringLiteral("--background-agent")}));
         QCOMPARE(quits, 1);
+        QVERIFY(restartedWith.isEmpty()); // only as the last step of the way out
+        lastStep();
+        QCOMPARE(restartedWith, (QStringList{executable, QStringLiteral("--background-agent")}));
     }
 };
 
