@@ -79,7 +79,11 @@ void leaveOffTaskbars(QWindow &window)
 
 void activate(QWindow &window)
 {
-    window.show();
+    // The window keeps the state the user gave it: a maximised or full-screen one stays so, and a minimised
+    // one comes back as it was before. Not `show()`: it asks for a normal window, taking a maximised one down.
+    if (const Qt::WindowStates states = window.windowStates(); states.testFlag(Qt::WindowMinimized))
+        window.setWindowStates(states & ~Qt::WindowMinimized);
+    window.setVisible(true);
     window.raise();
     window.requestActivate();
 }

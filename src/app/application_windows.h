@@ -33,7 +33,8 @@ void makeSeeThrough(QQuickWindow &window);
 // drop the window's states when it hides it.
 void leaveOffTaskbars(QWindow &window);
 
-// Brings a window forward and asks for the focus; a compositor that refuses focus still leaves it shown.
+// Brings a window forward and asks for the focus; a compositor that refuses focus still leaves it shown. A
+// maximised or full-screen window stays so and a minimised one is restored to what it was.
 void activate(QWindow &window);
 // Top-left corner that centres `size` in the primary screen's available area.
 void centre(QWindow &window);

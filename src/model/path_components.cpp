@@ -1,5 +1,7 @@
 #include "model/path_components.h"
 
+#include "model/single_line_text.h"
+
 namespace zavik {
 
 namespace {
@@ -75,7 +77,7 @@ QByteArray parentPath(QByteArrayView path)
 QString displayedName(QStringView path)
 {
     const QStringView name = lastComponentIn(path);
-    return (name.isEmpty() ? path : name).toString();
+    return singleLineText(name.isEmpty() ? path : name);
 }
 
 FileNameParts splitFileName(QStringView path)

@@ -20,7 +20,7 @@ QByteArray lastPathComponent(QByteArrayView path);
 QString parentPath(QStringView path);
 QByteArray parentPath(QByteArrayView path);
 
-// The last component for a message, or the path itself where it has none (the root).
+// The last component for a message, or the path itself where it has none (the root), on one line.
 QString displayedName(QStringView path);
 
 struct FileNameParts {

@@ -6,6 +6,7 @@
 #include "app/zavik_history_panel_controller.h"
 #include "app/zavik_main_window_controller.h"
 #include "app/zavik_permission_window_controller.h"
+#include "app/zavik_shortcut_actions.h"
 #include "app/zavik_sidebar_controller.h"
 #include "store/support_store_fixture.h"
 #include "ui/shell/store_singleton.h"
@@ -20,6 +21,8 @@
 #include <QTest>
 
 Q_IMPORT_QML_PLUGIN(Zavik_UiPlugin)
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -193,6 +196,44 @@ private Q_SLOTS:
         w.main.show();
         QCOMPARE(w.main.window(), kept);
         QVERIFY(kept->isVisible());
+    }
+
+    // Bringing the main window forward for an action run from outside (`zavik --action …`) or for any other
+    // caller keeps the size the user gave it: a maximised or full-screen window stays so, and a minimised one
+    // comes back as it was before it was minimised.
+    void showingKeepsTheWindowsState_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<Qt::WindowStates>("before");
+        QTest::addColumn<Qt::WindowStates>("after");
+        const Qt::WindowStates maximised(Qt::WindowMaximized), minimised(Qt::WindowMinimized);
+        const Qt::WindowStates full(Qt::WindowFullScreen);
+        QTest::newRow("undo the latest, maximised") << u"undo-latest"_s << maximised << maximised;
+        QTest::newRow("background logs, maximised") << u"open-background-logs"_s << maximised << maximised;
+        QTest::newRow("rules, full screen") << u"open-rules"_s << full << full;
+        QTest::newRow("undo the latest, minimised from maximised")
+            << u"undo-latest"_s << (maximised | minimised) << maximised;
+        QTest::newRow("background logs, minimised") << u"open-background-logs"_s << minimised << Qt::WindowStates();
+    }
+    void showingKeepsTheWindowsState()
+    {
+        QFETCH(QString, action);
+        QFETCH(Qt::WindowStates, before);
+        Windows w;
+        w.main.show();
+        QQuickWindow *const window = w.main.window();
+        window->setWindowStates(before);
+        QCOMPARE(window->windowStates(), before);
+        // What the program does with an action that opens Zavik.
+        ZavikShortcutActions::perform(w.store, *ZavikShortcutActions::named(action));
+        w.main.show(w.store.selectedSection());
+        QVERIFY(window->isVisible());
+        QTEST(window->windowStates(), "after");
+        // Shown again after the user closed it: as it was when closed.
+        const Qt::WindowStates shown = window->windowStates();
+        window->close();
+        w.main.show();
+        QCOMPARE(window->windowStates(), shown);
     }
 
     void launchHidingSparesPanels()

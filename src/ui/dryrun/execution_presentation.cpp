@@ -1,6 +1,7 @@
 #include "ui/dryrun/execution_presentation.h"
 
 #include "model/record_coding.h"
+#include "model/single_line_text.h"
 #include "model/zavik_localizer.h"
 
 #include <cmath>
@@ -124,7 +125,7 @@ ExecutionPresentation::ItemStatusLook ExecutionPresentation::itemStatus(const Ru
     case Kind::succeeded:
         return {u"checkmark.circle.fill"_s, accent, 1,
                 status.text().isEmpty() ? ZavikLocalizer::phrase(u"完成"_s, language)
-                                        : ZavikLocalizer::phrase(u"完成：%@"_s, language, {status.text()}),
+                                        : ZavikLocalizer::phrase(u"完成：%@"_s, language, {zavik::singleLineText(status.text())}),
                 accent};
     case Kind::skipped: return {u"minus.circle.fill"_s, subtle, 1, status.text(), subtle};
     case Kind::failed: return {u"exclamationmark.circle.fill"_s, danger, 1, status.text(), danger};
@@ -141,7 +142,7 @@ QString ExecutionPresentation::itemDetail(const RuleExecutionItem &item, ZavikLa
     const QString destination = item.actionName == zavik::rawValue(RuleActionKind::moveToTrash)
                                     ? ZavikLocalizer::phrase(u"废纸篓"_s, language)
                                 : item.destinationName.isEmpty() ? ZavikLocalizer::phrase(u"目标位置"_s, language)
-                                                                 : item.destinationName;
+                                                                 : zavik::singleLineText(item.destinationName);
     // One row of the table, so a language can place the action and the destination its own way.
     return ZavikLocalizer::phrase(u"%@ → %@"_s, language,
                                   {ZavikLocalizer::phrase(item.actionName, language), destination});
@@ -153,7 +154,7 @@ ExecutionPresentation::ExecutionPresentation(QObject *parent) : QObject(parent)
     const auto status = [this](const RuleExecutionItem &item) { return itemStatus(item.status, language()); };
     m_items = new ExecutionItemModel(
         {Role{"itemID", [](const RuleExecutionItem &item) { return QVariant(zavik::uuidText(item.id)); }},
-         Role{"fileName", [](const RuleExecutionItem &item) { return QVariant(item.fileName); }},
+         Role{"fileName", [](const RuleExecutionItem &item) { return QVariant(zavik::singleLineText(item.fileName)); }},
          Role{"detailText", [this](const RuleExecutionItem &item) { return QVariant(itemDetail(item, language())); }},
          Role{"statusSymbol", [status](const RuleExecutionItem &item) { return QVariant(status(item).symbol); }},
          Role{"statusSymbolColorRole",

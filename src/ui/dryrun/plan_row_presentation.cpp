@@ -2,6 +2,7 @@
 
 #include "engine/held_pipeline_steps.h"
 #include "model/decimal_byte_count.h"
+#include "model/single_line_text.h"
 #include "model/zavik_localizer.h"
 #include "ui/history/review_plan_row_values.h"
 
@@ -102,7 +103,7 @@ PlanRowPresentation PlanRowPresentation::make(const OrganizationPlan &plan, std:
                                               ZavikLanguage language, bool isHeldWithEarlierStep)
 {
     PlanRowPresentation row;
-    row.fileName = plan.file.name;
+    row.fileName = zavik::singleLineText(plan.file.name);
     row.sourceFolder = containingFolder(plan.sourceURL);
     row.actionText = actionTitle(plan.actionKind, language);
     row.actionSymbol = ::actionSymbol(plan.actionKind);

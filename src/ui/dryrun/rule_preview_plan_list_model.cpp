@@ -20,7 +20,7 @@ RulePreviewPlanListModel::RulePreviewPlanListModel(QObject *parent) : QObject(pa
     const auto phrase = [this](const QString &source) { return ZavikLocalizer::phrase(source, language()); };
     m_rows = new KeyedListModel<OrganizationPlan>(
         {Role{"planID", [](const OrganizationPlan &plan) { return QVariant(zavik::uuidText(plan.id)); }},
-         Role{"fileName", [](const OrganizationPlan &plan) { return QVariant(plan.file.name); }},
+         Role{"fileName", [row](const OrganizationPlan &plan) { return QVariant(row(plan).fileName); }},
          Role{"sourceFolder", [row](const OrganizationPlan &plan) { return QVariant(row(plan).sourceFolder); }},
          Role{"actionText", [row](const OrganizationPlan &plan) { return QVariant(row(plan).actionText); }},
          Role{"actionSymbol", [row](const OrganizationPlan &plan) { return QVariant(row(plan).actionSymbol); }},

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Shapes
 import Zavik.Ui
 
 // A list joined by one relation: the pill on the left, the rows after a 46-wide column and 10 of space,
@@ -12,26 +11,17 @@ Item {
     property string title
     property string branchNamespace
     default property alias content: column.data
-    readonly property var paths: connectors.paths
+    readonly property var paths: branchConnectors.paths
 
     implicitWidth: 56 + column.implicitWidth
     implicitHeight: Math.max(column.implicitHeight, 24)
 
-    Repeater {
-        model: connectors.paths
-        delegate: Shape {
-            required property string modelData
-            anchors.fill: parent
-            ShapePath {
-                strokeColor: Colors.fade(Colors.zavikSecondaryText, 0.28)
-                strokeWidth: 1.15
-                fillColor: "transparent"
-                capStyle: ShapePath.RoundCap
-                joinStyle: ShapePath.RoundJoin
-                miterLimit: 10
-                PathSvg { path: modelData }
-            }
-        }
+    // Behind the pill and the rows, and never outside this group's own area.
+    BranchConnectorCanvas {
+        objectName: "branchConnectorCanvas"
+        anchors.fill: parent
+        connectors: branchConnectors
+        color: Colors.fade(Colors.zavikSecondaryText, 0.28)
     }
 
     RuleBuilderRelationPill {
@@ -57,7 +47,7 @@ Item {
     }
 
     BranchConnectors {
-        id: connectors
+        id: branchConnectors
         branchNamespace: root.branchNamespace
         title: root.title
         pill: pill

@@ -110,7 +110,7 @@ void BranchConnectors::followWindow()
 
 void BranchConnectors::refresh()
 {
-    QStringList next;
+    QList<BranchPath> next;
     if (!m_title.isEmpty() && m_pill && m_canvas && !m_namespace.isEmpty()) {
         const QRectF pill = m_pill->mapRectToItem(m_canvas, QRectF(0, 0, m_pill->width(), m_pill->height()));
         // One connector per id: a later registration under the same id replaces the earlier one.
@@ -123,10 +123,13 @@ void BranchConnectors::refresh()
         QList<QRectF> rects = byId.values();
         std::ranges::sort(rects, {}, [](const QRectF &rect) { return rect.center().y(); });
         for (const QRectF &rect : rects)
-            next.append(BranchPath::between(pill, rect).svg());
+            next.append(BranchPath::between(pill, rect));
     }
-    if (next == m_paths) return;
-    m_paths = next;
+    if (next == m_branchPaths) return;
+    m_branchPaths = std::move(next);
+    m_paths.clear();
+    for (const BranchPath &path : std::as_const(m_branchPaths))
+        m_paths.append(path.svg());
     Q_EMIT pathsChanged();
 }
 

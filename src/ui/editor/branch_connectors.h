@@ -71,6 +71,8 @@ public:
     QQuickItem *canvas() const { return m_canvas; }
     void setCanvas(QQuickItem *canvas);
     QStringList paths() const { return m_paths; }
+    // The same connectors as drawable paths, top to bottom.
+    const QList<BranchPath> &branchPaths() const { return m_branchPaths; }
 
     // Maps the pill and the targets again; runs by itself after every animation step of the window.
     Q_INVOKABLE void refresh();
@@ -87,5 +89,6 @@ private:
     QPointer<QQuickItem> m_pill;
     QPointer<QQuickItem> m_canvas;
     QStringList m_paths;
+    QList<BranchPath> m_branchPaths;
     QMetaObject::Connection m_windowConnection, m_frameConnection;
 };

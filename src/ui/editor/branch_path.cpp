@@ -37,3 +37,13 @@ QString BranchPath::svg() const
                     : QStringLiteral(" Q ") + point(segment.control) + QLatin1Char(' ') + point(segment.end);
     return data;
 }
+
+QPainterPath BranchPath::painterPath() const
+{
+    QPainterPath drawn(start);
+    for (const BranchSegment &segment : segments) {
+        if (segment.kind == BranchSegment::Kind::line) drawn.lineTo(segment.end);
+        else drawn.quadTo(segment.control, segment.end);
+    }
+    return drawn;
+}

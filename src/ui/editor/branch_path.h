@@ -5,6 +5,7 @@
 // elbow onto the row's leading edge. Rectangles are in one coordinate space.
 
 #include <QList>
+#include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
@@ -25,4 +26,5 @@ struct BranchPath {
     static BranchPath between(const QRectF &pill, const QRectF &target);
     // The path as SVG path data ("M … L … Q …"), for a ShapePath.
     QString svg() const;
+    QPainterPath painterPath() const;
 };

@@ -1,6 +1,7 @@
 #include "ui/history/operation_log_row_values.h"
 
 #include "model/rule_display_name.h"
+#include "model/single_line_text.h"
 #include "model/zavik_localizer.h"
 
 #include <QLocale>
@@ -121,7 +122,7 @@ OperationLogRowValues operationLogRowValues(const OperationLog &log, const QList
             symbolColor,
             log.statusTitle(language),
             statusColor(log),
-            shownPath(log, undoneLocation),
+            zavik::singleLineText(shownPath(log, undoneLocation)),
             metadataText(log, rules, language),
             log.outcome == OperationLogOutcome::failed ? QStringLiteral("zavikDanger") : QStringLiteral("zavikAccentText"),
             locale.toString(local.time(), QLocale::ShortFormat),

@@ -1,6 +1,7 @@
 #include "ui/history/review_plan_row_values.h"
 
 #include "model/path_components.h"
+#include "model/single_line_text.h"
 #include "model/standardized_path.h"
 #include "model/zavik_localizer.h"
 
@@ -8,7 +9,7 @@
 
 QString planURLPath(const QUrl &url)
 {
-    return url.isLocalFile() ? url.toLocalFile() : url.path();
+    return zavik::singleLineText(url.isLocalFile() ? url.toLocalFile() : url.path());
 }
 
 QString containingFolder(const QUrl &url)
@@ -30,7 +31,7 @@ QString reviewPlanRoute(const OrganizationPlan &plan)
 
 ReviewPlanRowValues reviewPlanRowValues(const OrganizationPlan &plan)
 {
-    return {plan.file.name, reviewPlanRoute(plan), plan.executionBlockReason, zavik::rawValue(plan.actionKind),
+    return {zavik::singleLineText(plan.file.name), reviewPlanRoute(plan), plan.executionBlockReason, zavik::rawValue(plan.actionKind),
             resolvedRuleName(plan)};
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/held_pipeline_steps.h"
 #include "model/organization_plan.h"
+#include "model/single_line_text.h"
 #include "model/zavik_localizer.h"
 #include "ui/history/review_plan_row_values.h"
 
@@ -30,7 +31,7 @@ ReviewQueuePresentation::ReviewQueuePresentation(QObject *parent)
     // Each role words only its own part: a row reads every role in turn.
     m_model = new KeyedListModel<OrganizationPlan>(
         {Role{"planID", [](const OrganizationPlan &plan) { return QVariant(plan.id.toString()); }},
-         Role{"fileName", [](const OrganizationPlan &plan) { return QVariant(plan.file.name); }},
+         Role{"fileName", [](const OrganizationPlan &plan) { return QVariant(zavik::singleLineText(plan.file.name)); }},
          Role{"route", [](const OrganizationPlan &plan) { return QVariant(reviewPlanRoute(plan)); }},
          Role{"hasBlockReason",
               [this](const OrganizationPlan &plan) {

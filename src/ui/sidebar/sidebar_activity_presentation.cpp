@@ -1,6 +1,7 @@
 #include "ui/sidebar/sidebar_activity_presentation.h"
 
 #include "app/edge_geometry.h"
+#include "model/single_line_text.h"
 #include "model/zavik_localizer.h"
 
 #include <QLocale>
@@ -107,7 +108,7 @@ QVariantList SidebarActivityPresentation::items() const
         shown.append(QVariantMap{
             {QStringLiteral("id"), item.id.toString(QUuid::WithoutBraces)},
             {QStringLiteral("ruleName"), item.ruleName},
-            {QStringLiteral("detail"), item.actionName + QStringLiteral(" · ") + item.fileName},
+            {QStringLiteral("detail"), item.actionName + QStringLiteral(" · ") + zavik::singleLineText(item.fileName)},
             {QStringLiteral("canUndo"), item.canUndo},
             {QStringLiteral("timeText"), locale.toString(item.createdAt.toLocalTime().time(), QLocale::ShortFormat)}});
     return shown;

@@ -2,6 +2,7 @@
 #include "ui/dryrun/match_explanation_values.h"
 #include "ui/dryrun/plan_row_presentation.h"
 #include "ui/dryrun/rule_preview_plan_list_model.h"
+#include "ui/history/review_plan_row_values.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -156,6 +157,21 @@ private Q_SLOTS:
         QCOMPARE(row.destinationPath, u"/home/u/Documents/Reports/report.pdf"_s);
         QCOMPARE(row.sizeText, u"1.5 MB"_s);
         QCOMPARE(PlanRowPresentation::make(tag, std::nullopt, ZavikLanguage::german).sizeText, u"1,5 MB"_s);
+    }
+
+    // A row shows its file, its folders and its destination on one line each: line breaks in them show as
+    // marks, so nothing after the first one is lost.
+    void namesWithLineBreaksStayOnOneLine()
+    {
+        auto move = plan(RuleActionKind::moveToFolder);
+        move.file.name = u"line\nbreak.pdf"_s;
+        move.sourceURL = QUrl::fromLocalFile(u"/home/u/In\nbox/line\nbreak.pdf"_s);
+        move.destinationURL = QUrl::fromLocalFile(u"/home/u/Re\r\nports/line\nbreak.pdf"_s);
+        const PlanRowPresentation row = PlanRowPresentation::make(move, std::nullopt, ZavikLanguage::english);
+        QCOMPARE(row.fileName, u"line\u2424break.pdf"_s);
+        QCOMPARE(row.sourceFolder, u"/home/u/In\u2424box"_s);
+        QCOMPARE(row.destinationPath, u"/home/u/Re\u2424ports/line\u2424break.pdf"_s);
+        QCOMPARE(reviewPlanRowValues(move).fileName, u"line\u2424break.pdf"_s);
     }
 
     void actionSummary_data()

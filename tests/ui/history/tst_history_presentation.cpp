@@ -519,25 +519,31 @@ private Q_SLOTS:
     {
         QTest::addColumn<RuleActionKind>("action");
         QTest::addColumn<OperationLogOutcome>("outcome");
+        QTest::addColumn<QString>("destination");
         QTest::addColumn<QString>("path");
         const QString source = QStringLiteral("/home/u/.config/quill/settings.ini");
         const QString trash = QStringLiteral("/home/u/.local/share/Trash/files/settings.ini");
         using O = OperationLogOutcome;
-        QTest::newRow("to the Trash, skipped") << RuleActionKind::moveToTrash << O::skipped << source;
-        QTest::newRow("to the Trash, interrupted") << RuleActionKind::moveToTrash << O::interrupted << source;
-        QTest::newRow("to the Trash, done") << RuleActionKind::moveToTrash << O::completed << source;
-        QTest::newRow("a move, skipped") << RuleActionKind::moveToFolder << O::skipped << trash;
-        QTest::newRow("a move, interrupted before it began") << RuleActionKind::moveToFolder << O::interrupted
+        QTest::newRow("to the Trash, skipped") << RuleActionKind::moveToTrash << O::skipped << trash << source;
+        QTest::newRow("to the Trash, interrupted") << RuleActionKind::moveToTrash << O::interrupted << trash << source;
+        QTest::newRow("to the Trash, done") << RuleActionKind::moveToTrash << O::completed << trash << source;
+        QTest::newRow("a move, skipped") << RuleActionKind::moveToFolder << O::skipped << trash << trash;
+        QTest::newRow("a move, interrupted before it began") << RuleActionKind::moveToFolder << O::interrupted << trash
                                                              << source;
+        // One line a row: a break in a name shows as a mark.
+        QTest::newRow("a move, done, names with line breaks")
+            << RuleActionKind::moveToFolder << O::completed << QStringLiteral("/home/u/Re\r\nports/line\nbreak.txt")
+            << QStringLiteral("/home/u/Re\u2424ports/line\u2424break.txt");
     }
 
     void aRowNamesWhereTheItemIs()
     {
         QFETCH(RuleActionKind, action);
         QFETCH(OperationLogOutcome, outcome);
+        QFETCH(QString, destination);
         OperationLog shown;
         shown.sourceURL = QUrl::fromLocalFile(QStringLiteral("/home/u/.config/quill/settings.ini"));
-        shown.destinationURL = QUrl::fromLocalFile(QStringLiteral("/home/u/.local/share/Trash/files/settings.ini"));
+        shown.destinationURL = QUrl::fromLocalFile(destination);
         shown.actionKind = action;
         shown.outcome = outcome;
         shown.canUndo = outcome == OperationLogOutcome::completed;
