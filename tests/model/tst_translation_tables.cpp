@@ -167,7 +167,7 @@ private Q_SLOTS:
         }
         // Every phrase the views and services use, the rule-health warnings the analyser adds and the texts
         // services hand out.
-        QCOMPARE(rows, 934);
+        QCOMPARE(rows, 937);
         QCOMPARE(twoLanguageRows, 2);
         QCOMPARE(formatKeys, 219);
     }
@@ -216,6 +216,7 @@ private Q_SLOTS:
         QTest::newRow("version es") << QStringLiteral("版本 %@ · Halvenor") << ZavikLanguage::spanish
                                     << QStringLiteral("Versión %@ · Halvenor");
         QTest::newRow("no row") << QStringLiteral("没有这一行") << ZavikLanguage::french << QStringLiteral("没有这一行");
+        QTest::newRow("megabyte fr") << QStringLiteral("MB") << ZavikLanguage::french << QStringLiteral("Mo");
     }
 
     void phraseSpotChecks()
