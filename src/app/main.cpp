@@ -123,7 +123,13 @@ int main(int argc, char *argv[])
     SceneRenderer::apply();
     QGuiApplication::setDesktopFileName(QStringLiteral("zavik"));
     TerminationSignals terminationSignals;
-    if (!channel.listen()) return 1;
+    if (!channel.listen()) {
+        QTextStream(stderr) << ZavikLocalizer::phrase(
+                                   QStringLiteral("Zavik 无法在 %@ 建立实例套接字：它所在的文件夹必须只属于当前用户。"),
+                                   ZavikLanguage::system, {channel.socketPath()})
+                            << '\n';
+        return 1;
+    }
 
     ZavikStore &store = ZavikStore::shared();
     ZavikUpdateService &updateService = ZavikUpdateService::shared();

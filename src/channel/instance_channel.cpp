@@ -1,8 +1,10 @@
 #include "channel/instance_channel.h"
 
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLoggingCategory>
@@ -26,6 +28,17 @@ const QString socketName = QStringLiteral("instance.socket");
 constexpr std::chrono::seconds connectionLimit{10};
 constexpr std::chrono::milliseconds retryInterval{50};
 
+const QString shortSocketRoot = QStringLiteral("/tmp");
+
+// Whether something is there that is not a real folder of ours that nobody else may enter. Nothing there
+// is not foreign: the instance may not have made it yet.
+bool isForeignFolder(const QByteArray &native)
+{
+    struct stat info {};
+    if (::lstat(native.constData(), &info) != 0) return errno != ENOENT;
+    return !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() || (info.st_mode & 0077) != 0;
+}
+
 // The folder exists, is a real folder owned by us, and nobody else may enter it.
 bool ensurePrivateDirectory(const QString &path)
 {
@@ -36,6 +49,18 @@ bool ensurePrivateDirectory(const QString &path)
     if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) return false;
     if ((info.st_mode & 0777) != 0700 && ::chmod(native.constData(), 0700) != 0) return false;
     return true;
+}
+
+QString besideLock(const QString &directory)
+{
+    return QDir(directory).filePath(socketName);
+}
+
+// Where the socket lies outside the runtime folder, its folder: made, and trusted, only as ours alone.
+std::optional<QString> shortSocketFolder(const QString &socketPath, const QString &directory)
+{
+    if (socketPath == besideLock(directory)) return std::nullopt;
+    return QFileInfo(socketPath).path();
 }
 
 std::optional<uid_t> peerUid(QLocalSocket *socket)
@@ -92,9 +117,17 @@ InstanceChannel::~InstanceChannel()
     if (m_server) m_server->close();
 }
 
-QString InstanceChannel::socketPath() const
+QString InstanceChannel::socketPathFor(const QString &directory)
 {
-    return QDir(m_directory).filePath(socketName);
+    const QString beside = besideLock(directory);
+    if (QFile::encodeName(beside).size() <= maximumSocketPathBytes) return beside;
+    // Named after the runtime folder as well as the user, so two runtime folders never share a socket.
+    const QByteArray digest =
+        QCryptographicHash::hash(QFile::encodeName(QDir::cleanPath(directory)), QCryptographicHash::Sha256)
+            .toHex()
+            .left(16);
+    const QString folder = QStringLiteral("zavik-%1-%2").arg(::geteuid()).arg(QString::fromLatin1(digest));
+    return QDir(shortSocketRoot).filePath(folder + u'/' + socketName);
 }
 
 std::expected<bool, InstanceChannelError> InstanceChannel::claim()
@@ -121,9 +154,17 @@ bool InstanceChannel::listen()
         m_server->setSocketOptions(QLocalServer::UserAccessOption);
         connect(m_server, &QLocalServer::newConnection, this, &InstanceChannel::accept);
     }
+    const QString path = socketPath();
+    const std::optional<QString> folder = shortSocketFolder(path, m_directory);
+    // Made as privately as the runtime folder; one found open to others is left alone, as anyone could have
+    // put something in it.
+    if (folder && (isForeignFolder(QFile::encodeName(*folder)) || !ensurePrivateDirectory(*folder))) {
+        qCWarning(lcInstanceChannel) << "cannot listen: the socket's folder is not ours alone";
+        return false;
+    }
     // Holding the lock, any socket there is a killed instance's.
-    QLocalServer::removeServer(socketPath());
-    if (!m_server->listen(socketPath())) {
+    QLocalServer::removeServer(path);
+    if (!m_server->listen(path)) {
         qCWarning(lcInstanceChannel) << "cannot listen:" << m_server->errorString();
         return false;
     }
@@ -194,9 +235,13 @@ std::expected<QString, InstanceChannelError> InstanceChannel::send(const Instanc
     const QByteArray payload = request.encoded();
     if (payload.size() > maximumFrameBytes) return std::unexpected(InstanceChannelError::tooLarge);
     const QDeadlineTimer deadline(wait);
-    const QString path = QDir(directory).filePath(socketName);
+    const QString path = socketPathFor(directory);
+    // Whoever could put a socket in a folder of the shared /tmp could read what is sent there.
+    const std::optional<QString> folder = shortSocketFolder(path, directory);
     QLocalSocket socket;
     for (;;) {
+        if (folder && isForeignFolder(QFile::encodeName(*folder)))
+            return std::unexpected(InstanceChannelError::unsafeDirectory);
         socket.connectToServer(path);
         if (socket.waitForConnected(int(qMax<qint64>(deadline.remainingTime(), 0)))) break;
         if (deadline.hasExpired()) return std::unexpected(InstanceChannelError::noInstance);

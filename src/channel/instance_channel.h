@@ -36,6 +36,9 @@ public:
 
     // Room for a shared selection of tens of thousands of paths in one URL.
     static constexpr qsizetype maximumFrameBytes = 8 * 1024 * 1024;
+    // The longest path Qt's local server binds a socket to: the kernel's address holds 108 bytes, its end
+    // included, and Qt 6.4 refuses a path of 107 already.
+    static constexpr qsizetype maximumSocketPathBytes = 106;
 
     // $XDG_RUNTIME_DIR/zavik, or Qt's private runtime folder when the variable is unset.
     static QString defaultDirectory();
@@ -55,7 +58,11 @@ public:
     // For tests: which peers are served; the same user by default.
     void setPeerCheck(PeerCheck check) { m_peerCheck = std::move(check); }
 
-    QString socketPath() const;
+    QString socketPath() const { return socketPathFor(m_directory); }
+    // The socket beside the lock in `directory`; where that path is too long to bind, a short one in a
+    // private folder of this user's under /tmp named after `directory`, so the instance and every process
+    // that calls it arrive at the same socket.
+    static QString socketPathFor(const QString &directory);
 
     // Whether the request fits in one frame the instance takes.
     static bool fits(const InstanceRequest &request);

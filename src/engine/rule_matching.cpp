@@ -1,6 +1,7 @@
 #include "engine/rule_engine.h"
 
 #include "engine/rule_pattern.h"
+#include "model/byte_count_text.h"
 #include "model/standardized_path.h"
 
 using zavik::engine::PatternMatch;
@@ -8,7 +9,6 @@ using zavik::engine::rulePatternMatch;
 
 namespace {
 
-constexpr double bytesPerMegabyte = 1048576.0;
 constexpr double msecsPerDay = 86400000.0;
 
 template <typename Test> bool anyValue(const QStringList &values, Test test)
@@ -82,7 +82,7 @@ RuleEngine::Verdict RuleEngine::conditionVerdict(const FileRecord &file, const F
     case Kind::largerThanMB:
     case Kind::smallerThanMB: {
         if (!condition.number) return Verdict::undecidable;
-        const double megabytes = double(file.byteSize) / bytesPerMegabyte;
+        const double megabytes = double(file.byteSize) / ruleSizeBytesPerMegabyte;
         return hit(kind == Kind::largerThanMB ? megabytes > *condition.number : megabytes < *condition.number);
     }
     case Kind::modifiedWithinDays:

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -165,6 +166,69 @@ private Q_SLOTS:
         QVERIFY(QFile::link(shared, m_directory + QStringLiteral("-link")));
         InstanceChannel linked(m_directory + QStringLiteral("-link"));
         QCOMPARE(linked.claim(), Claim(std::unexpected(InstanceChannelError::unsafeDirectory)));
+    }
+
+    // A runtime folder deep enough that the socket beside the lock would not fit the kernel's address: the
+    // instance still listens, on a short path in a folder as private, and a client finds it there.
+    void listensWhereverTheRuntimeFolderIs_data()
+    {
+        QTest::addColumn<int>("besideLength"); // bytes of the path the socket would have beside the lock
+        QTest::addColumn<bool>("staysBeside");
+        QTest::newRow("short") << 0 << true;
+        QTest::newRow("at the limit") << int(InstanceChannel::maximumSocketPathBytes) << true;
+        QTest::newRow("one byte over") << int(InstanceChannel::maximumSocketPathBytes) + 1 << false;
+        QTest::newRow("far over") << 200 << false;
+    }
+
+    void listensWhereverTheRuntimeFolderIs()
+    {
+        QFETCH(int, besideLength);
+        QFETCH(bool, staysBeside);
+        const qsizetype besideNow = QFile::encodeName(m_directory + QStringLiteral("/instance.socket")).size();
+        if (besideLength > 0) m_directory += QString(besideLength - besideNow, u'x');
+        const QString beside = m_directory + QStringLiteral("/instance.socket");
+        QVERIFY(besideLength == 0 || QFile::encodeName(beside).size() == besideLength);
+        const QString socket = InstanceChannel::socketPathFor(m_directory);
+        // Gone after the channel closes, so no run leaves a folder behind in /tmp.
+        const auto removeShortFolder = qScopeGuard([&] {
+            if (socket != beside) QDir(QFileInfo(socket).path()).removeRecursively();
+        });
+
+        InstanceChannel channel(m_directory);
+        QCOMPARE(channel.claim(), Claim(true));
+        QVERIFY(channel.listen());
+        QCOMPARE(channel.socketPath(), socket);
+        QCOMPARE(socket == beside, staysBeside);
+        QVERIFY(QFile::encodeName(socket).size() <= InstanceChannel::maximumSocketPathBytes);
+        QCOMPARE(QFile::permissions(QFileInfo(socket).path()) & 0x0077, QFileDevice::Permissions());
+        QCOMPARE(QFileInfo(QFileInfo(socket).path()).ownerId(), ::geteuid());
+
+        answerActions(channel);
+        auto client = start("client", {QStringLiteral("--action"), QStringLiteral("open-rules")});
+        QVERIFY(finish(*client));
+        QCOMPARE(client->readAllStandardOutput(), QByteArray("done open-rules\n"));
+    }
+
+    // The short folder lies in a place everyone writes to: one that is not ours alone is used by neither
+    // side, as what a client sends there could be read by whoever made it.
+    void aSharedShortSocketFolderIsNotUsed()
+    {
+        m_directory += QString(InstanceChannel::maximumSocketPathBytes, u'x');
+        const QString folder = QFileInfo(InstanceChannel::socketPathFor(m_directory)).path();
+        QVERIFY(QDir().mkpath(folder));
+        const auto removeFolder = qScopeGuard([&] { QDir(folder).removeRecursively(); });
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                                  QFileDevice::ReadOther | QFileDevice::WriteOther |
+                                                  QFileDevice::ExeOther));
+
+        InstanceChannel channel(m_directory);
+        QCOMPARE(channel.claim(), Claim(true));
+        QVERIFY(!channel.listen());
+        const std::expected<QString, InstanceChannelError> reply =
+            InstanceChannel::send(InstanceRequest{InstanceRequest::Kind::url, QStringLiteral("zavik://open"), {}},
+                                  m_directory, std::chrono::milliseconds(0));
+        QVERIFY(!reply);
+        QCOMPARE(reply.error(), InstanceChannelError::unsafeDirectory);
     }
 
     void refusesAnotherUser()

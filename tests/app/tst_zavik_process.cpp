@@ -1,9 +1,12 @@
 // The built program as a user meets it: offscreen, in a temporary home with its own XDG folders and a
 // file key store. Waits only on the program itself.
 
+#include "channel/instance_channel.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -40,7 +43,8 @@ struct Session {
     }
     QString socketPath() const
     {
-        return QDir(environment.value(QStringLiteral("XDG_RUNTIME_DIR"))).filePath(QStringLiteral("zavik/instance.socket"));
+        return InstanceChannel::socketPathFor(
+            QDir(environment.value(QStringLiteral("XDG_RUNTIME_DIR"))).filePath(QStringLiteral("zavik")));
     }
     QString statePath() const
     {
@@ -68,9 +72,29 @@ private Q_SLOTS:
                  QStringLiteral("Zavik needs a graphical desktop session (neither DISPLAY nor WAYLAND_DISPLAY is set)."));
     }
 
+    void actionRepliesAndTerminationSavesTheState_data()
+    {
+        QTest::addColumn<int>("runtimeFolderLength");
+        QTest::newRow("usual runtime folder") << 0;
+        // Too deep for a socket beside the lock: the instance listens on a short path and the action finds it.
+        QTest::newRow("runtime folder past the socket limit") << 150;
+    }
+
     void actionRepliesAndTerminationSavesTheState()
     {
+        QFETCH(int, runtimeFolderLength);
         Session session;
+        if (runtimeFolderLength > 0) {
+            QString runtime = session.root.filePath(QStringLiteral("run-"));
+            runtime += QString(runtimeFolderLength - runtime.size(), u'x');
+            QVERIFY(QDir().mkpath(runtime));
+            QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            session.environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        }
+        const QString socketFolder = QFileInfo(session.socketPath()).path();
+        const auto removeShortFolder = qScopeGuard([&] {
+            if (!socketFolder.startsWith(session.root.path())) QDir(socketFolder).removeRecursively();
+        });
         QProcess instance;
         session.start(instance);
         // Ready once it listens.

@@ -167,9 +167,9 @@ private Q_SLOTS:
         }
         // Every phrase the views and services use, the rule-health warnings the analyser adds and the texts
         // services hand out.
-        QCOMPARE(rows, 933);
+        QCOMPARE(rows, 941);
         QCOMPARE(twoLanguageRows, 2);
-        QCOMPARE(formatKeys, 218);
+        QCOMPARE(formatKeys, 219);
     }
 
     // The editor's menus and lists show every kind by its stored title: each needs its eight languages.
@@ -216,6 +216,13 @@ private Q_SLOTS:
         QTest::newRow("version es") << QStringLiteral("版本 %@ · Halvenor") << ZavikLanguage::spanish
                                     << QStringLiteral("Versión %@ · Halvenor");
         QTest::newRow("no row") << QStringLiteral("没有这一行") << ZavikLanguage::french << QStringLiteral("没有这一行");
+        // German statuses end in the ellipsis character, as its other "…" statuses do.
+        QTest::newRow("status under way de")
+            << QStringLiteral("%@中...") << ZavikLanguage::german << QStringLiteral("%@ läuft…");
+        // Japanese writes the full-width colon after 例, as in its other examples.
+        QTest::newRow("tag example ja") << QStringLiteral("例如 Red, Work, 客户") << ZavikLanguage::japanese
+                                        << QStringLiteral("例：赤, 仕事, 顧客");
+        QTest::newRow("megabyte fr") << QStringLiteral("MB") << ZavikLanguage::french << QStringLiteral("Mo");
     }
 
     void phraseSpotChecks()

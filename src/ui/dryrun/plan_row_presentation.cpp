@@ -1,7 +1,7 @@
 #include "ui/dryrun/plan_row_presentation.h"
 
 #include "engine/held_pipeline_steps.h"
-#include "model/decimal_byte_count.h"
+#include "model/byte_count_text.h"
 #include "model/single_line_text.h"
 #include "model/zavik_localizer.h"
 #include "ui/history/review_plan_row_values.h"
@@ -108,7 +108,8 @@ PlanRowPresentation PlanRowPresentation::make(const OrganizationPlan &plan, std:
     row.actionText = actionTitle(plan.actionKind, language);
     row.actionSymbol = ::actionSymbol(plan.actionKind);
     row.destinationPath = planURLPath(plan.destinationURL);
-    row.sizeText = formatDecimalByteCount(plan.file.byteSize, QLocale(localeIdentifier(language)));
+    // In the unit the size conditions count in: a file shown as over 1.5 MB is over a rule's 1.5 MB.
+    row.sizeText = formatRuleSizeByteCount(plan.file.byteSize, language);
     // A hold of the plan's own is the user's to release, whatever an earlier step does: its box says how it
     // stands, and a wait for an earlier step comes under it.
     if (plan.isHeldByOwnReason()) {

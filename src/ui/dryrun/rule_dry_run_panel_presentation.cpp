@@ -1,7 +1,7 @@
 #include "ui/dryrun/rule_dry_run_panel_presentation.h"
 
 #include "engine/rule_value_check.h"
-#include "model/decimal_byte_count.h"
+#include "model/byte_count_text.h"
 #include "model/zavik_localizer.h"
 #include "ui/editor/rule_card_controller.h"
 
@@ -87,8 +87,8 @@ QVariantList RuleDryRunPanelPresentation::metrics() const
 {
     const bool loaded = hasPlans();
     const auto count = [loaded](qsizetype value) { return loaded ? QString::number(value) : loadingValue; };
-    const QString bytes = loaded ? formatDecimalByteCount(m_state->totalBytes(), QLocale(localeIdentifier(language())))
-                                 : loadingValue;
+    // The same unit as the rows' sizes above it.
+    const QString bytes = loaded ? formatRuleSizeByteCount(m_state->totalBytes(), language()) : loadingValue;
     // Protected plans the user released run with the rest: only those still held are counted, with the
     // later steps of their pipelines held with them.
     const qsizetype held = m_state->heldCount();

@@ -4,6 +4,8 @@
 #include "model/zavik_localizer.h"
 #include "ui/editor/rule_value_feedback.h"
 
+#include <QSet>
+
 namespace RuleSummary {
 
 namespace {
@@ -43,9 +45,19 @@ QString categoryText(const QString &value, ZavikLanguage language)
 
 // The summary is one sentence: a part that stands after "When" or after a comma starts in lower case in the
 // languages that write it so. French, Italian and Spanish titles ("Taille supérieure à", "Déplacer vers un
-// dossier") are common words there; an all-capital first word (ZIP, PDF) stays. German keeps its capitals,
-// which its nouns need; its sentence rows start lower case where no noun comes first. English titles keep
-// their title case, as on every other label.
+// dossier") are common words there; an all-capital first word (ZIP, PDF) stays. German capitalises its
+// nouns wherever they stand, so only a title that opens with another word ("In Ordner verschieben",
+// "Nachfolgende Regeln stoppen") is lowered; one that opens with a noun ("Dateiendung", "Zavik-Tag
+// hinzufügen") keeps it. English titles keep their title case, as on every other label.
+bool opensWithGermanNonNoun(const QString &part)
+{
+    // The first words of the German action and strategy titles that are no nouns.
+    static const QSet<QString> words{
+        QStringLiteral("In"),           QStringLiteral("Nach"),    QStringLiteral("Mit"),      QStringLiteral("Als"),
+        QStringLiteral("Nachfolgende"), QStringLiteral("Weitere"), QStringLiteral("Endgültig")};
+    return words.contains(part.section(u' ', 0, 0));
+}
+
 QString midSentence(const QString &part, ZavikLanguage language)
 {
     switch (ZavikLocalizer::resolvedLanguage(language)) {
@@ -53,6 +65,9 @@ QString midSentence(const QString &part, ZavikLanguage language)
     case ZavikLanguage::italian:
     case ZavikLanguage::spanish:
         break;
+    case ZavikLanguage::german:
+        if (opensWithGermanNonNoun(part)) break;
+        return part;
     default:
         return part;
     }

@@ -53,6 +53,24 @@ private:
     const QTranslator &m_qt;
 };
 
+// Qt Quick's own file dialog labels its name filter and its name field with texts that no translation file
+// of Qt 6.4 carries; they read from Zavik's phrase table, so the dialog speaks one language.
+class QuickFileDialogTexts : public QTranslator {
+public:
+    explicit QuickFileDialogTexts(ZavikLanguage language) : m_language(language) {}
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *sourceText, const char *, int) const override
+    {
+        if (qstrcmp(context, "FileDialog") != 0) return {};
+        if (qstrcmp(sourceText, "Filter") == 0) return ZavikLocalizer::phrase(QStringLiteral("筛选"), m_language);
+        if (qstrcmp(sourceText, "File name") == 0) return ZavikLocalizer::phrase(QStringLiteral("文件名"), m_language);
+        return {};
+    }
+
+private:
+    ZavikLanguage m_language;
+};
+
 } // namespace
 
 QString installedFile(ZavikLanguage language)
@@ -70,10 +88,17 @@ void apply(ZavikLanguage language)
     QLocale::setDefault(QLocale(localeIdentifier(language)));
     static std::unique_ptr<QTranslator> installed;
     static std::unique_ptr<FileTypeTexts> fileTypes;
+    static std::unique_ptr<QuickFileDialogTexts> quickDialog;
     if (installed) QCoreApplication::removeTranslator(installed.get());
     if (fileTypes) QCoreApplication::removeTranslator(fileTypes.get());
+    if (quickDialog) QCoreApplication::removeTranslator(quickDialog.get());
+    quickDialog.reset();
     fileTypes.reset();
     installed.reset();
+    if (ZavikLocalizer::resolvedLanguage(language) != ZavikLanguage::english) {
+        quickDialog = std::make_unique<QuickFileDialogTexts>(language);
+        QCoreApplication::installTranslator(quickDialog.get());
+    }
     const QString name = installedFile(language);
     if (name.isEmpty()) return;
     auto translator = std::make_unique<QTranslator>();

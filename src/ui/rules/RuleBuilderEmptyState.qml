@@ -3,9 +3,13 @@ import QtQuick.Controls
 import Zavik.Ui
 
 // What the rule list shows while it holds no rule: pick a folder to start, or make a rule. Its host
-// decides what either button does.
+// decides what either button does, and may say what is missing in its own words.
 FlatSection {
     id: root
+
+    property string title: root.phrase("选择文件夹开始")
+    property string detail: root.phrase("先选择需要自动化监控和执行的文件夹，之后再添加规则。")
+    property string pickFolderText: root.phrase("选择文件夹开始")
 
     signal pickFolderRequested()
     signal addRequested()
@@ -33,7 +37,7 @@ FlatSection {
         }
         ZText {
             anchors.horizontalCenter: parent.horizontalCenter
-            text: root.phrase("选择文件夹开始")
+            text: root.title
             font.pixelSize: 15
             font.weight: Type.semibold
         }
@@ -42,7 +46,7 @@ FlatSection {
             width: Math.min(implicitWidth, root.width - 48)
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            text: root.phrase("先选择需要自动化监控和执行的文件夹，之后再添加规则。")
+            text: root.detail
             font.pixelSize: Type.caption
             color: Colors.zavikSubtleText
         }
@@ -52,7 +56,7 @@ FlatSection {
             ToolbarButton {
                 objectName: "pickFolder"
                 systemImage: "folder.badge.plus"
-                text: root.phrase("选择文件夹开始")
+                text: root.pickFolderText
                 onClicked: root.pickFolderRequested()
             }
             ToolbarButton {

@@ -42,6 +42,9 @@ FocusScope {
     }
     property Component emptyState: Component {
         RuleBuilderEmptyState {
+            title: root.controller.texts.emptyTitle
+            detail: root.controller.texts.emptyDetail
+            pickFolderText: root.controller.texts.emptyPickFolder
             onPickFolderRequested: root.controller.pickMonitoredFolder()
             onAddRequested: root.controller.addRule()
         }

@@ -201,8 +201,11 @@ QVariantMap RulePackageTransfer::strategyQuestion(const RuleImportPreview &previ
                         QStringList{phrase(QStringLiteral("继续导入")), phrase(QStringLiteral("取消"))});
     }
     if (!preview.riskyRules.isEmpty()) {
-        question.insert(QStringLiteral("riskyTitle"),
-                        phrase(QStringLiteral("以下规则含高风险动作，导入后不会在后台自动执行。请确认来源可信：")));
+        question.insert(
+            QStringLiteral("riskyTitle"),
+            phrase(preview.riskyRules.size() == 1
+                       ? QStringLiteral("这条规则含高风险动作，导入后不会在后台自动执行。请确认来源可信：")
+                       : QStringLiteral("以下规则含高风险动作，导入后不会在后台自动执行。请确认来源可信：")));
         question.insert(QStringLiteral("riskyRules"), riskyRulesForView(preview.riskyRules, language));
     }
     return question;

@@ -39,7 +39,8 @@ class RulesPageController : public QObject {
     Q_PROPERTY(bool canExport READ canExport NOTIFY changed)
     Q_PROPERTY(bool isScanning READ isScanning NOTIFY changed)
     // The page's fixed texts by role: trash, add, folder, scan, health, import, export, history, settings,
-    // more, customRule, fromTemplate, addGlobalExclusion, exclusionsTitle, exclusionsDetail.
+    // more, customRule, fromTemplate, addGlobalExclusion, exclusionsTitle, exclusionsDetail, and the empty
+    // rule list's emptyTitle, emptyDetail and emptyPickFolder.
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
     // The guide card (see GettingStarted::card) plus `shown`.
     Q_PROPERTY(QVariantMap guide READ guide NOTIFY changed)

@@ -1,3 +1,4 @@
+#include "engine/rule_engine.h"
 #include "store/support_store_fixture.h"
 #include "ui/dryrun/match_explanation_values.h"
 #include "ui/dryrun/plan_row_presentation.h"
@@ -155,8 +156,45 @@ private Q_SLOTS:
         QCOMPARE(row.actionSymbol, u"tag.fill"_s);
         QCOMPARE(row.sourceFolder, u"/home/u/Downloads"_s);
         QCOMPARE(row.destinationPath, u"/home/u/Documents/Reports/report.pdf"_s);
-        QCOMPARE(row.sizeText, u"1.5 MB"_s);
-        QCOMPARE(PlanRowPresentation::make(tag, std::nullopt, ZavikLanguage::german).sizeText, u"1,5 MB"_s);
+        QCOMPARE(row.sizeText, u"1.4 MB"_s);
+        QCOMPARE(PlanRowPresentation::make(tag, std::nullopt, ZavikLanguage::german).sizeText, u"1,4 MB"_s);
+    }
+
+    // A row's size beside a "larger than 1.5 MB" rule reads in the unit the rule counts in, with the unit
+    // name the size field uses: what reads over 1.5 MB is what the rule takes, and a file of 1.55 million
+    // bytes, which the rule leaves, no longer reads "1.6 MB".
+    void aSizeReadsInTheUnitItsRuleMatchesIn_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<ZavikLanguage>("language");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("matches");
+        using L = ZavikLanguage;
+        QTest::newRow("1.55 decimal MB, under the bound") << qint64(1'550'000) << L::english << u"1.5 MB"_s << false;
+        QTest::newRow("1.6 decimal MB, just over") << qint64(1'600'000) << L::english << u"1.5 MB"_s << true;
+        QTest::newRow("1.7 decimal MB") << qint64(1'700'000) << L::english << u"1.6 MB"_s << true;
+        QTest::newRow("French names the unit as its field") << qint64(1'700'000) << L::french << u"1,6 Mo"_s << true;
+        QTest::newRow("German separator") << qint64(1'700'000) << L::german << u"1,6 MB"_s << true;
+        QTest::newRow("kilobytes of 1,024 bytes") << qint64(512'000) << L::english << u"500 KB"_s << false;
+        QTest::newRow("French kilobytes") << qint64(2048) << L::french << u"2 Ko"_s << false;
+        QTest::newRow("gigabytes") << qint64(3LL << 30) << L::english << u"3.00 GB"_s << true;
+    }
+
+    void aSizeReadsInTheUnitItsRuleMatchesIn()
+    {
+        QFETCH(qint64, bytes);
+        QFETCH(ZavikLanguage, language);
+        QFETCH(QString, shown);
+        QFETCH(bool, matches);
+        OrganizationPlan sized = plan(RuleActionKind::moveToFolder);
+        sized.file.byteSize = bytes;
+        QCOMPARE(PlanRowPresentation::make(sized, std::nullopt, language).sizeText, shown);
+
+        OrganizationRule rule;
+        rule.conditionKind = RuleConditionKind::largerThanMB;
+        rule.conditionValue = u"1.5"_s;
+        const RuleEngine engine({}, {}, {}, language);
+        QCOMPARE(engine.matches(sized.file, engine.evaluationContext(sized.file), engine.compile(rule)), matches);
     }
 
     // A row shows its file, its folders and its destination on one line each: line breaks in them show as

@@ -45,6 +45,31 @@ private Q_SLOTS:
         QCOMPARE(folderType(), folder);
     }
 
+    // Qt Quick's file dialog, which opens files for Zavik, labels its name filter in the chosen language,
+    // also where Qt's translation files carry no text for it.
+    void quickFileDialogTexts_data()
+    {
+        QTest::addColumn<ZavikLanguage>("language");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("fileName");
+        QTest::newRow("english") << ZavikLanguage::english << u"Filter"_qs << u"File name"_qs;
+        QTest::newRow("spanish") << ZavikLanguage::spanish << u"Filtro"_qs << u"Nombre de archivo"_qs;
+        QTest::newRow("french") << ZavikLanguage::french << u"Filtre"_qs << u"Nom de fichier"_qs;
+        QTest::newRow("japanese") << ZavikLanguage::japanese << u"フィルタ"_qs << u"ファイル名"_qs;
+    }
+
+    void quickFileDialogTexts()
+    {
+        QFETCH(ZavikLanguage, language);
+        QFETCH(QString, filter);
+        QFETCH(QString, fileName);
+        ToolkitTranslations::apply(language);
+        QCOMPARE(QCoreApplication::translate("FileDialog", "Filter"), filter);
+        QCOMPARE(QCoreApplication::translate("FileDialog", "File name"), fileName);
+        // Another dialog's texts are left to Qt.
+        QCOMPARE(QCoreApplication::translate("FontDialog", "Filter"), u"Filter"_qs);
+    }
+
     // A change of language replaces the texts; back to English, none of the other language's stays.
     void followsAChange()
     {

@@ -258,6 +258,42 @@ private Q_SLOTS:
         QVERIFY(!t.store().rules().last().allowsBackgroundExecution);
     }
 
+    // The line over the risky rules speaks of one rule or of several, as many as the package holds.
+    void theRiskyListIsIntroducedForItsCount_data()
+    {
+        QTest::addColumn<int>("riskyCount");
+        QTest::addColumn<ZavikLanguage>("language");
+        QTest::addColumn<QString>("title");
+        const QString oneSpanish = QStringLiteral("Esta regla contiene acciones de alto riesgo y no se ejecutará en "
+                                                  "segundo plano tras importarla. Asegúrate de que su origen sea de "
+                                                  "confianza:");
+        QTest::newRow("one, Spanish") << 1 << ZavikLanguage::spanish << oneSpanish;
+        QTest::newRow("two, Spanish") << 2 << ZavikLanguage::spanish
+                                      << QStringLiteral("Estas reglas contienen acciones de alto riesgo y no se "
+                                                        "ejecutarán en segundo plano tras importarlas. Asegúrate de "
+                                                        "que su origen sea de confianza:");
+        QTest::newRow("one, English") << 1 << ZavikLanguage::english
+                                      << QStringLiteral("This rule contains high-risk actions and will not run in the "
+                                                        "background after import. Make sure you trust where it comes "
+                                                        "from:");
+    }
+
+    void theRiskyListIsIntroducedForItsCount()
+    {
+        QFETCH(int, riskyCount);
+        QFETCH(ZavikLanguage, language);
+        QFETCH(QString, title);
+        Transfer t;
+        t.store().setAppLanguage(language);
+        QList<OrganizationRule> rules;
+        for (int i = 0; i < riskyCount; ++i)
+            rules.append(
+                pdfRule(QStringLiteral("Script %1").arg(i), RuleActionKind::runShellScript, QStringLiteral("true")));
+        t.transfer.importRulePackage();
+        t.answer(t.writePackage(QStringLiteral("risky.json"), rules));
+        QCOMPARE(t.transfer.question().value(QStringLiteral("riskyTitle")).toString(), title);
+    }
+
     void anAnswerAfterThePageWentAwayDoesNothing()
     {
         Transfer t;

@@ -231,6 +231,47 @@ private Q_SLOTS:
         QVERIFY(page.store().isSettingsWindowPresented());
     }
 
+    // With no rule, the list asks for what is missing: a folder first, or, once folders are watched, a rule.
+    void theEmptyListAsksForWhatIsMissing_data()
+    {
+        QTest::addColumn<int>("folderCount");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("detail");
+        QTest::addColumn<QString>("pickFolder");
+        QTest::newRow("no folder") << 0 << QStringLiteral("选择文件夹开始")
+                                   << QStringLiteral("先选择需要自动化监控和执行的文件夹，之后再添加规则。")
+                                   << QStringLiteral("选择文件夹开始");
+        QTest::newRow("three folders") << 3 << QStringLiteral("新建规则开始")
+                                       << QStringLiteral("文件夹已在监控中，新建规则来决定如何整理其中的文件。")
+                                       << QStringLiteral("选择文件夹");
+    }
+
+    void theEmptyListAsksForWhatIsMissing()
+    {
+        QFETCH(int, folderCount);
+        QFETCH(QString, title);
+        QFETCH(QString, detail);
+        QFETCH(QString, pickFolder);
+        Page page;
+        page.store().setRules({});
+        QList<MonitoredFolder> folders;
+        for (int i = 0; i < folderCount; ++i) {
+            MonitoredFolder folder;
+            folder.url = QUrl::fromLocalFile(page.fixture.root.filePath(QStringLiteral("home/F%1").arg(i)));
+            folders.append(folder);
+        }
+        QSignalSpy changed(page.controller.get(), &RulesPageController::changed);
+        page.store().setFolders(folders);
+        if (folderCount > 0) QVERIFY(!changed.isEmpty()); // the view reads the texts again
+        const QVariantMap texts = page.controller->texts();
+        const auto phrase = [&](const QString &source) {
+            return ZavikLocalizer::phrase(source, page.store().appLanguage());
+        };
+        QCOMPARE(texts.value(QStringLiteral("emptyTitle")).toString(), phrase(title));
+        QCOMPARE(texts.value(QStringLiteral("emptyDetail")).toString(), phrase(detail));
+        QCOMPARE(texts.value(QStringLiteral("emptyPickFolder")).toString(), phrase(pickFolder));
+    }
+
     void theHistoryButtonReachesTheProgramsPanel()
     {
         Page page;
