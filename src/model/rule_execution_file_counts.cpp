@@ -8,7 +8,6 @@ using Kind = RuleExecutionItemStatus::Kind;
 
 // What one file's steps have come to so far.
 struct FileSteps {
-    bool begun = false;
     bool unended = false; // a step still waits or runs
     bool done = false;
     bool failed = false;
@@ -25,17 +24,17 @@ RuleExecutionFileCounts RuleExecutionFileCounts::of(const QList<RuleExecutionIte
         const auto found = files.find(file);
         FileSteps &steps = found != files.end() ? *found : *files.insert(file, {});
         const Kind kind = item.status.kind();
-        steps.begun |= kind != Kind::pending;
         steps.unended |= kind == Kind::pending || kind == Kind::running;
         steps.done |= kind == Kind::succeeded;
         steps.failed |= kind == Kind::failed;
     }
     RuleExecutionFileCounts counts;
     counts.files = files.size();
-    // A failure counts as soon as it happens; done and skipped wait for the file's last step, so that no
-    // count goes down while the run goes on.
+    // A failure counts as soon as it happens (the file's later steps are not run); done and skipped wait
+    // for the file's last step, so that no count goes down while the run goes on. A file still under way,
+    // however long its transfer, is not processed yet.
     for (const FileSteps &steps : std::as_const(files)) {
-        counts.processed += steps.begun;
+        counts.processed += steps.failed || !steps.unended;
         if (steps.failed)
             ++counts.failed;
         else if (!steps.unended)

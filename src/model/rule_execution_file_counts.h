@@ -7,7 +7,7 @@
 // of them it has.
 struct RuleExecutionFileCounts {
     qint64 files = 0;
-    qint64 processed = 0; // files whose first step has begun
+    qint64 processed = 0; // files failed, or whose steps have all ended
     qint64 succeeded = 0; // files whose steps have all ended, at least one done and none failed
     qint64 failed = 0;    // files one of whose steps failed
     qint64 skipped = 0;   // files whose steps have all ended skipped

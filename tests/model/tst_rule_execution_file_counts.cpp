@@ -33,9 +33,10 @@ private Q_SLOTS:
         QTest::addColumn<QList<qint64>>("counts"); // files, processed, succeeded, failed, skipped
         QTest::newRow("three pipelines done") << QStringList{"ddd", "ddd", "ddd"} << QList<qint64>{3, 3, 3, 0, 0};
         QTest::newRow("a copy and a Trash move, and a copy") << QStringList{"dd", "d"} << QList<qint64>{2, 2, 2, 0, 0};
-        QTest::newRow("a file under way is processed, not yet done")
-            << QStringList{"ddp", "ppp"} << QList<qint64>{2, 1, 0, 0, 0};
-        QTest::newRow("its first step running") << QStringList{"rpp"} << QList<qint64>{1, 1, 0, 0, 0};
+        QTest::newRow("a file under way is neither processed nor done")
+            << QStringList{"ddp", "ppp"} << QList<qint64>{2, 0, 0, 0, 0};
+        QTest::newRow("its first step running") << QStringList{"rpp"} << QList<qint64>{1, 0, 0, 0, 0};
+        QTest::newRow("its last step running") << QStringList{"ddr", "d"} << QList<qint64>{2, 1, 1, 0, 0};
         QTest::newRow("a later step failed: failed, not done as well")
             << QStringList{"df", "ddd"} << QList<qint64>{2, 2, 1, 1, 0};
         QTest::newRow("a failure counts before the file's last step ends")

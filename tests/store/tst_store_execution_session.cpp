@@ -70,6 +70,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("processed");
         QTest::addColumn<int>("succeeded");
         QTest::addColumn<int>("failed");
+        QTest::newRow("running is not processed yet")
+            << QList<QList<Kind>>{{Kind::running}} << Kind::running << 0 << 0 << 0;
         QTest::newRow("running then succeeded in one window")
             << QList<QList<Kind>>{{Kind::running, Kind::succeeded}} << Kind::succeeded << 1 << 1 << 0;
         QTest::newRow("running, then failed in the next window")
@@ -124,7 +126,8 @@ private Q_SLOTS:
         QCOMPARE(changes.size(), 0);
         f.time.advance(1);
         QCOMPARE(changes.size(), 1); // both in one write
-        QCOMPARE(store.ruleExecutionSession()->processedCount, 2);
+        for (const RuleExecutionItem &item : store.ruleExecutionSession()->items)
+            QCOMPARE(item.status.kind(), Kind::running);
     }
 
     void statusesWithoutASessionAreNotKept()

@@ -81,7 +81,8 @@ public:
     static int stageRank(RuleExecutionStage stage);
     static HeaderLook headerLook(RuleExecutionStage stage);
     static StripElementLook stripElement(RuleExecutionStage current, RuleExecutionStage element);
-    // Processed steps / steps, capped at 1; 0 without items: the bar moves with every step.
+    // Ended steps / steps, capped at 1; 0 without items: the bar moves with every step, and a step under way
+    // does not fill its share.
     static double progressValue(const RuleExecutionSession &session);
     // The whole per cent, truncated (0.999 reads 99).
     static int percent(double progressValue);

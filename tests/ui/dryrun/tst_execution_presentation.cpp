@@ -3,8 +3,13 @@
 #include "store/support_store_fixture.h"
 #include "ui/dryrun/execution_presentation.h"
 
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <atomic>
+#include <cerrno>
 
 using namespace Qt::StringLiterals;
 using Stage = RuleExecutionStage;
@@ -110,10 +115,10 @@ private Q_SLOTS:
         QTest::newRow("an empty error still wins") << emptyError << QString();
         QTest::newRow("error while running") << runningError << u"Disk full"_s;
         QTest::newRow("running, no items") << session(Stage::preparing) << u"Preparing execution plans…"_s;
-        // A running item is under way: processed, as the store counts it.
+        // A running item is under way: not processed until it has ended.
         QTest::newRow("running") << session(Stage::executing, {item(u"a"_s, Status::succeeded({})),
                                                                item(u"b"_s, Status::running()), item(u"c"_s)})
-                                 << u"Processing 2 / 3"_s;
+                                 << u"Processing 1 / 3"_s;
         QTest::newRow("cancelled") << session(Stage::cancelled)
                                    << u"The run was interrupted. Items already done can be undone."_s;
         QTest::newRow("finished") << done << u"1 succeeded · 1 failed"_s;
@@ -334,6 +339,69 @@ private Q_SLOTS:
         for (const QVariant &counter : presentation.counters())
             shownCounters.append(counter.toMap().value(u"value"_s).toString());
         QCOMPARE(shownCounters, counters);
+    }
+
+    // A file whose transfer is under way, however long it takes, is not processed: the counter, the footer
+    // and the bar leave it out until its step has ended. A copy then a Trash move of one file fills half the
+    // bar once the copy is done, and the file counts as processed only after its Trash move.
+    void aFileUnderWayIsNotProcessed_data()
+    {
+        QTest::addColumn<QString>("work");     // "move" across volumes, or "copy then Trash"
+        QTest::addColumn<QString>("heldStep"); // the step held until the test lets it go
+        QTest::addColumn<double>("progress");
+        QTest::addColumn<QString>("processed");
+        QTest::newRow("a move to another volume, its copy under way") << u"move"_s << u"copy"_s << 0.0 << u"0"_s;
+        QTest::newRow("the copy under way") << u"copy then Trash"_s << u"copy"_s << 0.0 << u"0"_s;
+        QTest::newRow("the copy done, the Trash move under way")
+            << u"copy then Trash"_s << u"Trash"_s << 0.5 << u"0"_s;
+    }
+    void aFileUnderWayIsNotProcessed()
+    {
+        QFETCH(QString, work);
+        QFETCH(QString, heldStep);
+        QFETCH(double, progress);
+        QFETCH(QString, processed);
+        RunFixture r;
+        QList<OrganizationPlan> plans = r.plansOfKinds(work == u"move"_s ? u"m"_s : u"c"_s);
+        if (work != u"move"_s) {
+            OrganizationPlan trash = r.plan(plans[0].sourceURL.toLocalFile(),
+                                            r.f.root.filePath(u"xdg-data/Trash/files/f1.txt"_s),
+                                            RuleActionKind::moveToTrash);
+            trash.file = plans[0].file;
+            plans.append(trash);
+        }
+        QSemaphore underWay;
+        QSemaphore mayGo;
+        std::atomic_bool held = false;
+        r.faults = [&](Step step, const QString &path) {
+            const bool isSource = path.endsWith(u"Downloads/f1.txt"_s);
+            // The move finds the destination on another volume and copies across.
+            if (work == u"move"_s && step == Step::rename && isSource) return EXDEV;
+            const bool isHeld = heldStep == u"copy"_s ? step == Step::copyItem : step == Step::rename && isSource;
+            if (isHeld && !held.exchange(true)) {
+                underWay.release();
+                mayGo.acquire();
+            }
+            return 0;
+        };
+        ExecutionPresentation presentation;
+        presentation.setStore(&r.store);
+        const std::function<bool()> hasEnded = r.startOnRoad(u"session"_s, plans);
+        // Let go, and the run ended, whatever a check below finds.
+        const auto runEnds = qScopeGuard([&] {
+            mayGo.release();
+            (void)QTest::qWaitFor(hasEnded, 20'000);
+        });
+        QVERIFY(QTest::qWaitFor([&] { return underWay.tryAcquire(); }, 20'000));
+        r.store.flushRuleExecutionItemStatuses();
+        QVERIFY(presentation.isRunning());
+        QCOMPARE(presentation.progressValue(), progress);
+        QCOMPARE(presentation.counters().first().toMap().value(u"value"_s).toString(), processed);
+        QCOMPARE(presentation.footerText(), u"Processing %1 / 1"_s.arg(processed));
+        mayGo.release();
+        QVERIFY(QTest::qWaitFor(hasEnded, 20'000));
+        QCOMPARE(presentation.progressValue(), 1.0);
+        QCOMPARE(presentation.counters().first().toMap().value(u"value"_s).toString(), u"1"_s);
     }
 
     // Each new session value reaches the log row by row: a status change is one changed row, never a reset;
