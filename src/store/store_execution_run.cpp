@@ -56,45 +56,61 @@ void ZavikStore::executeRule(const QUuid &id)
     const OrganizationRule rule = *found;
     const QUuid sessionID = QUuid::createUuid();
     beginRuleExecutionSession(sessionID, rule, {});
-    setStatusMessage(
-        ZavikLocalizer::phrase(QStringLiteral("正在生成“%@”的执行方案…"), m_appLanguage, {rule.name}));
+    const QString preparing =
+        ZavikLocalizer::phrase(QStringLiteral("正在生成“%@”的执行方案…"), m_appLanguage, {rule.name});
+    setStatusMessage(preparing);
 
-    startRuleExecutionTask([this, rule, sessionID](const CancellationToken &cancellation) {
+    startRuleExecutionTask([this, rule, sessionID, preparing](const CancellationToken &cancellation) {
         auto ended = std::make_shared<QPromise<void>>();
         ended->start();
         const auto finish = [this, ended] {
             m_isPreparingRuleExecution = false;
             ended->finish();
         };
-        continueIn(this, previewPlansDetached(rule),
-                   [this, rule, sessionID, cancellation, finish](QList<OrganizationPlan> plans) {
-                       if (!m_ruleExecutionSession || m_ruleExecutionSession->id != sessionID) return finish();
-                       if (cancellation.isCancelled()) {
-                           completeCancelledRuleExecutionBeforeSnapshot(sessionID);
-                           return finish();
-                       }
-                       if (std::ranges::none_of(m_rules,
-                                                [&rule](const OrganizationRule &held) { return held.id == rule.id; })) {
-                           clearRuleExecutionSession(sessionID);
-                           return finish();
-                       }
-                       if (plans.isEmpty()) {
-                           clearRuleExecutionSession(sessionID);
-                           setStatusMessage(ZavikLocalizer::phrase(QStringLiteral("“%@”当前没有可执行的整理方案"),
-                                                                   m_appLanguage, {rule.name}));
-                           return finish();
-                       }
-                       setPlans(plans);
-                       setOrganizeShowsFirstTen(false);
-                       flushRuleExecutionItemStatuses();
-                       updateRuleExecutionSession(sessionID, [&plans](RuleExecutionSession &session) {
-                           session.items = ruleExecutionItems(plans);
-                       });
-                       continueIn(this,
-                                  performRuleExecution(sessionID, plans, PlanConflictDetector::Strategy::autoRename,
-                                                       cancellation),
-                                  finish);
-                   });
+        // Its end, whoever ends the run first: a replaced session, the user's cancel, the rule deleted.
+        const auto endedEarly = [this, rule, sessionID, cancellation, finish] {
+            if (!m_ruleExecutionSession || m_ruleExecutionSession->id != sessionID) {
+                finish();
+                return true;
+            }
+            if (cancellation.isCancelled()) {
+                completeCancelledRuleExecutionBeforeSnapshot(sessionID);
+                finish();
+                return true;
+            }
+            if (std::ranges::none_of(m_rules, [&rule](const OrganizationRule &held) { return held.id == rule.id; })) {
+                clearRuleExecutionSession(sessionID);
+                finish();
+                return true;
+            }
+            return false;
+        };
+        // The rule's files as its Dry Run reads them: before any scan, or with a scan grown stale, the
+        // folders are scanned first, so that ▶ runs what the Dry Run would list. A run cut short scans nothing.
+        const QFuture<void> scanned =
+            cancellation.isCancelled() ? QtFuture::makeReadyFuture() : refreshScannedFilesForRuleDryRunIfNeeded(false);
+        continueIn(this, scanned, [=, this] {
+            if (endedEarly()) return;
+            setStatusMessage(preparing);
+            continueIn(this, previewPlansDetached(rule), [=, this](QList<OrganizationPlan> plans) {
+                if (endedEarly()) return;
+                if (plans.isEmpty()) {
+                    clearRuleExecutionSession(sessionID);
+                    setStatusMessage(ZavikLocalizer::phrase(QStringLiteral("“%@”当前没有可执行的整理方案"),
+                                                            m_appLanguage, {rule.name}));
+                    return finish();
+                }
+                setPlans(plans);
+                setOrganizeShowsFirstTen(false);
+                flushRuleExecutionItemStatuses();
+                updateRuleExecutionSession(
+                    sessionID, [&plans](RuleExecutionSession &session) { session.items = ruleExecutionItems(plans); });
+                continueIn(
+                    this,
+                    performRuleExecution(sessionID, plans, PlanConflictDetector::Strategy::autoRename, cancellation),
+                    finish);
+            });
+        });
         return ended->future();
     });
 }

@@ -20,24 +20,46 @@ const QString onlyNewFolderPhrase = QStringLiteral(
 const QString applyingPhrase = QStringLiteral("正在整理 %d 个文件…");
 const QString appliedPhrase = QStringLiteral("已整理 %d 个文件 · 已创建快照 %@");
 const QString stoppedPhrase = QStringLiteral("整理已停止 · 已整理 %d 个文件");
+const QString waitingForEarlierStepPhrase = QStringLiteral(
+    "未执行任何动作：所选步骤都在等待同一文件的前一步，而那一步未被选中或已不在复查队列中。请一并选中前一步，或刷新复查队列。");
 const QString noPlanPhrase = QStringLiteral("“%@”当前没有可执行的整理方案");
 const QString ruleGonePhrase = QStringLiteral("这条规则已被删除，Dry Run 的结果没有执行。");
 
-// Why nothing of the chosen plans ran: when the new-folder guard held them all (each held plan by the guard
-// or with an earlier step it held), that and the way on (the release on the plan's row); when each only
-// waits for an earlier step that was not chosen, that there is nothing to run (no project file is among
-// them); else the general line.
-QString nothingRunText(const QList<OrganizationPlan> &held, const QString &otherwise, ZavikLanguage language)
+// Why nothing of the chosen plans ran, and whether that is a failure. When each only waits for an earlier
+// step of its file that was not chosen, there is nothing to run (no project file is among them); asked
+// from the review queue (`fromQueue`), where the step may also have been taken out, nothing failed: the
+// queue did as asked, and the line says which step to add. When the new-folder guard held them all (each
+// held plan by the guard or with an earlier step it held), that and the way on (the release on the plan's
+// row); else the general line.
+struct NothingRun {
+    QString text;
+    bool isFailure = true;
+};
+
+NothingRun nothingRun(const QList<OrganizationPlan> &held, const QString &otherwise, ZavikLanguage language,
+                      bool fromQueue)
 {
     const auto byGuard = [](const OrganizationPlan &plan) { return plan.isHeldBy(OrganizationPlanBlockKind::newFolder); };
     const auto withEarlierStep = [](const OrganizationPlan &plan) {
         return plan.isHeldBy(OrganizationPlanBlockKind::earlierStep);
     };
     const auto withGuard = [&](const OrganizationPlan &plan) { return byGuard(plan) || withEarlierStep(plan); };
-    if (std::ranges::all_of(held, withEarlierStep)) return ZavikLocalizer::phrase(nothingExecutablePhrase, language);
+    if (std::ranges::all_of(held, withEarlierStep))
+        return fromQueue ? NothingRun{ZavikLocalizer::phrase(waitingForEarlierStepPhrase, language), false}
+                         : NothingRun{ZavikLocalizer::phrase(nothingExecutablePhrase, language)};
     if (!std::ranges::any_of(held, byGuard) || !std::ranges::all_of(held, withGuard))
-        return ZavikLocalizer::phrase(otherwise, language);
-    return ZavikLocalizer::phrase(onlyNewFolderPhrase, language, {zavik::execution::newFolderHoldReason(language)});
+        return {ZavikLocalizer::phrase(otherwise, language)};
+    return {ZavikLocalizer::phrase(onlyNewFolderPhrase, language, {zavik::execution::newFolderHoldReason(language)})};
+}
+
+// Of the review queue's run: a failure as an alert; nothing run as asked on the status line.
+void reportNothingRun(ZavikStore &store, const QList<OrganizationPlan> &held, const QString &otherwise)
+{
+    const NothingRun why = nothingRun(held, otherwise, store.appLanguage(), true);
+    if (why.isFailure)
+        store.setLastError(why.text);
+    else
+        store.setStatusMessage(why.text);
 }
 
 // The snapshot as the status line names it: the first group of its identifier, as the history shows it.
@@ -80,10 +102,7 @@ void ZavikStore::applyPlansInternal(const QList<OrganizationPlan> &plans)
     }
     if (plans.isEmpty()) return;
     const QList<OrganizationPlan> unblocked = unblockedPlans(plans);
-    if (unblocked.isEmpty()) {
-        setLastError(nothingRunText(plans, onlyBlockedPhrase, m_appLanguage));
-        return;
-    }
+    if (unblocked.isEmpty()) return reportNothingRun(*this, plans, onlyBlockedPhrase);
     // Preparation runs off the GUI thread: the guard is held from here, so that a second press meanwhile
     // is refused instead of preparing the same plans twice.
     setIsApplyingPlans(true);
@@ -92,8 +111,7 @@ void ZavikStore::applyPlansInternal(const QList<OrganizationPlan> &plans)
                  [this, batchID](const PreparedExecutionPlans &prepared) {
                      if (prepared.executable.isEmpty()) {
                          setIsApplyingPlans(false);
-                         setLastError(nothingRunText(prepared.skipped, nothingExecutablePhrase, m_appLanguage));
-                         return;
+                         return reportNothingRun(*this, prepared.skipped, nothingExecutablePhrase);
                      }
                      whenFinished(this, createSnapshotInBackground(prepared.executable),
                                   [this, batchID, prepared](const Persisted<OperationSnapshot> &snapshot) {
@@ -223,7 +241,7 @@ void ZavikStore::executeDryRunPlans(const QUuid &ruleID, const QList<Organizatio
         return;
     }
     if (std::ranges::all_of(plans, &OrganizationPlan::isBlocked)) {
-        setLastError(nothingRunText(plans, onlyBlockedPhrase, m_appLanguage));
+        setLastError(nothingRun(plans, onlyBlockedPhrase, m_appLanguage, false).text);
         return;
     }
     const OrganizationRule found = *rule;

@@ -208,6 +208,33 @@ private Q_SLOTS:
         QCOMPARE(filesUnder(f.watched), before);
     }
 
+    // ▶ before any scan runs the files the rule's Dry Run lists: it scans the watched folders first, as the
+    // Dry Run does, instead of saying the rule has nothing to run.
+    void runBeforeAnyScanScansFirst()
+    {
+        const OrganizationRule rule = pdfRule(QStringLiteral("PDF"));
+        DryRunFixture f({rule}, 0);
+        f.store.setFiles({});
+        QList<MonitoredFolder> folders = f.store.folders();
+        for (MonitoredFolder &folder : folders)
+            folder.lastScannedAt.reset();
+        f.store.setFolders(folders);
+        const QString invoice = writeFile(f.watched + QStringLiteral("/invoice.pdf"), "pdf");
+
+        f.store.executeRule(rule.id);
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                f.scheduling.drain();
+                f.scheduling.runUserInitiated();
+                return !f.store.isPreparingRuleExecution();
+            },
+            10'000));
+        QVERIFY(f.store.ruleExecutionSession());
+        QCOMPARE(f.store.ruleExecutionSession()->stage, RuleExecutionStage::completed);
+        QVERIFY(!QFile::exists(invoice));
+        QVERIFY(QFile::exists(f.watched + QStringLiteral("/Docs/invoice.pdf")));
+    }
+
     void overlappingStagingsEndWithTheLastToFinish()
     {
         const OrganizationRule pdf = pdfRule(QStringLiteral("PDF"));

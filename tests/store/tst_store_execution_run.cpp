@@ -585,7 +585,11 @@ private Q_SLOTS:
         QVERIFY(store.isPreparingRuleExecution());
         store.executeRule(rule.id); // dropped while the first one builds
         QCOMPARE(store.ruleExecutionSession()->id, first);
+        // Never scanned: the watched folders are scanned first, as the rule's Dry Run does.
+        QVERIFY(r.scheduling.userInitiated.isEmpty());
+        r.scheduling.drain();
         QCOMPARE(r.scheduling.userInitiated.size(), 1);
+        QCOMPARE(store.ruleExecutionSession()->id, first);
 
         // No files, so no plans: the overlay goes away with a line saying so.
         r.scheduling.runUserInitiated();
@@ -596,6 +600,7 @@ private Q_SLOTS:
         // Deleted while its plans were built: the session goes silently.
         store.executeRule(rule.id);
         store.deleteRules(QSet<QUuid>{rule.id});
+        r.scheduling.drain(); // still no files: scanned again first, with the scan's own line
         store.setStatusMessage(QStringLiteral("Before"));
         r.scheduling.runUserInitiated();
         QVERIFY(QTest::qWaitFor([&] { return !store.isPreparingRuleExecution(); }, 5000));
@@ -606,6 +611,7 @@ private Q_SLOTS:
         rule = store.rules().first();
         store.executeRule(rule.id);
         store.cancelRuleExecution();
+        r.scheduling.drain();
         r.scheduling.runUserInitiated();
         QVERIFY(QTest::qWaitFor([&] { return !store.isPreparingRuleExecution(); }, 5000));
         QCOMPARE(store.ruleExecutionSession()->stage, RuleExecutionStage::cancelled);

@@ -97,10 +97,29 @@ int ReviewQueuePresentation::planCount() const
     return int(plans().size());
 }
 
+ReviewQueuePresentation::HeldCounts ReviewQueuePresentation::heldCounts() const
+{
+    HeldCounts counts;
+    // A present but empty reason blocks nothing, so it is not counted.
+    for (const OrganizationPlan &plan : plans()) {
+        if (!plan.isBlocked()) {
+            // Held only for Run Selected, behind an unticked step.
+            if (m_heldWithUnticked.contains(plan.id)) ++counts.earlierStep;
+        } else if (plan.executionBlockKind == OrganizationPlanBlockKind::newFolder) {
+            ++counts.newFolder;
+        } else if (plan.executionBlockKind == OrganizationPlanBlockKind::earlierStep) {
+            ++counts.earlierStep;
+        } else {
+            ++counts.safetyPolicy;
+        }
+    }
+    return counts;
+}
+
 int ReviewQueuePresentation::blockedCount() const
 {
-    // A present but empty reason blocks nothing, so it is not counted.
-    return int(std::ranges::count_if(plans(), &OrganizationPlan::isBlocked));
+    const HeldCounts counts = heldCounts();
+    return counts.safetyPolicy + counts.newFolder + counts.earlierStep;
 }
 
 QString ReviewQueuePresentation::countText() const
@@ -110,8 +129,15 @@ QString ReviewQueuePresentation::countText() const
 
 QString ReviewQueuePresentation::blockedText() const
 {
-    const int blocked = blockedCount();
-    return blocked > 0 ? ZavikLocalizer::phrase(QStringLiteral("%d 条被安全策略阻止"), language(), {blocked}) : QString();
+    // By cause, as the rows say it: only the project and destination guards are the safety policy; a new
+    // folder waits for the user's confirmation, a later step for its earlier one.
+    const HeldCounts counts = heldCounts();
+    QStringList parts;
+    for (const auto &[count, phrase] : {std::pair{counts.safetyPolicy, QStringLiteral("%d 条被安全策略阻止")},
+                                        std::pair{counts.newFolder, QStringLiteral("%d 条等待确认新文件夹")},
+                                        std::pair{counts.earlierStep, QStringLiteral("%d 条等待前一步")}})
+        if (count > 0) parts.append(ZavikLocalizer::phrase(phrase, language(), {count}));
+    return parts.join(QStringLiteral(" · "));
 }
 
 QVariantMap ReviewQueuePresentation::texts() const
@@ -126,7 +152,7 @@ QVariantMap ReviewQueuePresentation::texts() const
             {QStringLiteral("run"), phrase("执行")},
             {QStringLiteral("emptyTitle"), phrase("没有待复查建议")},
             {QStringLiteral("emptyMessage"), phrase("运行规则或整理操作后，等待确认的方案会出现在这里。")},
-            {QStringLiteral("removeHelp"), phrase("从 Dry Run 中移除")}};
+            {QStringLiteral("removeHelp"), phrase("从复查队列中移除")}};
 }
 
 QString ReviewQueuePresentation::blockReason(const OrganizationPlan &plan) const

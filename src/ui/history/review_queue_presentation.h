@@ -69,6 +69,7 @@ public:
     bool canRun() const { return planCount() > 0; }
 
     QString countText() const;
+    // The held plans by what holds them, each cause with a count: empty while nothing is held.
     QString blockedText() const;
     // The page's fixed texts by role: title, refresh, selectAll, removeSelected, runSelected, run,
     // emptyTitle, emptyMessage, removeHelp.
@@ -107,6 +108,15 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // What holds the plans back: the project and destination guards, a new folder's, an earlier step that
+    // does not run (also an unticked one, for Run Selected).
+    struct HeldCounts {
+        int safetyPolicy = 0;
+        int newFolder = 0;
+        int earlierStep = 0;
+    };
+    HeldCounts heldCounts() const;
+
     // The store's plans changed: the rows, the held steps and the folder counts follow.
     void followPlans();
     const QList<OrganizationPlan> &plans() const;

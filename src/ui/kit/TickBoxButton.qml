@@ -22,6 +22,9 @@ T.AbstractButton {
     ToolTip.visible: hovered
     ToolTip.delay: 600
     ToolTip.text: help
+    // The shared tip takes a new text only while it is on screen: one still waiting out its delay, as it is
+    // right after a click, would come up with the help from before the click.
+    onHelpChanged: if (hovered) ToolTip.show(help)
     Keys.onSpacePressed: clicked()
     background: Item {
         FocusRing {

@@ -2,6 +2,7 @@
 
 #include "model/zavik_localizer.h"
 
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
@@ -50,8 +51,14 @@ bool GettingStarted::shouldShow(bool hasOrganised, int step, bool hasPlans)
     return hasPlans;
 }
 
-std::optional<OrganizationRule> GettingStarted::reviewFirstRule(const QList<OrganizationRule> &rules)
+std::optional<OrganizationRule> GettingStarted::reviewFirstRule(const QList<OrganizationRule> &rules,
+                                                                const QList<OrganizationPlan> &plans)
 {
+    QSet<QUuid> planned;
+    for (const OrganizationPlan &plan : plans)
+        if (plan.rule) planned.insert(plan.rule->id);
+    for (const OrganizationRule &rule : rules)
+        if (rule.isEnabled && planned.contains(rule.id)) return rule;
     for (const OrganizationRule &rule : rules)
         if (rule.isEnabled) return rule;
     if (rules.isEmpty()) return std::nullopt;

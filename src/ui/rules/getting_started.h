@@ -4,6 +4,7 @@
 // is, whether the guide shows, what its texts and button are. Pure decisions over store state.
 
 #include "model/operation_log.h"
+#include "model/organization_plan.h"
 #include "model/organization_rule.h"
 #include "model/zavik_language.h"
 
@@ -20,8 +21,10 @@ struct GettingStarted {
     static bool hasOwnOrganising(const QList<OperationLog> &logs);
     // Hidden for good once the user has organised something; at the last step only while plans wait for review.
     static bool shouldShow(bool hasOrganised, int step, bool hasPlans);
-    // The rule the review step opens: the first enabled one, else the first; none for an empty list.
-    static std::optional<OrganizationRule> reviewFirstRule(const QList<OrganizationRule> &rules);
+    // The rule the review step opens: the first enabled one with plans waiting in `plans`, so that the new
+    // user sees the files the scan found; else the first enabled one, else the first; none for an empty list.
+    static std::optional<OrganizationRule> reviewFirstRule(const QList<OrganizationRule> &rules,
+                                                           const QList<OrganizationPlan> &plans);
     // The guide card as the view draws it: step, stepTitles, stepIcons, title, detail, actionTitle,
     // actionSymbol, actionEnabled (the scan step's button waits for a running scan), busy (the scan step
     // while a scan runs, however it was started).

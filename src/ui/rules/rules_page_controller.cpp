@@ -338,5 +338,6 @@ void RulesPageController::runGuideAction()
 void RulesPageController::reviewFirstRule()
 {
     if (!m_store) return;
-    if (const auto rule = GettingStarted::reviewFirstRule(m_store->rules())) previewRule(zavik::uuidText(rule->id));
+    if (const auto rule = GettingStarted::reviewFirstRule(m_store->rules(), m_store->plans()))
+        previewRule(zavik::uuidText(rule->id));
 }

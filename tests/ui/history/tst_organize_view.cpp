@@ -4,6 +4,8 @@
 #include "ui/support_stamped_clicks.h"
 #include "ui/support_view_harness.h"
 
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QtTest>
 
@@ -219,6 +221,31 @@ private Q_SLOTS:
         QVERIFY(view.store().plans().at(4).executionBlockReason.has_value());
         QVERIFY(page->selectedPlanIDs().isEmpty());
         QCOMPARE(toggle->property("checked").toBool(), true);
+    }
+
+    // Right after a press on a hold box, its tip says what the next press does: the shared tip, still waiting
+    // out its delay under the pointer, took no new text and came up with the help from before the press.
+    void theHoldBoxTipFollowsAPress()
+    {
+        ViewHarness view;
+        const QList<OrganizationPlan> plans = showQueue(view);
+        QQuickItem *root = view.loadModuleFile(QStringLiteral("OrganizeView.qml"), pageSize);
+        QQuickItem *toggle = holdToggleOf(root, plans.at(4).file.name);
+        QVERIFY(toggle);
+        toggle->setProperty("hoverEnabled", true); // the offscreen platform asks for no hover effects
+        QTest::mouseMove(&view.window(),
+                         toggle->mapToScene(QPointF(toggle->width() / 2, toggle->height() / 2)).toPoint());
+        QTRY_VERIFY(toggle->property("hovered").toBool());
+        const auto tip = [toggle] {
+            QQmlExpression text(qmlContext(toggle), toggle, QStringLiteral("ToolTip.toolTip.text"));
+            return text.evaluate().toString();
+        };
+        QCOMPARE(tip(), QStringLiteral("Untick to include this item in the real run"));
+        clickCentre(view, toggle);
+        QCOMPARE(toggle->property("checked").toBool(), false);
+        QCOMPARE(tip(), QStringLiteral("Tick again to skip this item"));
+        clickCentre(view, toggle);
+        QCOMPARE(tip(), QStringLiteral("Untick to include this item in the real run"));
     }
 
     // Two plans held in one new folder: beside each one's box, one press releases them both, and neither

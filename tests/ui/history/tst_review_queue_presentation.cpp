@@ -114,6 +114,60 @@ private Q_SLOTS:
         QCOMPARE(page.presentation.blockedText().isEmpty(), blocked == 0);
     }
 
+    // The header counts held plans by what holds them, as their rows say it: only the project and
+    // destination guards are the safety policy. A ticked step behind its unticked first step waits with it,
+    // as one whose first step was taken out of the queue does.
+    void heldCountsByCause_data()
+    {
+        QTest::addColumn<QString>("held"); // one letter a plan: p a project file, n a new folder, e an earlier
+                                           // step out of the queue, u a ticked step behind its unticked first
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a project file") << "p" << 1 << "1 blocked by the safety policy";
+        QTest::newRow("a new folder") << "nn" << 2 << "2 wait for a new folder’s confirmation";
+        QTest::newRow("its first step removed") << "e" << 1 << "1 waits for an earlier step";
+        QTest::newRow("its first step unticked") << "u" << 1 << "1 waits for an earlier step";
+        QTest::newRow("every cause") << "pnnue" << 5
+                                     << "1 blocked by the safety policy · 2 wait for a new folder’s confirmation · "
+                                        "2 wait for an earlier step";
+    }
+
+    void heldCountsByCause()
+    {
+        QFETCH(QString, held);
+        QFETCH(int, count);
+        QFETCH(QString, text);
+        Page page;
+        page.fixture.store->setAppLanguage(ZavikLanguage::english);
+        QList<OrganizationPlan> plans{plan(QStringLiteral("free.pdf"))};
+        QList<QUuid> ticked{plans.first().id};
+        for (const QChar cause : held) {
+            OrganizationPlan made = plan(QStringLiteral("f%1.pdf").arg(plans.size()));
+            if (cause == u'p') made.block(QStringLiteral("Skipped · inside a project"));
+            if (cause == u'n')
+                made.block(QStringLiteral("Skipped · new folder, not yet confirmed"),
+                           OrganizationPlanBlockKind::newFolder);
+            if (cause == u'e')
+                made.block(QStringLiteral("Skipped · an earlier step does not run"),
+                           OrganizationPlanBlockKind::earlierStep);
+            if (cause == u'u') {
+                // A move, then a step of the same file planned where the move puts it; only the second ticked.
+                OrganizationPlan then = plan(made.file.name);
+                then.file.id = made.file.id;
+                then.sourceURL = made.destinationURL;
+                plans.append(made);
+                made = then;
+                ticked.append(then.id); // the unticked move itself is not held: it only does not run
+            }
+            plans.append(made);
+        }
+        page.show(plans);
+        for (const QUuid &id : ticked)
+            page.presentation.toggle(id.toString());
+        QCOMPARE(page.presentation.blockedCount(), count);
+        QCOMPARE(page.presentation.blockedText(), text);
+    }
+
     // Every header text translates: the title (also the page switch's name), the counts, the buttons.
     void textsInEnglish()
     {
@@ -124,7 +178,9 @@ private Q_SLOTS:
         QCOMPARE(page.presentation.countText(), QStringLiteral("2 operations to review"));
         QCOMPARE(page.presentation.blockedText(), QStringLiteral("1 blocked by the safety policy"));
         QCOMPARE(page.presentation.texts().value(QStringLiteral("refresh")).toString(), QStringLiteral("Refresh"));
-        QCOMPARE(page.presentation.texts().value(QStringLiteral("removeHelp")).toString(), QStringLiteral("Remove from Dry Run"));
+        // The row's × takes the plan out of the queue, not out of a Dry Run.
+        QCOMPARE(page.presentation.texts().value(QStringLiteral("removeHelp")).toString(),
+                 QStringLiteral("Remove from Review Queue"));
         // A row names its action in the language, and follows a change of it.
         const auto actionName = [&page] {
             RecordListModelBase *rows = page.presentation.plansModel();
@@ -406,7 +462,12 @@ private Q_SLOTS:
         QCOMPARE(readFile(renamed), QByteArray("stranger"));
         QVERIFY(!QFile::exists(placed));
         QVERIFY(r.logsWithOutcome(OperationLogOutcome::completed).isEmpty());
-        QCOMPARE(r.store.lastError().value_or(QString()), QStringLiteral("The selected Dry Run has nothing to execute."));
+        // Nothing failed: the queue did as asked, and says plainly why nothing ran.
+        QVERIFY(!r.store.lastError());
+        QCOMPARE(r.store.statusMessage(),
+                 QStringLiteral("Nothing was run: every chosen step waits for an earlier step of the same file, which "
+                                "is not chosen or no longer in the Review Queue. Select that step too, or refresh the "
+                                "queue."));
     }
 
     void rowValues_data()

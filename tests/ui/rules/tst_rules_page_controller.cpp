@@ -491,25 +491,48 @@ private Q_SLOTS:
         QCOMPARE(GettingStarted::card(0, false, ZavikLanguage::english).value(QStringLiteral("stepTitles")).toStringList().size(), 4);
     }
 
+    // The review step opens a rule whose plans wait in the queue, so that a new user's first Dry Run lists
+    // the files the scan found; without any, the first enabled rule, else the first.
     void reviewFirstRule_data()
     {
         QTest::addColumn<QList<OrganizationRule>>("rules");
+        QTest::addColumn<QStringList>("planned"); // the rules of the waiting plans, by name
         QTest::addColumn<QString>("reviewed");
 
         const OrganizationRule off = rule(QStringLiteral("off"), false), on = rule(QStringLiteral("on")),
                                alsoOn = rule(QStringLiteral("also on"));
-        QTest::newRow("first enabled") << QList{off, on, alsoOn} << QStringLiteral("on");
-        QTest::newRow("none enabled: the first") << QList{off, rule(QStringLiteral("off 2"), false)} << QStringLiteral("off");
-        QTest::newRow("empty") << QList<OrganizationRule>{} << QString();
+        QTest::newRow("first enabled") << QList{off, on, alsoOn} << QStringList() << QStringLiteral("on");
+        QTest::newRow("none enabled: the first")
+            << QList{off, rule(QStringLiteral("off 2"), false)} << QStringList() << QStringLiteral("off");
+        QTest::newRow("empty") << QList<OrganizationRule>{} << QStringList() << QString();
+        QTest::newRow("the rule with plans waiting")
+            << QList{off, on, alsoOn} << QStringList{QStringLiteral("also on"), QStringLiteral("also on")}
+            << QStringLiteral("also on");
+        QTest::newRow("the first of two with plans")
+            << QList{on, alsoOn} << QStringList{QStringLiteral("also on"), QStringLiteral("on")}
+            << QStringLiteral("on");
+        QTest::newRow("a disabled rule's old plans: the first enabled")
+            << QList{off, alsoOn} << QStringList{QStringLiteral("off")} << QStringLiteral("also on");
+        QTest::newRow("only suggestions waiting")
+            << QList{on, alsoOn} << QStringList{QString()} << QStringLiteral("on");
     }
     void reviewFirstRule()
     {
         QFETCH(QList<OrganizationRule>, rules);
+        QFETCH(QStringList, planned);
         QFETCH(QString, reviewed);
-        const auto found = GettingStarted::reviewFirstRule(rules);
+        QList<OrganizationPlan> plans;
+        for (const QString &name : planned) {
+            OrganizationPlan waiting;
+            const auto owner = std::ranges::find(rules, name, &OrganizationRule::name);
+            if (owner != rules.cend()) waiting.rule = *owner; // none: a smart suggestion
+            plans.append(waiting);
+        }
+        const auto found = GettingStarted::reviewFirstRule(rules, plans);
         QCOMPARE(found ? found->name : QString(), reviewed);
 
         Page page(rules);
+        page.store().setPlans(plans);
         page.controller->reviewFirstRule();
         const QString opened = page.controller->dryRunRuleId();
         QCOMPARE(opened.isEmpty(), reviewed.isEmpty());
