@@ -19,6 +19,12 @@ constexpr bool isRelocating(RuleActionKind kind)
     }
 }
 
+// Kinds after which the file is gone from the user's folders: the Trash and deletion.
+constexpr bool takesFileAway(RuleActionKind kind)
+{
+    return kind == RuleActionKind::moveToTrash || kind == RuleActionKind::deletePermanently;
+}
+
 // Kinds that act on the file itself in place or away from it, so that a file inside a software project or
 // a folder that appeared moments ago is left alone: all but copies, archives-as-copies and both tags.
 constexpr bool isProjectGuarded(RuleActionKind kind)

@@ -6,14 +6,10 @@
 
 namespace zavik::engine {
 
-namespace {
-
 std::pair<QUuid, QUuid> pipelineOf(const OrganizationPlan &plan)
 {
     return {plan.file.id, plan.rule ? plan.rule->id : QUuid()};
 }
-
-} // namespace
 
 bool HeldPipelineSteps::followsHeldStep(const OrganizationPlan &plan) const
 {

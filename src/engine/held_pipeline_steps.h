@@ -19,6 +19,9 @@
 
 namespace zavik::engine {
 
+// The pipeline a plan is a step of: its file's and its rule's identifiers (none for a smart suggestion).
+std::pair<QUuid, QUuid> pipelineOf(const OrganizationPlan &plan);
+
 // The places where held steps would have put their files, by file and rule; fed in plan order.
 class HeldPipelineSteps {
 public:

@@ -75,6 +75,10 @@ std::optional<bool> MadeResultVerdicts::answer(Key key, const Seen &source, cons
     if (zavik::regularFileVersion(source.path) != source.version ||
         zavik::regularFileVersion(destination.path) != destination.version)
         return holds;
+    // Where an edit may leave a version as it was, the answer is given but never kept. Only keeping is
+    // guarded: a kept answer names both files down to their change times' nanoseconds, which no file on
+    // another file system mounted later in their place will match.
+    if (!m_readers.keepsChangeTime(source.path) || !m_readers.keepsChangeTime(destination.path)) return holds;
     const std::scoped_lock locked(m_lock);
     if (m_verdicts.size() >= m_capacity) forgetOlderHalf();
     m_verdicts.insert(std::move(key), {*holds, ++m_asked});

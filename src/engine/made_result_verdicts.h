@@ -15,7 +15,10 @@
 // archive holds its source. A copy leaves its source in place, so every later plan build meets both files
 // again, and reading them each time would reread gigabytes at every file event. Each answer is kept under
 // both files' versions (and the source's name, which an archive records), so a build where neither file
-// changed reads no byte, and any change of either asks the disk again. Plan builds on any thread share one.
+// changed reads no byte, and any change of either asks the disk again. That holds only where the file system
+// moves a file's change time at every edit: on a camera card an edit in place that keeps the file's date
+// leaves its version as it was, so answers about files there are not kept, and are read at every build.
+// Plan builds on any thread share one.
 class MadeResultVerdicts {
 public:
     // Where the bytes come from: the data readers, unless a test counts what is read.
@@ -26,6 +29,8 @@ public:
         std::function<std::optional<zavik::DataChecksum>(const QString &path,
                                                          const zavik::CancellationToken &cancellation)>
             checksum = &zavik::dataChecksum;
+        // Whether the file system holding the path keeps a change time, so that a version names one content.
+        std::function<bool(const QString &path)> keepsChangeTime = &zavik::keepsChangeTime;
     };
 
     // A regular file as the caller found it, before any of its bytes were read.

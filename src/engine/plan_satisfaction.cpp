@@ -2,10 +2,13 @@
 
 #include "engine/action_kind_groups.h"
 #include "engine/engine_text.h"
+#include "engine/held_pipeline_steps.h"
 #include "engine/local_tag_name.h"
 #include "engine/plan_paths.h"
 #include "model/standardized_path.h"
 #include "platform/file_version.h"
+
+#include <algorithm>
 
 using zavik::engine::foldedText;
 
@@ -67,6 +70,45 @@ bool carriesLocalTag(const OrganizationPlan &plan, const PlanSatisfactionContext
     return context.assignmentKeys.contains({zavik::standardizedPath(plan.file.url), *tagID});
 }
 
+bool isMadeResultKind(RuleActionKind kind)
+{
+    return kind == RuleActionKind::copyToFolder || kind == RuleActionKind::compressToArchive;
+}
+
+// By row, the copies and archives made already that the Trash and delete steps after them in their pipeline
+// rest on. A list without such steps, as a copy rule's thousands of copies are, costs one walk.
+QHash<qsizetype, QList<MadeResult>> madeResultsRestedOn(const QList<OrganizationPlan> &plans,
+                                                        const QList<qsizetype> &madeRows)
+{
+    QHash<qsizetype, QList<MadeResult>> resting;
+    if (madeRows.isEmpty() || std::ranges::none_of(plans, [](const OrganizationPlan &plan) {
+            return zavik::engine::takesFileAway(plan.actionKind);
+        }))
+        return resting;
+    QHash<std::pair<QUuid, QUuid>, QList<MadeResult>> madeByPipeline;
+    qsizetype next = 0;
+    for (qsizetype row = 0; row < plans.size(); ++row) {
+        const OrganizationPlan &plan = plans.at(row);
+        const std::pair<QUuid, QUuid> pipeline = zavik::engine::pipelineOf(plan);
+        if (next < madeRows.size() && madeRows.at(next) == row) {
+            ++next;
+            if (isMadeResultKind(plan.actionKind))
+                madeByPipeline[pipeline].append({plan.actionKind, plan.destinationURL});
+            continue;
+        }
+        if (madeByPipeline.isEmpty() || !zavik::engine::takesFileAway(plan.actionKind)) continue;
+        if (const auto made = madeByPipeline.constFind(pipeline); made != madeByPipeline.cend())
+            resting.insert(row, *made);
+    }
+    return resting;
+}
+
+void addMadeResults(OrganizationPlan &plan, const QList<MadeResult> &made)
+{
+    for (const MadeResult &result : made)
+        if (!plan.restsOnMadeResults.contains(result)) plan.restsOnMadeResults.append(result);
+}
+
 } // namespace
 
 PlanSatisfactionContext makeContext(const QList<ZavikTag> &tags, const QList<FileTagAssignment> &fileTagAssignments,
@@ -115,6 +157,25 @@ bool holdsResultOfCurrentSource(const OrganizationPlan &plan)
     return isSatisfied(current, {});
 }
 
+void noteMadeResults(QList<OrganizationPlan> &plans, const QList<qsizetype> &madeRows)
+{
+    const QHash<qsizetype, QList<MadeResult>> resting = madeResultsRestedOn(plans, madeRows);
+    for (auto step = resting.cbegin(); step != resting.cend(); ++step)
+        addMadeResults(plans[step.key()], step.value());
+}
+
+std::optional<QUrl> madeResultNoLongerHeld(const OrganizationPlan &plan)
+{
+    for (const MadeResult &made : plan.restsOnMadeResults) {
+        // The made step as it would be planned for the file about to go: compared with its bytes as they are.
+        OrganizationPlan step = plan;
+        step.actionKind = made.actionKind;
+        step.destinationURL = made.destinationURL;
+        if (!holdsResultOfCurrentSource(step)) return made.destinationURL;
+    }
+    return std::nullopt;
+}
+
 QList<OrganizationPlan> filterUnsatisfied(const QList<OrganizationPlan> &plans, const PlanSatisfactionContext &context,
                                           const zavik::CancellationToken &cancellation)
 {
@@ -128,6 +189,7 @@ QList<OrganizationPlan> filterUnsatisfied(const QList<OrganizationPlan> &plans, 
     if (cancellation.isCancelled()) return {}; // the last comparison may have been cut short
     // Nothing dropped: hand back the caller's list itself, which later comparisons recognise at once.
     if (done.isEmpty()) return plans;
+    const QHash<qsizetype, QList<MadeResult>> resting = madeResultsRestedOn(plans, done);
     QList<OrganizationPlan> kept;
     kept.reserve(plans.size() - done.size());
     qsizetype next = 0;
@@ -137,6 +199,7 @@ QList<OrganizationPlan> filterUnsatisfied(const QList<OrganizationPlan> &plans, 
             continue;
         }
         kept.append(plans.at(row));
+        if (const auto made = resting.constFind(row); made != resting.cend()) addMadeResults(kept.last(), *made);
     }
     return kept;
 }

@@ -18,6 +18,7 @@
 #include <QUuid>
 
 #include <memory>
+#include <optional>
 
 // One local tag on one file, the file by its standardized path.
 struct FileTagAssignmentKey {
@@ -54,7 +55,17 @@ bool isSatisfied(const OrganizationPlan &plan, const PlanSatisfactionContext &co
 // is on disk now (not as it was scanned): another run of the rule made it moments ago. Any other kind: false.
 bool holdsResultOfCurrentSource(const OrganizationPlan &plan);
 
-// The plans not yet done, in order; empty once `cancellation` is set (never a partial list).
+// The Trash and delete steps among `plans` that follow, in their pipeline (the same file and rule), a copy
+// or archive at one of the ascending `madeRows` found made already: each notes those it rests on, beside any
+// noted before. Nothing else changes.
+void noteMadeResults(QList<OrganizationPlan> &plans, const QList<qsizetype> &madeRows);
+
+// The first copy or archive a Trash or delete step rests on that no longer holds its file as the file is on
+// disk now, read afresh and not taken from any verdict kept; none when all still do.
+std::optional<QUrl> madeResultNoLongerHeld(const OrganizationPlan &plan);
+
+// The plans not yet done, in order, each Trash or delete step noting the copies and archives it rests on
+// that were dropped as made; empty once `cancellation` is set (never a partial list).
 QList<OrganizationPlan> filterUnsatisfied(const QList<OrganizationPlan> &plans, const PlanSatisfactionContext &context,
                                           const zavik::CancellationToken &cancellation = {});
 

@@ -185,17 +185,21 @@ PreparedExecutionPlans prepareExecutionPlans(const QList<OrganizationPlan> &plan
     // A copy or archive that another run of the rule has made since the plans were built is done: renamed
     // out of the way it would only be made twice. Decided once a plan: the check reads the disk, and opens
     // an archive.
-    QList<bool> madeAlready(candidates.size(), false);
+    QList<qsizetype> madeRows;
     for (qsizetype i = 0; i < candidates.size(); ++i) {
         const OrganizationPlan &plan = candidates.at(i);
-        madeAlready[i] =
-            destinationTaken(urlPath(plan.destinationURL)) && PlanSatisfaction::holdsResultOfCurrentSource(plan);
+        if (destinationTaken(urlPath(plan.destinationURL)) && PlanSatisfaction::holdsResultOfCurrentSource(plan))
+            madeRows.append(i);
     }
-    if (madeAlready.contains(true)) {
+    if (!madeRows.isEmpty()) {
+        // A Trash or delete step after one of them rests on it now, and is checked again before it runs.
+        PlanSatisfaction::noteMadeResults(candidates, madeRows);
         QList<OrganizationPlan> kept;
         QStringList keptFolders;
+        qsizetype next = 0;
         for (qsizetype i = 0; i < candidates.size(); ++i) {
-            if (madeAlready.at(i)) {
+            if (next < madeRows.size() && madeRows.at(next) == i) {
+                ++next;
                 // A copy or an archive leaves the file where the rule's later steps find it: they go on.
                 skip(candidates.at(i), phrase(QString::fromUtf16(madeAlreadyPhrase)));
                 continue;

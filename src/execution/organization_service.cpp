@@ -50,6 +50,16 @@ bool isSameItem(const zavik::FileManager &fileManager, const QUrl &a, const QUrl
     return second && first->device == second->device && first->inode == second->inode;
 }
 
+// A step that takes the file away after a copy or archive of it was found made, rather than made now, runs
+// only while that copy still holds the file's bytes: the verdict may be a while old, and a file edited in
+// place since (its date kept, on a card whose file system records no change time) would be lost.
+OrganizationResult<void> checkMadeResults(const OrganizationPlan &plan)
+{
+    if (const std::optional<QUrl> changed = PlanSatisfaction::madeResultNoLongerHeld(plan))
+        return std::unexpected(OrganizationFailure(OrganizationServiceError::madeResultChanged(*changed)));
+    return {};
+}
+
 const QString alreadyInPlacePhrase = QStringLiteral("文件已在目标位置，已跳过");
 
 // A path whose bytes would name another item than its text does, or stop short at U+0000, is refused.
@@ -198,12 +208,14 @@ OrganizationResult<OperationLog> OrganizationService::apply(const OrganizationPl
         break;
     }
     case RuleActionKind::moveToTrash: {
+        if (auto resting = checkMadeResults(plan); !resting) return std::unexpected(resting.error());
         auto trashed = fileManager.trashItem(urlPath(plan.sourceURL));
         if (!trashed) return std::unexpected(OrganizationFailure(trashed.error()));
         destination = trashed->isEmpty() ? plan.destinationURL : QUrl::fromLocalFile(*trashed);
         break;
     }
     case RuleActionKind::deletePermanently:
+        if (auto resting = checkMadeResults(plan); !resting) return std::unexpected(resting.error());
         if (auto removed = fileManager.removeItem(urlPath(plan.sourceURL)); !removed)
             return std::unexpected(OrganizationFailure(removed.error()));
         destination = plan.sourceURL;

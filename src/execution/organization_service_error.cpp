@@ -59,6 +59,11 @@ OrganizationServiceError OrganizationServiceError::fileChanged(const QUrl &url, 
     return {isUndo ? Kind::organizedFileChanged : Kind::sourceFileChanged, url, {}, {}, std::nullopt, {}};
 }
 
+OrganizationServiceError OrganizationServiceError::madeResultChanged(const QUrl &madeResult)
+{
+    return {Kind::madeResultChanged, madeResult, {}, {}, std::nullopt, {}};
+}
+
 QString OrganizationServiceError::localizedDescription(ZavikLanguage language) const
 {
     const auto format = [language](const QString &phrase, const QVariantList &arguments) {
@@ -86,6 +91,8 @@ QString OrganizationServiceError::localizedDescription(ZavikLanguage language) c
         return format(QStringLiteral("文件已被修改，未撤销"), {});
     case Kind::sourceFileChanged:
         return format(QStringLiteral("文件已被修改，未重做"), {});
+    case Kind::madeResultChanged:
+        return format(QStringLiteral("已有的副本或压缩包 %@ 与文件现在的内容不一致，文件未移除"), {lastComponent(url)});
     }
     return {};
 }

@@ -21,10 +21,11 @@ struct OrganizationServiceError {
         tagNameContainsComma,     // the tag list on disk has no way to hold a comma inside a name
         organizedFileChanged,     // undo: another file, or an edited one, stands where the log's file went
         sourceFileChanged,        // redo: the same at the file's first place
+        madeResultChanged,        // the copy or archive a Trash or delete step rests on no longer holds the file
     };
 
     Kind kind = Kind::sourceFileMissing;
-    QUrl url;                                // the missing or refused item, or the archive
+    QUrl url;                                // the missing or refused item, the archive, or the made copy
     QString message;                         // archiveCreationFailed; tagNameContainsComma: the tag name
     QString displayName;                     // automationScriptFailed: the run's display name
     std::optional<qint32> terminationStatus; // automationScriptFailed
@@ -41,6 +42,7 @@ struct OrganizationServiceError {
     static OrganizationServiceError destinationEscapesFolder(const QUrl &destination);
     static OrganizationServiceError tagNameContainsComma(const QString &tagName);
     static OrganizationServiceError fileChanged(const QUrl &url, bool isUndo);
+    static OrganizationServiceError madeResultChanged(const QUrl &madeResult);
 
     // Built when asked, in `language`: the system's for what the service records itself, the user's for what
     // the store shows.

@@ -36,6 +36,15 @@ struct OrganizationPlanReviewNote {
     QString id() const { return title + detail; }
 };
 
+// A copy or an archive of the file that an earlier step of its pipeline found made already, and so did not
+// make again: a later step that takes the file away rests on it.
+struct MadeResult {
+    RuleActionKind actionKind = RuleActionKind::copyToFolder; // copyToFolder or compressToArchive
+    QUrl destinationURL;
+
+    auto fields() const { return std::tie(actionKind, destinationURL); }
+};
+
 // One planned operation on one file; in memory only.
 struct OrganizationPlan {
     QUuid id = QUuid::createUuid();
@@ -53,12 +62,14 @@ struct OrganizationPlan {
     QList<OrganizationPlanReviewNote> preparationReviewNotes;
     OrganizationPlanVolumeRelationship volumeRelationship = OrganizationPlanVolumeRelationship::unresolved;
     std::optional<RuleMatchExplanation> matchExplanation;
+    // A Trash or delete step's: the copies and archives its pipeline found made, checked again before it runs.
+    QList<MadeResult> restsOnMadeResults;
 
     auto fields() const
     {
         return std::tie(id, file, rule, sourceURL, destinationURL, actionKind, actionValue, note, origin,
                         executionBlockReason, executionBlockKind, allowsProtectedExecution, preparationReviewNotes,
-                        volumeRelationship, matchExplanation);
+                        volumeRelationship, matchExplanation, restsOnMadeResults);
     }
 
     // A reason not to run that is not empty.

@@ -310,9 +310,10 @@ QList<qsizetype> positions(const QList<std::pair<qsizetype, OrganizationPlan>> &
 }
 
 // Splits the built plans at the done `rows` (ascending) into the entry, moving them rather than copying:
-// a plan carries its whole rule.
+// a plan carries its whole rule. A Trash or delete step kept notes the copies and archives it rests on.
 void split(QList<OrganizationPlan> plans, const QList<qsizetype> &rows, ZavikStore::PlanRefreshCacheEntry &entry)
 {
+    PlanSatisfaction::noteMadeResults(plans, rows);
     entry.satisfiedPlans.clear();
     for (const qsizetype row : rows)
         entry.satisfiedPlans.append({row, std::move(plans[row])});
@@ -351,8 +352,10 @@ PlanRefreshResult refreshedPlans(const ZavikStore::PlanRefreshSnapshot &snapshot
         if (*rows != positions(cached->satisfiedPlans)) {
             QList<OrganizationPlan> whole;
             whole.reserve(plans.size());
-            for (const OrganizationPlan *plan : plans)
+            for (const OrganizationPlan *plan : plans) {
                 whole.append(*plan);
+                whole.last().restsOnMadeResults.clear(); // noted again for the copies done now
+            }
             split(std::move(whole), *rows, result.cache);
         }
     } else {

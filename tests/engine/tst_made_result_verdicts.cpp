@@ -68,6 +68,51 @@ private Q_SLOTS:
         QCOMPARE(reads, 2 - kept);
     }
 
+    // On a card whose file system keeps no change time, an edit in place that keeps the file's date leaves
+    // its version as it was: an answer about a file there is read again at every question, never kept.
+    void keepsNothingWhereChangeTimesAreNotKept_data()
+    {
+        QTest::addColumn<QString>("card"); // which of the two files lies on such a file system
+        QTest::addColumn<int>("reads");    // of two questions about the same two files
+        QTest::newRow("neither") << "" << 1;
+        QTest::newRow("the source") << "source" << 2;
+        QTest::newRow("the copy") << "copy" << 2;
+    }
+
+    void keepsNothingWhereChangeTimesAreNotKept()
+    {
+        QFETCH(QString, card);
+        QFETCH(int, reads);
+        QTemporaryDir root;
+        const QString source = writeFile(root.filePath(QStringLiteral("DCIM/a.jpg")), "jpeg bytes");
+        const QString copy = writeFile(root.filePath(QStringLiteral("Backup/a.jpg")), "jpeg bytes");
+        letChangesSettle({source, copy});
+        int read = 0;
+        MadeResultVerdicts::Readers readers;
+        readers.sameData = [&](const QString &first, const QString &second, const zavik::CancellationToken &token) {
+            ++read;
+            return zavik::haveSameData(first, second, token);
+        };
+        const QString onCard = card == u"source" ? source : card == u"copy" ? copy : QString();
+        readers.keepsChangeTime = [&](const QString &path) { return path != onCard; };
+        MadeResultVerdicts verdicts(readers);
+        for (int i = 0; i < 2; ++i)
+            QCOMPARE(verdicts.holdsSameData(seen(source), seen(copy), {}), std::optional(true));
+        QCOMPARE(read, reads);
+        QCOMPARE(verdicts.size(), card.isEmpty() ? 1 : 0);
+    }
+
+    // The file systems that move a change time at every edit, told from those that do not.
+    void knowsWhichFileSystemsKeepAChangeTime()
+    {
+        QTemporaryDir root; // the tests' own folders lie on ext4 or tmpfs
+        const QString file = writeFile(root.filePath(QStringLiteral("a.txt")), "a");
+        QVERIFY(zavik::keepsChangeTime(file));
+        QVERIFY(zavik::keepsChangeTime(root.path()));
+        QVERIFY(!zavik::keepsChangeTime(QStringLiteral("/proc/self/status")));
+        QVERIFY(!zavik::keepsChangeTime(root.filePath(QStringLiteral("missing/a.txt"))));
+    }
+
     // Past its capacity the verdicts asked for longest ago go: a bound on memory whatever a rule covers.
     void forgetsTheLeastRecentlyAskedWhenFull()
     {

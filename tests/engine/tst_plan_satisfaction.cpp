@@ -147,6 +147,60 @@ private Q_SLOTS:
         QCOMPARE(PlanSatisfaction::filterUnsatisfied({plan}, context).size(), satisfied ? 0 : 1);
     }
 
+    // A copy found made is the only copy a later Trash or delete step of its own pipeline leaves behind, so
+    // that step notes it, to look at it once more when it runs. Steps of another rule or another file rest
+    // on nothing of it: they would be refused for a copy that was never theirs.
+    void onlyRemovalsOfTheMadeStepsPipelineRestOnIt()
+    {
+        QTemporaryDir root;
+        const QDir watched(root.path());
+        const QString a = watched.filePath(QStringLiteral("a.pdf"));
+        const QString b = watched.filePath(QStringLiteral("b.pdf"));
+        const QString copyOfA = watched.filePath(QStringLiteral("Backup/a.pdf"));
+        QVERIFY(writeFile(a, "a bytes", sourceTime) && writeFile(b, "b bytes", sourceTime));
+        QVERIFY(writeFile(copyOfA, "a bytes", sourceTime));
+        OrganizationRule rule;
+        OrganizationRule other;
+        FileRecord fileB;
+        fileB.url = QUrl::fromLocalFile(b);
+        const auto step = [&](RuleActionKind kind, const QString &source, const OrganizationRule &by,
+                              const QString &destination = {}) {
+            OrganizationPlan plan;
+            plan.file.url = QUrl::fromLocalFile(source);
+            if (source == b) plan.file.id = fileB.id;
+            plan.file.byteSize = 7;
+            plan.file.modifiedAt = sourceTime;
+            plan.rule = by;
+            plan.actionKind = kind;
+            plan.sourceURL = plan.file.url;
+            plan.destinationURL = QUrl::fromLocalFile(destination.isEmpty() ? source : destination);
+            if (kind == RuleActionKind::moveToTrash)
+                plan.destinationURL = QUrl::fromLocalFile(watched.filePath("Trash/" + QFileInfo(source).fileName()));
+            return plan;
+        };
+        OrganizationPlan copyA = step(RuleActionKind::copyToFolder, a, rule, copyOfA);
+        const QUuid fileA = copyA.file.id;
+        QList<OrganizationPlan> plans{copyA,
+                                      step(RuleActionKind::assignFinderTag, a, rule),
+                                      step(RuleActionKind::moveToTrash, a, rule),
+                                      step(RuleActionKind::deletePermanently, a, other),
+                                      step(RuleActionKind::moveToTrash, b, rule),
+                                      step(RuleActionKind::copyToFolder, b, rule, watched.filePath("Backup/b.pdf")),
+                                      step(RuleActionKind::deletePermanently, b, rule)};
+        for (qsizetype i = 1; i < 4; ++i)
+            plans[i].file.id = fileA;
+        const QList<OrganizationPlan> kept =
+            PlanSatisfaction::filterUnsatisfied(plans, PlanSatisfaction::makeContext({}, {}, ZavikLanguage::english));
+        QCOMPARE(kept.size(), 6);
+        QList<qsizetype> resting;
+        for (qsizetype i = 0; i < kept.size(); ++i)
+            if (!kept.at(i).restsOnMadeResults.isEmpty()) resting.append(i);
+        QCOMPARE(resting, QList<qsizetype>{1});
+        QCOMPARE(kept.at(1).restsOnMadeResults,
+                 (QList<MadeResult>{{RuleActionKind::copyToFolder, QUrl::fromLocalFile(copyOfA)}}));
+        QCOMPARE(PlanSatisfaction::madeResultNoLongerHeld(kept.at(1)), std::nullopt);
+    }
+
     void cancelledFilterGivesNothing()
     {
         OrganizationPlan script;

@@ -1,8 +1,11 @@
+#include "engine/plan_satisfaction.h"
+#include "execution/execution_preparation.h"
 #include "execution/organization_service.h"
 #include "model/standardized_path.h"
 #include "model/system_languages.h"
 #include "platform/file_name.h"
 #include "platform/support_tree.h"
+#include "support/edit_keeping_date.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -339,6 +342,106 @@ private Q_SLOTS:
         QCOMPARE(log->snapshotID, std::nullopt);
         QCOMPARE(log->executionBatchID, std::optional(batch));
         QCOMPARE(QDir(m_dir->filePath(QStringLiteral("Docs"))).entryList(QDir::Files), QStringList{"a.txt"});
+    }
+
+    // Copy (or archive) then Trash (or delete): the copy is found made, so its step is dropped, and the file is
+    // edited in place, its date kept, before the removal runs, as the Trash step waits in the queue. The
+    // removal looks at the copy once more and leaves the file whose only copy holds its old bytes; a copy that
+    // still holds them lets it go. Whether the plan list was built or prepared while the copy was made.
+    void aRemovalAfterACopyFoundMadeChecksTheCopyAgain_data()
+    {
+        QTest::addColumn<QString>("found");       // where the copy was found made: built or prepared
+        QTest::addColumn<RuleActionKind>("made"); // what was made
+        QTest::addColumn<RuleActionKind>("removal");
+        QTest::addColumn<QString>("since"); // what happened since: nothing, edited, copy gone
+        QTest::addColumn<bool>("removed");
+
+        using K = RuleActionKind;
+        QTest::newRow("built, copy, Trash, edited")
+            << "built" << K::copyToFolder << K::moveToTrash << "edited" << false;
+        QTest::newRow("built, copy, delete, edited")
+            << "built" << K::copyToFolder << K::deletePermanently << "edited" << false;
+        QTest::newRow("built, archive, Trash, edited")
+            << "built" << K::compressToArchive << K::moveToTrash << "edited" << false;
+        QTest::newRow("built, copy, Trash, copy gone")
+            << "built" << K::copyToFolder << K::moveToTrash << "copy gone" << false;
+        QTest::newRow("prepared, copy, Trash, edited")
+            << "prepared" << K::copyToFolder << K::moveToTrash << "edited" << false;
+        QTest::newRow("prepared, archive, delete, edited")
+            << "prepared" << K::compressToArchive << K::deletePermanently << "edited" << false;
+        QTest::newRow("built, copy, Trash, unchanged")
+            << "built" << K::copyToFolder << K::moveToTrash << "nothing" << true;
+        QTest::newRow("built, archive, delete, unchanged")
+            << "built" << K::compressToArchive << K::deletePermanently << "nothing" << true;
+        QTest::newRow("prepared, copy, delete, unchanged")
+            << "prepared" << K::copyToFolder << K::deletePermanently << "nothing" << true;
+    }
+
+    void aRemovalAfterACopyFoundMadeChecksTheCopyAgain()
+    {
+        QFETCH(QString, found);
+        QFETCH(RuleActionKind, made);
+        QFETCH(RuleActionKind, removal);
+        QFETCH(QString, since);
+        QFETCH(bool, removed);
+        const QString source = m_dir->filePath(QStringLiteral("DCIM/a.jpg"));
+        writeFile(source, "old photo");
+        const bool copies = made == RuleActionKind::copyToFolder;
+        const QString madePath =
+            m_dir->filePath(copies ? QStringLiteral("Backup/a.jpg") : QStringLiteral("Backup/a.zip"));
+        QDir().mkpath(QFileInfo(madePath).path());
+        if (copies)
+            QVERIFY(FileManager().copyItem(source, madePath));
+        else
+            QVERIFY(OrganizationService().createZipArchive(QUrl::fromLocalFile(source), QUrl::fromLocalFile(madePath)));
+
+        OrganizationPlan step = plan(made, source, madePath);
+        step.file.byteSize = QFileInfo(source).size();
+        step.file.modifiedAt = QFileInfo(source).lastModified().toUTC();
+        step.rule->actionSteps = {{QUuid::createUuid(), removal, QString()}};
+        OrganizationPlan removing = step;
+        removing.id = QUuid::createUuid();
+        removing.actionKind = removal;
+        removing.destinationURL = removal == RuleActionKind::moveToTrash
+                                      ? QUrl::fromLocalFile(m_dir->filePath(QStringLiteral("data/Trash/files/a.jpg")))
+                                      : removing.sourceURL;
+        QList<OrganizationPlan> plans;
+        if (found == u"built") {
+            plans = PlanSatisfaction::filterUnsatisfied(
+                {step, removing},
+                PlanSatisfaction::makeContext({}, {}, ZavikLanguage::system, std::make_shared<MadeResultVerdicts>()));
+        } else {
+            execution::ExecutionPreparationContext context;
+            context.now = QDateTime::currentDateTimeUtc();
+            context.sourceDirectoryCreatedAt = [](const QUrl &) { return std::optional<QDateTime>(); };
+            context.pathExists = [](const QString &path) { return QFileInfo::exists(path); };
+            const PreparedExecutionPlans prepared =
+                execution::prepareExecutionPlans({step, removing}, PlanConflictDetector::Strategy::autoRename, context);
+            QCOMPARE(prepared.skipped.size(), 1);
+            plans = prepared.executable;
+        }
+        QCOMPARE(plans.size(), 1);
+        QCOMPARE(plans.first().actionKind, removal);
+
+        if (since == u"edited")
+            QVERIFY(editKeepingDate(source, "new photo"));
+        else if (since == u"copy gone")
+            QVERIFY(QFile::remove(madePath));
+        const QByteArray before = bytesOf(source);
+        const auto log = OrganizationService().apply(plans.first());
+        QCOMPARE(log.has_value(), removed);
+        QCOMPARE(QFileInfo::exists(source), !removed);
+        if (removed) return;
+        QCOMPARE(bytesOf(source), before);
+        QVERIFY(log.error().serviceError());
+        QCOMPARE(log.error().serviceError()->kind, OrganizationServiceError::Kind::madeResultChanged);
+        QCOMPARE(log.error().localizedDescription(ZavikLanguage::system),
+                 QStringLiteral("已有的副本或压缩包 %1 与文件现在的内容不一致，文件未移除")
+                     .arg(QFileInfo(madePath).fileName()));
+        QCOMPARE(log.error().localizedDescription(ZavikLanguage::english),
+                 QStringLiteral("The existing copy or archive %1 no longer matches the file’s contents, so the file "
+                                "was not removed")
+                     .arg(QFileInfo(madePath).fileName()));
     }
 
     // A move is tried first and checked only when refused: a refusal is reported once, with the step that

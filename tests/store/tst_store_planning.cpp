@@ -2,6 +2,7 @@
 #include "store/support_files.h"
 #include "store/support_store_fixture.h"
 #include "support/counted_data_reads.h"
+#include "support/edit_keeping_date.h"
 
 #include "platform/zip_archive.h"
 
@@ -373,6 +374,52 @@ private Q_SLOTS:
         QCOMPARE(sources(f.store.plans()), (QStringList{"new.txt", "new.txt"}));
         QCOMPARE(sources(ZavikStore::buildPlans(rule.id, f.store.planRefreshSnapshot())),
                  (QStringList{"new.txt", "new.txt"}));
+    }
+
+    // Copy, then Trash: while the copy is found made, the queue holds the Trash step alone, and that step
+    // names the copy it rests on, to be looked at again when it runs. Once the file no longer matches its
+    // copy, the copy step is back before it and the Trash step rests on nothing, in a refresh that reuses
+    // the build as in one that builds again.
+    void aTrashStepNamesTheCopyItRestsOn_data()
+    {
+        QTest::addColumn<bool>("rebuilt");
+        QTest::newRow("the build reused") << false;
+        QTest::newRow("built again") << true;
+    }
+
+    void aTrashStepNamesTheCopyItRestsOn()
+    {
+        QFETCH(bool, rebuilt);
+        PlanningFixture f;
+        const QString source = writeFile(f.watched + QStringLiteral("/a.jpg"), "old photo");
+        const QString copy = writeFile(f.watched + QStringLiteral("/Backup/a.jpg"), "old photo");
+        QVERIFY(setModified(copy, QFileInfo(source).lastModified()));
+        OrganizationRule rule = ruleFor(RuleConditionKind::fileExtension, QStringLiteral("jpg"),
+                                        RuleActionKind::copyToFolder, QStringLiteral("Backup"));
+        rule.actionSteps = {{QUuid::createUuid(), RuleActionKind::moveToTrash, QString()}};
+        f.store.setRules({rule});
+        f.store.setFiles({f.record(QStringLiteral("a.jpg"))});
+        const auto queue = [&f] {
+            QStringList steps;
+            for (const OrganizationPlan &plan : f.store.plans()) {
+                QString step = plan.actionKind == RuleActionKind::copyToFolder  ? QStringLiteral("copy")
+                               : plan.actionKind == RuleActionKind::moveToTrash ? QStringLiteral("trash")
+                                                                                : QStringLiteral("other");
+                for (const MadeResult &made : plan.restsOnMadeResults)
+                    step += QStringLiteral(" on ") + made.destinationURL.fileName();
+                steps.append(step);
+            }
+            return steps;
+        };
+        f.store.refreshPlans();
+        f.scheduling.settle();
+        QCOMPARE(queue(), QStringList{"trash on a.jpg"});
+
+        QVERIFY(editKeepingDate(source, "new photo"));
+        if (rebuilt) f.store.setFiles({f.record(QStringLiteral("a.jpg")), f.record(QStringLiteral("b.txt"))});
+        f.store.refreshPlans();
+        f.scheduling.settle();
+        QCOMPARE(queue(), (QStringList{"copy", "trash"}));
     }
 
     // A copy to "." would be the file itself: never taken for a copy made already, the step stays in the
