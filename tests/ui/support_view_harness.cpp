@@ -425,13 +425,20 @@ void ViewHarness::settleAnimations()
     constexpr std::chrono::milliseconds frame(16);
     // Animations started by the last events (a Behavior, a state change) start the clock first.
     QCoreApplication::processEvents();
-    for (int frames = 0; m_clock.isRunning() && frames < 250; ++frames) {
-        m_clock.advanceBy(frame);
+    int frames = 0;
+    for (;;) {
+        for (; m_clock.isRunning() && frames < 250; ++frames) {
+            m_clock.advanceBy(frame);
+            QCoreApplication::processEvents();
+        }
+        // A list makes its rows and a layout places its items when the window next polishes them, which the
+        // window asks for on a timer of its own: a loaded machine can leave that for after the events above.
+        // A layout pass may start transitions of its own (rows gliding to their new places): they run too.
+        if (!QQuickTest::qIsPolishScheduled(m_window.get())) return;
+        QVERIFY(QQuickTest::qWaitForPolish(m_window.get()));
         QCoreApplication::processEvents();
+        if (!m_clock.isRunning() || frames >= 250) return;
     }
-    // A list makes its rows and a layout places its items when the window next polishes them, which the
-    // window asks for on a timer of its own: a loaded machine can leave that for after the events above.
-    if (QQuickTest::qIsPolishScheduled(m_window.get())) QVERIFY(QQuickTest::qWaitForPolish(m_window.get()));
 }
 
 QImage ViewHarness::screenshot(const QString &view, const QString &state)
