@@ -30,6 +30,7 @@ void append(UndoRedoBatchOutcome &whole, const UndoRedoBatchOutcome &slice)
     whole.missingLogIDs.append(slice.missingLogIDs);
     whole.changedLogIDs.append(slice.changedLogIDs);
     whole.firstError = slice.firstError;
+    whole.failedLogID = slice.failedLogID;
 }
 
 UndoRedoBatchOutcome walk(const QList<OperationLog> &logs, const OrganizationService &organizer,
@@ -68,6 +69,7 @@ UndoRedoBatchOutcome walk(const QList<OperationLog> &logs, const OrganizationSer
                 break; // given up as asked: the file is where it was, and so are those after it
             } else {
                 slice.firstError = step.error();
+                slice.failedLogID = log.id;
                 break;
             }
         }

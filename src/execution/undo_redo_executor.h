@@ -29,6 +29,7 @@ struct UndoRedoBatchOutcome {
     QList<QUuid> changedLogIDs;
     // The error that stopped the walk; the failing log and those after it were not attempted.
     std::optional<OrganizationFailure> firstError;
+    std::optional<QUuid> failedLogID; // the log whose step raised `firstError`
 
     bool isEmpty() const
     {

@@ -1,6 +1,8 @@
 #include "store/zavik_store.h"
 
 #include "engine/action_kind_groups.h"
+#include "model/path_components.h"
+#include "model/rule_execution_session.h"
 #include "model/standardized_path.h"
 #include "model/zavik_localizer.h"
 #include "store/ledger_transaction.h"
@@ -40,7 +42,7 @@ struct ZavikStore::UndoRedoRun {
     int taken = 0;             // the walk's hand-overs taken in so far
     qsizetype completed = 0;
     QSet<QUuid> completedIDs; // the logs whose step was undone or redone
-    qsizetype changed = 0; // left alone: another file stood in their file's place
+    UndoRedoLeftBehind leftBehind;
     std::optional<OrganizationFailure> firstError;
     // Every slice's log states are in the journal and on the disk: the walk's outcome is durable without
     // a state file written for it. Set by the walk before it finishes, read once it has.
@@ -97,7 +99,10 @@ struct ZavikStore::UndoRedoSlice {
         outcome.results.append(next.outcome.results);
         outcome.missingLogIDs.append(next.outcome.missingLogIDs);
         outcome.changedLogIDs.append(next.outcome.changedLogIDs);
-        if (next.outcome.firstError) outcome.firstError = next.outcome.firstError;
+        if (next.outcome.firstError) {
+            outcome.firstError = next.outcome.firstError;
+            outcome.failedLogID = next.outcome.failedLogID;
+        }
         overrides.insert(next.overrides);
         journalSequence = std::max(journalSequence, next.journalSequence);
     }
@@ -209,7 +214,11 @@ void ZavikStore::startUndoRedo(QList<OperationLog> transaction, bool isRedo, std
         run->completed += applyUndoRedoSlice(*run, slice);
         for (const UndoRedoFileResult &result : slice.outcome.results)
             run->completedIDs.insert(result.logID);
-        run->changed += slice.outcome.changedLogIDs.size();
+        for (const QUuid &id : slice.outcome.missingLogIDs)
+            run->leftBehind.missing.insert(id);
+        for (const QUuid &id : slice.outcome.changedLogIDs)
+            run->leftBehind.changed.insert(id);
+        if (slice.outcome.firstError) run->leftBehind.failed = slice.outcome.failedLogID;
         run->walked += slice.outcome.results.size() + slice.outcome.missingLogIDs.size() +
                        slice.outcome.changedLogIDs.size();
         if (slice.outcome.firstError) run->firstError = slice.outcome.firstError;
@@ -230,7 +239,7 @@ void ZavikStore::startUndoRedo(QList<OperationLog> transaction, bool isRedo, std
         else
             saveState();
         reportUndoRedoOutcome(run->isRedo, doneFirst(run->transaction, run->completedIDs), run->completedIDs.size(),
-                              run->firstError, run->changed, run->unreachable);
+                              run->firstError, run->leftBehind, run->unreachable);
     });
     watcher->setFuture(promise->future());
     promise->start();
@@ -364,11 +373,14 @@ qsizetype ZavikStore::applyUndoRedoSlice(const UndoRedoRun &run, const UndoRedoS
         }
         ++completed;
     }
-    // A file that is gone cannot be undone or redone again: asking once more would stop there again.
-    for (const QUuid &id : outcome.missingLogIDs)
-        changing(id);
-    // The reason goes with the log into the ledger, so the history keeps saying why after a restart.
+    // A file that is gone cannot be undone or redone again: asking once more would stop there again. The
+    // reason goes with the log into the ledger, so its locked row keeps saying why after a restart.
     QList<OperationLog> leftWithReason;
+    for (const QUuid &id : outcome.missingLogIDs)
+        if (OperationLog *stored = changing(id)) {
+            stored->errorMessage = missingFileReason(run.isRedo, *stored);
+            leftWithReason.append(*stored);
+        }
     const QString reason = changedFileReason(run.isRedo);
     for (const QUuid &id : outcome.changedLogIDs)
         if (OperationLog *stored = changing(id)) {
@@ -407,6 +419,41 @@ QString ZavikStore::unreachableLogsText(bool isRedo, qsizetype unreachable, bool
     return ZavikLocalizer::phrase(phrase, m_appLanguage, {qlonglong(unreachable)});
 }
 
+QString ZavikStore::missingFileReason(bool isRedo, const OperationLog &log) const
+{
+    const QString phrase = isRedo ? QStringLiteral("已不在原来的位置，无法重做")
+                           : log.actionKind == RuleActionKind::moveToTrash ? QStringLiteral("已不在废纸篓中，无法撤销")
+                                                                           : QStringLiteral("已不在整理后的位置，无法撤销");
+    return ZavikLocalizer::phrase(phrase, m_appLanguage);
+}
+
+std::optional<QString> ZavikStore::leftBehindText(bool isRedo, const QList<OperationLog> &left,
+                                                  const std::optional<OrganizationFailure> &firstError,
+                                                  const UndoRedoLeftBehind &leftBehind) const
+{
+    // The step that stopped the walk first; else the first item found gone or changed, in list order.
+    const OperationLog *named = nullptr;
+    QString reason;
+    if (firstError && leftBehind.failed) {
+        const auto failed = std::ranges::find(left, *leftBehind.failed, &OperationLog::id);
+        if (failed != left.cend()) {
+            named = &*failed;
+            reason = firstError->localizedDescription(m_appLanguage);
+        }
+    }
+    for (auto log = left.cbegin(); !named && log != left.cend(); ++log) {
+        if (leftBehind.missing.contains(log->id)) reason = missingFileReason(isRedo, *log);
+        else if (leftBehind.changed.contains(log->id)) reason = changedFileReason(isRedo);
+        else continue;
+        named = &*log;
+    }
+    if (!named) return std::nullopt;
+    const QString name = lastPathComponent(urlPath(named->sourceURL));
+    const qint64 more = std::max<qint64>(organizedItemCount(left).items - 1, 0);
+    if (more == 0) return ZavikLocalizer::phrase(QStringLiteral("“%@”：%@"), m_appLanguage, {name, reason});
+    return ZavikLocalizer::phrase(QStringLiteral("“%@”：%@（另有 %d 项未完成）"), m_appLanguage, {name, reason, more});
+}
+
 QString ZavikStore::changedFileReason(bool isRedo) const
 {
     return ZavikLocalizer::phrase(
@@ -418,9 +465,10 @@ QString ZavikStore::changedFileReason(bool isRedo) const
 // all is done; the user is told of files, each once however many of its steps (a pipeline's rename, move
 // and tag) were taken back or done again. `unreachable`: logs of the run whose records did not open.
 void ZavikStore::reportUndoRedoOutcome(bool isRedo, const QList<OperationLog> &transaction, qsizetype doneCount,
-                                       const std::optional<OrganizationFailure> &firstError, qsizetype changed,
-                                       qsizetype unreachable)
+                                       const std::optional<OrganizationFailure> &firstError,
+                                       const UndoRedoLeftBehind &leftBehind, qsizetype unreachable)
 {
+    const bool changed = !leftBehind.changed.isEmpty();
     verifyStoreThread("reportUndoRedoOutcome");
     // Whatever else is said, the files the walk could not take stay said.
     const auto tellUnreachable = qScopeGuard([&] {
@@ -456,8 +504,15 @@ void ZavikStore::reportUndoRedoOutcome(bool isRedo, const QList<OperationLog> &t
                                                         m_appLanguage));
         return;
     }
-    // What stopped the walk says more than a count; then a file left alone for being another one; without
-    // either (files gone), the count not done.
+    // What was done, said as a completed undo says it (folders as folders), then the first item left behind
+    // and why.
+    if (const std::optional<QString> leftText = leftBehindText(isRedo, left, firstError, leftBehind)) {
+        const QString doneText =
+            ZavikLocalizer::phrase(undoRedoPhrase(isRedo, completed, doneItems.folders), m_appLanguage, {completed});
+        setLastError(ZavikLocalizer::phrase(QStringLiteral("%@；%@"), m_appLanguage, {doneText, *leftText}));
+        return;
+    }
+    // Nothing left for a reason of its own (the walk was given up): the count not done.
     const QString rest = firstError ? firstError->localizedDescription(m_appLanguage)
                          : changed  ? changedFileReason(isRedo)
                                     : ZavikLocalizer::phrase(QStringLiteral("%d"), m_appLanguage,
@@ -477,8 +532,11 @@ void ZavikStore::applyUndoResults(const QList<OperationLog> &transaction, const 
     QSet<QUuid> completedIDs;
     for (const UndoRedoFileResult &result : outcome.results)
         completedIDs.insert(result.logID);
+    const UndoRedoLeftBehind leftBehind{QSet<QUuid>(outcome.missingLogIDs.cbegin(), outcome.missingLogIDs.cend()),
+                                        QSet<QUuid>(outcome.changedLogIDs.cbegin(), outcome.changedLogIDs.cend()),
+                                        outcome.failedLogID};
     reportUndoRedoOutcome(false, doneFirst(transaction, completedIDs), completedIDs.size(), outcome.firstError,
-                          outcome.changedLogIDs.size());
+                          leftBehind);
 }
 
 void ZavikStore::undoTagState(const OperationLog &log)

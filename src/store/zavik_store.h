@@ -1392,13 +1392,25 @@ private:
     void showUndoRedoStart(const UndoRedoRun &run);
     // Flags, overrides and tags of one slice, saved at once; the number of logs completed.
     qsizetype applyUndoRedoSlice(const UndoRedoRun &run, const UndoRedoSlice &slice);
+    // The logs a walk left behind for a reason of their own: their file gone or changed, or its step failed.
+    struct UndoRedoLeftBehind {
+        QSet<QUuid> missing;
+        QSet<QUuid> changed;
+        std::optional<QUuid> failed;
+    };
     void reportUndoRedoOutcome(bool isRedo, const QList<OperationLog> &transaction, qsizetype completed,
-                               const std::optional<OrganizationFailure> &firstError, qsizetype changed = 0,
-                               qsizetype unreachable = 0);
+                               const std::optional<OrganizationFailure> &firstError,
+                               const UndoRedoLeftBehind &leftBehind = {}, qsizetype unreachable = 0);
+    // "“name”: why", the first log left behind with a known reason; more items left are counted after it.
+    std::optional<QString> leftBehindText(bool isRedo, const QList<OperationLog> &left,
+                                          const std::optional<OrganizationFailure> &firstError,
+                                          const UndoRedoLeftBehind &leftBehind) const;
     // Why some logs of the execution could not be taken into the walk: their records do not open.
     QString unreachableLogsText(bool isRedo, qsizetype unreachable, bool isDone) const;
     // Why an undo or redo left a log's file alone: another file stands in its place.
     QString changedFileReason(bool isRedo) const;
+    // Why an undo or redo could not take a log's item: it is no longer where the log left it.
+    QString missingFileReason(bool isRedo, const OperationLog &log) const;
     // Keyed log changes: the logs at these positions replaced in place, the views' list told row by row.
     void replaceLogsAt(const QHash<qsizetype, OperationLog> &replacements);
     bool m_logsModelHoldsLogs = false; // the change being announced has reached the views' list already

@@ -246,12 +246,12 @@ private Q_SLOTS:
                              << "" << false;
         QTest::newRow("third of five denied")
             << "f3.txt" << "" << QStringList{"Sorted", "Sorted", "Sorted", "Downloads", "Downloads"}
-            << "Undid 2 files; remaining items were not completed: Could not move" << true;
+            << "Undid 2 files; “f3.txt”: Could not move" << true;
         QTest::newRow("first denied") << "f5.txt" << "" << QStringList{"Sorted", "Sorted", "Sorted", "Sorted", "Sorted"}
                                       << "Could not move" << true;
         QTest::newRow("second of five missing")
             << "" << "f4.txt" << QStringList{"Downloads", "Downloads", "Downloads", "-", "Downloads"}
-            << "Undid 4 files; remaining items were not completed: 1" << true;
+            << "Undid 4 files; “f4.txt”: No longer where it was organized to, so it cannot be undone" << true;
     }
 
     void undoWalk()
@@ -379,6 +379,66 @@ private Q_SLOTS:
         const auto inLedger = std::ranges::find(stored, log.id, &OperationLog::id);
         QVERIFY(inLedger != stored.cend());
         QCOMPARE(inLedger->errorMessage, std::optional(reason));
+    }
+
+    // Items moved to the Trash in one run, some of them put back by hand before the undo: the undo takes
+    // back the others and names the first left behind with why, folders as folders; the log of each one
+    // left is locked with that reason, which the ledger keeps.
+    void partialUndoNamesWhatWasLeft_data()
+    {
+        QTest::addColumn<QStringList>("items"); // a trailing "/" makes a folder
+        QTest::addColumn<QStringList>("restoredByHand");
+        QTest::addColumn<QString>("lastError");
+        const QString trashReason = QStringLiteral("No longer in the Trash, so it cannot be undone");
+        QTest::newRow("one of three empty folders")
+            << QStringList{"Old A/", "Old B/", "Old C/"} << QStringList{"Old B/"}
+            << QStringLiteral("Undid 2 folders; “Old B”: ") + trashReason;
+        QTest::newRow("two of three files")
+            << QStringList{"a.txt", "b.txt", "c.txt"} << QStringList{"a.txt", "b.txt"}
+            << QStringLiteral("Undid 1 file; “b.txt”: ") + trashReason + QStringLiteral(" (1 more item was not completed)");
+        QTest::newRow("a file among folders")
+            << QStringList{"Old A/", "d.txt", "Old C/"} << QStringList{"Old C/"}
+            << QStringLiteral("Undid 2 items; “Old C”: ") + trashReason;
+    }
+    void partialUndoNamesWhatWasLeft()
+    {
+        QFETCH(QStringList, items);
+        QFETCH(QStringList, restoredByHand);
+        QFETCH(QString, lastError);
+        UndoFixture u;
+        QList<OrganizationPlan> plans;
+        for (const QString &item : items) {
+            const QString source = u.path("Desktop/" + item);
+            if (item.endsWith(u'/')) QVERIFY(QDir().mkpath(source));
+            else writeFile(source);
+            plans.append(plan(QDir::cleanPath(source), QDir::cleanPath(source), RuleActionKind::moveToTrash));
+        }
+        const QList<OperationLog> logs = u.execute(plans);
+        QList<QUuid> left;
+        for (const OperationLog &log : logs) {
+            const QString name = log.sourceURL.fileName() + (log.isFolder ? QStringLiteral("/") : QString());
+            if (!restoredByHand.contains(name)) continue;
+            QVERIFY(QDir().rename(log.destinationURL.toLocalFile(), log.sourceURL.toLocalFile()));
+            left.append(log.id);
+        }
+
+        u.store().undoLast();
+        u.finishFileWork();
+        QCOMPARE(u.store().lastError(), std::optional(lastError));
+        for (const QUuid &id : std::as_const(left)) {
+            const OperationLog &log = u.logOf(id);
+            QVERIFY(!log.canUndo && !log.canRedo);
+            QCOMPARE(log.statusTitle(ZavikLanguage::english), QStringLiteral("Locked"));
+            QCOMPARE(log.errorMessage, std::optional(QStringLiteral("No longer in the Trash, so it cannot be undone")));
+        }
+        u.store().ledgerWritesSettled().waitForFinished();
+        QTRY_VERIFY(u.store().pendingLedgerLogs().isEmpty());
+        const QList<OperationLog> stored = u.store().operationLedgerStore().loadLogs();
+        for (const QUuid &id : std::as_const(left)) {
+            const auto inLedger = std::ranges::find(stored, id, &OperationLog::id);
+            QVERIFY(inLedger != stored.cend());
+            QCOMPARE(inLedger->errorMessage, u.logOf(id).errorMessage);
+        }
     }
 
     // A log whose file is gone is no longer offered, so the next undo reaches the older transaction.
