@@ -130,7 +130,11 @@ QString ContentViewPresentation::toastID() const
 QVariantMap ContentViewPresentation::toast() const
 {
     if (!m_store || !m_store->undoToast()) return {};
-    return undoToastValues(*m_store->undoToast(), m_store->appLanguage()).toMap();
+    const ZavikUndoToastState &toast = *m_store->undoToast();
+    const bool hasUndoableLogs = std::ranges::any_of(m_store->logs(), [&toast](const OperationLog &log) {
+        return log.canUndo && log.snapshotID == toast.snapshotID;
+    });
+    return undoToastValues(toast, m_store->appLanguage(), hasUndoableLogs).toMap();
 }
 
 void ContentViewPresentation::dismissAlert()

@@ -2,7 +2,7 @@
 
 #include "model/zavik_localizer.h"
 
-UndoToastValues undoToastValues(const ZavikUndoToastState &toast, ZavikLanguage language)
+UndoToastValues undoToastValues(const ZavikUndoToastState &toast, ZavikLanguage language, bool hasUndoableLogs)
 {
     UndoToastValues values;
     values.title = toast.title(language);
@@ -32,6 +32,7 @@ UndoToastValues undoToastValues(const ZavikUndoToastState &toast, ZavikLanguage 
             ZavikLocalizer::phrase(QStringLiteral("%@，%@"), language, {values.title, values.snapshotLine});
         break;
     }
+    if (!hasUndoableLogs) return values;
     values.undoText = ZavikLocalizer::phrase(QStringLiteral("撤销"), language);
     values.undoHelp = ZavikLocalizer::phrase(QStringLiteral("撤销本次整理"), language);
     return values;

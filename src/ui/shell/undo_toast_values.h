@@ -20,4 +20,6 @@ struct UndoToastValues {
     QVariantMap toMap() const;
 };
 
-UndoToastValues undoToastValues(const ZavikUndoToastState &toast, ZavikLanguage language);
+// `hasUndoableLogs`: something recorded under the toast's snapshot can still be undone; without it the toast
+// offers no undo (a run of scripts or permanent deletions did what it did for good).
+UndoToastValues undoToastValues(const ZavikUndoToastState &toast, ZavikLanguage language, bool hasUndoableLogs = true);

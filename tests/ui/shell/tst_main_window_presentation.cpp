@@ -1,4 +1,5 @@
 #include "model/zavik_localizer.h"
+#include "store/support_run_fixture.h"
 #include "store/support_store_fixture.h"
 #include "ui/kit/window_appearance_configurator.h"
 #include "ui/shell/content_view_presentation.h"
@@ -14,6 +15,8 @@
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(RuleActionKind)
 
 namespace {
 
@@ -212,6 +215,36 @@ private Q_SLOTS:
         QCOMPARE(values.undoText.isEmpty(), !offersUndo);
         QCOMPARE(values.undoHelp.isEmpty(), !offersUndo);
         QCOMPARE(values.closeHelp, QStringLiteral("Close"));
+    }
+
+    // A run's toast offers the undo only when the run left something to undo: a script or a permanent
+    // deletion did what it did for good, a move can be taken back.
+    void runToastOffersUndoOnlyWithSomethingToUndo_data()
+    {
+        QTest::addColumn<RuleActionKind>("kind");
+        QTest::addColumn<bool>("offersUndo");
+        QTest::newRow("a script") << RuleActionKind::runShellScript << false;
+        QTest::newRow("a permanent deletion") << RuleActionKind::deletePermanently << false;
+        QTest::newRow("a move") << RuleActionKind::moveToFolder << true;
+    }
+    void runToastOffersUndoOnlyWithSomethingToUndo()
+    {
+        QFETCH(RuleActionKind, kind);
+        QFETCH(bool, offersUndo);
+        RunFixture r;
+        QList<OrganizationPlan> plans = r.moves(2);
+        for (OrganizationPlan &plan : plans) {
+            plan.actionKind = kind;
+            if (kind == RuleActionKind::runShellScript) plan.actionValue = u"true"_s;
+        }
+        const RuleExecutionSession session = r.run(plans);
+        QCOMPARE(session.stage, RuleExecutionStage::completed);
+        ContentViewPresentation presentation;
+        presentation.setStore(&r.store);
+        QVERIFY(r.store.undoToast());
+        QCOMPARE(presentation.toast().value(u"title"_s).toString(), u"Organized 2 files"_s);
+        QCOMPARE(presentation.toast().value(u"undoText"_s).toString().isEmpty(), !offersUndo);
+        QCOMPARE(presentation.toast().value(u"undoHelp"_s).toString().isEmpty(), !offersUndo);
     }
 
     // The pointer over the card holds its toast, and a newer one that appears under it; leaving lets it go.
