@@ -151,9 +151,15 @@ private Q_SLOTS:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
 
         w.view.store().setSelectedSection(AppSection::dashboard);
+        // The run behind the toasts: something of it can still be undone, so its toast offers the undo.
+        OperationLog undoable;
+        undoable.canUndo = true;
+        undoable.snapshotID = toast(OperationExecutionOrigin::manual).snapshotID;
+        w.view.store().setLogs({undoable});
         w.view.store().setUndoToast(toast(OperationExecutionOrigin::manual));
         w.view.settleAnimations();
         QVERIFY(find(w.root, "undoToast")->isVisible());
+        QVERIFY(find(w.root, "toastUndo")->isVisible());
         w.view.screenshot(QStringLiteral("main-window"), QStringLiteral("toast-manual"));
         w.view.store().setUndoToast(toast(OperationExecutionOrigin::background));
         w.view.settleAnimations();
@@ -169,6 +175,13 @@ private Q_SLOTS:
             QVERIFY(!find(w.root, "toastSnapshot")->isVisible());
             w.view.screenshot(QStringLiteral("main-window"), state);
         }
+        // A run with nothing left to undo (scripts, permanent deletions) is reported without the undo.
+        w.view.store().setLogs({});
+        w.view.store().setUndoToast(toast(OperationExecutionOrigin::manual));
+        w.view.settleAnimations();
+        QVERIFY(find(w.root, "undoToast")->isVisible());
+        QVERIFY(!find(w.root, "toastUndo")->isVisible());
+        w.view.screenshot(QStringLiteral("main-window"), QStringLiteral("toast-nothing-to-undo"));
         faults = w.view.userFacingFaults();
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
 
