@@ -109,7 +109,7 @@ private Q_SLOTS:
                                << "";
         // A message names the file on one line, its break made visible; the name itself keeps it.
         QTest::newRow("line break") << QStringLiteral("/w/line\nbreak.txt") << QStringLiteral("line\nbreak.txt")
-                                    << "/w" << QStringLiteral("line\u2424break.txt") << QStringLiteral("line\nbreak")
+                                    << "/w" << QStringLiteral("line\u21B5break.txt") << QStringLiteral("line\nbreak")
                                     << "txt";
         QTest::newRow("not ASCII") << "/w/报告.终稿.PDF"
                                    << "报告.终稿.PDF"

@@ -223,7 +223,7 @@ private Q_SLOTS:
         QTest::newRow("to the Trash, German") << u"放入废纸篓"_s << u"files"_s << ZavikLanguage::german
                                               << u"In den Papierkorb legen → Papierkorb"_s;
         QTest::newRow("folder with a line break") << u"移动到文件夹"_s << u"In\nbox"_s << ZavikLanguage::english
-                                                  << u"Move to Folder → In\u2424box"_s;
+                                                  << u"Move to Folder → In\u21B5box"_s;
     }
     void itemDetail()
     {
@@ -247,7 +247,7 @@ private Q_SLOTS:
                                         << u"zavikAccent"_s << 1.0 << u"Done: renamed"_s;
         QTest::newRow("done as a name with a line break") << Status::succeeded(u"line\nbreak.txt"_s)
                                                           << u"checkmark.circle.fill"_s << u"zavikAccent"_s << 1.0
-                                                          << u"Done: line\u2424break.txt"_s;
+                                                          << u"Done: line\u21B5break.txt"_s;
         QTest::newRow("skipped") << Status::skipped(u"目标已存在"_s) << u"minus.circle.fill"_s << u"zavikSubtleText"_s
                                  << 1.0 << u"目标已存在"_s;
         QTest::newRow("skipped, no text") << Status::skipped({}) << u"minus.circle.fill"_s << u"zavikSubtleText"_s << 1.0
@@ -451,8 +451,8 @@ private Q_SLOTS:
             session(Stage::executing, {item(u"line\nbreak.txt"_s), item(u"a\r\nb.txt"_s), item(u"plain.txt"_s)}));
         QAbstractItemModel &rows = *presentation.items();
         const int role = rows.roleNames().key("fileName");
-        QCOMPARE(rows.data(rows.index(0, 0), role).toString(), u"line\u2424break.txt"_s);
-        QCOMPARE(rows.data(rows.index(1, 0), role).toString(), u"a\u2424b.txt"_s);
+        QCOMPARE(rows.data(rows.index(0, 0), role).toString(), u"line\u21B5break.txt"_s);
+        QCOMPARE(rows.data(rows.index(1, 0), role).toString(), u"a\u21B5b.txt"_s);
         QCOMPARE(rows.data(rows.index(2, 0), role).toString(), u"plain.txt"_s);
     }
 };

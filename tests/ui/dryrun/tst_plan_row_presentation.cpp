@@ -206,10 +206,10 @@ private Q_SLOTS:
         move.sourceURL = QUrl::fromLocalFile(u"/home/u/In\nbox/line\nbreak.pdf"_s);
         move.destinationURL = QUrl::fromLocalFile(u"/home/u/Re\r\nports/line\nbreak.pdf"_s);
         const PlanRowPresentation row = PlanRowPresentation::make(move, std::nullopt, ZavikLanguage::english);
-        QCOMPARE(row.fileName, u"line\u2424break.pdf"_s);
-        QCOMPARE(row.sourceFolder, u"/home/u/In\u2424box"_s);
-        QCOMPARE(row.destinationPath, u"/home/u/Re\u2424ports/line\u2424break.pdf"_s);
-        QCOMPARE(reviewPlanRowValues(move).fileName, u"line\u2424break.pdf"_s);
+        QCOMPARE(row.fileName, u"line\u21B5break.pdf"_s);
+        QCOMPARE(row.sourceFolder, u"/home/u/In\u21B5box"_s);
+        QCOMPARE(row.destinationPath, u"/home/u/Re\u21B5ports/line\u21B5break.pdf"_s);
+        QCOMPARE(reviewPlanRowValues(move).fileName, u"line\u21B5break.pdf"_s);
     }
 
     void actionSummary_data()

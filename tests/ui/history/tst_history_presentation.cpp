@@ -533,7 +533,7 @@ private Q_SLOTS:
         // One line a row: a break in a name shows as a mark.
         QTest::newRow("a move, done, names with line breaks")
             << RuleActionKind::moveToFolder << O::completed << QStringLiteral("/home/u/Re\r\nports/line\nbreak.txt")
-            << QStringLiteral("/home/u/Re\u2424ports/line\u2424break.txt");
+            << QStringLiteral("/home/u/Re\u21B5ports/line\u21B5break.txt");
     }
 
     void aRowNamesWhereTheItemIs()
