@@ -147,8 +147,7 @@ bool isSatisfied(const OrganizationPlan &plan, const PlanSatisfactionContext &co
 
 bool holdsResultOfCurrentSource(const OrganizationPlan &plan)
 {
-    if (plan.actionKind != RuleActionKind::copyToFolder && plan.actionKind != RuleActionKind::compressToArchive)
-        return false;
+    if (!isMadeResultKind(plan.actionKind)) return false;
     const auto source = zavik::regularFileVersion(zavik::urlPath(plan.sourceURL));
     if (!source) return false;
     OrganizationPlan current = plan;

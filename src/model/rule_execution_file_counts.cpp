@@ -24,7 +24,7 @@ RuleExecutionFileCounts RuleExecutionFileCounts::of(const QList<RuleExecutionIte
         const auto found = files.find(file);
         FileSteps &steps = found != files.end() ? *found : *files.insert(file, {});
         const Kind kind = item.status.kind();
-        steps.unended |= kind == Kind::pending || kind == Kind::running;
+        steps.unended |= !item.status.hasEnded();
         steps.done |= kind == Kind::succeeded;
         steps.failed |= kind == Kind::failed;
     }

@@ -37,6 +37,9 @@ public:
 
     Kind kind() const { return m_kind; }
     const QString &text() const { return m_text; } // empty for pending and running
+    // Succeeded, skipped or failed: a step still waiting or under way has not ended, however long it runs.
+    static bool hasEnded(Kind kind) { return kind != Kind::pending && kind != Kind::running; }
+    bool hasEnded() const { return hasEnded(m_kind); }
 
     // The case's position, then the text (which only the three carrying cases can hold).
     auto fields() const { return std::tie(m_kind, m_text); }

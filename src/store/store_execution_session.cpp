@@ -28,11 +28,6 @@ RuleExecutionItem itemOfPlan(const OrganizationPlan &plan)
 
 using StatusKind = RuleExecutionItemStatus::Kind;
 
-bool hasEnded(StatusKind kind)
-{
-    return kind != StatusKind::pending && kind != StatusKind::running;
-}
-
 } // namespace
 
 QList<RuleExecutionItem> ZavikStore::ruleExecutionItems(const QList<OrganizationPlan> &plans)
@@ -113,7 +108,7 @@ void ZavikStore::flushRuleExecutionItemStatuses()
         item->status = *pending;
         // Only the newest status of a window is seen, so each counter looks at where the item came from. A
         // step under way is not processed: a long transfer would fill the bar before it has ended.
-        if (!hasEnded(before) && hasEnded(after)) ++session.processedCount;
+        if (!RuleExecutionItemStatus::hasEnded(before) && RuleExecutionItemStatus::hasEnded(after)) ++session.processedCount;
         if (after == StatusKind::succeeded && before != StatusKind::succeeded) ++session.successCount;
         if (after == StatusKind::failed && before != StatusKind::failed) ++session.failedCount;
     }

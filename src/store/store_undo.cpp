@@ -448,7 +448,7 @@ std::optional<QString> ZavikStore::leftBehindText(bool isRedo, const QList<Opera
         named = &*log;
     }
     if (!named) return std::nullopt;
-    const QString name = lastPathComponent(urlPath(named->sourceURL));
+    const QString name = zavik::displayedName(urlPath(named->sourceURL));
     const qint64 more = std::max<qint64>(organizedItemCount(left).items - 1, 0);
     if (more == 0) return ZavikLocalizer::phrase(QStringLiteral("“%@”：%@"), m_appLanguage, {name, reason});
     return ZavikLocalizer::phrase(QStringLiteral("“%@”：%@（另有 %d 项未完成）"), m_appLanguage, {name, reason, more});
