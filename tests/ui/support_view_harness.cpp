@@ -441,6 +441,19 @@ void ViewHarness::settleAnimations()
     }
 }
 
+bool ViewHarness::settleUntil(const std::function<bool()> &done, std::chrono::milliseconds patience)
+{
+    const QDeadlineTimer deadline(patience);
+    for (;;) {
+        settleAnimations();
+        if (done()) return true;
+        if (deadline.hasExpired()) return false;
+        // Lets the window's own update timer fire, then moves the clock on by a frame.
+        QTest::qWait(5);
+        advanceAnimations(std::chrono::milliseconds(16));
+    }
+}
+
 QImage ViewHarness::screenshot(const QString &view, const QString &state)
 {
     QCoreApplication::processEvents();

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 
 class QQuickItem;
@@ -82,6 +83,11 @@ public:
     void advanceAnimations(std::chrono::milliseconds time);
     // Runs every running animation to its end (a few seconds at most, so an endless one stops there).
     void settleAnimations();
+    // Settles until `done` holds, a frame at a time, for `patience` of real time at most: a loaded machine can
+    // leave the layout pass that starts a glide for after the settled frames, and only the test moves the
+    // animation clock. Whether `done` held in the end.
+    bool settleUntil(const std::function<bool()> &done,
+                     std::chrono::milliseconds patience = std::chrono::milliseconds(5000));
 
     // The window drawn once its animations settled, saved as <screenshots>/<view>-<state>-<look>.png; returns the
     // image. A screenshot that shows a text `untranslatedTexts` finds fails the test.

@@ -758,8 +758,7 @@ private Q_SLOTS:
         view.settleAnimations();
         view.settleAnimations();
         QCOMPARE(deletes().size(), before - 1);
-        // On a loaded machine the glide may still be under way after the settled frames: wait for it to land.
-        QTRY_VERIFY(liesOn(deletes().first(), point));
+        QVERIFY(view.settleUntil([&] { return liesOn(deletes().first(), point); }));
         stampedClick(view.window(), point, at + 120);
         view.settleAnimations();
         QCOMPARE(deletes().size(), before - 1);
