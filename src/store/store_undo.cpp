@@ -214,11 +214,7 @@ void ZavikStore::startUndoRedo(QList<OperationLog> transaction, bool isRedo, std
         run->completed += applyUndoRedoSlice(*run, slice);
         for (const UndoRedoFileResult &result : slice.outcome.results)
             run->completedIDs.insert(result.logID);
-        for (const QUuid &id : slice.outcome.missingLogIDs)
-            run->leftBehind.missing.insert(id);
-        for (const QUuid &id : slice.outcome.changedLogIDs)
-            run->leftBehind.changed.insert(id);
-        if (slice.outcome.firstError) run->leftBehind.failed = slice.outcome.failedLogID;
+        run->leftBehind.note(slice.outcome);
         run->walked += slice.outcome.results.size() + slice.outcome.missingLogIDs.size() +
                        slice.outcome.changedLogIDs.size();
         if (slice.outcome.firstError) run->firstError = slice.outcome.firstError;
@@ -419,6 +415,15 @@ QString ZavikStore::unreachableLogsText(bool isRedo, qsizetype unreachable, bool
     return ZavikLocalizer::phrase(phrase, m_appLanguage, {qlonglong(unreachable)});
 }
 
+void ZavikStore::UndoRedoLeftBehind::note(const UndoRedoBatchOutcome &outcome)
+{
+    for (const QUuid &id : outcome.missingLogIDs)
+        missing.insert(id);
+    for (const QUuid &id : outcome.changedLogIDs)
+        changed.insert(id);
+    if (outcome.firstError) failed = outcome.failedLogID;
+}
+
 QString ZavikStore::missingFileReason(bool isRedo, const OperationLog &log) const
 {
     const QString phrase = isRedo ? QStringLiteral("已不在原来的位置，无法重做")
@@ -532,9 +537,8 @@ void ZavikStore::applyUndoResults(const QList<OperationLog> &transaction, const 
     QSet<QUuid> completedIDs;
     for (const UndoRedoFileResult &result : outcome.results)
         completedIDs.insert(result.logID);
-    const UndoRedoLeftBehind leftBehind{QSet<QUuid>(outcome.missingLogIDs.cbegin(), outcome.missingLogIDs.cend()),
-                                        QSet<QUuid>(outcome.changedLogIDs.cbegin(), outcome.changedLogIDs.cend()),
-                                        outcome.failedLogID};
+    UndoRedoLeftBehind leftBehind;
+    leftBehind.note(outcome);
     reportUndoRedoOutcome(false, doneFirst(transaction, completedIDs), completedIDs.size(), outcome.firstError,
                           leftBehind);
 }

@@ -14,6 +14,11 @@ template <typename Keep> QList<OperationLog> logsWhere(const QList<OperationLog>
     return kept;
 }
 
+auto undoableUnder(const QUuid &snapshotID)
+{
+    return [snapshotID](const OperationLog &log) { return log.canUndo && log.snapshotID == snapshotID; };
+}
+
 } // namespace
 
 QList<OperationLog> ZavikStore::latestUndoTransaction(const QList<OperationLog> &logs)
@@ -29,7 +34,13 @@ QList<OperationLog> ZavikStore::latestUndoTransaction(const QList<OperationLog> 
 
 QList<OperationLog> ZavikStore::latestUndoTransaction(const QList<OperationLog> &logs, const QUuid &snapshotID)
 {
-    return logsWhere(logs, [&](const OperationLog &log) { return log.canUndo && log.snapshotID == snapshotID; });
+    return logsWhere(logs, undoableUnder(snapshotID));
+}
+
+bool ZavikStore::canUndoSnapshot(const QUuid &snapshotID) const
+{
+    verifyStoreThread("canUndoSnapshot");
+    return std::ranges::any_of(m_logs, undoableUnder(snapshotID));
 }
 
 QList<OperationLog> ZavikStore::latestRedoTransaction() const

@@ -1386,6 +1386,8 @@ public:
     // The newest undoable log's batch, else its snapshot, else that log alone; in list order.
     static QList<OperationLog> latestUndoTransaction(const QList<OperationLog> &logs);
     static QList<OperationLog> latestUndoTransaction(const QList<OperationLog> &logs, const QUuid &snapshotID);
+    // Whether something recorded under the snapshot can still be undone: the transaction above is not empty.
+    bool canUndoSnapshot(const QUuid &snapshotID) const;
     // The redoable logs of the snapshot of the log undone last (list order among equals), else that log.
     QList<OperationLog> latestRedoTransaction() const;
     bool isUndoRedoInFlight() const { return m_isUndoRedoInFlight; }
@@ -1418,6 +1420,8 @@ private:
         QSet<QUuid> missing;
         QSet<QUuid> changed;
         std::optional<QUuid> failed;
+        // Adds what a walk, or a slice of one, left behind.
+        void note(const UndoRedoBatchOutcome &outcome);
     };
     void reportUndoRedoOutcome(bool isRedo, const QList<OperationLog> &transaction, qsizetype completed,
                                const std::optional<OrganizationFailure> &firstError,

@@ -202,7 +202,7 @@ void ExecutionPresentation::followSession()
 void ExecutionPresentation::followUndo()
 {
     m_canUndo = m_store && m_session && m_session->canUndo && m_session->snapshotID &&
-                !ZavikStore::latestUndoTransaction(m_store->logs(), *m_session->snapshotID).isEmpty();
+                m_store->canUndoSnapshot(*m_session->snapshotID);
 }
 
 ZavikLanguage ExecutionPresentation::language() const

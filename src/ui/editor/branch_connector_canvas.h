@@ -12,7 +12,6 @@
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
-
 class BranchConnectorCanvas : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT

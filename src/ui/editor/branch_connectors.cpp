@@ -127,10 +127,15 @@ void BranchConnectors::refresh()
     }
     if (next == m_branchPaths) return;
     m_branchPaths = std::move(next);
-    m_paths.clear();
-    for (const BranchPath &path : std::as_const(m_branchPaths))
-        m_paths.append(path.svg());
     Q_EMIT pathsChanged();
+}
+
+QStringList BranchConnectors::paths() const
+{
+    QStringList svg;
+    for (const BranchPath &path : m_branchPaths)
+        svg.append(path.svg());
+    return svg;
 }
 
 #include "branch_connectors.moc"

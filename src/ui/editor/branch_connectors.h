@@ -70,9 +70,9 @@ public:
     void setPill(QQuickItem *pill);
     QQuickItem *canvas() const { return m_canvas; }
     void setCanvas(QQuickItem *canvas);
-    QStringList paths() const { return m_paths; }
-    // The same connectors as drawable paths, top to bottom.
+    // The connectors top to bottom, drawable and as SVG path data.
     const QList<BranchPath> &branchPaths() const { return m_branchPaths; }
+    QStringList paths() const;
 
     // Maps the pill and the targets again; runs by itself after every animation step of the window.
     Q_INVOKABLE void refresh();
@@ -88,7 +88,6 @@ private:
     QString m_title;
     QPointer<QQuickItem> m_pill;
     QPointer<QQuickItem> m_canvas;
-    QStringList m_paths;
     QList<BranchPath> m_branchPaths;
     QMetaObject::Connection m_windowConnection, m_frameConnection;
 };

@@ -180,6 +180,8 @@ bool RulesPageController::canExport() const
 
 QVariantMap RulesPageController::texts() const
 {
+    // The empty rule list asks for what is missing: a folder to watch first, or, with folders watched, a rule.
+    const bool watchesFolders = m_store && !m_store->folders().isEmpty();
     const std::initializer_list<std::pair<const char *, const char16_t *>> roles{
         {"trash", u"倒垃圾"},
         {"add", u"新建规则"},
@@ -196,10 +198,6 @@ QVariantMap RulesPageController::texts() const
         {"addGlobalExclusion", u"添加全局排除"},
         {"exclusionsTitle", u"全局排除规则"},
         {"exclusionsDetail", u"全局排除优先于所有整理规则和默认分类，命中后不会进入任何整理流程。"},
-    };
-    // The empty rule list asks for what is missing: a folder to watch first, or, with folders watched, a rule.
-    const bool watchesFolders = m_store && !m_store->folders().isEmpty();
-    const std::initializer_list<std::pair<const char *, const char16_t *>> emptyRoles{
         {"emptyTitle", watchesFolders ? u"新建规则开始" : u"选择文件夹开始"},
         {"emptyDetail", watchesFolders ? u"文件夹已在监控中，新建规则来决定如何整理其中的文件。"
                                        : u"先选择需要自动化监控和执行的文件夹，之后再添加规则。"},
@@ -207,8 +205,6 @@ QVariantMap RulesPageController::texts() const
     };
     QVariantMap texts;
     for (const auto &[role, source] : roles)
-        texts.insert(QString::fromLatin1(role), phrase(QString::fromUtf16(source)));
-    for (const auto &[role, source] : emptyRoles)
         texts.insert(QString::fromLatin1(role), phrase(QString::fromUtf16(source)));
     return texts;
 }

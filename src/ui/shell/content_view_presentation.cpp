@@ -131,10 +131,7 @@ QVariantMap ContentViewPresentation::toast() const
 {
     if (!m_store || !m_store->undoToast()) return {};
     const ZavikUndoToastState &toast = *m_store->undoToast();
-    const bool hasUndoableLogs = std::ranges::any_of(m_store->logs(), [&toast](const OperationLog &log) {
-        return log.canUndo && log.snapshotID == toast.snapshotID;
-    });
-    return undoToastValues(toast, m_store->appLanguage(), hasUndoableLogs).toMap();
+    return undoToastValues(toast, m_store->appLanguage(), m_store->canUndoSnapshot(toast.snapshotID)).toMap();
 }
 
 void ContentViewPresentation::dismissAlert()
