@@ -108,7 +108,8 @@ void ZavikStore::flushRuleExecutionItemStatuses()
         item->status = *pending;
         // Only the newest status of a window is seen, so each counter looks at where the item came from. A
         // step under way is not processed: a long transfer would fill the bar before it has ended.
-        if (!RuleExecutionItemStatus::hasEnded(before) && RuleExecutionItemStatus::hasEnded(after)) ++session.processedCount;
+        if (!RuleExecutionItemStatus::hasEnded(before) && RuleExecutionItemStatus::hasEnded(after))
+            ++session.processedCount;
         if (after == StatusKind::succeeded && before != StatusKind::succeeded) ++session.successCount;
         if (after == StatusKind::failed && before != StatusKind::failed) ++session.failedCount;
     }
