@@ -1,8 +1,9 @@
 // Plan refresh over copies already made: a copy rule over 2 GB of pictures whose copies all exist, so every
 // plan is found done and none is published. The first refresh reads each source and each copy once; the
 // second, with nothing changed, is timed against the same refresh of a store whose readers answer without
-// reading anything, in the same run. The store's timer and worker are driven by hand, as in the plan
-// refresh benchmark, and only the worker is timed. Build in Release.
+// reading anything, in the same run. The same home named a network mount (NFS) is read once as well. The
+// store's timer and worker are driven by hand, as in the plan refresh benchmark, and only the worker is timed.
+// Build in Release.
 // ZAVIK_BENCH_MEGABYTES (or the first argument) sets the size of the sources (default 2048).
 
 #include "bench_home.h"
@@ -141,11 +142,16 @@ int main(int argc, char **argv)
 
     const CountedDataReads reads;
     DrivenStore checked(std::make_shared<MadeResultVerdicts>(reads.readers()));
+    // The same home as the store of a network mount names it: its answers are kept as on a local disk.
+    const CountedDataReads networkReads;
+    MadeResultVerdicts::Readers onNetwork = networkReads.readers();
+    onNetwork.fileSystemName = [](const QString &) { return QByteArray("nfs4"); };
+    DrivenStore network(std::make_shared<MadeResultVerdicts>(onNetwork));
     // The check switched off: every copy taken as made without a byte read, and nothing to remember.
     MadeResultVerdicts::Readers trusting;
     trusting.sameData = [](const QString &, const QString &, const zavik::CancellationToken &) { return true; };
     DrivenStore unchecked(std::make_shared<MadeResultVerdicts>(trusting, 0));
-    for (DrivenStore *driven : {&checked, &unchecked}) {
+    for (DrivenStore *driven : {&checked, &unchecked, &network}) {
         driven->store->setRules({copyRule()});
         driven->store->setFiles(files);
     }
@@ -153,15 +159,22 @@ int main(int argc, char **argv)
     const double firstMs = checked.refresh();
     const qint64 firstRead = reads.read();
     unchecked.refresh();
+    network.refresh();
+    const qint64 networkFirstRead = networkReads.read();
     double secondMs = 1e300;
     double uncheckedMs = 1e300;
     for (int round = 0; round < rounds; ++round) {
         secondMs = std::min(secondMs, checked.refresh());
         uncheckedMs = std::min(uncheckedMs, unchecked.refresh());
     }
+    // Fewer rounds on the network home: they time nothing, they only count what is read again.
+    for (int round = 0; round < 3; ++round)
+        network.refresh();
+    const qint64 networkLaterRead = networkReads.read() - networkFirstRead;
     const qint64 laterRead = reads.read() - firstRead;
     const qint64 expectedRead = 2 * count * fileBytes;
-    const bool publishedNone = checked.store->plans().isEmpty() && unchecked.store->plans().isEmpty();
+    const bool publishedNone =
+        checked.store->plans().isEmpty() && unchecked.store->plans().isEmpty() && network.store->plans().isEmpty();
 
     std::printf("first refresh %.1f ms, read %lld MB (sources and copies: %lld MB); later refreshes read %lld bytes\n",
                 firstMs, static_cast<long long>(firstRead / megabyte), static_cast<long long>(expectedRead / megabyte),
@@ -170,9 +183,14 @@ int main(int argc, char **argv)
                 secondMs, uncheckedMs, rounds, publishedNone ? "none" : "some");
     const bool readOnce = firstRead == expectedRead && laterRead == 0 && publishedNone;
     report("each source and copy read once", double(firstRead + laterRead) / double(expectedRead), "x", "1x", readOnce);
+    std::printf("on a network home (nfs4): first refresh read %lld MB, later refreshes read %lld bytes\n",
+                static_cast<long long>(networkFirstRead / megabyte), static_cast<long long>(networkLaterRead));
+    const bool networkReadOnce = networkFirstRead == expectedRead && networkLaterRead == 0 && publishedNone;
+    report("each source and copy read once on a network home",
+           double(networkFirstRead + networkLaterRead) / double(expectedRead), "x", "1x", networkReadOnce);
     const double ratio = secondMs / uncheckedMs;
-    const bool met = readOnce && ratio <= target;
-    std::printf("made_copies: %.2fx (target <= %.1fx, each file read once): %s\n", ratio, target,
+    const bool met = readOnce && networkReadOnce && ratio <= target;
+    std::printf("made_copies: %.2fx (target <= %.1fx, each file read once, on a network home too): %s\n", ratio, target,
                 met ? "met" : "missed");
     return 0;
 }

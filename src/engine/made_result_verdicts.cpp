@@ -40,6 +40,12 @@ std::optional<bool> MadeResultVerdicts::holdsOnly(const Seen &source, const Seen
                   });
 }
 
+bool MadeResultVerdicts::keepsChangeTime(const QString &path) const
+{
+    const QByteArray fileSystem = m_readers.fileSystemName(path);
+    return !fileSystem.isEmpty() && !zavik::losesChangeTimes(fileSystem);
+}
+
 qsizetype MadeResultVerdicts::size() const
 {
     const std::scoped_lock locked(m_lock);
@@ -78,7 +84,7 @@ std::optional<bool> MadeResultVerdicts::answer(Key key, const Seen &source, cons
     // Where an edit may leave a version as it was, the answer is given but never kept. Only keeping is
     // guarded: a kept answer names both files down to their change times' nanoseconds, which no file on
     // another file system mounted later in their place will match.
-    if (!m_readers.keepsChangeTime(source.path) || !m_readers.keepsChangeTime(destination.path)) return holds;
+    if (!keepsChangeTime(source.path) || !keepsChangeTime(destination.path)) return holds;
     const std::scoped_lock locked(m_lock);
     if (m_verdicts.size() >= m_capacity) forgetOlderHalf();
     m_verdicts.insert(std::move(key), {*holds, ++m_asked});

@@ -2,6 +2,7 @@
 
 #include "model/cancellation_token.h"
 #include "platform/data_file.h"
+#include "platform/file_system_name.h"
 #include "platform/file_version.h"
 
 #include <QHash>
@@ -16,8 +17,10 @@
 // again, and reading them each time would reread gigabytes at every file event. Each answer is kept under
 // both files' versions (and the source's name, which an archive records), so a build where neither file
 // changed reads no byte, and any change of either asks the disk again. That holds only where the file system
-// moves a file's change time at every edit: on a camera card an edit in place that keeps the file's date
-// leaves its version as it was, so answers about files there are not kept, and are read at every build.
+// moves a file's change time at every edit: on a camera card (FAT, exFAT) an edit in place that keeps the
+// file's date leaves its version as it was, so answers about files there are not kept, and are read at every
+// build. Elsewhere, network and FUSE homes included, they are kept: a removal that rests on a copy reads it
+// again when it runs.
 // Plan builds on any thread share one.
 class MadeResultVerdicts {
 public:
@@ -29,8 +32,9 @@ public:
         std::function<std::optional<zavik::DataChecksum>(const QString &path,
                                                          const zavik::CancellationToken &cancellation)>
             checksum = &zavik::dataChecksum;
-        // Whether the file system holding the path keeps a change time, so that a version names one content.
-        std::function<bool(const QString &path)> keepsChangeTime = &zavik::keepsChangeTime;
+        // The file system holding a path: where it may keep a change time across an edit, a version does not
+        // name one content.
+        zavik::FileSystemNamer fileSystemName = &zavik::fileSystemName;
     };
 
     // A regular file as the caller found it, before any of its bytes were read.
@@ -80,6 +84,8 @@ private:
     std::optional<bool> answer(Key key, const Seen &source, const Seen &destination,
                                const std::function<std::optional<bool>()> &read);
     void forgetOlderHalf();
+    // Whether the file system holding `path` is known to move a file's change time at every edit.
+    bool keepsChangeTime(const QString &path) const;
 
     Readers m_readers;
     qsizetype m_capacity = defaultCapacity;

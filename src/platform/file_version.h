@@ -30,11 +30,6 @@ struct FileVersion {
 // is not yet known to be settled.
 qint64 changeClockNanoseconds();
 
-// Whether the file system holding `path` moves a file's change time at every change of it, as Linux's own
-// file systems do. FAT and exFAT (cards, sticks) keep none, nor do file systems whose times come from
-// elsewhere (network, FUSE): there two versions of a path may be equal across an edit. False when unknown.
-bool keepsChangeTime(const QString &path);
-
 // The version of the regular file at `path`, a link not followed; none for anything else or when it cannot
 // be looked at. Reads no byte of the file.
 std::optional<FileVersion> regularFileVersion(const QString &path);

@@ -70,18 +70,30 @@ private Q_SLOTS:
 
     // On a card whose file system keeps no change time, an edit in place that keeps the file's date leaves
     // its version as it was: an answer about a file there is read again at every question, never kept.
-    void keepsNothingWhereChangeTimesAreNotKept_data()
+    // Everywhere else, network and FUSE homes included, it is kept: a home there is read once, not at every
+    // refresh.
+    void keepsAnswersUnlessChangeTimesAreLost_data()
     {
-        QTest::addColumn<QString>("card"); // which of the two files lies on such a file system
-        QTest::addColumn<int>("reads");    // of two questions about the same two files
-        QTest::newRow("neither") << "" << 1;
-        QTest::newRow("the source") << "source" << 2;
-        QTest::newRow("the copy") << "copy" << 2;
+        QTest::addColumn<QByteArray>("fileSystem");
+        QTest::addColumn<QString>("where"); // which of the two files lies on it; the other on ext4
+        QTest::addColumn<int>("reads");     // of two questions about the same two files
+        QTest::newRow("NFS home") << QByteArray("nfs4") << "both" << 1;
+        QTest::newRow("CIFS share") << QByteArray("cifs") << "both" << 1;
+        QTest::newRow("FUSE home") << QByteArray("fuse.sshfs") << "both" << 1;
+        QTest::newRow("a file system not known") << QByteArray("zonefs") << "both" << 1;
+        QTest::newRow("FAT card, the source") << QByteArray("vfat") << "source" << 2;
+        QTest::newRow("FAT card, the copy") << QByteArray("vfat") << "copy" << 2;
+        QTest::newRow("old FAT") << QByteArray("msdos") << "both" << 2;
+        QTest::newRow("exFAT stick") << QByteArray("exfat") << "both" << 2;
+        QTest::newRow("exFAT through FUSE") << QByteArray("fuseblk") << "both" << 2;
+        QTest::newRow("exFAT through FUSE, named") << QByteArray("fuseblk.exfat") << "copy" << 2;
+        QTest::newRow("no file system found") << QByteArray() << "source" << 2;
     }
 
-    void keepsNothingWhereChangeTimesAreNotKept()
+    void keepsAnswersUnlessChangeTimesAreLost()
     {
-        QFETCH(QString, card);
+        QFETCH(QByteArray, fileSystem);
+        QFETCH(QString, where);
         QFETCH(int, reads);
         QTemporaryDir root;
         const QString source = writeFile(root.filePath(QStringLiteral("DCIM/a.jpg")), "jpeg bytes");
@@ -93,24 +105,27 @@ private Q_SLOTS:
             ++read;
             return zavik::haveSameData(first, second, token);
         };
-        const QString onCard = card == u"source" ? source : card == u"copy" ? copy : QString();
-        readers.keepsChangeTime = [&](const QString &path) { return path != onCard; };
+        readers.fileSystemName = [&](const QString &path) {
+            const bool there = where == u"both" || path == (where == u"source" ? source : copy);
+            return there ? fileSystem : QByteArray("ext4");
+        };
         MadeResultVerdicts verdicts(readers);
         for (int i = 0; i < 2; ++i)
             QCOMPARE(verdicts.holdsSameData(seen(source), seen(copy), {}), std::optional(true));
         QCOMPARE(read, reads);
-        QCOMPARE(verdicts.size(), card.isEmpty() ? 1 : 0);
+        QCOMPARE(verdicts.size(), 2 - reads);
     }
 
-    // The file systems that move a change time at every edit, told from those that do not.
-    void knowsWhichFileSystemsKeepAChangeTime()
+    // The file system of a path is named, of a path not yet there by the folder that would hold it.
+    void namesTheFileSystemOfAPath()
     {
-        QTemporaryDir root; // the tests' own folders lie on ext4 or tmpfs
+        QTemporaryDir root; // the tests' own folders lie on a file system that keeps change times
         const QString file = writeFile(root.filePath(QStringLiteral("a.txt")), "a");
-        QVERIFY(zavik::keepsChangeTime(file));
-        QVERIFY(zavik::keepsChangeTime(root.path()));
-        QVERIFY(!zavik::keepsChangeTime(QStringLiteral("/proc/self/status")));
-        QVERIFY(!zavik::keepsChangeTime(root.filePath(QStringLiteral("missing/a.txt"))));
+        const QByteArray name = zavik::fileSystemName(file);
+        QVERIFY(!name.isEmpty());
+        QVERIFY(!zavik::losesChangeTimes(name));
+        QCOMPARE(zavik::fileSystemName(root.filePath(QStringLiteral("missing/a.txt"))), name);
+        QCOMPARE(zavik::fileSystemName(QStringLiteral("/proc/self/status")), QByteArray("proc"));
     }
 
     // Past its capacity the verdicts asked for longest ago go: a bound on memory whatever a rule covers.
