@@ -43,7 +43,7 @@ QUrl PlanConflictDetector::firstAvailableDestination(const QUrl &url, const QSet
     const auto inFolder = [&folder](const QString &candidate) {
         return folder.endsWith(QLatin1Char('/')) ? folder + candidate : folder + QLatin1Char('/') + candidate;
     };
-    for (int number = 1; number <= 999; ++number) {
+    for (int number = 1; number <= numberedNameLimit; ++number) {
         const QString candidate = inFolder(zavik::numberedFileName(name, number));
         if (!pathExists(candidate) && !reservedPaths.contains(zavik::standardizedPath(candidate)))
             return QUrl::fromLocalFile(candidate);

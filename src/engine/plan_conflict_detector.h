@@ -70,6 +70,8 @@ struct PlanConflictDetector {
                                      const PathExists &pathExists);
     // The URL itself when it neither exists nor is reserved; else the first available destination.
     static QUrl availableDestination(const QUrl &url, const QSet<QString> &reservedPaths, const PathExists &pathExists);
+    // How far numbered names go before a random one is taken.
+    static constexpr int numberedNameLimit = 999;
     // The first of "name-1.ext" … "name-999.ext" (no dot for a name without extension) in the URL's
     // folder that neither exists nor is reserved (reserved paths are compared with the candidate's
     // standardized path); past 999, "<random UUID>-<full name>" without a further test.

@@ -4,8 +4,12 @@
 #include "engine/engine_text.h"
 #include "engine/held_pipeline_steps.h"
 #include "engine/local_tag_name.h"
+#include "engine/plan_conflict_detector.h"
 #include "engine/plan_paths.h"
+#include "model/path_components.h"
 #include "model/standardized_path.h"
+#include "platform/file_manager.h"
+#include "platform/file_name.h"
 #include "platform/file_version.h"
 
 #include <algorithm>
@@ -21,22 +25,70 @@ MadeResultVerdicts &madeResultsOf(const PlanSatisfactionContext &context)
     return context.madeResults ? *context.madeResults : MadeResultVerdicts::forgetful();
 }
 
+// The version of a regular file at `path` that may be a copy of the plan's file: of its size and time.
+std::optional<zavik::FileVersion> copyCandidate(const OrganizationPlan &plan, const QString &path)
+{
+    const auto copy = zavik::regularFileVersion(path);
+    if (!copy || copy->byteSize != plan.file.byteSize ||
+        copy->modifiedNanoseconds / 1'000'000 != plan.file.modifiedAt.toMSecsSinceEpoch())
+        return std::nullopt;
+    return copy;
+}
+
 // A copy made by the organiser keeps the source's size and modification time, and its bytes: another file
 // of the same size and second is no copy, and taking it for one would let a later step remove the source.
 // The bytes are read only where size and time agree, and only once for the two files as they are. The source
 // itself, reached by whatever path, is no copy of itself.
-bool holdsCopy(const OrganizationPlan &plan, MadeResultVerdicts &madeResults,
-               const zavik::CancellationToken &cancellation)
+bool holdsCopyAt(const OrganizationPlan &plan, const QString &copyPath, MadeResultVerdicts &madeResults,
+                 const zavik::CancellationToken &cancellation)
 {
-    const QString copyPath = zavik::urlPath(plan.destinationURL);
-    const auto copy = zavik::regularFileVersion(copyPath);
-    if (!copy || copy->byteSize != plan.file.byteSize ||
-        copy->modifiedNanoseconds / 1'000'000 != plan.file.modifiedAt.toMSecsSinceEpoch())
-        return false;
+    const auto copy = copyCandidate(plan, copyPath);
+    if (!copy) return false;
     const QString sourcePath = zavik::urlPath(plan.sourceURL);
     const auto source = zavik::regularFileVersion(sourcePath);
     if (!source || (source->device == copy->device && source->inode == copy->inode)) return false;
     return madeResults.holdsSameData({sourcePath, *source}, {copyPath, *copy}, cancellation) == std::optional(true);
+}
+
+// Where a run puts a copy whose name is taken: the numbered names beside the destination, in the order a run
+// tries them, up to the first that is free, for a run never passes a free one. `visit` answers whether to stop.
+template <typename Visit> std::optional<QString> numberedNameWhere(const QUrl &destination, Visit visit)
+{
+    const QString path = zavik::urlPath(destination);
+    if (!zavik::FileManager().fileExists(path)) return std::nullopt; // a free name: nothing was numbered
+    const QString folder = zavik::parentPath(path);
+    const QString name = zavik::lastPathComponent(path);
+    for (int number = 1; number <= PlanConflictDetector::numberedNameLimit; ++number) {
+        const QString candidate = folder + QLatin1Char('/') + zavik::numberedFileName(name, number);
+        if (!zavik::FileManager().fileExists(candidate)) return std::nullopt;
+        if (visit(candidate)) return candidate;
+    }
+    return std::nullopt;
+}
+
+// The copy a plan would make, found made: at its destination, or where a run of the rule put it when
+// another file held that name, under a numbered name beside it ("report-1.pdf") that holds the file's size,
+// time and bytes. Without it an identical file copied there before would have the file copied again at
+// every run, one more numbered copy each time.
+bool holdsCopy(const OrganizationPlan &plan, MadeResultVerdicts &madeResults,
+               const zavik::CancellationToken &cancellation)
+{
+    if (holdsCopyAt(plan, zavik::urlPath(plan.destinationURL), madeResults, cancellation)) return true;
+    const auto holdsItAt = [&](const QString &candidate) {
+        return !cancellation.isCancelled() && holdsCopyAt(plan, candidate, madeResults, cancellation);
+    };
+    return numberedNameWhere(plan.destinationURL, holdsItAt).has_value();
+}
+
+// Where a copy found made lies: its destination, unless a numbered name beside it holds a file of its size and
+// time while the destination does not. The bytes were compared when it was found made, and are again before
+// a step removes the file.
+QUrl madeCopyURL(const OrganizationPlan &plan)
+{
+    if (copyCandidate(plan, zavik::urlPath(plan.destinationURL))) return plan.destinationURL;
+    const std::optional<QString> numbered = numberedNameWhere(
+        plan.destinationURL, [&](const QString &candidate) { return copyCandidate(plan, candidate).has_value(); });
+    return numbered ? QUrl::fromLocalFile(*numbered) : plan.destinationURL;
 }
 
 // An archive made by the organiser holds the source under its own name and nothing else, with the CRC-32
@@ -92,7 +144,9 @@ QHash<qsizetype, QList<MadeResult>> madeResultsRestedOn(const QList<Organization
         const std::pair<QUuid, QUuid> pipeline = zavik::engine::pipelineOf(plan);
         if (next < madeRows.size() && madeRows.at(next) == row) {
             ++next;
-            if (isMadeResultKind(plan.actionKind))
+            if (plan.actionKind == RuleActionKind::copyToFolder)
+                madeByPipeline[pipeline].append({plan.actionKind, madeCopyURL(plan)});
+            else if (isMadeResultKind(plan.actionKind))
                 madeByPipeline[pipeline].append({plan.actionKind, plan.destinationURL});
             continue;
         }

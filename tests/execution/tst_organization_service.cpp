@@ -1,4 +1,5 @@
 #include "engine/plan_satisfaction.h"
+#include "engine/rule_engine.h"
 #include "execution/execution_preparation.h"
 #include "execution/organization_service.h"
 #include "model/standardized_path.h"
@@ -342,6 +343,96 @@ private Q_SLOTS:
         QCOMPARE(log->snapshotID, std::nullopt);
         QCOMPARE(log->executionBatchID, std::optional(batch));
         QCOMPARE(QDir(m_dir->filePath(QStringLiteral("Docs"))).entryList(QDir::Files), QStringList{"a.txt"});
+    }
+
+    // Two files of the same bytes copied into one folder: the second copy takes a numbered name, since the first
+    // holds the plain one, and the next run finds it made there instead of adding another. A Trash step after
+    // the copy then rests on the copy where it lies. A file changed since is copied again.
+    void aCopyMadeUnderANumberedNameCountsAsMade_data()
+    {
+        QTest::addColumn<bool>("stranger");      // another file holds the plain name before the first run
+        QTest::addColumn<bool>("edited");        // the second file is edited between the runs
+        QTest::addColumn<QStringList>("copies"); // the copy folder after the first run
+        QTest::addColumn<int>("replanned");      // copies the second run plans
+        const QStringList two{"libtasn1-1.pdf", "libtasn1.pdf"};
+        QTest::newRow("nothing there") << false << false << two << 0;
+        QTest::newRow("a stranger holds the name")
+            << true << false << QStringList{"libtasn1-1.pdf", "libtasn1-2.pdf", "libtasn1.pdf"} << 0;
+        QTest::newRow("the second file edited since") << false << true << two << 1;
+    }
+
+    void aCopyMadeUnderANumberedNameCountsAsMade()
+    {
+        QFETCH(bool, stranger);
+        QFETCH(bool, edited);
+        QFETCH(QStringList, copies);
+        QFETCH(int, replanned);
+        const QString downloads = m_dir->filePath(QStringLiteral("Downloads"));
+        const QString copyFolder = m_dir->filePath(QStringLiteral("Copies"));
+        const QStringList sources{downloads + QStringLiteral("/a/libtasn1.pdf"),
+                                  downloads + QStringLiteral("/b/libtasn1.pdf")};
+        for (const QString &source : sources)
+            writeFile(source, "the same pdf bytes");
+        {
+            QFile older(sources.at(1));
+            QVERIFY(older.open(QIODevice::ReadWrite) &&
+                    older.setFileTime(QDateTime::currentDateTimeUtc().addDays(-2), QFileDevice::FileModificationTime));
+        }
+        if (stranger) writeFile(copyFolder + QStringLiteral("/libtasn1.pdf"), "another document");
+        OrganizationRule copying;
+        copying.name = QStringLiteral("Copy PDFs");
+        copying.conditionKind = RuleConditionKind::fileExtension;
+        copying.conditionValue = QStringLiteral("pdf");
+        copying.actionKind = RuleActionKind::copyToFolder;
+        copying.actionValue = copyFolder;
+        const auto records = [&] { // as a scan finds the files
+            QList<FileRecord> files;
+            for (const QString &source : sources) {
+                FileRecord file;
+                file.url = QUrl::fromLocalFile(source);
+                file.name = QFileInfo(source).fileName();
+                file.fileExtension = QStringLiteral("pdf");
+                file.folderURL = QUrl::fromLocalFile(downloads);
+                file.byteSize = QFileInfo(source).size();
+                file.modifiedAt = QFileInfo(source).lastModified().toUTC();
+                files.append(file);
+            }
+            return files;
+        };
+        const auto listing = [](const QString &folder) {
+            QStringList names = QDir(folder).entryList(QDir::Files);
+            names.sort();
+            return names;
+        };
+        const auto planned = [&](const OrganizationRule &rule) {
+            const RuleEngine engine({}, {}, {}, ZavikLanguage::english);
+            return PlanSatisfaction::filterUnsatisfied(
+                engine.buildPlans(records(), {rule}, {}, false, false),
+                PlanSatisfaction::makeContext({}, {}, ZavikLanguage::english, std::make_shared<MadeResultVerdicts>()));
+        };
+
+        const QList<OrganizationPlan> first = planned(copying);
+        QCOMPARE(first.size(), 2);
+        for (const OrganizationPlan &plan : first)
+            QVERIFY2(OrganizationService().apply(plan), qPrintable(plan.sourceURL.toLocalFile()));
+        QCOMPARE(listing(copyFolder), copies);
+
+        if (edited) writeFile(sources.at(1), "the pdf, edited");
+        QCOMPARE(planned(copying).size(), replanned);
+        if (edited) return;
+
+        // The same rule with a Trash step after its copy: each file goes, its copy found where it lies.
+        OrganizationRule trashing = copying;
+        trashing.actionSteps = {{QUuid::createUuid(), RuleActionKind::moveToTrash, QString()}};
+        const QList<OrganizationPlan> removals = planned(trashing);
+        QCOMPARE(removals.size(), 2);
+        for (const OrganizationPlan &plan : removals) {
+            QCOMPARE(plan.actionKind, RuleActionKind::moveToTrash);
+            const auto log = OrganizationService().apply(plan);
+            QVERIFY2(log.has_value(), qPrintable(describe(log)));
+            QVERIFY(!QFileInfo::exists(plan.sourceURL.toLocalFile()));
+        }
+        QCOMPARE(listing(copyFolder), copies);
     }
 
     // Copy (or archive) then Trash (or delete): the copy is found made, so its step is dropped, and the file is
