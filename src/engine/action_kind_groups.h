@@ -25,6 +25,13 @@ constexpr bool takesFileAway(RuleActionKind kind)
     return kind == RuleActionKind::moveToTrash || kind == RuleActionKind::deletePermanently;
 }
 
+// Kinds that make a result from the file and leave it in place: a later step that takes the file away
+// rests on that result.
+constexpr bool makesResultOfFile(RuleActionKind kind)
+{
+    return kind == RuleActionKind::copyToFolder || kind == RuleActionKind::compressToArchive;
+}
+
 // Kinds that act on the file itself in place or away from it, so that a file inside a software project or
 // a folder that appeared moments ago is left alone: all but copies, archives-as-copies and both tags.
 constexpr bool isProjectGuarded(RuleActionKind kind)

@@ -1,7 +1,5 @@
 #include "engine/held_pipeline_steps.h"
 
-#include "engine/action_kind_groups.h"
-#include "model/standardized_path.h"
 #include "model/zavik_localizer.h"
 
 namespace zavik::engine {
@@ -13,43 +11,27 @@ std::pair<QUuid, QUuid> pipelineOf(const OrganizationPlan &plan)
 
 bool HeldPipelineSteps::followsHeldStep(const OrganizationPlan &plan) const
 {
-    if (m_unreached.isEmpty()) return false; // the common case: nothing held, nothing to standardize
-    const auto places = m_unreached.constFind(pipelineOf(plan));
-    return places != m_unreached.cend() && places->contains(standardizedPath(plan.sourceURL));
+    return !m_held.isEmpty() && m_held.contains(pipelineOf(plan));
 }
 
-void HeldPipelineSteps::hold(const OrganizationPlan &plan, const QUrl &plannedSource, const QUrl &plannedDestination)
+void HeldPipelineSteps::hold(const OrganizationPlan &plan)
 {
-    if (plan.actionKind == RuleActionKind::copyToFolder) {
-        // A copy onto the file itself makes no copy: the steps after it, which count on one, wait with it.
-        QString source = standardizedPath(plannedSource);
-        if (standardizedPath(plannedDestination) == source) m_unreached[pipelineOf(plan)].insert(std::move(source));
-        return;
-    }
-    if (!isRelocating(plan.actionKind)) return;
-    QString destination = standardizedPath(plannedDestination);
-    if (destination == standardizedPath(plannedSource)) return; // the file stays where the next step finds it
-    m_unreached[pipelineOf(plan)].insert(std::move(destination));
+    m_held.insert(pipelineOf(plan));
 }
 
 bool HeldPipelineSteps::followsRunningStep(const OrganizationPlan &plan) const
 {
-    if (m_reached.isEmpty()) return false;
-    const auto places = m_reached.constFind(pipelineOf(plan));
-    return places != m_reached.cend() && places->contains(standardizedPath(plan.sourceURL));
+    return m_reached.contains(pipelineOf(plan)) && !followsHeldStep(plan);
 }
 
 void HeldPipelineSteps::reach(const OrganizationPlan &plan)
 {
-    if (!isRelocating(plan.actionKind)) return;
-    QString destination = standardizedPath(plan.destinationURL);
-    if (destination == standardizedPath(plan.sourceURL)) return;
-    m_reached[pipelineOf(plan)].insert(std::move(destination));
+    m_reached.insert(pipelineOf(plan));
 }
 
 QString earlierStepHoldReason(ZavikLanguage language)
 {
-    return ZavikLocalizer::phrase(QStringLiteral("已跳过 · 前一步不会执行"), language);
+    return ZavikLocalizer::phrase(QString::fromUtf16(earlierStepHoldPhrase), language);
 }
 
 void holdStepsAfterHeldSteps(QList<OrganizationPlan> &plans, ZavikLanguage language)

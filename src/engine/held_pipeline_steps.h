@@ -1,11 +1,10 @@
 #pragma once
 
-// Following a file's pipeline past a step that does not run. After a step that moves or renames the file,
-// the rule's later steps for that file were planned where the file would then be: while that step is held
-// or skipped, they would find nothing there, or someone else's file of that name, so they are held with
-// it. Steps of other rules, steps after a held step that leaves the file where it is (a copy, a tag, a
-// script) and steps after one blocked while the plans were built were planned on the file where it is,
-// and go on; but a copy onto the file itself holds the steps after it, which count on a copy being made.
+// Following a file's pipeline past a step that does not run. A rule's steps for one file rest on each other:
+// the steps after a move or a rename were planned where it would have put the file, and a Trash or delete
+// step after a copy or an archive counts on that copy being made first. So a step that does not run, for
+// whatever reason (blocked, held by a guard or left to the foreground, skipped for a taken name, left out
+// by the user), holds every later step of its pipeline, whatever their kinds. Steps of other rules go on.
 
 #include "model/organization_plan.h"
 #include "model/zavik_language.h"
@@ -22,27 +21,25 @@ namespace zavik::engine {
 // The pipeline a plan is a step of: its file's and its rule's identifiers (none for a smart suggestion).
 std::pair<QUuid, QUuid> pipelineOf(const OrganizationPlan &plan);
 
-// The places where held steps would have put their files, by file and rule; fed in plan order.
+// The pipelines with a step that does not run, and those with one that does; fed in plan order.
 class HeldPipelineSteps {
 public:
-    // Whether the plan was planned where a held earlier step of its rule would have put its file.
+    // Whether an earlier step of the plan's pipeline does not run.
     bool followsHeldStep(const OrganizationPlan &plan) const;
-    // The plan does not run: a later step planned where it would have put the file does not either.
-    void hold(const OrganizationPlan &plan) { hold(plan, plan.sourceURL, plan.destinationURL); }
-    // The same for a plan re-pointed since it was planned: the later steps were planned after the plan's
-    // own places.
-    void hold(const OrganizationPlan &plan, const QUrl &plannedSource, const QUrl &plannedDestination);
-    // Whether the plan was planned where an earlier step of its rule that runs puts its file.
+    // The plan does not run: no later step of its pipeline does either.
+    void hold(const OrganizationPlan &plan);
+    // Whether an earlier step of the plan's pipeline runs, and none is held.
     bool followsRunningStep(const OrganizationPlan &plan) const;
-    // The plan runs: a later step planned where it puts the file may run with it.
+    // The plan runs.
     void reach(const OrganizationPlan &plan);
 
 private:
-    QHash<std::pair<QUuid, QUuid>, QSet<QString>> m_unreached;
-    QHash<std::pair<QUuid, QUuid>, QSet<QString>> m_reached;
+    QSet<std::pair<QUuid, QUuid>> m_held;
+    QSet<std::pair<QUuid, QUuid>> m_reached;
 };
 
-// The reason a step held with an earlier one shows.
+// The reason a step held with an earlier one shows, as a source phrase and in a language.
+inline constexpr char16_t earlierStepHoldPhrase[] = u"已跳过 · 前一步不会执行";
 QString earlierStepHoldReason(ZavikLanguage language);
 
 // Holds every step that follows a held step of its pipeline with the earlier-step reason, and lets go the
@@ -51,7 +48,7 @@ QString earlierStepHoldReason(ZavikLanguage language);
 void holdStepsAfterHeldSteps(QList<OrganizationPlan> &plans, ZavikLanguage language);
 
 // The ids of the plans `keeps` keeps that are not blocked yet follow a step of their pipeline that is left
-// out, or held, or held with such a step: they would act where that step would have put the file.
+// out, or held, or held with such a step: they would act without what that step does.
 QSet<QUuid> stepsFollowingLeftOutSteps(const QList<OrganizationPlan> &plans,
                                        const std::function<bool(const OrganizationPlan &)> &keeps);
 // The plans `keeps` keeps, in order, each of those above held with the earlier-step reason.

@@ -21,9 +21,10 @@ std::optional<bool> MadeResultVerdicts::holdsSameData(const Seen &source, const 
 }
 
 std::optional<bool> MadeResultVerdicts::holdsOnly(const Seen &source, const Seen &archive,
-                                                  const zavik::CancellationToken &cancellation)
+                                                  const zavik::CancellationToken &cancellation,
+                                                  const QString &memberName)
 {
-    const QString name = zavik::lastPathComponent(source.path);
+    const QString name = memberName.isEmpty() ? zavik::lastPathComponent(source.path) : memberName;
     return answer({Question::onlyMember, source.version, archive.version, name}, source, archive,
                   [&]() -> std::optional<bool> {
                       const auto package = zavik::ZipPackage::open(archive.path);

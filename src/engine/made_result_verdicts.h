@@ -52,10 +52,11 @@ public:
     // Whether `copy` holds the bytes of `source`. None when either cannot be read, or once cancelled.
     std::optional<bool> holdsSameData(const Seen &source, const Seen &copy,
                                       const zavik::CancellationToken &cancellation);
-    // Whether the ZIP `archive` holds `source` alone: one member of the source's name, size and CRC-32. None
-    // when the archive or the source cannot be read, or once cancelled.
-    std::optional<bool> holdsOnly(const Seen &source, const Seen &archive,
-                                  const zavik::CancellationToken &cancellation);
+    // Whether the ZIP `archive` holds `source` alone: one member of the source's name (or `memberName`, the
+    // name the file had when it was archived), size and CRC-32. None when the archive or the source cannot be
+    // read, or once cancelled.
+    std::optional<bool> holdsOnly(const Seen &source, const Seen &archive, const zavik::CancellationToken &cancellation,
+                                  const QString &memberName = {});
 
     qsizetype size() const;
 

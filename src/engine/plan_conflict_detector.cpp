@@ -67,15 +67,13 @@ PlanConflictDetector::resolveInPlace(QList<OrganizationPlan> &plans, Strategy st
     QList<Resolution> resolutions(plans.size());
     for (qsizetype i = 0; i < plans.size(); ++i) {
         Resolution &resolution = resolutions[i];
-        // Planned where a skipped step of its pipeline would have put the file: whatever is there now is
-        // not that file. It is skipped with that step, claiming nothing.
+        // After a skipped step of its pipeline: planned where that step would have put the file, or resting
+        // on the copy it would have made. It is skipped with that step, claiming nothing.
         if (skippedSteps.followsHeldStep(plans.at(i))) {
             skippedSteps.hold(plans.at(i));
             resolution.isSkipped = true;
             continue;
         }
-        const QUrl plannedSource = plans.at(i).sourceURL;
-        const QUrl plannedDestination = plans.at(i).destinationURL;
         // Only a file an earlier plan acted on is re-pointed: any other stays where it is.
         if (const auto place = projected.constFind(plans.at(i).file.id); place != projected.cend())
             plans[i] = PlanProjection::rebased(plans.at(i), *place);
@@ -96,7 +94,7 @@ PlanConflictDetector::resolveInPlace(QList<OrganizationPlan> &plans, Strategy st
                 if (strategy == Strategy::skip) {
                     // A skipped plan claims nothing and leaves its file where it was.
                     resolution.isSkipped = true;
-                    skippedSteps.hold(plan, plannedSource, plannedDestination);
+                    skippedSteps.hold(plan);
                     continue;
                 }
                 plan.destinationURL = resolution.conflict->resolvedDestination;

@@ -95,7 +95,7 @@ QUrl madeCopyURL(const OrganizationPlan &plan)
 // of the source's bytes as they are now: a member of the same name and size may be a stranger's or the
 // source before an edit of the same length.
 bool holdsArchive(const OrganizationPlan &plan, MadeResultVerdicts &madeResults,
-                  const zavik::CancellationToken &cancellation)
+                  const zavik::CancellationToken &cancellation, const QString &memberName = {})
 {
     const QString archivePath = zavik::urlPath(plan.destinationURL);
     const auto archive = zavik::regularFileVersion(archivePath);
@@ -103,7 +103,8 @@ bool holdsArchive(const OrganizationPlan &plan, MadeResultVerdicts &madeResults,
     const QString sourcePath = zavik::urlPath(plan.sourceURL);
     const auto source = zavik::regularFileVersion(sourcePath);
     if (!source || source->byteSize != plan.file.byteSize) return false;
-    return madeResults.holdsOnly({sourcePath, *source}, {archivePath, *archive}, cancellation) == std::optional(true);
+    return madeResults.holdsOnly({sourcePath, *source}, {archivePath, *archive}, cancellation, memberName) ==
+           std::optional(true);
 }
 
 bool carriesFinderTag(const OrganizationPlan &plan)
@@ -120,11 +121,6 @@ bool carriesLocalTag(const OrganizationPlan &plan, const PlanSatisfactionContext
     const auto tagID = context.tagIDsByName.constFind(foldedText(zavik::engine::localTagName(plan, context.language)));
     if (tagID == context.tagIDsByName.cend()) return false;
     return context.assignmentKeys.contains({zavik::standardizedPath(plan.file.url), *tagID});
-}
-
-bool isMadeResultKind(RuleActionKind kind)
-{
-    return kind == RuleActionKind::copyToFolder || kind == RuleActionKind::compressToArchive;
 }
 
 // By row, the copies and archives made already that the Trash and delete steps after them in their pipeline
@@ -144,10 +140,11 @@ QHash<qsizetype, QList<MadeResult>> madeResultsRestedOn(const QList<Organization
         const std::pair<QUuid, QUuid> pipeline = zavik::engine::pipelineOf(plan);
         if (next < madeRows.size() && madeRows.at(next) == row) {
             ++next;
+            const QString memberName = zavik::lastPathComponent(zavik::urlPath(plan.sourceURL));
             if (plan.actionKind == RuleActionKind::copyToFolder)
-                madeByPipeline[pipeline].append({plan.actionKind, madeCopyURL(plan)});
-            else if (isMadeResultKind(plan.actionKind))
-                madeByPipeline[pipeline].append({plan.actionKind, plan.destinationURL});
+                madeByPipeline[pipeline].append({plan.actionKind, madeCopyURL(plan), memberName});
+            else if (zavik::engine::makesResultOfFile(plan.actionKind))
+                madeByPipeline[pipeline].append({plan.actionKind, plan.destinationURL, memberName});
             continue;
         }
         if (madeByPipeline.isEmpty() || !zavik::engine::takesFileAway(plan.actionKind)) continue;
@@ -155,6 +152,27 @@ QHash<qsizetype, QList<MadeResult>> madeResultsRestedOn(const QList<Organization
             resting.insert(row, *made);
     }
     return resting;
+}
+
+// The plan as its source is on disk now rather than as it was scanned; none when it is no regular file.
+std::optional<OrganizationPlan> withCurrentSource(const OrganizationPlan &plan)
+{
+    const auto source = zavik::regularFileVersion(zavik::urlPath(plan.sourceURL));
+    if (!source) return std::nullopt;
+    OrganizationPlan current = plan;
+    current.file.byteSize = source->byteSize;
+    current.file.modifiedAt = QDateTime::fromMSecsSinceEpoch(source->modifiedNanoseconds / 1'000'000, Qt::UTC);
+    return current;
+}
+
+// A result made in this run from the file as it still is: nothing has touched the file since the step began
+// to read it (its state was settled then), and the result is still there.
+bool isMadeFromFileAsItIs(const OrganizationPlan &plan, const MadeResult &made)
+{
+    if (!made.sourceBefore) return false;
+    const auto now = zavik::regularFileVersion(zavik::urlPath(plan.sourceURL));
+    return now && asFileState(*now) == *made.sourceBefore &&
+           zavik::regularFileVersion(zavik::urlPath(made.destinationURL));
 }
 
 void addMadeResults(OrganizationPlan &plan, const QList<MadeResult> &made)
@@ -201,13 +219,14 @@ bool isSatisfied(const OrganizationPlan &plan, const PlanSatisfactionContext &co
 
 bool holdsResultOfCurrentSource(const OrganizationPlan &plan)
 {
-    if (!isMadeResultKind(plan.actionKind)) return false;
-    const auto source = zavik::regularFileVersion(zavik::urlPath(plan.sourceURL));
-    if (!source) return false;
-    OrganizationPlan current = plan;
-    current.file.byteSize = source->byteSize;
-    current.file.modifiedAt = QDateTime::fromMSecsSinceEpoch(source->modifiedNanoseconds / 1'000'000, Qt::UTC);
-    return isSatisfied(current, {});
+    if (!zavik::engine::makesResultOfFile(plan.actionKind)) return false;
+    const std::optional<OrganizationPlan> current = withCurrentSource(plan);
+    return current && isSatisfied(*current, {});
+}
+
+FileState asFileState(const zavik::FileVersion &version)
+{
+    return {version.device, version.inode, version.byteSize, version.modifiedNanoseconds, version.changedNanoseconds};
 }
 
 void noteMadeResults(QList<OrganizationPlan> &plans, const QList<qsizetype> &madeRows)
@@ -217,14 +236,21 @@ void noteMadeResults(QList<OrganizationPlan> &plans, const QList<qsizetype> &mad
         addMadeResults(plans[step.key()], step.value());
 }
 
-std::optional<QUrl> madeResultNoLongerHeld(const OrganizationPlan &plan)
+std::optional<MadeResult> madeResultNoLongerHeld(const OrganizationPlan &plan)
 {
     for (const MadeResult &made : plan.restsOnMadeResults) {
-        // The made step as it would be planned for the file about to go: compared with its bytes as they are.
+        if (isMadeFromFileAsItIs(plan, made)) continue;
+        // The made step as it would be planned for the file about to go: compared with its bytes as they are,
+        // an archive's member under the name it was archived by, which a rename since has not changed.
         OrganizationPlan step = plan;
         step.actionKind = made.actionKind;
         step.destinationURL = made.destinationURL;
-        if (!holdsResultOfCurrentSource(step)) return made.destinationURL;
+        const std::optional<OrganizationPlan> current = withCurrentSource(step);
+        MadeResultVerdicts &readAfresh = MadeResultVerdicts::forgetful();
+        const bool holds = current && (made.actionKind == RuleActionKind::compressToArchive
+                                           ? holdsArchive(*current, readAfresh, {}, made.memberName)
+                                           : isSatisfied(*current, {}));
+        if (!holds) return made;
     }
     return std::nullopt;
 }

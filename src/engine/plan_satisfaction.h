@@ -8,6 +8,7 @@
 #include "model/organization_plan.h"
 #include "model/zavik_language.h"
 #include "model/zavik_tag.h"
+#include "platform/file_version.h"
 
 #include <QHash>
 #include <QList>
@@ -61,8 +62,13 @@ bool holdsResultOfCurrentSource(const OrganizationPlan &plan);
 void noteMadeResults(QList<OrganizationPlan> &plans, const QList<qsizetype> &madeRows);
 
 // The first copy or archive a Trash or delete step rests on that no longer holds its file as the file is on
-// disk now, read afresh and not taken from any verdict kept; none when all still do.
-std::optional<QUrl> madeResultNoLongerHeld(const OrganizationPlan &plan);
+// disk now; none when all still do. One made in this run from the file as it still is (its state unchanged
+// since the step began to read it) is taken as it is; any other is read afresh, not taken from any verdict
+// kept, an archive's member looked for under the name it was archived by.
+std::optional<MadeResult> madeResultNoLongerHeld(const OrganizationPlan &plan);
+
+// The state a version of a file names.
+FileState asFileState(const zavik::FileVersion &version);
 
 // The plans not yet done, in order, each Trash or delete step noting the copies and archives it rests on
 // that were dropped as made; empty once `cancellation` is set (never a partial list).

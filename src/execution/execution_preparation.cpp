@@ -147,8 +147,8 @@ PreparedExecutionPlans prepareExecutionPlans(const QList<OrganizationPlan> &plan
     QStringList sourceFolders; // by candidate
     sourceFolders.reserve(plans.size());
     FolderDates folderDates;
-    // A step that does not run holds the later steps of its pipeline planned where it would have put the
-    // file: they are skipped with it, whichever pass skips it.
+    // A step that does not run holds every later step of its pipeline: they are skipped with it, whichever
+    // pass skips it.
     engine::HeldPipelineSteps held;
     const auto skip = [&prepared, &held](const OrganizationPlan &plan, const QString &reason,
                                          OrganizationPlanBlockKind kind = OrganizationPlanBlockKind::other) {
@@ -200,8 +200,9 @@ PreparedExecutionPlans prepareExecutionPlans(const QList<OrganizationPlan> &plan
         for (qsizetype i = 0; i < candidates.size(); ++i) {
             if (next < madeRows.size() && madeRows.at(next) == i) {
                 ++next;
-                // A copy or an archive leaves the file where the rule's later steps find it: they go on.
-                skip(candidates.at(i), phrase(QString::fromUtf16(madeAlreadyPhrase)));
+                // Done: the rule's later steps find the file where it was, and rest on the copy noted above.
+                prepared.skipped.append(std::move(candidates[i]));
+                prepared.skipped.last().block(phrase(QString::fromUtf16(madeAlreadyPhrase)));
                 continue;
             }
             kept.append(std::move(candidates[i]));

@@ -76,8 +76,8 @@ struct ExecutionPreparationContext {
 };
 
 // Skips blocked, protected and freshly created-folder plans and copies or archives already made,
-// resolves destination conflicts by the strategy and sets the volume relationship of the rest; a later
-// step of a skipped step's pipeline, planned where that step would have put the file, is skipped with it.
+// resolves destination conflicts by the strategy and sets the volume relationship of the rest; every later
+// step of a skipped step's pipeline is skipped with it (a copy or archive made already is done, not skipped).
 // `skipped` holds the first pass's plans in input order, then the copies and archives made already, then
 // those skipped by conflict resolution.
 PreparedExecutionPlans prepareExecutionPlans(const QList<OrganizationPlan> &plans,

@@ -50,13 +50,15 @@ bool isSameItem(const zavik::FileManager &fileManager, const QUrl &a, const QUrl
     return second && first->device == second->device && first->inode == second->inode;
 }
 
-// A step that takes the file away after a copy or archive of it was found made, rather than made now, runs
-// only while that copy still holds the file's bytes: the verdict may be a while old, and a file edited in
-// place since (its date kept, on a card whose file system records no change time) would be lost.
+// A step that takes the file away after a copy or archive of it runs only while that copy still holds the
+// file's bytes: one found made may be a while old, and a file edited in place since (its date kept, on a
+// card whose file system records no change time) would be lost; one made moments ago may have been read
+// from a file still being written.
 OrganizationResult<void> checkMadeResults(const OrganizationPlan &plan)
 {
-    if (const std::optional<QUrl> changed = PlanSatisfaction::madeResultNoLongerHeld(plan))
-        return std::unexpected(OrganizationFailure(OrganizationServiceError::madeResultChanged(*changed)));
+    if (const std::optional<MadeResult> changed = PlanSatisfaction::madeResultNoLongerHeld(plan))
+        return std::unexpected(OrganizationFailure(
+            OrganizationServiceError::madeResultChanged(changed->destinationURL, changed->isMadeInRun)));
     return {};
 }
 

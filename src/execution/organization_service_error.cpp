@@ -59,9 +59,9 @@ OrganizationServiceError OrganizationServiceError::fileChanged(const QUrl &url, 
     return {isUndo ? Kind::organizedFileChanged : Kind::sourceFileChanged, url, {}, {}, std::nullopt, {}};
 }
 
-OrganizationServiceError OrganizationServiceError::madeResultChanged(const QUrl &madeResult)
+OrganizationServiceError OrganizationServiceError::madeResultChanged(const QUrl &madeResult, bool isMadeInRun)
 {
-    return {Kind::madeResultChanged, madeResult, {}, {}, std::nullopt, {}};
+    return {isMadeInRun ? Kind::changedSinceMade : Kind::madeResultChanged, madeResult, {}, {}, std::nullopt, {}};
 }
 
 QString OrganizationServiceError::localizedDescription(ZavikLanguage language) const
@@ -93,6 +93,9 @@ QString OrganizationServiceError::localizedDescription(ZavikLanguage language) c
         return format(QStringLiteral("文件已被修改，未重做"), {});
     case Kind::madeResultChanged:
         return format(QStringLiteral("已有的副本或压缩包 %@ 与文件现在的内容不一致，文件未移除"), {lastComponent(url)});
+    case Kind::changedSinceMade:
+        return format(QStringLiteral("文件在复制或压缩之后又有改动，%@ 未包含它现在的内容，文件未移除"),
+                      {lastComponent(url)});
     }
     return {};
 }

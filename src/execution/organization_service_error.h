@@ -22,6 +22,7 @@ struct OrganizationServiceError {
         organizedFileChanged,     // undo: another file, or an edited one, stands where the log's file went
         sourceFileChanged,        // redo: the same at the file's first place
         madeResultChanged,        // the copy or archive a Trash or delete step rests on no longer holds the file
+        changedSinceMade,         // the same for one made in this run: the file changed after it was read
     };
 
     Kind kind = Kind::sourceFileMissing;
@@ -42,7 +43,7 @@ struct OrganizationServiceError {
     static OrganizationServiceError destinationEscapesFolder(const QUrl &destination);
     static OrganizationServiceError tagNameContainsComma(const QString &tagName);
     static OrganizationServiceError fileChanged(const QUrl &url, bool isUndo);
-    static OrganizationServiceError madeResultChanged(const QUrl &madeResult);
+    static OrganizationServiceError madeResultChanged(const QUrl &madeResult, bool isMadeInRun = false);
 
     // Built when asked, in `language`: the system's for what the service records itself, the user's for what
     // the store shows.

@@ -36,13 +36,28 @@ struct OrganizationPlanReviewNote {
     QString id() const { return title + detail; }
 };
 
-// A copy or an archive of the file that an earlier step of its pipeline found made already, and so did not
-// make again: a later step that takes the file away rests on it.
+// A file as the file system describes it, no byte read: equal again later, nothing has touched it since (a
+// write, a truncation, a restored date or a rename all move the change time).
+struct FileState {
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 byteSize = 0;
+    qint64 modifiedNanoseconds = 0;
+    qint64 changedNanoseconds = 0;
+
+    auto fields() const { return std::tie(device, inode, byteSize, modifiedNanoseconds, changedNanoseconds); }
+};
+
+// A copy or an archive of the file that an earlier step of its pipeline made in this run, or found made
+// already and so did not make again: a later step that takes the file away rests on it.
 struct MadeResult {
     RuleActionKind actionKind = RuleActionKind::copyToFolder; // copyToFolder or compressToArchive
     QUrl destinationURL;
+    QString memberName; // an archive's: the file's name when it was archived, which a later rename leaves
+    bool isMadeInRun = false;
+    std::optional<FileState> sourceBefore; // made in this run: the file just before the step read it, if settled
 
-    auto fields() const { return std::tie(actionKind, destinationURL); }
+    auto fields() const { return std::tie(actionKind, destinationURL, memberName, isMadeInRun, sourceBefore); }
 };
 
 // One planned operation on one file; in memory only.

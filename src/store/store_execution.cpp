@@ -1,5 +1,6 @@
 #include "store/zavik_store.h"
 
+#include "engine/held_pipeline_steps.h"
 #include "execution/organization_batch.h"
 #include "execution/plan_landing.h"
 #include "model/standardized_path.h"
@@ -205,7 +206,16 @@ void ZavikStore::applyNextSequentialPlan(std::shared_ptr<SequentialExecutionRun>
         if (ledgerRefusedLogOfSequentialRun(*run)) return stopSequentialRun(*run, BatchStopCause::ledger);
         if (isQuitting()) return stopSequentialRun(*run, BatchStopCause::quit);
         const OrganizationPlan &planned = run->plans[run->next];
+        if (run->landing.followsUnmadeStep(planned)) {
+            const QList<OperationLog> held{execution::nothingDoneLog(
+                planned, QString::fromUtf16(engine::earlierStepHoldPhrase), run->executionBatchID, m_appLanguage)};
+            recordOperationLogs(held, run->origin, run->executionBatchID);
+            run->logs.append(held);
+            ++run->next;
+            continue;
+        }
         const OrganizationPlan plan = run->landing.follow(planned);
+        run->landing.begin(plan);
         beginSuppressingSelfGeneratedEvents(plan);
 
         const auto finish = [this, run, plan, planned](ExecutionResult result) {

@@ -1,5 +1,6 @@
 #include "store/zavik_store.h"
 
+#include "engine/held_pipeline_steps.h"
 #include "execution/organization_batch.h"
 #include "execution/plan_landing.h"
 #include "model/rule_execution_file_counts.h"
@@ -218,12 +219,15 @@ void ZavikStore::runNextRuleExecutionPlan(std::shared_ptr<RuleExecutionRun> run)
             return run->done.finish();
         }
         const OrganizationPlan &plan = run->executable[run->index];
-        if (!run->failedFileIDs.contains(plan.file.id)) {
+        const bool afterFailure = run->failedFileIDs.contains(plan.file.id);
+        if (!afterFailure && !run->landing.followsUnmadeStep(plan)) {
             setRuleExecutionItemStatus(plan.id, RuleExecutionItemStatus::running());
             yieldThen([this, run] { applyRuleExecutionPlan(run); });
             return;
         }
-        const QString reason = ZavikLocalizer::phrase(QStringLiteral("前序动作失败，未继续执行"), m_appLanguage);
+        const QString reason = afterFailure
+                                   ? ZavikLocalizer::phrase(QStringLiteral("前序动作失败，未继续执行"), m_appLanguage)
+                                   : engine::earlierStepHoldReason(m_appLanguage);
         setRuleExecutionItemStatus(plan.id, RuleExecutionItemStatus::skipped(reason));
         recordOperationLogs({unstartedLog(plan, OperationLogOutcome::skipped, reason, run->id, m_dependencies.now())},
                             OperationExecutionOrigin::manual, run->id);
@@ -243,6 +247,7 @@ void ZavikStore::applyRuleExecutionPlan(std::shared_ptr<RuleExecutionRun> run)
     }
     // An earlier step of this file may have landed under another name than planned: act where it is.
     const OrganizationPlan plan = run->landing.follow(planned);
+    run->landing.begin(plan);
     beginSuppressingSelfGeneratedEvents(plan);
     continueIn(this, applyExecutionPlanInBackground(plan, run->snapshot.id, run->id),
                [this, run, plan](ExecutionResult result) {
@@ -327,8 +332,10 @@ std::optional<RuleExecutionItemStatus> ZavikStore::takeRuleExecutionResult(std::
     }
     const QList<OperationLog> logs = *result;
     recordOperationLogs(logs, OperationExecutionOrigin::manual, run->id);
-    // Another run made this copy or archive moments ago: done, by nobody here. The plan leaves the queue.
+    // Another run made this copy or archive moments ago: done, by nobody here. The plan leaves the queue. A
+    // copy that would have been the file itself made nothing either: the landing tells the steps after it.
     if (!logs.isEmpty() && logs.last().outcome == OperationLogOutcome::skipped) {
+        run->landing.note(planned, logs);
         run->succeededSources.insert(standardizedFileURL(planned.sourceURL));
         setRuleExecutionItemStatus(planned.id,
                                    RuleExecutionItemStatus::skipped(logs.last().errorMessage.value_or(QString())));

@@ -20,13 +20,18 @@ QList<OrganizationPlan> plansFrom(const QStringList &specs)
         {QStringLiteral("tag"), RuleActionKind::assignLocalTag},
     };
     QHash<QString, QUuid> fileIDs;
+    QHash<QString, OrganizationRule> rules;
     QList<OrganizationPlan> plans;
     for (const QString &spec : specs) {
         const QStringList parts = spec.split(QLatin1Char(' '));
         OrganizationPlan plan;
         plan.actionKind = kinds.value(parts.at(0));
-        if (!fileIDs.contains(parts.at(1))) fileIDs.insert(parts.at(1), QUuid::createUuid());
-        plan.file.id = fileIDs.value(parts.at(1));
+        // "a/2": file a, by a second rule; a file's steps are one rule's otherwise.
+        const QString file = parts.at(1).section(QLatin1Char('/'), 0, 0);
+        const QString rule = parts.at(1).section(QLatin1Char('/'), 1);
+        if (!fileIDs.contains(file)) fileIDs.insert(file, QUuid::createUuid());
+        plan.file.id = fileIDs.value(file);
+        if (!rule.isEmpty()) plan.rule = rules[rule];
         plan.sourceURL = QUrl::fromLocalFile(parts.at(2));
         plan.file.url = plan.sourceURL;
         plan.file.name = parts.at(2).section(QLatin1Char('/'), -1);
@@ -118,9 +123,9 @@ private Q_SLOTS:
             << QStringList{"copy a /w/a.pdf -> /w/Backup/a.pdf", "move a /w/a.pdf -> /w/Docs/a.pdf"} << QStringList()
             << Strategy::autoRename << QStringList{"/w/a.pdf -> /w/Backup/a.pdf", "/w/a.pdf -> /w/Docs/a.pdf"};
 
-        // Skipped, the move leaves the file where it was for the plan after it.
+        // Skipped, the move leaves the file where it was for another rule's plan after it.
         const QStringList moveThenRename{QStringLiteral("move a /w/a.pdf -> /w/Docs/a.pdf"),
-                                         QStringLiteral("rename a /w/a.pdf -> /w/2024-a.pdf")};
+                                         QStringLiteral("rename a/2 /w/a.pdf -> /w/2024-a.pdf")};
         QTest::newRow("skipped move keeps the projection")
             << moveThenRename << QStringList{"/w/Docs/a.pdf"} << Strategy::skip
             << QStringList{"/w/a.pdf -> /w/Docs/a.pdf disk skipped", "/w/a.pdf -> /w/2024-a.pdf"};
@@ -152,7 +157,7 @@ private Q_SLOTS:
         // is the file's own; numbering would rename the file away from itself.
         const QStringList twoRulesOneFolder{QStringLiteral("rename a /w/a.png -> /w/2026-a.png"),
                                             QStringLiteral("move a /w/2026-a.png -> /w/Shots/2026-a.png"),
-                                            QStringLiteral("move a /w/a.png -> /w/Shots/a.png")};
+                                            QStringLiteral("move a/2 /w/a.png -> /w/Shots/a.png")};
         for (const Strategy strategy : {Strategy::autoRename, Strategy::skip})
             QTest::addRow("two rules move into one folder, %s", strategy == Strategy::skip ? "skip" : "rename")
                 << twoRulesOneFolder << QStringList() << strategy
@@ -162,6 +167,12 @@ private Q_SLOTS:
             << QStringList{"move a /w/a.png -> /w/Shots/a.png", "move a /w/a.png -> /w/Shots/a.png"}
             << QStringList{"/w/Shots/a.png"} << Strategy::autoRename
             << QStringList{"/w/a.png -> /w/Shots/a-1.png disk", "/w/Shots/a-1.png -> /w/Shots/a-1.png"};
+
+        // A Trash step rests on the copy before it: skipped, the copy holds it.
+        QTest::newRow("skipped copy holds the Trash after it")
+            << QStringList{"copy a /w/a.pdf -> /w/Backup/a.pdf", "trash a /w/a.pdf -> /t/a.pdf"}
+            << QStringList{"/w/Backup/a.pdf"} << Strategy::skip
+            << QStringList{"/w/a.pdf -> /w/Backup/a.pdf disk skipped", "/w/a.pdf -> /t/a.pdf skipped"};
 
         QTest::newRow("trash and tag never conflict")
             << QStringList{"tag a /w/a.pdf -> /w/a.pdf", "trash b /w/b.pdf -> /t/b.pdf"}

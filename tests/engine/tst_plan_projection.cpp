@@ -139,35 +139,44 @@ private Q_SLOTS:
         QTest::addColumn<RuleActionKind>("firstKind");
         QTest::addColumn<bool>("firstInForeground");
         QTest::addColumn<bool>("sameRule");
-        QTest::addColumn<QString>("tagged"); // where the later tag step was planned
+        QTest::addColumn<RuleActionKind>("laterKind");
+        QTest::addColumn<QString>("tagged"); // where the later step was planned
         QTest::addColumn<bool>("tagRuns");
 
         using K = RuleActionKind;
         QTest::newRow("moved away in the foreground, tag where it would be")
-            << K::moveToFolder << true << true << "/u/Sorted/a.pdf" << false;
+            << K::moveToFolder << true << true << K::assignLocalTag << "/u/Sorted/a.pdf" << false;
         QTest::newRow("moved unattended, tag where it will be")
-            << K::moveToFolder << false << true << "/u/Sorted/a.pdf" << true;
+            << K::moveToFolder << false << true << K::assignLocalTag << "/u/Sorted/a.pdf" << true;
         QTest::newRow("copied in the foreground, tag on the file")
-            << K::copyToFolder << true << true << "/w/a.pdf" << true;
+            << K::copyToFolder << true << true << K::assignLocalTag << "/w/a.pdf" << false;
+        QTest::newRow("copied in the foreground, the file to the Trash")
+            << K::copyToFolder << true << true << K::moveToTrash << "/w/a.pdf" << false;
+        QTest::newRow("copied in the foreground, the file deleted")
+            << K::copyToFolder << true << true << K::deletePermanently << "/w/a.pdf" << false;
+        QTest::newRow("copied unattended, the file to the Trash")
+            << K::copyToFolder << false << true << K::moveToTrash << "/w/a.pdf" << true;
         QTest::newRow("another rule's tag on the file")
-            << K::moveToFolder << true << false << "/w/a.pdf" << true;
+            << K::moveToFolder << true << false << K::assignLocalTag << "/w/a.pdf" << true;
     }
 
     // A step background automation leaves to the foreground does not happen unattended: the later steps
-    // of its pipeline, planned where it would have put the file, do not either.
+    // of its pipeline, which rest on it, do not either.
     void aStepLeftToTheForegroundHoldsItsPipeline()
     {
         QFETCH(RuleActionKind, firstKind);
         QFETCH(bool, firstInForeground);
         QFETCH(bool, sameRule);
+        QFETCH(RuleActionKind, laterKind);
         QFETCH(QString, tagged);
         QFETCH(bool, tagRuns);
         OrganizationRule rule;
         rule.allowsBackgroundExecution = true;
+        rule.backgroundExecutionPolicy = RuleBackgroundExecutionPolicy::allowRiskyActions;
         OrganizationPlan first = planOf(firstKind, QStringLiteral("/w/a.pdf"), QStringLiteral("/u/Sorted/a.pdf"));
         first.rule = rule;
         if (firstInForeground) first.origin = OrganizationPlanOrigin::foregroundOnly;
-        OrganizationPlan tag = planOf(RuleActionKind::assignLocalTag, tagged, tagged);
+        OrganizationPlan tag = planOf(laterKind, tagged, tagged);
         tag.file.id = first.file.id;
         tag.rule = sameRule ? rule : OrganizationRule();
         tag.rule->allowsBackgroundExecution = true;

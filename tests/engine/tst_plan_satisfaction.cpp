@@ -197,7 +197,7 @@ private Q_SLOTS:
             if (!kept.at(i).restsOnMadeResults.isEmpty()) resting.append(i);
         QCOMPARE(resting, QList<qsizetype>{1});
         QCOMPARE(kept.at(1).restsOnMadeResults,
-                 (QList<MadeResult>{{RuleActionKind::copyToFolder, QUrl::fromLocalFile(copyOfA)}}));
+                 (QList<MadeResult>{{RuleActionKind::copyToFolder, QUrl::fromLocalFile(copyOfA), QFileInfo(a).fileName()}}));
         QCOMPARE(PlanSatisfaction::madeResultNoLongerHeld(kept.at(1)), std::nullopt);
     }
 

@@ -217,8 +217,9 @@ private Q_SLOTS:
             << "move" << "taken" << skip << QStringList{"runs", "taken", "earlier step", "runs"};
         QTest::newRow("move's destination taken, renamed")
             << "move" << "taken" << rename << QStringList{"runs", "runs", "runs", "runs"};
-        QTest::newRow("a copy kept skipped leaves the file")
-            << "copy" << "copy blocked" << skip << QStringList{"runs", "Held", "runs", "runs"};
+        QTest::newRow("a copy kept skipped holds the steps after it")
+            << "copy"
+            << "copy blocked" << skip << QStringList{"runs", "Held", "earlier step", "runs"};
     }
 
     // One rule's pipeline on one file, each step planned where the step before leaves it: rename, move

@@ -438,13 +438,14 @@ private Q_SLOTS:
     // Copy (or archive) then Trash (or delete): the copy is found made, so its step is dropped, and the file is
     // edited in place, its date kept, before the removal runs, as the Trash step waits in the queue. The
     // removal looks at the copy once more and leaves the file whose only copy holds its old bytes; a copy that
-    // still holds them lets it go. Whether the plan list was built or prepared while the copy was made.
+    // still holds them lets it go, as does an archive after the file was renamed: the archive holds the file
+    // under the name it had. Whether the plan list was built or prepared while the copy was made.
     void aRemovalAfterACopyFoundMadeChecksTheCopyAgain_data()
     {
         QTest::addColumn<QString>("found");       // where the copy was found made: built or prepared
         QTest::addColumn<RuleActionKind>("made"); // what was made
         QTest::addColumn<RuleActionKind>("removal");
-        QTest::addColumn<QString>("since"); // what happened since: nothing, edited, copy gone
+        QTest::addColumn<QString>("since"); // what happened since: nothing, edited, copy gone, renamed
         QTest::addColumn<bool>("removed");
 
         using K = RuleActionKind;
@@ -466,6 +467,12 @@ private Q_SLOTS:
             << "built" << K::compressToArchive << K::deletePermanently << "nothing" << true;
         QTest::newRow("prepared, copy, delete, unchanged")
             << "prepared" << K::copyToFolder << K::deletePermanently << "nothing" << true;
+        QTest::newRow("built, archive, renamed, Trash")
+            << "built" << K::compressToArchive << K::moveToTrash << "renamed" << true;
+        QTest::newRow("prepared, archive, renamed, delete")
+            << "prepared" << K::compressToArchive << K::deletePermanently << "renamed" << true;
+        QTest::newRow("built, copy, renamed, Trash")
+            << "built" << K::copyToFolder << K::moveToTrash << "renamed" << true;
     }
 
     void aRemovalAfterACopyFoundMadeChecksTheCopyAgain()
@@ -518,12 +525,20 @@ private Q_SLOTS:
             QVERIFY(editKeepingDate(source, "new photo"));
         else if (since == u"copy gone")
             QVERIFY(QFile::remove(madePath));
-        const QByteArray before = bytesOf(source);
-        const auto log = OrganizationService().apply(plans.first());
+        OrganizationPlan taking = plans.first();
+        if (since == u"renamed") {
+            // Renamed by a step between: the removal was planned where the rename puts the file.
+            const QString renamed = m_dir->filePath(QStringLiteral("DCIM/2026-a.jpg"));
+            QVERIFY(QFile::rename(source, renamed));
+            taking.sourceURL = taking.file.url = QUrl::fromLocalFile(renamed);
+        }
+        const QString removedPath = urlPath(taking.sourceURL);
+        const QByteArray before = bytesOf(removedPath);
+        const auto log = OrganizationService().apply(taking);
         QCOMPARE(log.has_value(), removed);
-        QCOMPARE(QFileInfo::exists(source), !removed);
+        QCOMPARE(QFileInfo::exists(removedPath), !removed);
         if (removed) return;
-        QCOMPARE(bytesOf(source), before);
+        QCOMPARE(bytesOf(removedPath), before);
         QVERIFY(log.error().serviceError());
         QCOMPARE(log.error().serviceError()->kind, OrganizationServiceError::Kind::madeResultChanged);
         QCOMPARE(log.error().localizedDescription(ZavikLanguage::system),

@@ -1,5 +1,7 @@
 #include "store/support_run_fixture.h"
 
+#include "engine/held_pipeline_steps.h"
+#include "engine/plan_projection.h"
 #include "engine/rule_engine.h"
 #include "platform/file_tags.h"
 #include "platform/zip_archive.h"
@@ -465,6 +467,138 @@ private Q_SLOTS:
         QCOMPARE(batch.status, OperationBatchStatus::completed);
         QVERIFY(!store.undoToast());
         QVERIFY(store.isScanning());
+    }
+
+    // Copy (or compress) x.txt into Copies, then take it away: whatever keeps the copy from being made, or
+    // from holding the file as it is, on whichever road the plans take, the file stays where it is and the
+    // removal's row (its run item, its log, its queue row or the status line) says why.
+    void aRemovalNeverRunsWithoutTheCopyBeforeIt_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("copy"); // what becomes of the copy step
+        QTest::addColumn<RuleActionKind>("removal");
+        QTest::addColumn<QString>("why");
+        const QString earlier = u"Skipped · an earlier step does not run"_s;
+        const QString changed =
+            u"The file changed after it was copied or compressed, so %1 does not hold it as it is now; the file was not removed"_s;
+        const struct {
+            const char *name;
+            QString road;
+            QString copy;
+            QString why;
+        } cases[] = {
+            {"Dry Run, Skip, the copy's name taken", u"session, skip"_s, u"taken"_s, earlier},
+            {"run, copy blocked", u"session"_s, u"blocked"_s, earlier},
+            {"staged, copy blocked", u"staged"_s, u"blocked"_s, u""_s},
+            {"background, copy blocked", u"background"_s, u"blocked"_s, u""_s},
+            {"queue, copy unticked", u"queue, unticked"_s, u"unticked"_s,
+             u"Nothing was run: every chosen step waits for an earlier step of the same file, which is not chosen or no longer in the Review Queue. Select that step too, or refresh the queue."_s},
+            {"queue, copy removed", u"queue, removed"_s, u"removed"_s, earlier},
+            {"background, copy held to the foreground", u"background, policy"_s, u"foreground"_s, u""_s},
+            {"run, copy fails", u"session"_s, u"fails"_s, u"A previous action failed, so later actions were not run"_s},
+            {"staged, copy fails", u"staged"_s, u"fails"_s,
+             u"Stopped after an earlier file in the same batch failed"_s},
+            {"run, copy onto the file by another spelling", u"session"_s, u"nothing made"_s, earlier},
+            {"staged, copy onto the file by another spelling", u"staged"_s, u"nothing made"_s, earlier},
+            {"run, the file grows after its copy", u"session"_s, u"grows"_s, changed.arg(u"x.txt"_s)},
+            {"staged, the file grows after its copy", u"staged"_s, u"grows"_s, changed.arg(u"x.txt"_s)},
+            {"background, the file grows after its copy", u"background"_s, u"grows"_s, changed.arg(u"x.txt"_s)},
+            {"run, the file grows after its archive", u"session"_s, u"grows, archive"_s, changed.arg(u"x.zip"_s)},
+            {"staged, the file grows after its archive", u"staged"_s, u"grows, archive"_s, changed.arg(u"x.zip"_s)},
+        };
+        for (const auto &row : cases)
+            for (const auto &[removal, name] : {std::pair{RuleActionKind::moveToTrash, "Trash"},
+                                                std::pair{RuleActionKind::deletePermanently, "delete"}})
+                QTest::addRow("%s, %s", row.name, name) << row.road << row.copy << removal << row.why;
+    }
+
+    void aRemovalNeverRunsWithoutTheCopyBeforeIt()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, copy);
+        QFETCH(RuleActionKind, removal);
+        QFETCH(QString, why);
+        RunFixture r;
+        r.rule.allowsBackgroundExecution = true;
+        r.rule.backgroundExecutionPolicy = RuleBackgroundExecutionPolicy::allowRiskyActions;
+        const QString source = writeFile(r.home(u"Downloads/x.txt"_s), "photo");
+        const bool archives = copy == u"grows, archive";
+        const QString made = r.home(archives ? u"Copies/x.zip"_s : u"Copies/x.txt"_s);
+        // The copy folder is made by the run; where the copy finds the file itself, it is a link made meanwhile.
+        if (copy == u"taken") writeFile(made, "someone else's");
+        OrganizationPlan first =
+            r.plan(source, made, archives ? RuleActionKind::compressToArchive : RuleActionKind::copyToFolder);
+        first.file.byteSize = 5;
+        OrganizationPlan removing =
+            r.plan(source,
+                   removal == RuleActionKind::moveToTrash ? r.f.root.filePath(u"xdg-data/Trash/files/x.txt"_s) : source,
+                   removal);
+        removing.file = first.file;
+        if (copy == u"blocked") first.block(u"The destination leaves the watched folder"_s);
+        if (copy == u"foreground") first.origin = OrganizationPlanOrigin::foregroundOnly;
+        QList<OrganizationPlan> plans{first, removing};
+        if (copy == u"fails")
+            r.faults = [source](Step step, const QString &path) {
+                return step == Step::copyItem && path == source ? EACCES : 0;
+            };
+        if (copy == u"nothing made") {
+            // Another file's move runs first; as it does, Copies appears as a link to Downloads.
+            QDir().mkpath(r.home(u"Sorted"_s));
+            plans.prepend(r.plan(writeFile(r.home(u"Downloads/o.txt"_s), "o"), r.home(u"Sorted/o.txt"_s)));
+            r.faults = [&r](Step step, const QString &path) {
+                if (step == Step::rename && path.endsWith(u"/o.txt"))
+                    QFile::link(r.home(u"Downloads"_s), r.home(u"Copies"_s));
+                return 0;
+            };
+        }
+        QByteArray expected = "photo";
+        if (copy.startsWith(u"grows")) {
+            // Written to once its copy is made, before the removal: as the copy's log is sealed.
+            expected += " and more";
+            r.ledgerFaults = [source, made, grown = std::make_shared<bool>(false)]() {
+                if (!*grown && QFileInfo::exists(made)) {
+                    QFile file(source);
+                    *grown = file.open(QIODevice::Append) && file.write(" and more") > 0;
+                }
+                return std::optional<zavik::PersistenceError>();
+            };
+        }
+
+        if (road.startsWith(u"session")) {
+            const auto strategy = road.endsWith(u"skip") ? PlanConflictDetector::Strategy::skip
+                                                         : PlanConflictDetector::Strategy::autoRename;
+            r.store.runRuleExecution(r.rule, plans, strategy);
+            const QFuture<void> ended = r.store.ruleExecutionTask()->future;
+            QVERIFY(QTest::qWaitFor([&] { return ended.isFinished(); }, 20'000));
+        } else if (road == u"queue, unticked") {
+            // Run Selected with only the removal ticked.
+            r.store.applyPlansInternal(zavik::engine::keptWithEarlierSteps(
+                plans, [&removing](const OrganizationPlan &plan) { return plan.id == removing.id; },
+                ZavikLanguage::english));
+            QVERIFY(QTest::qWaitFor([&] { return !r.store.isApplyingPlans(); }, 20'000));
+        } else if (road == u"queue, removed") {
+            r.store.setPlans(plans);
+            r.store.removePlans({first.id});
+            r.store.applyCurrentPlans(std::nullopt);
+            QVERIFY(QTest::qWaitFor([&] { return !r.store.isApplyingPlans(); }, 20'000));
+        } else if (road == u"background, policy") {
+            r.runOnRoad(u"background"_s, PlanProjection::executableBackgroundPlans(plans));
+        } else {
+            r.runOnRoad(road, plans);
+        }
+
+        QCOMPARE(readFile(source), expected);
+        for (const OperationLog &log : r.store.logs())
+            QVERIFY(log.actionKind != removal || log.outcome != OperationLogOutcome::completed);
+        QString said = r.store.statusMessage();
+        for (const OrganizationPlan &plan : r.store.plans())
+            if (plan.id == removing.id) said = plan.executionBlockReason.value_or(QString());
+        for (const OperationLog &log : r.store.logs())
+            if (log.actionKind == removal) said = log.errorMessage.value_or(QString());
+        if (const auto &session = r.store.ruleExecutionSession())
+            for (const RuleExecutionItem &item : session->items)
+                if (item.planID == removing.id) said = item.status.text();
+        if (!why.isEmpty()) QCOMPARE(said, why);
     }
 
     // The move found its name taken at write time and wrote "x-1.txt": the Trash step takes that file.

@@ -16,6 +16,7 @@ Q_DECLARE_METATYPE(RuleConditionKind)
 Q_DECLARE_METATYPE(RuleActionKind)
 
 using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -423,15 +424,27 @@ private Q_SLOTS:
     }
 
     // A copy to "." would be the file itself: never taken for a copy made already, the step stays in the
-    // list, blocked with why, and the Trash step after it waits with it.
-    void aCopyOntoTheFileItselfIsHeldWithItsReason()
+    // list, blocked with why, and the Trash step after it waits with it. So it does after a copy blocked for
+    // leaving the watched folder.
+    void aBlockedCopyHoldsTheTrashStepAfterIt_data()
     {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("onto the file itself") << u"."_s << u"Übersprungen · die Kopie wäre die Datei selbst"_s;
+        QTest::newRow("out of the watched folder")
+            << u"../Elsewhere"_s << u"Das Ziel liegt außerhalb des überwachten Ordners; blockiert"_s;
+    }
+
+    void aBlockedCopyHoldsTheTrashStepAfterIt()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, reason);
         PlanningFixture f;
         const QDateTime longAgo = f.clock->addYears(-1);
         f.folderCreatedAt = [longAgo](const QUrl &) { return longAgo; };
         f.store.setAppLanguage(ZavikLanguage::german);
-        OrganizationRule rule = ruleFor(RuleConditionKind::fileExtension, QStringLiteral("txt"),
-                                        RuleActionKind::copyToFolder, QStringLiteral("."));
+        OrganizationRule rule =
+            ruleFor(RuleConditionKind::fileExtension, QStringLiteral("txt"), RuleActionKind::copyToFolder, value);
         rule.actionSteps = {{QUuid::createUuid(), RuleActionKind::moveToTrash, QString()}};
         f.store.setRules({rule});
         writeFile(f.watched + QStringLiteral("/a.txt"), "a");
@@ -441,10 +454,11 @@ private Q_SLOTS:
         for (const QList<OrganizationPlan> &plans :
              {f.store.plans(), ZavikStore::buildPlans(rule.id, f.store.planRefreshSnapshot())}) {
             QCOMPARE(plans.size(), 2);
-            QCOMPARE(plans.at(0).executionBlockReason,
-                     std::optional(QStringLiteral("Übersprungen · die Kopie wäre die Datei selbst")));
+            QCOMPARE(plans.at(0).executionBlockReason, std::optional(reason));
         }
         QVERIFY(f.store.plans().at(1).isHeldBy(OrganizationPlanBlockKind::earlierStep));
+        QCOMPARE(f.store.plans().at(1).executionBlockReason,
+                 std::optional(u"Übersprungen · ein vorheriger Schritt wird nicht ausgeführt"_s));
     }
 
     // The cache knows an input it saw by its shared list; an equal list made anew must still hit, and a

@@ -207,10 +207,14 @@ void DryRunPanelState::recompute(bool rowsChanged)
         const bool keptSkipped = blocked && isKeptSkipped(plan.id);
         const bool heldWith = !keptSkipped && notRun.followsHeldStep(plan);
         if (heldWith) m_heldWithIDs.insert(plan.id);
-        if (keptSkipped || heldWith)
+        if (keptSkipped || heldWith) {
             notRun.hold(plan);
-        else
+        } else {
             m_executableIDs.append(plan.id);
+            // Under Skip, a step whose name is taken is skipped when the run comes, and the steps after it,
+            // which rest on it, with it.
+            if (m_conflictStrategy == Strategy::skip && m_conflictByPlanID.contains(plan.id)) notRun.hold(plan);
+        }
         if (!showsAll && isShownUnder(m_planFilter, keptSkipped || heldWith, m_conflictByPlanID.contains(plan.id)))
             shownIDs.append(plan.id);
     }

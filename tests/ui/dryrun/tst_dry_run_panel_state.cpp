@@ -314,6 +314,44 @@ private Q_SLOTS:
                  conflict.localizedDetail(Strategy::skip, ZavikLanguage::english));
     }
 
+    // Copy, then Trash (or delete), with the copy's name taken by another file: under Skip the copy is
+    // skipped when the run comes, and the removal, which rests on it, is held with it, counted among the
+    // skipped plans and left out of the run's check; under Auto-rename the copy goes elsewhere and both run.
+    void aCopySkippedForItsTakenNameHoldsTheRemovalAfterIt_data()
+    {
+        QTest::addColumn<Strategy>("strategy");
+        QTest::addColumn<RuleActionKind>("removal");
+        QTest::addColumn<bool>("held");
+        QTest::newRow("Skip, Trash") << Strategy::skip << RuleActionKind::moveToTrash << true;
+        QTest::newRow("Skip, delete") << Strategy::skip << RuleActionKind::deletePermanently << true;
+        QTest::newRow("Auto-rename, Trash") << Strategy::autoRename << RuleActionKind::moveToTrash << false;
+    }
+
+    void aCopySkippedForItsTakenNameHoldsTheRemovalAfterIt()
+    {
+        QFETCH(Strategy, strategy);
+        QFETCH(RuleActionKind, removal);
+        QFETCH(bool, held);
+        const OrganizationRule rule;
+        OrganizationPlan copy = plan(u"IMG_0001.jpg copy"_s);
+        copy.actionKind = RuleActionKind::copyToFolder;
+        copy.rule = rule;
+        OrganizationPlan removing = copy;
+        removing.id = QUuid::createUuid();
+        removing.file.name = u"IMG_0001.jpg removal"_s;
+        removing.actionKind = removal;
+        removing.destinationURL = removing.sourceURL;
+        Panel panel;
+        panel.state.setConflictStrategy(strategy);
+        panel.state.setPresentation(shown({copy, removing}));
+        panel.time.advance(150);
+        panel.answer(0, {conflictOf(copy)});
+        panel.time.advance(150);
+        QCOMPARE(panel.state.isHeldWithEarlierStep(removing.id), held);
+        QCOMPARE(names(panel.state.executablePlansForConfirmation()).contains(removing.file.name), !held);
+        QCOMPARE(panel.filtered(DryRunPlanFilter::skipped).contains(removing.file.name), held);
+    }
+
     // Byte sizes add up without wrapping round.
     void aPipelineFollowsItsHeldSteps_data()
     {

@@ -120,13 +120,15 @@ private Q_SLOTS:
     void heldCountsByCause_data()
     {
         QTest::addColumn<QString>("held"); // one letter a plan: p a project file, n a new folder, e an earlier
-                                           // step out of the queue, u a ticked step behind its unticked first
+                                           // step out of the queue, u a ticked step behind its unticked first,
+                                           // c a ticked Trash step behind its unticked copy
         QTest::addColumn<int>("count");
         QTest::addColumn<QString>("text");
         QTest::newRow("a project file") << "p" << 1 << "1 blocked by the safety policy";
         QTest::newRow("a new folder") << "nn" << 2 << "2 wait for a new folder’s confirmation";
         QTest::newRow("its first step removed") << "e" << 1 << "1 waits for an earlier step";
         QTest::newRow("its first step unticked") << "u" << 1 << "1 waits for an earlier step";
+        QTest::newRow("its copy unticked") << "c" << 1 << "1 waits for an earlier step";
         QTest::newRow("every cause") << "pnnue" << 5
                                      << "1 blocked by the safety policy · 2 wait for a new folder’s confirmation · "
                                         "2 wait for an earlier step";
@@ -150,6 +152,16 @@ private Q_SLOTS:
             if (cause == u'e')
                 made.block(QStringLiteral("Skipped · an earlier step does not run"),
                            OrganizationPlanBlockKind::earlierStep);
+            if (cause == u'c') {
+                // The copy leaves the file where it is; the Trash step after it rests on the copy.
+                made.actionKind = RuleActionKind::copyToFolder;
+                OrganizationPlan then = plan(made.file.name);
+                then.file.id = made.file.id;
+                then.actionKind = RuleActionKind::moveToTrash;
+                plans.append(made);
+                made = then;
+                ticked.append(then.id);
+            }
             if (cause == u'u') {
                 // A move, then a step of the same file planned where the move puts it; only the second ticked.
                 OrganizationPlan then = plan(made.file.name);
