@@ -64,6 +64,11 @@ OrganizationServiceError OrganizationServiceError::madeResultChanged(const QUrl 
     return {Kind::madeResultChanged, madeResult, {}, {}, std::nullopt, {}};
 }
 
+OrganizationServiceError OrganizationServiceError::originalGone(const QUrl &madeResult)
+{
+    return {Kind::originalGone, madeResult, {}, {}, std::nullopt, {}};
+}
+
 QString OrganizationServiceError::localizedDescription(ZavikLanguage language) const
 {
     const auto format = [language](const QString &phrase, const QVariantList &arguments) {
@@ -93,6 +98,8 @@ QString OrganizationServiceError::localizedDescription(ZavikLanguage language) c
         return format(QStringLiteral("文件已被修改，未重做"), {});
     case Kind::madeResultChanged:
         return format(QStringLiteral("已有的副本或压缩包 %@ 与文件现在的内容不一致，文件未移除"), {lastComponent(url)});
+    case Kind::originalGone:
+        return format(QStringLiteral("原件已不存在，副本已保留"), {});
     }
     return {};
 }

@@ -22,6 +22,7 @@ struct OrganizationServiceError {
         organizedFileChanged,     // undo: another file, or an edited one, stands where the log's file went
         sourceFileChanged,        // redo: the same at the file's first place
         madeResultChanged,        // the copy or archive a Trash or delete step rests on no longer holds the file
+        originalGone,             // undo: the copy or archive is all that is left of a file gone from its place
     };
 
     Kind kind = Kind::sourceFileMissing;
@@ -43,6 +44,7 @@ struct OrganizationServiceError {
     static OrganizationServiceError tagNameContainsComma(const QString &tagName);
     static OrganizationServiceError fileChanged(const QUrl &url, bool isUndo);
     static OrganizationServiceError madeResultChanged(const QUrl &madeResult);
+    static OrganizationServiceError originalGone(const QUrl &madeResult);
 
     // Built when asked, in `language`: the system's for what the service records itself, the user's for what
     // the store shows.
