@@ -1176,6 +1176,8 @@ private:
     std::unique_ptr<AppStateStore> m_stateStore;
     // Undo and redo record each slice here at once; full saves of the state let the records go.
     std::shared_ptr<zavik::LogStateJournal> m_logStateJournal;
+    // The partial files of transfers under way, for the next start to take away after a crash.
+    std::shared_ptr<const zavik::PartialFileNotes> m_partialFileNotes;
     quint64 m_appliedJournalSequence = 0; // the newest journal record whose overrides the store holds
     std::shared_ptr<OperationLedgerStore> m_operationLedgerStore; // shared with undo and redo walks
     std::unique_ptr<ScanBaselineStore> m_scanBaselineStore;
