@@ -64,6 +64,11 @@ OrganizationServiceError OrganizationServiceError::madeResultChanged(const QUrl 
     return {isMadeInRun ? Kind::changedSinceMade : Kind::madeResultChanged, madeResult, {}, {}, std::nullopt, {}};
 }
 
+OrganizationServiceError OrganizationServiceError::originalGone(const QUrl &madeResult)
+{
+    return {Kind::originalGone, madeResult, {}, {}, std::nullopt, {}};
+}
+
 QString OrganizationServiceError::localizedDescription(ZavikLanguage language) const
 {
     const auto format = [language](const QString &phrase, const QVariantList &arguments) {
@@ -96,6 +101,8 @@ QString OrganizationServiceError::localizedDescription(ZavikLanguage language) c
     case Kind::changedSinceMade:
         return format(QStringLiteral("文件在复制或压缩之后又有改动，%@ 未包含它现在的内容，文件未移除"),
                       {lastComponent(url)});
+    case Kind::originalGone:
+        return format(QStringLiteral("原件已不存在，副本已保留"), {});
     }
     return {};
 }

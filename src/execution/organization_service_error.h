@@ -23,6 +23,7 @@ struct OrganizationServiceError {
         sourceFileChanged,        // redo: the same at the file's first place
         madeResultChanged,        // the copy or archive a Trash or delete step rests on no longer holds the file
         changedSinceMade,         // the same for one made in this run: the file changed after it was read
+        originalGone,             // undo: the copy or archive is all that is left of a file gone from its place
     };
 
     Kind kind = Kind::sourceFileMissing;
@@ -44,6 +45,7 @@ struct OrganizationServiceError {
     static OrganizationServiceError tagNameContainsComma(const QString &tagName);
     static OrganizationServiceError fileChanged(const QUrl &url, bool isUndo);
     static OrganizationServiceError madeResultChanged(const QUrl &madeResult, bool isMadeInRun = false);
+    static OrganizationServiceError originalGone(const QUrl &madeResult);
 
     // Built when asked, in `language`: the system's for what the service records itself, the user's for what
     // the store shows.

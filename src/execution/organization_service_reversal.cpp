@@ -78,11 +78,15 @@ OrganizationResult<QUrl> OrganizationService::undoFileStep(const OperationLog &l
     case RuleActionKind::compressToArchive:
         if (!fileManager.fileExists(urlPath(log.destinationURL)))
             return missing(OrganizationServiceError::organizedFileMissing(log.destinationURL));
+        // With its original gone (deleted for good by a later step, or by anyone) the copy or archive is
+        // all that is left of the file: taking it back would take the file.
+        if (!fileManager.fileExists(urlPath(log.sourceURL)))
+            return missing(OrganizationServiceError::originalGone(log.destinationURL));
         // An edited copy is the user's work now, not ours to put in the Trash.
         if (isOtherFile(fileManager, log, log.destinationURL))
             return missing(OrganizationServiceError::fileChanged(log.destinationURL, true));
-        // With the source gone meanwhile the copy may be the only one left, so a Trash that refuses it
-        // fails the step rather than having it deleted for good.
+        // The source may go the moment after it was seen, so a Trash that refuses the copy fails the step
+        // rather than having it deleted for good.
         if (auto trashed = fileManager.trashItem(urlPath(log.destinationURL)); !trashed)
             return std::unexpected(OrganizationFailure(trashed.error()));
         return log.sourceURL;

@@ -29,6 +29,7 @@ void append(UndoRedoBatchOutcome &whole, const UndoRedoBatchOutcome &slice)
     whole.results.append(slice.results);
     whole.missingLogIDs.append(slice.missingLogIDs);
     whole.changedLogIDs.append(slice.changedLogIDs);
+    whole.keptLogIDs.append(slice.keptLogIDs);
     whole.firstError = slice.firstError;
     whole.failedLogID = slice.failedLogID;
 }
@@ -52,8 +53,12 @@ UndoRedoBatchOutcome walk(const QList<OperationLog> &logs, const OrganizationSer
     // but a file of the same run still in them keeps them: which one leaves last depends on the order the
     // logs come in (after a restart, logs of one second come in any order).
     QStringList madeFolders;
-    for (const OperationLog &log : logs) {
-        if (slicing.stopBefore && slicing.stopBefore()) break;
+    // Copies and archives whose original was not in its place. The undo of a later step of the same file
+    // (a move, the Trash) may still bring it back, and that log may come after theirs, so they are tried
+    // again once every other log has been.
+    QList<const OperationLog *> awaitingOriginal;
+    // One log's step; false ends the walk there.
+    const auto take = [&](const OperationLog &log, bool isLastTry) {
         if (log.actionKind == RuleActionKind::assignLocalTag) {
             slice.results.append(UndoRedoFileResult{log.id, isUndo ? log.sourceURL : log.destinationURL});
         } else {
@@ -65,17 +70,31 @@ UndoRedoBatchOutcome walk(const QList<OperationLog> &logs, const OrganizationSer
                 slice.missingLogIDs.append(log.id);
             } else if (isFileChanged(step.error(), isUndo)) {
                 slice.changedLogIDs.append(log.id);
+            } else if (hasKind(step.error(), OrganizationServiceError::Kind::originalGone)) {
+                if (!isLastTry) {
+                    awaitingOriginal.append(&log);
+                    return true;
+                }
+                slice.keptLogIDs.append(log.id);
             } else if (step.error().isAbandoned()) {
-                break; // given up as asked: the file is where it was, and so are those after it
+                return false; // given up as asked: the file is where it was, and so are those after it
             } else {
                 slice.firstError = step.error();
                 slice.failedLogID = log.id;
-                break;
+                return false;
             }
         }
         ++sliceLogs;
         if (sliceLogs >= slicing.maximumLogs || slicing.now() - sliceStart >= slicing.maximumDuration) handOver();
+        return true;
+    };
+    bool isWalkEnded = false;
+    for (const OperationLog &log : logs) {
+        isWalkEnded = (slicing.stopBefore && slicing.stopBefore()) || !take(log, false);
+        if (isWalkEnded) break;
     }
+    for (qsizetype next = 0; !isWalkEnded && next < awaitingOriginal.size(); ++next)
+        isWalkEnded = (slicing.stopBefore && slicing.stopBefore()) || !take(*awaitingOriginal.at(next), true);
     // Once every file has gone back, what the run made and left empty goes, deepest first; a folder that
     // holds anything stays.
     std::ranges::sort(madeFolders, [](const QString &a, const QString &b) { return a.size() > b.size(); });

@@ -27,13 +27,17 @@ struct UndoRedoBatchOutcome {
     // Logs whose place holds another file than the one organised (replaced, edited): left alone, and the
     // walk went on.
     QList<QUuid> changedLogIDs;
+    // Undo: logs whose copy or archive is all that is left of a file gone from its place: kept, and the
+    // walk went on.
+    QList<QUuid> keptLogIDs;
     // The error that stopped the walk; the failing log and those after it were not attempted.
     std::optional<OrganizationFailure> firstError;
     std::optional<QUuid> failedLogID; // the log whose step raised `firstError`
 
     bool isEmpty() const
     {
-        return results.isEmpty() && missingLogIDs.isEmpty() && changedLogIDs.isEmpty() && !firstError;
+        return results.isEmpty() && missingLogIDs.isEmpty() && changedLogIDs.isEmpty() && keptLogIDs.isEmpty() &&
+               !firstError;
     }
 };
 

@@ -6780,6 +6780,16 @@ constexpr PhraseRow rows[] = {
      u"Die Datei wurde geändert und daher nicht wiederhergestellt",
      u"Il file è stato modificato, quindi non è stato ripristinato",
      u"El archivo se ha modificado, así que no se ha rehecho"},
+    // Undo: a copy or archive all that is left of its original
+    {u"原件已不存在，副本已保留",
+     u"The original no longer exists, so its copy was kept",
+     u"原件已不存在，副本已保留",
+     u"元のファイルがもうないため、コピーを残しました",
+     u"원본이 더 이상 없어 사본을 남겨 두었음",
+     u"L’original n’existe plus ; sa copie a été conservée",
+     u"Das Original ist nicht mehr vorhanden, daher wurde seine Kopie behalten",
+     u"L’originale non esiste più, quindi la sua copia è stata conservata",
+     u"El original ya no existe, así que se ha conservado su copia"},
     // Undo and redo: what a walk left behind, and why
     {u"已不在废纸篓中，无法撤销",
      u"No longer in the Trash, so it cannot be undone",

@@ -125,6 +125,7 @@ int FileManager::moveAcrossDevices(const QByteArray &source, const QByteArray &d
     struct stat existing {};
     if (lstat(destination.constData(), &existing) == 0) return EEXIST; // fail before copying anything
     const QByteArray partial = filetree::partialName(parentPath(destination));
+    const PartialFileNotes::Note note = notePartialFile(partial);
     int error = copyTree(source, partial, lostTags);
     if (error == 0) error = filetree::renameWithoutReplacing(partial, destination);
     if (error != 0) {
@@ -151,6 +152,7 @@ std::expected<void, PlatformError> FileManager::copyItem(const QString &source, 
     struct stat existing {};
     if (lstat(to->constData(), &existing) == 0) return result(EEXIST, PlatformOperation::copy, source);
     const QByteArray partial = filetree::partialName(parentPath(*to));
+    const PartialFileNotes::Note note = notePartialFile(partial);
     int error = copyTree(*from, partial, lostTags);
     if (error == 0) error = filetree::renameWithoutReplacing(partial, *to);
     if (error != 0) filetree::removeTree(partial);
@@ -189,6 +191,18 @@ FileManager FileManager::abandoningCopiesWhen(filetree::CopyAbandoned abandoned)
     FileManager abandoning = *this;
     abandoning.m_copyAbandoned = std::move(abandoned);
     return abandoning;
+}
+
+FileManager FileManager::notingPartialFilesIn(std::shared_ptr<const PartialFileNotes> notes) const
+{
+    FileManager noting = *this;
+    noting.m_partialFileNotes = std::move(notes);
+    return noting;
+}
+
+PartialFileNotes::Note FileManager::notePartialFile(const QByteArray &partialPath) const
+{
+    return m_partialFileNotes ? m_partialFileNotes->note(partialPath) : PartialFileNotes::Note();
 }
 
 std::expected<QString, PlatformError> FileManager::trashItem(const QString &path) const

@@ -2,6 +2,7 @@
 
 #include "model/operation_log.h"
 #include "platform/file_tree.h"
+#include "platform/partial_file_notes.h"
 #include "platform/platform_error.h"
 
 #include <QString>
@@ -9,6 +10,7 @@
 
 #include <expected>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace zavik {
@@ -18,7 +20,7 @@ namespace zavik {
 // to a hidden name beside the destination, puts it in place, and only then removes the source.
 // A path holding U+0000 or text the file system cannot hold exactly is refused with EINVAL, never
 // shortened or altered into another item's name.
-// A value type; copies share nothing but the fault hook.
+// A value type; copies share nothing but the fault hook and the notes of partial files.
 class FileManager {
 public:
     enum class Step { rename, copyItem, removeItem, readTags, writeTags };
@@ -63,6 +65,12 @@ public:
     // `abandoned` says so: what was written is removed, the source is left as it was, and the copy or move
     // fails with ECANCELED.
     FileManager abandoningCopiesWhen(filetree::CopyAbandoned abandoned) const;
+    // A copy that notes in `notes` each partial file its copies and moves between file systems write, before
+    // writing it, so that a start after a crash can take away what one under way left.
+    FileManager notingPartialFilesIn(std::shared_ptr<const PartialFileNotes> notes) const;
+    // The note of a partial file about to be written at `partialPath` (none without notes); it goes when
+    // the returned object does, once the partial file has been put in place or removed.
+    PartialFileNotes::Note notePartialFile(const QByteArray &partialPath) const;
 
     // Moves the item to the desktop Trash and returns where it now lies.
     std::expected<QString, PlatformError> trashItem(const QString &path) const;
@@ -88,6 +96,7 @@ private:
     FaultHook m_faults;
     std::optional<CheckedFolder> m_removalFolder;
     filetree::CopyAbandoned m_copyAbandoned;
+    std::shared_ptr<const PartialFileNotes> m_partialFileNotes;
 };
 
 } // namespace zavik

@@ -109,8 +109,10 @@ OrganizationService ZavikStore::executionService() const
 {
     OrganizationService service;
     // Only a quit that has waited its time gives a copy up.
-    service.fileManager = FileManager(m_dependencies.fileFaults).abandoningCopiesWhen(
-        [abandoned = m_copiesAbandonedForQuit] { return abandoned.isCancelled(); });
+    service.fileManager =
+        FileManager(m_dependencies.fileFaults)
+            .abandoningCopiesWhen([abandoned = m_copiesAbandonedForQuit] { return abandoned.isCancelled(); })
+            .notingPartialFilesIn(m_partialFileNotes);
     service.automationTimeout = executionAutomationTimeout;
     service.maximumAutomationOutputCharacters = executionAutomationOutputLimit;
     service.language = m_appLanguage;

@@ -10,6 +10,9 @@ using namespace zavik;
 void ZavikStore::startUp()
 {
     verifyStoreThread("startUp");
+    // What transfers cut short by a crash left beside their destination goes before anything watches
+    // those folders or begins a transfer of its own.
+    m_partialFileNotes->removeLeftovers();
     bool shouldPersistInitialState = false;
     applyLoadOutcome(m_stateStore->load(false), shouldPersistInitialState);
     // After the state's outcome, in the language it set; a state that could not be read still says so

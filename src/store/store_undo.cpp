@@ -61,7 +61,7 @@ struct ZavikStore::UndoRedoRun {
                                              : OperationLogStateOverride{false, true, urlPath(result.restoredURL),
                                                                          urlPath(log->destinationURL), now});
         }
-        for (const QList<QUuid> &leftAlone : {slice.missingLogIDs, slice.changedLogIDs})
+        for (const QList<QUuid> &leftAlone : {slice.missingLogIDs, slice.changedLogIDs, slice.keptLogIDs})
             for (const QUuid &id : leftAlone)
                 if (const OperationLog *log = requested(id))
                     overrides.insert(id, {false, false, urlPath(log->sourceURL), urlPath(log->destinationURL),
@@ -89,7 +89,8 @@ struct ZavikStore::UndoRedoSlice {
 
     bool isEmpty() const
     {
-        return outcome.results.isEmpty() && outcome.missingLogIDs.isEmpty() && outcome.changedLogIDs.isEmpty();
+        return outcome.results.isEmpty() && outcome.missingLogIDs.isEmpty() && outcome.changedLogIDs.isEmpty() &&
+               outcome.keptLogIDs.isEmpty();
     }
 
     // The next slice of the walk taken in with this one.
@@ -99,6 +100,7 @@ struct ZavikStore::UndoRedoSlice {
         outcome.results.append(next.outcome.results);
         outcome.missingLogIDs.append(next.outcome.missingLogIDs);
         outcome.changedLogIDs.append(next.outcome.changedLogIDs);
+        outcome.keptLogIDs.append(next.outcome.keptLogIDs);
         if (next.outcome.firstError) {
             outcome.firstError = next.outcome.firstError;
             outcome.failedLogID = next.outcome.failedLogID;
@@ -216,7 +218,7 @@ void ZavikStore::startUndoRedo(QList<OperationLog> transaction, bool isRedo, std
             run->completedIDs.insert(result.logID);
         run->leftBehind.note(slice.outcome);
         run->walked += slice.outcome.results.size() + slice.outcome.missingLogIDs.size() +
-                       slice.outcome.changedLogIDs.size();
+                       slice.outcome.changedLogIDs.size() + slice.outcome.keptLogIDs.size();
         if (slice.outcome.firstError) run->firstError = slice.outcome.firstError;
         if (run->walked > 0 && run->transaction.size() >= undoRedoProgressFrom && !slice.outcome.firstError)
             setStatusMessage(ZavikLocalizer::phrase(run->isRedo ? QStringLiteral("正在重做：%d / %d 个文件")
@@ -327,7 +329,7 @@ qsizetype ZavikStore::applyUndoRedoSlice(const UndoRedoRun &run, const UndoRedoS
     QSet<QUuid> wanted;
     for (const UndoRedoFileResult &result : outcome.results)
         wanted.insert(result.logID);
-    for (const QList<QUuid> &leftAlone : {outcome.missingLogIDs, outcome.changedLogIDs})
+    for (const QList<QUuid> &leftAlone : {outcome.missingLogIDs, outcome.changedLogIDs, outcome.keptLogIDs})
         for (const QUuid &id : leftAlone)
             wanted.insert(id);
     QHash<QUuid, qsizetype> positions;
@@ -383,6 +385,12 @@ qsizetype ZavikStore::applyUndoRedoSlice(const UndoRedoRun &run, const UndoRedoS
             stored->errorMessage = reason;
             leftWithReason.append(*stored);
         }
+    // A copy kept for its gone original says so on its row, which names no place the file went back to.
+    for (const QUuid &id : outcome.keptLogIDs)
+        if (OperationLog *stored = changing(id)) {
+            stored->errorMessage = keptCopyReason();
+            leftWithReason.append(*stored);
+        }
     replaceLogsAt(changed);
     if (!leftWithReason.isEmpty()) writeToLedger(leftWithReason, true);
     m_historicalMetricsCache.reset();
@@ -421,6 +429,8 @@ void ZavikStore::UndoRedoLeftBehind::note(const UndoRedoBatchOutcome &outcome)
         missing.insert(id);
     for (const QUuid &id : outcome.changedLogIDs)
         changed.insert(id);
+    for (const QUuid &id : outcome.keptLogIDs)
+        kept.insert(id);
     if (outcome.firstError) failed = outcome.failedLogID;
 }
 
@@ -436,7 +446,8 @@ std::optional<QString> ZavikStore::leftBehindText(bool isRedo, const QList<Opera
                                                   const std::optional<OrganizationFailure> &firstError,
                                                   const UndoRedoLeftBehind &leftBehind) const
 {
-    // The step that stopped the walk first; else the first item found gone or changed, in list order.
+    // The step that stopped the walk first; else a copy kept for its gone original, which the user would not
+    // look for after an undo; else the first item found gone or changed, in list order.
     const OperationLog *named = nullptr;
     QString reason;
     if (firstError && leftBehind.failed) {
@@ -446,6 +457,13 @@ std::optional<QString> ZavikStore::leftBehindText(bool isRedo, const QList<Opera
             reason = firstError->localizedDescription(m_appLanguage);
         }
     }
+    if (!named)
+        if (const auto kept =
+                std::ranges::find_if(left, [&](const OperationLog &log) { return leftBehind.kept.contains(log.id); });
+            kept != left.cend()) {
+            named = &*kept;
+            reason = keptCopyReason();
+        }
     for (auto log = left.cbegin(); !named && log != left.cend(); ++log) {
         if (leftBehind.missing.contains(log->id)) reason = missingFileReason(isRedo, *log);
         else if (leftBehind.changed.contains(log->id)) reason = changedFileReason(isRedo);
@@ -457,6 +475,11 @@ std::optional<QString> ZavikStore::leftBehindText(bool isRedo, const QList<Opera
     const qint64 more = std::max<qint64>(organizedItemCount(left).items - 1, 0);
     if (more == 0) return ZavikLocalizer::phrase(QStringLiteral("“%@”：%@"), m_appLanguage, {name, reason});
     return ZavikLocalizer::phrase(QStringLiteral("“%@”：%@（另有 %d 项未完成）"), m_appLanguage, {name, reason, more});
+}
+
+QString ZavikStore::keptCopyReason() const
+{
+    return OrganizationServiceError::originalGone({}).localizedDescription(m_appLanguage);
 }
 
 QString ZavikStore::changedFileReason(bool isRedo) const
@@ -501,6 +524,13 @@ void ZavikStore::reportUndoRedoOutcome(bool isRedo, const QList<OperationLog> &t
         return;
     }
     scanAll(ScanTrigger::stateRefresh);
+    // Nothing went back, and a copy was kept for its gone original: named, after the step that stopped the
+    // walk if one did.
+    if (completed == 0 && !leftBehind.kept.isEmpty())
+        if (const std::optional<QString> keptText = leftBehindText(isRedo, left, firstError, leftBehind)) {
+            setLastError(*keptText);
+            return;
+        }
     if (completed == 0) {
         setLastError(firstError ? firstError->localizedDescription(m_appLanguage)
                      : changed  ? changedFileReason(isRedo)

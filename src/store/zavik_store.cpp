@@ -65,6 +65,8 @@ ZavikStore::ZavikStore(ZavikStoreDependencies dependencies, QObject *parent)
     if (!m_dependencies.makeTimer) m_dependencies.makeTimer = &StoreTimer::make;
     if (!m_dependencies.madeResults) m_dependencies.madeResults = std::make_shared<MadeResultVerdicts>();
     m_operationStateSaveTimer = m_dependencies.makeTimer();
+    m_partialFileNotes = std::make_shared<const PartialFileNotes>(
+        dataSubdirectory(m_dependencies.dataDirectory, QStringLiteral("TransfersUnderWay")));
     m_organizer = executionService();
     m_ledgerHandOff.setMaxThreadCount(1);
     m_scanner = std::make_unique<FileScanner>();

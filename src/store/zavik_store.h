@@ -1176,6 +1176,8 @@ private:
     std::unique_ptr<AppStateStore> m_stateStore;
     // Undo and redo record each slice here at once; full saves of the state let the records go.
     std::shared_ptr<zavik::LogStateJournal> m_logStateJournal;
+    // The partial files of transfers under way, for the next start to take away after a crash.
+    std::shared_ptr<const zavik::PartialFileNotes> m_partialFileNotes;
     quint64 m_appliedJournalSequence = 0; // the newest journal record whose overrides the store holds
     std::shared_ptr<OperationLedgerStore> m_operationLedgerStore; // shared with undo and redo walks
     std::unique_ptr<ScanBaselineStore> m_scanBaselineStore;
@@ -1415,10 +1417,12 @@ private:
     void showUndoRedoStart(const UndoRedoRun &run);
     // Flags, overrides and tags of one slice, saved at once; the number of logs completed.
     qsizetype applyUndoRedoSlice(const UndoRedoRun &run, const UndoRedoSlice &slice);
-    // The logs a walk left behind for a reason of their own: their file gone or changed, or its step failed.
+    // The logs a walk left behind for a reason of their own: their file gone or changed, their copy all that
+    // is left of the original, or its step failed.
     struct UndoRedoLeftBehind {
         QSet<QUuid> missing;
         QSet<QUuid> changed;
+        QSet<QUuid> kept; // copies whose original is gone
         std::optional<QUuid> failed;
         // Adds what a walk, or a slice of one, left behind.
         void note(const UndoRedoBatchOutcome &outcome);
@@ -1434,6 +1438,8 @@ private:
     QString unreachableLogsText(bool isRedo, qsizetype unreachable, bool isDone) const;
     // Why an undo or redo left a log's file alone: another file stands in its place.
     QString changedFileReason(bool isRedo) const;
+    // Why an undo kept a copy or archive: its original is gone, and it is all that is left of the file.
+    QString keptCopyReason() const;
     // Why an undo or redo could not take a log's item: it is no longer where the log left it.
     QString missingFileReason(bool isRedo, const OperationLog &log) const;
     // Keyed log changes: the logs at these positions replaced in place, the views' list told row by row.

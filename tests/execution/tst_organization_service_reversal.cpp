@@ -335,7 +335,7 @@ private Q_SLOTS:
         QCOMPARE(treeBelow(m_dir->path()), tree);
     }
 
-    // With its source gone the copy may be the only one: a Trash that refuses it fails the undo.
+    // The source may go at any moment: a Trash that refuses the copy fails the undo, never deletes it.
     void copyKeptWhenTheTrashRefuses()
     {
         const QString source = path(QStringLiteral("in/a.txt"));
@@ -343,13 +343,46 @@ private Q_SLOTS:
         const OrganizationService service;
         const auto log = service.apply(plan(RuleActionKind::copyToFolder, source, path(QStringLiteral("Docs/a.txt"))));
         QVERIFY(log.has_value());
-        QFile::remove(source);
         writeFile(path(QStringLiteral("blocked")), "a file where the data folder should be");
         qputenv("XDG_DATA_HOME", QFile::encodeName(path(QStringLiteral("blocked"))));
         const auto result = service.undo(*log);
         QVERIFY(!result.has_value());
         QVERIFY(result.error().platformError());
         QCOMPARE(readFile(path(QStringLiteral("Docs/a.txt"))), QByteArray("payload"));
+    }
+
+    // A copy or archive whose original is gone (deleted for good by a later step) is all that is left of
+    // the file: its undo keeps it and says why.
+    void madeResultOfAGoneOriginalIsKept_data()
+    {
+        QTest::addColumn<RuleActionKind>("kind");
+        QTest::addColumn<QString>("made");
+        QTest::newRow("copy") << RuleActionKind::copyToFolder << "Docs/a.txt";
+        QTest::newRow("compression") << RuleActionKind::compressToArchive << "in/a.zip";
+    }
+
+    void madeResultOfAGoneOriginalIsKept()
+    {
+        QFETCH(RuleActionKind, kind);
+        QFETCH(QString, made);
+        const QString source = path(QStringLiteral("in/a.txt"));
+        writeFile(source, "payload");
+        const OrganizationService service;
+        const auto log = service.apply(plan(kind, source, path(made)));
+        QVERIFY(log.has_value());
+        const QByteArray madeBytes = readFile(path(made));
+        const auto deleted = service.apply(plan(RuleActionKind::deletePermanently, source, source));
+        QVERIFY(deleted.has_value());
+        QVERIFY(!QFileInfo::exists(source));
+
+        const auto result = service.undo(*log);
+        QVERIFY(!result.has_value());
+        QVERIFY(result.error().serviceError());
+        QCOMPARE(result.error().serviceError()->kind, OrganizationServiceError::Kind::originalGone);
+        QCOMPARE(result.error().localizedDescription(ZavikLanguage::english),
+                 QStringLiteral("The original no longer exists, so its copy was kept"));
+        QCOMPARE(readFile(path(made)), madeBytes);
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("data/Trash"))));
     }
 
     void finderTags()

@@ -93,6 +93,50 @@ private Q_SLOTS:
         QVERIFY(!touched.contains(QStringLiteral("4.txt")));
     }
 
+    // A copy's undo never takes the copy of an original that is gone; one whose original a later log of the
+    // walk brings back (a pipeline's move, listed after the copy as a restart may list them) waits for it.
+    void copyWaitsForItsOriginal_data()
+    {
+        QTest::addColumn<bool>("movedOn"); // else the original was deleted for good
+        QTest::addColumn<QStringList>("done");
+        QTest::addColumn<int>("kept");
+        QTest::addColumn<QStringList>("backup");
+        QTest::newRow("original moved on") << true << QStringList{"move", "copy"} << 0 << QStringList{};
+        QTest::newRow("original deleted") << false << QStringList{} << 1 << QStringList{"a.txt"};
+    }
+
+    void copyWaitsForItsOriginal()
+    {
+        QFETCH(bool, movedOn);
+        QFETCH(QStringList, done);
+        QFETCH(int, kept);
+        QFETCH(QStringList, backup);
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("data"))));
+        const auto url = [this](const QString &path) { return QUrl::fromLocalFile(m_dir.filePath(path)); };
+        OperationLog copy;
+        copy.actionKind = RuleActionKind::copyToFolder;
+        copy.sourceURL = url(QStringLiteral("in/a.txt"));
+        copy.destinationURL = url(QStringLiteral("Backup/a.txt"));
+        writeFile(copy.destinationURL.toLocalFile());
+        QList<OperationLog> logs{copy};
+        if (movedOn) {
+            OperationLog move;
+            move.sourceURL = copy.sourceURL;
+            move.destinationURL = url(QStringLiteral("Sorted/a.txt"));
+            writeFile(move.destinationURL.toLocalFile());
+            logs.append(move);
+        }
+        const UndoRedoBatchOutcome outcome = UndoRedoExecutor::performFileSystemUndo(logs, OrganizationService());
+        QStringList undone;
+        for (const UndoRedoFileResult &result : outcome.results)
+            undone.append(result.logID == copy.id ? QStringLiteral("copy") : QStringLiteral("move"));
+        QCOMPARE(undone, done);
+        QCOMPARE(outcome.keptLogIDs.size(), kept);
+        QVERIFY(!outcome.firstError);
+        QCOMPARE(QDir(m_dir.filePath(QStringLiteral("Backup"))).entryList(QDir::Files), backup);
+        QCOMPARE(QFileInfo::exists(copy.sourceURL.toLocalFile()), movedOn);
+    }
+
     // Slices close after so many logs or so long, whichever comes first; the last one always comes.
     void slices()
     {

@@ -181,6 +181,57 @@ private Q_SLOTS:
         QCOMPARE(listing(m_dir.filePath(QStringLiteral("from"))), sourceBefore);
     }
 
+    // Each copy and move between file systems notes its partial file before writing it, for as long as it
+    // is under way; what it leaves, done or failed, is no note at all.
+    void partialFilesAreNotedWhileUnderWay_data()
+    {
+        QTest::addColumn<bool>("copy");
+        QTest::addColumn<Item>("item");
+        QTest::addColumn<QString>("failCopyOf");
+        for (const bool copy : {false, true}) {
+            const QByteArray verb = copy ? "copy of a " : "move across devices of a ";
+            QTest::newRow(verb + "file") << copy << Item::file << QString();
+            QTest::newRow(verb + "folder") << copy << Item::folder << QString();
+            QTest::newRow(verb + "folder, failing half-way") << copy << Item::folder << QStringLiteral("sub/b.txt");
+        }
+    }
+
+    void partialFilesAreNotedWhileUnderWay()
+    {
+        QFETCH(bool, copy);
+        QFETCH(Item, item);
+        QFETCH(QString, failCopyOf);
+        const QString source = m_dir.filePath(QStringLiteral("from/item"));
+        const QString destinationFolder = m_dir.filePath(QStringLiteral("to"));
+        makeItem(source, item);
+        QDir().mkpath(destinationFolder);
+        const QString notesFolder = m_dir.filePath(QStringLiteral("data/TransfersUnderWay"));
+        const auto notes = [&] { return QDir(notesFolder).entryList(QDir::Files | QDir::Hidden); };
+        // What the notes and the destination folder held each time the copy went on.
+        QSet<QString> seen;
+        const FileManager files =
+            FileManager(faults(!copy, failCopyOf))
+                .notingPartialFilesIn(std::make_shared<PartialFileNotes>(notesFolder))
+                .abandoningCopiesWhen([&] {
+                    const QStringList partials = partialLeftovers(destinationFolder);
+                    const QStringList noted = notes();
+                    seen.insert(QStringLiteral("%1 noted, %2 partial").arg(noted.size()).arg(partials.size()));
+                    if (partials.size() == 1 && noted.size() == 1 && noted.first() != partials.first().mid(1) + ".note")
+                        seen.insert(QStringLiteral("another partial file noted"));
+                    return false;
+                });
+
+        const QString destination = destinationFolder + QStringLiteral("/item");
+        const auto done = copy ? files.copyItem(source, destination) : files.moveItem(source, destination);
+
+        QCOMPARE(done.has_value(), failCopyOf.isEmpty());
+        QVERIFY(seen.contains(QStringLiteral("1 noted, 1 partial")));
+        QVERIFY(!seen.contains(QStringLiteral("0 noted, 1 partial")));
+        QVERIFY(!seen.contains(QStringLiteral("another partial file noted")));
+        QCOMPARE(notes(), QStringList());
+        QCOMPARE(partialLeftovers(destinationFolder), QStringList());
+    }
+
     void copiesKeepModesAndTimes()
     {
         const QString folder = m_dir.filePath(QStringLiteral("tree"));

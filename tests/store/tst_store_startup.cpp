@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QtTest>
 
+#include <cerrno>
+
 namespace {
 
 void writeFile(const QString &path, const QByteArray &bytes)
@@ -128,6 +130,66 @@ private Q_SLOTS:
         QCOMPARE(StoreFixture::fileBytes(f.dataPath(aside.first())), QByteArray("not a sealed state"));
         const auto loaded = f.reopen().stateStore().load(false);
         QVERIFY(loaded && *loaded);
+    }
+
+    // A move of a folder to another volume cut short by a crash: the next start takes away the partial copy
+    // the move had noted, and nothing else. A partial file no note names and a user's file of a like name
+    // stay, and so does the source, which the move had not yet touched.
+    void aStartRemovesWhatATransferCutShortLeft()
+    {
+        using Step = zavik::FileManager::Step;
+        std::function<int(Step, const QString &)> faults;
+        StoreFixture f([&faults](ZavikStoreDependencies &dependencies) {
+            dependencies.fileFaults = [&faults](Step step, const QString &path) {
+                return faults ? faults(step, path) : 0;
+            };
+        });
+        f.store->startUp();
+        const QDir home(f.root.filePath(QStringLiteral("home")));
+        writeFile(home.filePath(QStringLiteral("Downloads/Album/a.jpg")), "first photo");
+        writeFile(home.filePath(QStringLiteral("Downloads/Album/sub/b.jpg")), "second photo");
+        const QString photos = home.filePath(QStringLiteral("Volume/Photos"));
+        QVERIFY(QDir().mkpath(photos));
+        const QString notes = f.dataPath(QStringLiteral("TransfersUnderWay"));
+        const auto hidden = [](const QString &folder) {
+            return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        };
+        // Half-way through the copy the process dies: what it leaves on disk is set aside here, and put back
+        // once the move has ended, as the next start finds it.
+        QStringList atTheCrash;
+        faults = [&](Step step, const QString &path) {
+            if (step == Step::rename) return EXDEV; // another volume
+            if (step == Step::copyItem && path.endsWith(QStringLiteral("sub/b.jpg")) && atTheCrash.isEmpty()) {
+                atTheCrash = hidden(photos);
+                const QStringList noted = hidden(notes);
+                if (atTheCrash.size() != 1 || noted.size() != 1) return EIO;
+                QFile::copy(QDir(notes).filePath(noted.first()), QDir(notes).filePath(QStringLiteral("at the crash")));
+                QDir().rename(QDir(photos).filePath(atTheCrash.first()),
+                              f.root.filePath(QStringLiteral("at the crash")));
+            }
+            return 0;
+        };
+        (void)f.store->organizer().fileManager.moveItem(home.filePath(QStringLiteral("Downloads/Album")),
+                                                        QDir(photos).filePath(QStringLiteral("Album")));
+        faults = {};
+        QCOMPARE(atTheCrash.size(), 1);
+        QVERIFY(atTheCrash.first().startsWith(QStringLiteral(".zavik-partial-")));
+        QCOMPARE(hidden(notes), QStringList{QStringLiteral("at the crash")});
+        QVERIFY(QDir().rename(QDir(notes).filePath(QStringLiteral("at the crash")),
+                              QDir(notes).filePath(atTheCrash.first().mid(1) + QStringLiteral(".note"))));
+        QVERIFY(
+            QDir().rename(f.root.filePath(QStringLiteral("at the crash")), QDir(photos).filePath(atTheCrash.first())));
+        writeFile(QDir(photos).filePath(QStringLiteral(".zavik-partial-3f1d2c4b-0000-4000-8000-000000000000")),
+                  "nobody noted this");
+        writeFile(QDir(photos).filePath(QStringLiteral(".zavik-partial-mine.txt")), "the user's");
+
+        ZavikStore &next = f.reopen();
+        next.startUp();
+        QCOMPARE(hidden(photos), (QStringList{QStringLiteral(".zavik-partial-3f1d2c4b-0000-4000-8000-000000000000"),
+                                              QStringLiteral(".zavik-partial-mine.txt")}));
+        QCOMPARE(hidden(notes), QStringList());
+        QCOMPARE(StoreFixture::fileBytes(home.filePath(QStringLiteral("Downloads/Album/a.jpg"))), "first photo");
+        QCOMPARE(StoreFixture::fileBytes(home.filePath(QStringLiteral("Downloads/Album/sub/b.jpg"))), "second photo");
     }
 
     // The user-dirs settings name the folders, in the desktop's language; a deleted Desktop points at home.

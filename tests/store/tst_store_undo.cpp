@@ -456,6 +456,81 @@ private Q_SLOTS:
         QCOMPARE(ids(ZavikStore::latestUndoTransaction(u.store().logs())).size(), older.size());
     }
 
+    // A run copied files to Backup and then deleted some originals for good: the undo takes back only the
+    // copies whose original is still there, keeps the others and names one, and no undone row names a
+    // place the file is not. Redo then repeats what was undone and nothing else.
+    void undoKeepsTheCopyOfADeletedOriginal_data()
+    {
+        QTest::addColumn<QStringList>("deleted"); // of a.bin, b.bin, c.bin, whose originals the run deleted
+        QTest::addColumn<bool>("restarted");      // the history comes back from the ledger before the undo
+        QTest::addColumn<QString>("lastError");
+        const QString kept = QStringLiteral("The original no longer exists, so its copy was kept");
+        QTest::newRow("every original deleted")
+            << QStringList{"a.bin", "b.bin", "c.bin"} << false
+            << QStringLiteral("“c.bin”: ") + kept + QStringLiteral(" (2 more items were not completed)");
+        QTest::newRow("one original deleted")
+            << QStringList{"b.bin"} << false << QStringLiteral("Undid 2 files; “b.bin”: ") + kept;
+        QTest::newRow("after a restart") << QStringList{"a.bin"} << true
+                                         << QStringLiteral("Undid 2 files; “a.bin”: ") + kept;
+    }
+    void undoKeepsTheCopyOfADeletedOriginal()
+    {
+        QFETCH(QStringList, deleted);
+        QFETCH(bool, restarted);
+        QFETCH(QString, lastError);
+        UndoFixture u;
+        const QStringList names{"a.bin", "b.bin", "c.bin"};
+        QList<OrganizationPlan> plans;
+        for (const QString &name : names) {
+            const QString source = writeFile(u.path("Downloads/" + name), name.toUtf8());
+            plans.append(plan(source, u.path("Backup/" + name), RuleActionKind::copyToFolder));
+            if (deleted.contains(name)) plans.append(plan(source, source, RuleActionKind::deletePermanently));
+        }
+        const QList<OperationLog> logs = u.execute(plans);
+        if (restarted) u.reopenWithHistory(logs.size()).setAppLanguage(ZavikLanguage::english);
+        ZavikStore &store = u.store();
+        const auto backup = [&] { return QDir(u.path("Backup")).entryList(QDir::Files); };
+        const auto trashed = [&] { return QDir(u.f.root.filePath("xdg/Trash/files")).entryList(QDir::Files); };
+        const auto copyLogs = [&] {
+            QList<OperationLog> copies;
+            for (const OperationLog &log : store.logs())
+                if (log.actionKind == RuleActionKind::copyToFolder) copies.append(log);
+            return copies;
+        };
+        const QString keptReason = QStringLiteral("The original no longer exists, so its copy was kept");
+
+        store.undoLast();
+        u.finishFileWork();
+        QCOMPARE(backup(), deleted);
+        for (const QString &name : deleted)
+            QCOMPARE(StoreFixture::fileBytes(u.path("Backup/" + name)), name.toUtf8());
+        QCOMPARE(trashed().size(), names.size() - deleted.size());
+        QCOMPARE(store.lastError(), std::optional(lastError));
+        QCOMPARE(copyLogs().size(), names.size());
+        for (const OperationLog &log : copyLogs()) {
+            const bool isKept = deleted.contains(log.sourceURL.fileName());
+            QCOMPARE(log.isUndone(), !isKept);
+            // An undone row names where its file is; a kept one stays locked and says why.
+            if (log.isUndone()) QVERIFY(QFileInfo::exists(log.sourceURL.toLocalFile()));
+            if (isKept) {
+                QVERIFY(!log.canUndo && !log.canRedo);
+                QCOMPARE(log.errorMessage, std::optional(keptReason));
+            }
+        }
+
+        // Redo makes again the copies undone, and touches the kept ones not at all.
+        store.redoLast();
+        u.finishFileWork();
+        // With nothing to redo the request says nothing; a complete redo clears what the undo said.
+        const bool wasRedone = deleted.size() < names.size();
+        QCOMPARE(store.lastError(), wasRedone ? std::nullopt : std::optional(lastError));
+        QCOMPARE(backup(), names);
+        QCOMPARE(trashed().size(), names.size() - deleted.size());
+        for (const OperationLog &log : copyLogs())
+            QCOMPARE(log.canUndo, !deleted.contains(log.sourceURL.fileName()));
+        QVERIFY(store.latestRedoTransaction().isEmpty());
+    }
+
     // A slice's log states are on disk as soon as its files have moved, before the store has even seen
     // the slice: a launch after a crash at that moment finds the logs undone, and its first save takes
     // the journaled states in and lets the journal go.
