@@ -732,7 +732,7 @@ private Q_SLOTS:
         QVERIFY(list && list->isVisible());
         const QRectF shown = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
         qsizetype whole = 0;
-        for (QQuickItem *row : descendants(list, "planRow"))
+        for (QQuickItem *row : w.view.itemsOnceMade(list, "planRow", 8))
             if (row->isVisible() && shown.contains(row->mapRectToScene(QRectF(0, 0, row->width(), row->height()))))
                 ++whole;
         w.view.screenshot(QStringLiteral("main-window"), QStringLiteral("dry-run-1200x770"));
