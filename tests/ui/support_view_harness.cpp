@@ -173,8 +173,9 @@ const LanguageRenderings &renderingsIn(ZavikLanguage language)
     if (const auto found = cache.constFind(int(resolved)); found != cache.constEnd()) return *found;
     LanguageRenderings renderings;
     for (const PhraseRow &row : phraseTableRows()) {
-        const QString key = QString::fromUtf16(row.key);
-        const QString text = ZavikLocalizer::phrase(key, resolved);
+        // The row as written, a label's forms for every count among them.
+        const char16_t *cell = row.columns()[std::size_t(zavik::casePosition(resolved) - 1)];
+        const QString text = QString::fromUtf16(cell ? cell : row.en);
         const zavik::PhrasePlaceholders parsed = zavik::phrasePlaceholders(text);
         if (parsed.placeholders.isEmpty() && parsed.choices.isEmpty())
             renderings.texts.insert(text);

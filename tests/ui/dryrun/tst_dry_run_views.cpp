@@ -646,7 +646,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<ViewLook>("look");
         QTest::addColumn<QString>("state");
-        for (const ViewLook &look : translatedLooks())
+        // Spanish too: its counters' labels agree with their numbers.
+        for (const ViewLook &look : translatedLooks() + QList<ViewLook>{{false, ZavikLanguage::spanish, false}})
             for (const char *state :
                  {"preparing", "executing", "completed", "completedWithIssues", "cancelled", "failed", "longNames"})
                 QTest::newRow(qPrintable(look.suffix() + u' ' + QLatin1String(state))) << look << QString::fromLatin1(state);
