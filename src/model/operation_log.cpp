@@ -33,19 +33,23 @@ namespace {
 
 // An undone operation whose redo is no longer offered: neither locked in place nor to be redone.
 const QString undoneStatusPhrase = QStringLiteral("已撤销");
+// One log's state, in the singular: the History filters of the same words count many logs.
+const QString undoableStatusPhrase = QStringLiteral("可撤销");
+const QString redoableStatusPhrase = QStringLiteral("可重做");
+const QString lockedStatusPhrase = QStringLiteral("已锁定");
 
 } // namespace
 
 QString OperationLog::statusTitle(ZavikLanguage language) const
 {
-    ZavikLocalizationKey key = ZavikLocalizationKey::filterLocked;
+    ZavikLocalizationKey key = ZavikLocalizationKey::outcomeFailed;
     switch (outcome) {
     case OperationLogOutcome::completed:
         if (isUndone() && !canRedo) return ZavikLocalizer::phrase(undoneStatusPhrase, language);
-        key = canUndo   ? ZavikLocalizationKey::filterUndoable
-              : canRedo ? ZavikLocalizationKey::filterRedoable
-                        : ZavikLocalizationKey::filterLocked;
-        break;
+        return ZavikLocalizer::phrase(canUndo   ? undoableStatusPhrase
+                                      : canRedo ? redoableStatusPhrase
+                                                : lockedStatusPhrase,
+                                      language);
     case OperationLogOutcome::failed:
         key = ZavikLocalizationKey::outcomeFailed;
         break;
@@ -63,8 +67,9 @@ QStringList OperationLog::statusTitles(ZavikLanguage language)
 {
     using Key = ZavikLocalizationKey;
     QStringList titles;
-    for (const Key key : {Key::filterUndoable, Key::filterRedoable, Key::filterLocked, Key::outcomeFailed,
-                          Key::outcomeSkipped, Key::outcomeInterrupted})
+    for (const QString &phrase : {undoableStatusPhrase, redoableStatusPhrase, lockedStatusPhrase})
+        titles.append(ZavikLocalizer::phrase(phrase, language));
+    for (const Key key : {Key::outcomeFailed, Key::outcomeSkipped, Key::outcomeInterrupted})
         titles.append(ZavikLocalizer::text(key, language));
     titles.append(ZavikLocalizer::phrase(undoneStatusPhrase, language));
     return titles;

@@ -33,9 +33,17 @@ std::optional<PhrasePluralChoice> pluralChoiceAt(const QString &format, qsizetyp
 }
 
 // Each choice counts the integer placeholder nearest before it, or the first after it when none is before;
-// a phrase without integers counts its text placeholders the same way.
+// a phrase without integers counts its text placeholders the same way. A phrase without placeholders is a
+// label shown beside a count: its choices count the first argument.
 void attachCounts(PhrasePlaceholders &parsed)
 {
+    if (parsed.placeholders.isEmpty()) {
+        for (PhrasePluralChoice &choice : parsed.choices) {
+            choice.argument = 0;
+            choice.labelsCount = true;
+        }
+        return;
+    }
     const bool hasIntegers = std::ranges::any_of(parsed.placeholders, [](const PhrasePlaceholder &placeholder) {
         return placeholder.kind == u'd';
     });
@@ -54,6 +62,8 @@ void attachCounts(PhrasePlaceholders &parsed)
 std::optional<QString> chosenForm(const PhrasePluralChoice &choice, const QVariantList &arguments,
                                   const QLocale &locale)
 {
+    // A label asked for without its count names the thing itself ("Failed" as a stage's title).
+    if (choice.labelsCount && arguments.isEmpty()) return choice.forms.at(0);
     if (choice.argument < 0 || choice.argument >= arguments.size()) return std::nullopt;
     const QVariant &argument = arguments.at(choice.argument);
     bool isCount = false;

@@ -5,7 +5,9 @@
 // A plural choice "%{file|files}" picks its first form for a count the language reads as one and its second
 // otherwise; the count is the integer argument of the nearest %d before it (or, with none before, after it).
 // A phrase without %d counts its text argument the same way (a number the user typed): a whole number
-// chooses as a count does, any other text takes the second form.
+// chooses as a count does, any other text takes the second form. A phrase without placeholders is a label
+// shown beside a number ("%{Error|Errores}"): its choices count the first argument, and with no argument
+// take their first form.
 
 #include <QList>
 #include <QLocale>
@@ -28,6 +30,7 @@ struct PhrasePluralChoice {
     qsizetype length = 0; // up to and with the closing "}"
     int argument = -1;    // 0-based index of the count it follows; -1 when the text has no placeholder
     bool countsText = false; // the count is a %@ argument
+    bool labelsCount = false; // the phrase has no placeholder: a label beside the count it is given
     QStringList forms;    // one, other
 };
 

@@ -80,6 +80,9 @@ QStringList phraseTableDefects(std::span<const PhraseRow> rows)
         for (std::size_t column = 0; column < texts.size(); ++column) {
             if (isEmptyText(texts[column]))
                 defects.append(QStringLiteral("\"%1\": empty %2 text").arg(key, languageColumns[column]));
+            // The key is the source phrase as the code names it; what the user reads ends with the one glyph.
+            if (text(texts[column]).endsWith(QLatin1String("...")))
+                defects.append(QStringLiteral("\"%1\": %2 text ends with \"...\", not \"…\"").arg(key, languageColumns[column]));
             present += texts[column] ? 1 : 0;
         }
         if (!row.en || !row.zhHans)

@@ -11,8 +11,8 @@
 
 namespace zavik {
 
-// Repeated or empty keys, empty texts, rows without English or Simplified Chinese, rows holding neither
-// exactly those two languages nor all eight.
+// Repeated or empty keys, empty texts, texts ending with "..." where "…" belongs, rows without English or
+// Simplified Chinese, rows holding neither exactly those two languages nor all eight.
 QStringList phraseTableDefects(std::span<const PhraseRow> rows);
 
 // Translations whose placeholders differ from their key's (see placeholderDefect).

@@ -87,7 +87,11 @@ QString lookUpPhrase(const QString &sourcePhrase, ZavikLanguage resolved)
 
 QString phrase(const QString &sourcePhrase, ZavikLanguage language)
 {
-    return lookUpPhrase(sourcePhrase, resolvedLanguage(language));
+    const QString text = lookUpPhrase(sourcePhrase, resolvedLanguage(language));
+    // A label for a count ("%{Error|Errores}") asked for alone names the thing itself: its first form.
+    if (text.contains(QLatin1String("%{")) && zavik::phrasePlaceholders(text).placeholders.isEmpty())
+        return zavik::formatPhrase(text, {}, QLocale::c());
+    return text;
 }
 
 QString phrase(const QString &sourcePhrase, ZavikLanguage language, const QVariantList &arguments)

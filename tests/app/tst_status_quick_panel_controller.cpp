@@ -184,7 +184,7 @@ private Q_SLOTS:
         t.store.setAppLanguage(ZavikLanguage::english);
         Q_EMIT t.controller->contextMenu().aboutToShow();
         QCOMPARE(entries.at(0)->text(), QStringLiteral("Open Zavik"));
-        QCOMPARE(entries.at(1)->text(), QStringLiteral("Check for Updates..."));
+        QCOMPARE(entries.at(1)->text(), QStringLiteral("Check for Updates…"));
         QCOMPARE(entries.at(3)->text(), QStringLiteral("Quit Zavik"));
     }
 

@@ -4,6 +4,7 @@
 #include <QTest>
 
 using namespace zavik;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -150,17 +151,24 @@ private Q_SLOTS:
         QTest::addColumn<OperationLogOutcome>("outcome");
         QTest::addColumn<bool>("canUndo");
         QTest::addColumn<bool>("canRedo");
-        QTest::addColumn<ZavikLocalizationKey>("key");
+        QTest::addColumn<QStringList>("titles"); // en, fr, it, es
 
         using O = OperationLogOutcome;
-        using K = ZavikLocalizationKey;
-        QTest::newRow("completed undoable") << O::completed << true << false << K::filterUndoable;
-        QTest::newRow("completed undoable and redoable") << O::completed << true << true << K::filterUndoable;
-        QTest::newRow("completed redoable") << O::completed << false << true << K::filterRedoable;
-        QTest::newRow("completed locked") << O::completed << false << false << K::filterLocked;
-        QTest::newRow("failed still undoable") << O::failed << true << false << K::outcomeFailed;
-        QTest::newRow("skipped redoable") << O::skipped << false << true << K::outcomeSkipped;
-        QTest::newRow("interrupted") << O::interrupted << false << false << K::outcomeInterrupted;
+        // One row's state reads in the singular, where the filter chips of the same words count many rows.
+        const QStringList undoable{u"Undoable"_s, u"Annulable"_s, u"Annullabile"_s, u"Deshacible"_s};
+        const QStringList redoable{u"Redoable"_s, u"Rétablissable"_s, u"Ripristinabile"_s, u"Rehacible"_s};
+        QTest::newRow("completed undoable") << O::completed << true << false << undoable;
+        QTest::newRow("completed undoable and redoable") << O::completed << true << true << undoable;
+        QTest::newRow("completed redoable") << O::completed << false << true << redoable;
+        QTest::newRow("completed locked") << O::completed << false << false
+                                          << QStringList{u"Locked"_s, u"Verrouillé"_s, u"Bloccato"_s, u"Bloqueado"_s};
+        QTest::newRow("failed still undoable") << O::failed << true << false
+                                               << QStringList{u"Failed"_s, u"Échec"_s, u"Non riuscito"_s, u"Fallido"_s};
+        QTest::newRow("skipped redoable") << O::skipped << false << true
+                                          << QStringList{u"Skipped"_s, u"Ignoré"_s, u"Saltato"_s, u"Omitido"_s};
+        QTest::newRow("interrupted") << O::interrupted << false << false
+                                     << QStringList{u"Interrupted"_s, u"Interrompu"_s, u"Interrotto"_s,
+                                                    u"Interrumpido"_s};
     }
 
     void statusTitle()
@@ -168,13 +176,18 @@ private Q_SLOTS:
         QFETCH(OperationLogOutcome, outcome);
         QFETCH(bool, canUndo);
         QFETCH(bool, canRedo);
-        QFETCH(ZavikLocalizationKey, key);
+        QFETCH(QStringList, titles);
         OperationLog log;
         log.outcome = outcome;
         log.canUndo = canUndo;
         log.canRedo = canRedo;
-        for (ZavikLanguage language : {ZavikLanguage::english, ZavikLanguage::german})
-            QCOMPARE(log.statusTitle(language), ZavikLocalizer::text(key, language));
+        QStringList shown;
+        for (ZavikLanguage language :
+             {ZavikLanguage::english, ZavikLanguage::french, ZavikLanguage::italian, ZavikLanguage::spanish}) {
+            shown.append(log.statusTitle(language));
+            QVERIFY(OperationLog::statusTitles(language).contains(shown.last()));
+        }
+        QCOMPARE(shown, titles);
     }
 
     void completedLogsKeepOrder()

@@ -56,6 +56,11 @@ private Q_SLOTS:
             << "%2$d %{file|files} in %1$@" << QVariantList{"Docs", 1} << en << "1 file in Docs";
         QTest::newRow("plural without its count") << "%d %{file|files}" << QVariantList{} << en << "%d %{file|files}";
         QTest::newRow("braces without choice stay") << "%{a} %d" << QVariantList{3} << en << "%{a} 3";
+        // A label shown beside a number takes the form for it; asked for alone, it names the thing.
+        QTest::newRow("label for one") << "%{Error|Errores}" << QVariantList{1} << "es" << "Error";
+        QTest::newRow("label for many") << "%{Error|Errores}" << QVariantList{2} << "es" << "Errores";
+        QTest::newRow("label for none fr") << "%{Échec|Échecs}" << QVariantList{0} << "fr" << "Échec";
+        QTest::newRow("label alone") << "%{Error|Errores}" << QVariantList{} << "es" << "Error";
         // A count the user typed reaches the phrase as text: a whole number chooses as a count does, any
         // other text takes the second form.
         QTest::newRow("typed count one") << "within %@ %{day|days}" << QVariantList{"1"} << en << "within 1 day";

@@ -61,14 +61,14 @@ const QList<CountedPhrase> &countedPhraseTable()
            oneForm(u"Scan完成 · 已扫描 # 个文件 · 发现 # 组重复 · 9:41"_s),
            oneForm(u"Scan完了 · # 件スキャン · 重複 # グループ · 9:41"_s),
            oneForm(u"Scan 완료 · 파일 #개 스캔 · 중복 #그룹 발견 · 9:41"_s),
-           {u"Scan terminé · # fichier analysé · # groupe de doublons · 9:41"_s,
-            u"Scan terminé · # fichiers analysés · # groupes de doublons · 9:41"_s},
+           {u"Scan · terminé · # fichier analysé · # groupe de doublons · 9:41"_s,
+            u"Scan · terminé · # fichiers analysés · # groupes de doublons · 9:41"_s},
            {u"Scan fertig · # Datei gescannt · # Duplikatgruppe · 9:41"_s,
             u"Scan fertig · # Dateien gescannt · # Duplikatgruppen · 9:41"_s},
-           {u"Scan completato · # file scansionato · # gruppo duplicato · 9:41"_s,
-            u"Scan completato · # file scansionati · # gruppi duplicati · 9:41"_s},
-           {u"Scan completo · # archivo analizado · # grupo duplicado · 9:41"_s,
-            u"Scan completo · # archivos analizados · # grupos duplicados · 9:41"_s}}}},
+           {u"Scan · completato · # file scansionato · # gruppo duplicato · 9:41"_s,
+            u"Scan · completato · # file scansionati · # gruppi duplicati · 9:41"_s},
+           {u"Scan · completado · # archivo analizado · # grupo duplicado · 9:41"_s,
+            u"Scan · completado · # archivos analizados · # grupos duplicados · 9:41"_s}}}},
         {"app sweep", u"应用清扫发现 %d 个应用的支持文件残留"_s, [](int n) { return counts(n, 1); },
          {{{u"App Sweep found support file residuals for # app"_s, u"App Sweep found support file residuals for # apps"_s},
            oneForm(u"应用清扫发现 # 个应用的支持文件残留"_s),
@@ -139,7 +139,8 @@ private Q_SLOTS:
                  qPrintable(joined(phrasePlaceholderDefects(phraseTableRows()))));
     }
 
-    // Besides those four, only keys that name a macOS facility show other Chinese words on Linux.
+    // Besides those four, only keys that name a macOS facility show other Chinese words on Linux; a key's
+    // trailing "..." is shown as "…".
     void chineseDisplayDiffersOnlyInFourRowsAndMacWords()
     {
         const QSet<QString> differing{QStringLiteral("全选待确认方案"), QStringLiteral("添加本地标签"),
@@ -148,7 +149,9 @@ private Q_SLOTS:
             QStringLiteral("菜单栏|访达|Finder|iCloud|Mac|系统设置|完全磁盘访问|Dock|LaunchAgent|launchctl|DMG|Bundle ID"));
         for (const PhraseRow &row : phraseTableRows()) {
             const QString key = QString::fromUtf16(row.key);
-            if (!row.zhHans || QString::fromUtf16(row.zhHans) == key) continue;
+            QString shownKey = key;
+            if (shownKey.endsWith(u"..."_s)) shownKey.replace(shownKey.size() - 3, 3, u"…"_s);
+            if (!row.zhHans || QString::fromUtf16(row.zhHans) == shownKey) continue;
             QVERIFY2(differing.contains(key) || key.contains(macWords), qPrintable(key));
         }
     }
@@ -167,9 +170,9 @@ private Q_SLOTS:
         }
         // Every phrase the views and services use, the rule-health warnings the analyser adds and the texts
         // services hand out.
-        QCOMPARE(rows, 951);
+        QCOMPARE(rows, 956);
         QCOMPARE(twoLanguageRows, 2);
-        QCOMPARE(formatKeys, 225);
+        QCOMPARE(formatKeys, 226);
     }
 
     // The editor's menus and lists show every kind by its stored title: each needs its eight languages.
@@ -403,6 +406,10 @@ private Q_SLOTS:
         partial.it = nullptr;
         QTest::newRow("seven languages") << QList<PhraseRow>{partial}
                                          << "\"好\": 7 languages, neither two nor all eight";
+        PhraseRow threeDots = fullRow(u"检查更新...", u"Check for Updates…");
+        threeDots.de = u"Nach Updates suchen...";
+        QTest::newRow("three dots") << QList<PhraseRow>{threeDots}
+                                    << "\"检查更新...\": de text ends with \"...\", not \"…\"";
     }
 
     void phraseDefectsAreCaught()
@@ -418,6 +425,8 @@ private Q_SLOTS:
             fullRow(u"好", u"Good"),
             {u"清理", u"Clean", u"清理", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
             fullRow(u"%d 个监控，%d 个白名单", u"%1$d watched, %2$d allowed"),
+            // A key names its phrase as the code does; only what is shown must end with "…".
+            {u"检查更新...", u"Check for Updates…", u"检查更新…", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
         };
         QVERIFY2(phraseTableDefects(rows).isEmpty(), qPrintable(joined(phraseTableDefects(rows))));
         QVERIFY2(phrasePlaceholderDefects(rows).isEmpty(), qPrintable(joined(phrasePlaceholderDefects(rows))));
@@ -460,8 +469,9 @@ private Q_SLOTS:
                                                         << "%{One file|Files}: %d" << true;
         QTest::newRow("plural choice counting a typed number") << "最近 %@ 天"
                                                                << "last %@ %{day|days}" << true;
-        QTest::newRow("plural choice without a count") << "文件"
-                                                       << "%{file|files}" << false;
+        // Beside a number it is given: the choice counts that number.
+        QTest::newRow("label beside a count") << "文件"
+                                              << "%{file|files}" << true;
     }
 
     void placeholders()

@@ -8,6 +8,7 @@
 #include <cerrno>
 
 Q_DECLARE_METATYPE(std::optional<OperationBatchStatus>)
+Q_DECLARE_METATYPE(ZavikLanguage)
 
 namespace {
 
@@ -192,15 +193,29 @@ private Q_SLOTS:
         QVERIFY(c.trashed().isEmpty());
     }
 
-    // The note names the application by its identifier, in every language; the first record's plans lead.
+    void plans_data()
+    {
+        QTest::addColumn<ZavikLanguage>("language");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("German") << ZavikLanguage::german << QStringLiteral("App-Sweep-Reste · com.example.editor");
+        QTest::newRow("Spanish") << ZavikLanguage::spanish
+                                 << QStringLiteral("Residuos de App Sweep · com.example.editor");
+        QTest::newRow("Japanese") << ZavikLanguage::japanese << QStringLiteral("App Sweep の残り · com.example.editor");
+        QTest::newRow("Chinese") << ZavikLanguage::simplifiedChinese
+                                 << QStringLiteral("应用残留清理 · com.example.editor");
+    }
+
+    // The note names the application by its identifier, in the user's language; the first record's plans lead.
     void plans()
     {
+        QFETCH(ZavikLanguage, language);
+        QFETCH(QString, note);
         CleanupFixture c({});
-        c.store.setAppLanguage(ZavikLanguage::german);
+        c.store.setAppLanguage(language);
         const AppResidualRecord record = c.record(QStringLiteral("com.example.editor"), {"x/../one.log", "two"});
         const QList<OrganizationPlan> plans = c.store.appResidualCleanupPlans(record);
         QCOMPARE(plans.size(), 2);
-        QCOMPARE(plans[0].note, QStringLiteral("应用残留清理 · com.example.editor"));
+        QCOMPARE(plans[0].note, note);
         QCOMPARE(plans[0].sourceURL.toLocalFile(), c.f.root.filePath(QStringLiteral("home/.config/one.log")));
         QCOMPARE(plans[0].destinationURL.toLocalFile(),
                  c.f.root.filePath(QStringLiteral("xdg-data/Trash/files/one.log")));

@@ -19,7 +19,7 @@ void watchOneFile(ScanningFixture &f)
     f.store.setRules({enabledRule()});
 }
 
-const QString refreshingLine = QStringLiteral("Refreshing folder snapshots for Dry Run...");
+const QString refreshingLine = QStringLiteral("Refreshing folder snapshots for Dry Run…");
 
 } // namespace
 

@@ -42,12 +42,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("duplicateGroups");
 
         const auto analysed = [](const QString &title) {
-            return QStringList{title + QStringLiteral("..."),
+            return QStringList{title + QStringLiteral("…"),
                                title + QStringLiteral(" complete · scanned 3 files · analysing report · T"),
                                title + QStringLiteral(" complete · scanned 3 files · found 1 duplicate group · T")};
         };
         const auto plain = [](const QString &title) {
-            return QStringList{title + QStringLiteral("..."),
+            return QStringList{title + QStringLiteral("…"),
                                title + QStringLiteral(" complete · scanned 3 files · T")};
         };
         QTest::newRow("manual") << ScanTrigger::manual << true << ScanTrigger::manual
@@ -67,7 +67,7 @@ private Q_SLOTS:
         // A root never indexed: the plain line under the indexing title, and still the analysis.
         QTest::newRow("first manual scan indexes")
             << ScanTrigger::manual << false << ScanTrigger::initialIndex
-            << QStringList{QStringLiteral("Indexing..."), QStringLiteral("Indexing complete · scanned 3 files · T"),
+            << QStringList{QStringLiteral("Indexing…"), QStringLiteral("Indexing complete · scanned 3 files · T"),
                            QStringLiteral("Indexing complete · scanned 3 files · found 1 duplicate group · T")}
             << true << true << 1;
     }

@@ -296,7 +296,7 @@ private Q_SLOTS:
             QCOMPARE(u.store().undoToast()->kind, UndoToastKind::undone);
             QCOMPARE(u.store().undoToast()->fileCount, 5);
         }
-        statuses.removeAll(QStringLiteral("Indexing..."));
+        statuses.removeAll(QStringLiteral("Indexing…"));
         if (lastErrorStart.isEmpty()) {
             QCOMPARE(statuses, QStringList{"Undid 5 files"});
             QCOMPARE(u.store().lastError(), std::nullopt);

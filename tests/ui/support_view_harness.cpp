@@ -8,6 +8,7 @@
 #include "ui/kit/layout_shift_guard.h"
 #include "ui/kit/script_fonts.h"
 #include "ui/shell/store_singleton.h"
+#include "ui/support_item_lookup.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -172,8 +173,9 @@ const LanguageRenderings &renderingsIn(ZavikLanguage language)
     if (const auto found = cache.constFind(int(resolved)); found != cache.constEnd()) return *found;
     LanguageRenderings renderings;
     for (const PhraseRow &row : phraseTableRows()) {
-        const QString key = QString::fromUtf16(row.key);
-        const QString text = ZavikLocalizer::phrase(key, resolved);
+        // The row as written, a label's forms for every count among them.
+        const char16_t *cell = row.columns()[std::size_t(zavik::casePosition(resolved) - 1)];
+        const QString text = QString::fromUtf16(cell ? cell : row.en);
         const zavik::PhrasePlaceholders parsed = zavik::phrasePlaceholders(text);
         if (parsed.placeholders.isEmpty() && parsed.choices.isEmpty())
             renderings.texts.insert(text);
@@ -426,7 +428,9 @@ void ViewHarness::settleAnimations()
     // Animations started by the last events (a Behavior, a state change) start the clock first.
     QCoreApplication::processEvents();
     int frames = 0;
-    for (;;) {
+    // A layout pass can ask for another (a list that grew moves the layout around it, which resizes the list):
+    // each is waited for, up to a bound that only a layout that never rests reaches.
+    for (int passes = 0; passes < 50; ++passes) {
         for (; m_clock.isRunning() && frames < 250; ++frames) {
             m_clock.advanceBy(frame);
             QCoreApplication::processEvents();
@@ -437,7 +441,6 @@ void ViewHarness::settleAnimations()
         if (!QQuickTest::qIsPolishScheduled(m_window.get())) return;
         QVERIFY(QQuickTest::qWaitForPolish(m_window.get()));
         QCoreApplication::processEvents();
-        if (!m_clock.isRunning() || frames >= 250) return;
     }
 }
 
@@ -452,6 +455,16 @@ bool ViewHarness::settleUntil(const std::function<bool()> &done, std::chrono::mi
         QTest::qWait(5);
         advanceAnimations(std::chrono::milliseconds(16));
     }
+}
+
+QList<QQuickItem *> ViewHarness::itemsOnceMade(QQuickItem *root, const char *name, qsizetype atLeast)
+{
+    QList<QQuickItem *> found;
+    settleUntil([&] {
+        found = descendants(root, name);
+        return found.size() >= atLeast;
+    });
+    return found;
 }
 
 QImage ViewHarness::screenshot(const QString &view, const QString &state)

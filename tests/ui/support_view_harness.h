@@ -88,6 +88,10 @@ public:
     // animation clock. Whether `done` held in the end.
     bool settleUntil(const std::function<bool()> &done,
                      std::chrono::milliseconds patience = std::chrono::milliseconds(5000));
+    // The items of that object name below `root` once at least `atLeast` of them are made, settled as
+    // `settleUntil` does: a list makes its rows on a later layout pass, which a loaded machine can leave for
+    // after an action's events. Fewer when they never came.
+    QList<QQuickItem *> itemsOnceMade(QQuickItem *root, const char *name, qsizetype atLeast = 1);
 
     // The window drawn once its animations settled, saved as <screenshots>/<view>-<state>-<look>.png; returns the
     // image. A screenshot that shows a text `untranslatedTexts` finds fails the test.

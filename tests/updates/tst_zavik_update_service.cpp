@@ -252,7 +252,7 @@ private Q_SLOTS:
                                       << "New version 2.0 available";
         QTest::newRow("equal while downloading") << 200 << 10 << "downloading"
                                                  << "2.0"
-                                                 << "Downloading update...";
+                                                 << "Downloading update…";
     }
 
     void feedComparison()

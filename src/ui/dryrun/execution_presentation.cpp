@@ -259,14 +259,15 @@ QString ExecutionPresentation::percentText() const
 
 QVariantList ExecutionPresentation::counters() const
 {
-    const auto counter = [](qint64 value, const QString &label) {
-        return QVariantMap{{u"value"_s, QString::number(value)}, {u"label"_s, label}};
+    // Each label is read after its number ("1 Error", "2 Errores"), so it takes the form for that count.
+    const auto counter = [this](qint64 value, const QString &label) {
+        return QVariantMap{{u"value"_s, QString::number(value)},
+                           {u"label"_s, ZavikLocalizer::phrase(label, language(), {value})}};
     };
     if (!m_session) return {};
     const RuleExecutionFileCounts &counts = m_fileCounts;
-    return {counter(counts.processed, phrase(u"已处理"_s)), counter(counts.succeeded, phrase(u"成功"_s)),
-            counter(counts.failed, phrase(u"失败"_s)),
-            counter(counts.skipped, ZavikLocalizer::text(ZavikLocalizationKey::outcomeSkipped, language()))};
+    return {counter(counts.processed, u"已处理"_s), counter(counts.succeeded, u"成功"_s),
+            counter(counts.failed, u"失败"_s), counter(counts.skipped, u"已跳过"_s)};
 }
 
 QString ExecutionPresentation::latestActiveItemId() const

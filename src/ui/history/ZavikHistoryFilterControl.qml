@@ -9,12 +9,14 @@ Item {
     property var titles: []
     property int selectedIndex: 0
     property real segmentWidth: 68
+    // Room each side of a title inside the chosen pill, clear of its rounded ends.
+    readonly property real titlePadding: 12
     signal selected(int index)
 
     // A segment whose title would not fit widens instead of cutting it; the others keep their width.
     function widthOf(index) {
         const title = measures.count > index ? measures.itemAt(index) : null
-        return Math.max(segmentWidth, title ? Math.ceil(title.implicitWidth) + 10 : 0)
+        return Math.max(segmentWidth, title ? Math.ceil(title.implicitWidth) + 2 * titlePadding : 0)
     }
     readonly property Item chosenSegment: segments.count > selectedIndex ? segments.itemAt(selectedIndex) : null
 
@@ -67,6 +69,7 @@ Item {
     }
     Rectangle {
         id: pill
+        objectName: "chosenPill"
         x: 4 + (root.chosenSegment ? root.chosenSegment.x : 0)
         y: 4
         width: root.chosenSegment ? root.chosenSegment.width : root.segmentWidth
@@ -94,6 +97,7 @@ Item {
                 text: modelData
                 onClicked: root.choose(index)
                 ZText {
+                    objectName: "filterTitle"
                     parent: segmentButton.contentItem
                     anchors.fill: parent
                     anchors.leftMargin: 4

@@ -1,14 +1,15 @@
 import QtQuick
 import Zavik.Ui
 
-// The main window's status line along its bottom edge: the store's latest report, on every page, one
-// line cut at its end with the whole text on hover. It changes in place: a report is read, not watched.
+// The main window's status line along its bottom edge: the store's latest report, on every page. A report
+// too long for one line takes a second, so a sentence that says what to do next is read whole; only beyond
+// that is it cut, with the whole text on hover. It changes in place: a report is read, not watched.
 Item {
     id: root
 
     property string text: ""
 
-    implicitHeight: 26
+    implicitHeight: line.lineCount > 1 ? Math.ceil(line.implicitHeight) + 10 : 26
 
     Rectangle {
         anchors.left: parent.left
@@ -19,6 +20,7 @@ Item {
     }
 
     HoverFullText {
+        id: line
         objectName: "statusLineText"
         anchors.left: parent.left
         anchors.right: parent.right
@@ -28,8 +30,8 @@ Item {
         text: root.text
         color: Colors.zavikSecondaryText
         font.pixelSize: Type.callout
-        maximumLineCount: 1
-        wrapMode: Text.NoWrap
+        maximumLineCount: 2
+        wrapMode: Text.Wrap
         Accessible.role: Accessible.StatusBar
         Accessible.name: root.text
     }

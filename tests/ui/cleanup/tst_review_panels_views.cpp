@@ -175,8 +175,7 @@ private Q_SLOTS:
         QVERIFY(!view.store().isTrashPanelPresented());
         QCOMPARE(view.store().cleanupPolicy().trashMinimumAgeValue, 7);
         QCOMPARE(reports, 1);
-        view.settleAnimations();
-        QTRY_VERIFY(!find(root, "trashPanel"));
+        QVERIFY(view.settleUntil([&] { return !find(root, "trashPanel"); }));
         QCOMPARE(reports, 1);
     }
 

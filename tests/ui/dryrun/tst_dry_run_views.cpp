@@ -343,7 +343,7 @@ private Q_SLOTS:
                  (QStringList{u"All 6"_s, u"Executable 3"_s, u"Skipped 2"_s, u"Conflicts 1"_s}));
 
         // The titles stand above their columns: they share the rows' width and place.
-        const QList<QQuickItem *> rows = descendants(scene.item("planRows"), "planRow");
+        const QList<QQuickItem *> rows = scene.view.itemsOnceMade(scene.item("planRows"), "planRow");
         QVERIFY(!rows.isEmpty());
         QCOMPARE(scene.item("columnTitles")->width(), rows.first()->width());
         QCOMPARE(scene.item("columnTitles")->mapToScene({}).x(), rows.first()->mapToScene({}).x());
@@ -359,9 +359,8 @@ private Q_SLOTS:
         QQuickItem *capsule = scene.item("selectionCapsule");
         const qreal firstX = capsule->x();
         clickCentre(scene.view, scene.item("filterSegment3"));
-        scene.view.settleAnimations();
         QCOMPARE(scene.presentation->planFilter(), int(DryRunPlanFilter::conflict));
-        QCOMPARE(capsule->x(), scene.item("filterSegment3")->x() + 4);
+        QVERIFY(scene.view.settleUntil([&] { return capsule->x() == scene.item("filterSegment3")->x() + 4; }));
         QVERIFY(capsule->x() > firstX);
 
         clickCentre(scene.view, scene.item("confirmButton"));
@@ -392,8 +391,8 @@ private Q_SLOTS:
         PanelScene scene({false, ZavikLanguage::english, false});
         scene.open();
         scene.stage(panelPlans());
-        scene.view.settleAnimations();
-        QList<QQuickItem *> toggles = descendants(scene.item("planRows"), "skipToggle");
+        QList<QQuickItem *> toggles =
+            scene.view.itemsOnceMade(scene.item("planRows"), "skipToggle", qsizetype(panelPlans().size()));
         toggles.removeIf([](QQuickItem *toggle) { return !toggle->isVisible(); });
         QCOMPARE(toggles.size(), 2);
         for (int n = 0; n < released; ++n)
@@ -433,8 +432,7 @@ private Q_SLOTS:
                  u"/home/u/Documents/Finance/Board Meetings/2026/Quarter One/Statements"_s),
             plan(u"notes.txt"_s, u"/home/u/Notes"_s)};
         scene.stage(plans);
-        scene.view.settleAnimations();
-        const QList<QQuickItem *> rows = descendants(scene.item("planRows"), "planRow");
+        const QList<QQuickItem *> rows = scene.view.itemsOnceMade(scene.item("planRows"), "planRow", plans.size());
         QCOMPARE(rows.size(), plans.size());
         for (qsizetype n = 0; n < rows.size(); ++n) {
             QQuickItem *destination = find(rows[n], "destinationPath");
@@ -488,8 +486,8 @@ private Q_SLOTS:
             plans.append(plan(u"statement-%1.pdf"_s.arg(n), u"/home/u/Documents/Invoices"_s));
         scene.stage(plans);
         scene.answerCheck({conflictOf(plans[0])});
-        scene.view.settleAnimations();
-        const QList<QQuickItem *> rows = descendants(scene.item("planRows"), "planRow");
+        // As many rows as the list shows at its height, the first four among them.
+        const QList<QQuickItem *> rows = scene.view.itemsOnceMade(scene.item("planRows"), "planRow", 4);
         QVERIFY(
             std::ranges::all_of(rows, [&](QQuickItem *row) { return row->property("compact").toBool() == compact; }));
         QCOMPARE(find(rows.at(3), "noteLine")->isVisible(), !compact);
@@ -532,7 +530,7 @@ private Q_SLOTS:
         QCOMPARE(find(scene.item("metric1"), "metricValue")->property("text").toString(), u"0"_s);
         QCOMPARE(find(scene.item("metric2"), "metricValue")->property("text").toString(), u"6"_s);
 
-        const QList<QQuickItem *> rows = descendants(scene.item("planRows"), "planRow");
+        const QList<QQuickItem *> rows = scene.view.itemsOnceMade(scene.item("planRows"), "planRow", plans.size());
         QCOMPARE(rows.size(), plans.size());
         for (qsizetype n = 0; n < rows.size(); ++n) {
             const bool follows = n % 3 == 2;
@@ -597,7 +595,7 @@ private Q_SLOTS:
         QFETCH(ViewLook, look);
         PanelScene scene(look);
         const QList<OrganizationPlan> plans = openWithHeldPipelines(scene, look.language);
-        const QList<QQuickItem *> rows = descendants(scene.item("planRows"), "planRow");
+        const QList<QQuickItem *> rows = scene.view.itemsOnceMade(scene.item("planRows"), "planRow", plans.size());
         QCOMPARE(rows.size(), plans.size());
         const QString label = ZavikLocalizer::phrase(u"确认此文件夹的全部 %d 项"_s, look.language, {2}); // files
         for (qsizetype n = 0; n < rows.size(); ++n) {
@@ -648,7 +646,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<ViewLook>("look");
         QTest::addColumn<QString>("state");
-        for (const ViewLook &look : translatedLooks())
+        // Spanish too: its counters' labels agree with their numbers.
+        for (const ViewLook &look : translatedLooks() + QList<ViewLook>{{false, ZavikLanguage::spanish, false}})
             for (const char *state :
                  {"preparing", "executing", "completed", "completedWithIssues", "cancelled", "failed", "longNames"})
                 QTest::newRow(qPrintable(look.suffix() + u' ' + QLatin1String(state))) << look << QString::fromLatin1(state);
@@ -763,7 +762,7 @@ private Q_SLOTS:
         const QString shown = find(note, "emptyMessage")->property("text").toString();
         QVERIFY(!shown.isEmpty());
         if (!line.isEmpty()) QCOMPARE(shown, line);
-        QTRY_COMPARE(descendants(scene.root, "planRow").size(), 3);
+        QCOMPARE(scene.view.itemsOnceMade(scene.root, "planRow", 3).size(), 3);
         scene.view.allowTexts({u"Resume"_s});
         scene.view.screenshot(u"dry-run-panel"_s, u"rows-with-unusable-values"_s);
         QStringList data;
@@ -790,12 +789,12 @@ private Q_SLOTS:
         view.store().setRuleExecutionSession(run);
         QQuickItem *root = view.loadInline(overlayQml, QSize(680, 580));
         QVERIFY(root);
-        view.settleAnimations();
         QQuickItem *status = nullptr;
-        for (QQuickItem *each : descendants(root, "statusText"))
-            if (each->property("text").toString() == message) status = each;
-        QVERIFY(status);
-        QTRY_VERIFY(status->isVisible() && status->height() > 0);
+        QVERIFY(view.settleUntil([&] {
+            for (QQuickItem *each : descendants(root, "statusText"))
+                if (each->property("text").toString() == message) status = each;
+            return status && status->isVisible() && status->height() > 0;
+        }));
         QVERIFY(status->property("truncated").toBool());
         QTest::mouseMove(&view.window(), centreOf(status));
         const auto shownWhole = [&] {
@@ -819,17 +818,15 @@ private Q_SLOTS:
             run.items.append(logItem(u"more-%1.pdf"_s.arg(i), Status::pending()));
         view.store().setRuleExecutionSession(run);
         QQuickItem *root = view.loadInline(overlayQml, QSize(680, 580));
-        view.settleAnimations();
         QQuickItem *log = find(root, "itemLog");
+        QVERIFY(view.settleUntil([&] { return log->property("contentY").toReal() > 0; }));
         const qreal first = log->property("contentY").toReal();
-        QVERIFY(first > 0);
         for (int i = 9; i < 30; ++i)
             run.items[i].status = Status::succeeded({});
         run.processedCount = 30;
         view.store().setRuleExecutionSession(run);
         letContinuationsRun();
-        view.settleAnimations();
-        QVERIFY(log->property("contentY").toReal() > first);
+        QVERIFY(view.settleUntil([&] { return log->property("contentY").toReal() > first; }));
     }
 };
 

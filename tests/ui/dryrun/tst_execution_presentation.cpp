@@ -288,17 +288,32 @@ private Q_SLOTS:
         QTest::addColumn<QString>("processing");
         QTest::addColumn<QString>("footer");
         QTest::addColumn<QStringList>("counters"); // processed, succeeded, failed, skipped
+        QTest::addColumn<QStringList>("labels");   // each in the form its number takes
+        const QStringList english{"Processed", "Succeeded", "Failed", "Skipped"};
         for (const char *work : {"pipeline", "copies and Trash moves"}) {
             QTest::addRow("%s", work) << work << false << ZavikLanguage::english << u" · 3 target files"_s
                                       << u"Processing 3 / 3"_s << u"3 succeeded · 0 failed"_s
-                                      << QStringList{"3", "3", "0", "0"};
+                                      << QStringList{"3", "3", "0", "0"} << english;
             QTest::addRow("%s, then a refused file", work)
                 << work << true << ZavikLanguage::english << u" · 4 target files"_s << u"Processing 4 / 4"_s
-                << u"3 succeeded · 1 failed"_s << QStringList{"4", "3", "1", "0"};
+                << u"3 succeeded · 1 failed"_s << QStringList{"4", "3", "1", "0"} << english;
         }
         QTest::newRow("pipeline, German") << "pipeline" << false << ZavikLanguage::german << u" · 3 Zieldateien"_s
                                           << u"Verarbeitung 3 / 3"_s << u"3 erfolgreich · 0 fehlgeschlagen"_s
-                                          << QStringList{"3", "3", "0", "0"};
+                                          << QStringList{"3", "3", "0", "0"}
+                                          << QStringList{"Verarbeitet", "Erfolgreich", "Fehlgeschlagen", "Übersprungen"};
+        // Spanish, French and Italian read the label after its number: one takes the singular, French zero too.
+        QTest::newRow("pipeline, then a refused file, Spanish")
+            << "pipeline" << true << ZavikLanguage::spanish << QString() << QString() << QString()
+            << QStringList{"4", "3", "1", "0"}
+            << QStringList{u"Procesados"_s, u"Correctos"_s, u"Error"_s, u"Omitidos"_s};
+        QTest::newRow("pipeline, then a refused file, French")
+            << "pipeline" << true << ZavikLanguage::french << QString() << QString() << QString()
+            << QStringList{"4", "3", "1", "0"} << QStringList{u"Traités"_s, u"Réussis"_s, u"Échec"_s, u"Ignoré"_s};
+        QTest::newRow("pipeline, then a refused file, Italian")
+            << "pipeline" << true << ZavikLanguage::italian << QString() << QString() << QString()
+            << QStringList{"4", "3", "1", "0"}
+            << QStringList{u"Elaborati"_s, u"Riusciti"_s, u"Non riuscito"_s, u"Saltati"_s};
     }
     void countsFilesNotSteps()
     {
@@ -309,6 +324,7 @@ private Q_SLOTS:
         QFETCH(QString, processing);
         QFETCH(QString, footer);
         QFETCH(QStringList, counters);
+        QFETCH(QStringList, labels);
         RunFixture r;
         r.store.setAppLanguage(language);
         QList<OrganizationPlan> plans = work == u"pipeline" ? r.screenshotPipelines(3) : r.copiesThenTrashMoves();
@@ -326,19 +342,28 @@ private Q_SLOTS:
         r.run(plans);
         runningTargets.removeDuplicates();
         runningFooters.removeDuplicates();
-        QCOMPARE(runningTargets, QStringList{targets});
-        // Each progress line counts up to the number of files.
-        const QString total = processing.mid(processing.lastIndexOf(u' '));
-        for (const QString &line : std::as_const(runningFooters))
-            if (line.contains(u" / "_s)) QVERIFY2(line.endsWith(total), qPrintable(runningFooters.join(u" | ")));
-        QVERIFY2(runningFooters.contains(processing), qPrintable(runningFooters.join(u" | ")));
+        // The lines are spelled out where the row names them.
+        if (!targets.isEmpty()) {
+            QCOMPARE(runningTargets, QStringList{targets});
+            // Each progress line counts up to the number of files.
+            const QString total = processing.mid(processing.lastIndexOf(u' '));
+            for (const QString &line : std::as_const(runningFooters))
+                if (line.contains(u" / "_s)) QVERIFY2(line.endsWith(total), qPrintable(runningFooters.join(u" | ")));
+            QVERIFY2(runningFooters.contains(processing), qPrintable(runningFooters.join(u" | ")));
+        }
         QVERIFY(!presentation.isRunning());
-        QCOMPARE(targetsOf(presentation.actionLine()), targets);
-        QCOMPARE(presentation.footerText(), footer);
+        if (!targets.isEmpty()) {
+            QCOMPARE(targetsOf(presentation.actionLine()), targets);
+            QCOMPARE(presentation.footerText(), footer);
+        }
         QStringList shownCounters;
-        for (const QVariant &counter : presentation.counters())
+        QStringList shownLabels;
+        for (const QVariant &counter : presentation.counters()) {
             shownCounters.append(counter.toMap().value(u"value"_s).toString());
+            shownLabels.append(counter.toMap().value(u"label"_s).toString());
+        }
         QCOMPARE(shownCounters, counters);
+        QCOMPARE(shownLabels, labels);
     }
 
     // A file whose transfer is under way, however long it takes, is not processed: the counter, the footer

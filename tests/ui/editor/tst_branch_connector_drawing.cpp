@@ -85,21 +85,22 @@ private Q_SLOTS:
         view.store().setRules(rules);
         QQuickItem *root = view.loadInline(pageSource, QSize(900, 640));
         QVERIFY(root);
-        QList<QQuickItem *> cards = descendants(root, "ruleCard");
+        QList<QQuickItem *> cards = view.itemsOnceMade(root, "ruleCard", 3);
         QCOMPARE(cards.size(), 3);
         for (QQuickItem *card : cards)
             card->setProperty("expanded", true);
-        view.settleAnimations();
-        QVERIFY(!child(root, "whenBranch")->property("paths").toStringList().isEmpty());
-
         auto *list = child(root, "ruleList");
         QVERIFY(list);
+        // The open editors drawn and the list grown by them, which a loaded machine can leave for a later pass.
+        const auto end = [list] { return list->property("contentHeight").toReal() - list->height(); };
+        QVERIFY(view.settleUntil([&] {
+            QQuickItem *branch = child(root, "whenBranch");
+            return branch && !branch->property("paths").toStringList().isEmpty() && end() > 200;
+        }));
         const QQuickItem *header = child(root, "header");
         const QQuickItem *statusLine = child(root, "statusLine");
         QScreen *screen = view.window().screen();
-        const qreal end = list->property("contentHeight").toReal() - list->height();
-        QVERIFY(end > 200);
-        for (qreal at = 0; at <= end; at += 37) {
+        for (qreal at = 0; at <= end(); at += 37) {
             list->setProperty("contentY", at);
             view.settleAnimations();
             QCoreApplication::processEvents();

@@ -9,6 +9,10 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(ZavikLanguage)
+
 namespace {
 
 OperationLog log(const QString &name, OperationLogOutcome outcome = OperationLogOutcome::completed)
@@ -104,6 +108,26 @@ class TestHistoryPresentation : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void snapshotsFilterSaysWhatTheSearchSays_data()
+    {
+        QTest::addColumn<ZavikLanguage>("language");
+        // Chinese names the filter by what a log has ("有快照"); every other language by the word alone.
+        for (const ZavikLanguage language : zavik::allCases<ZavikLanguage>())
+            if (language != ZavikLanguage::system && language != ZavikLanguage::simplifiedChinese)
+                QTest::newRow(qPrintable(zavik::rawValue(language))) << language;
+    }
+
+    // The filter for logs with a snapshot uses the word the search field, the rows and the toasts use.
+    void snapshotsFilterSaysWhatTheSearchSays()
+    {
+        QFETCH(ZavikLanguage, language);
+        Page page;
+        page.fixture.store->setAppLanguage(language);
+        const QString filter = page.presentation.filterTitles().at(int(OperationHistoryFilter::snapshots));
+        const QString search = page.presentation.texts().value(QStringLiteral("searchPlaceholder")).toString();
+        QVERIFY2(search.contains(filter, Qt::CaseInsensitive), qPrintable(filter + u" | "_s + search));
+    }
+
     void search_data()
     {
         QTest::addColumn<QString>("query");

@@ -1,9 +1,14 @@
 #include "store/support_manual_time.h"
 #include "ui/history/history_presentation.h"
+#include "ui/support_item_lookup.h"
 #include "ui/support_view_harness.h"
 
 #include <QQuickItem>
 #include <QtTest>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -133,6 +138,58 @@ private Q_SLOTS:
             view.screenshot(QStringLiteral("history"), QStringLiteral("searched"));
         }
         QCOMPARE(view.networkRequests(), 0);
+    }
+
+    void chosenFilterTitleKeepsClearOfThePill_data()
+    {
+        QTest::addColumn<ViewLook>("look");
+        for (const ZavikLanguage language : {ZavikLanguage::japanese, ZavikLanguage::german, ZavikLanguage::spanish}) {
+            const ViewLook look{false, language, false};
+            QTest::newRow(qPrintable(look.suffix())) << look;
+        }
+        QTest::newRow("dark-ja") << ViewLook{true, ZavikLanguage::japanese, false};
+    }
+
+    // Whichever filter is chosen, its title stands in the middle of the pill with room each side, clear of the
+    // pill's rounded ends, also where the title is wider than a segment's least width.
+    void chosenFilterTitleKeepsClearOfThePill()
+    {
+        QFETCH(ViewLook, look);
+        ViewHarness view(look);
+        view.allowTexts({storedFailure});
+        view.store().setLogs(history());
+        QQuickItem *root = view.loadModuleFile(QStringLiteral("HistoryView.qml"), pageSize);
+        QVERIFY(root);
+        HistoryPresentation *page = presentationOf(root);
+        QQuickItem *control = find(root, "filterControl");
+        QQuickItem *pill = find(control, "chosenPill");
+        QVERIFY(page && control && pill);
+        const QStringList titles = page->filterTitles();
+        for (int index = 0; index < titles.size(); ++index) {
+            page->setFilterIndex(index);
+            QQuickItem *title = nullptr;
+            QVERIFY(view.settleUntil([&] {
+                const QList<QQuickItem *> items = descendants(control, "filterTitle");
+                const auto shown = std::ranges::find_if(items, [&](QQuickItem *item) {
+                    return item->isVisible() && item->property("text").toString() == titles[index];
+                });
+                title = shown == items.end() ? nullptr : *shown;
+                return title && std::abs(centreOf(title).x() - centreOf(pill).x()) <= 1;
+            }));
+            const qreal width = title->property("implicitWidth").toReal();
+            const qreal left = title->mapToScene({(title->width() - width) / 2, 0}).x() - pill->mapToScene({}).x();
+            const qreal right = pill->width() - left - width;
+            QVERIFY2(left >= pill->height() / 2 - 2 && right >= pill->height() / 2 - 2,
+                     qPrintable(QStringLiteral("%1: %2 and %3 beside it").arg(titles[index]).arg(left).arg(right)));
+            QVERIFY(std::abs(left - right) <= 1);
+        }
+        for (const OperationHistoryFilter filter : {OperationHistoryFilter::undoable, OperationHistoryFilter::redoable}) {
+            view.store().setHistoryFilter(filter);
+            view.settleAnimations();
+            view.screenshot(QStringLiteral("history"), u"chosen-"_s + zavik::rawValue(filter));
+        }
+        const QStringList faults = faultsBesidesData(view);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
     }
 
     // The filter control is one tab stop; the arrow keys move the pill and write the store's filter.

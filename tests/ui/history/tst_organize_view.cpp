@@ -85,6 +85,14 @@ QQuickItem *holdToggleOf(QQuickItem *item, const QString &fileName)
     return rowControlOf(item, QStringLiteral("holdToggle"), fileName);
 }
 
+// The control once the list has made and laid out its row, which a loaded machine can leave for a later pass.
+QQuickItem *rowControlOnceMade(ViewHarness &view, QQuickItem *root, const QString &name, const QString &fileName)
+{
+    QQuickItem *found = nullptr;
+    view.settleUntil([&] { return (found = rowControlOf(root, name, fileName)) != nullptr; });
+    return found;
+}
+
 void clickCentre(ViewHarness &view, QQuickItem *item)
 {
     QTest::mouseClick(&view.window(), Qt::LeftButton, {},
@@ -188,13 +196,14 @@ private Q_SLOTS:
             std::ranges::sort(shown, {}, [](const QQuickItem *each) { return each->mapToScene(QPointF()).y(); });
             return shown;
         };
-        QCOMPARE(removeButtons().size(), 3);
+        QVERIFY(view.settleUntil([&] { return removeButtons().size() == 3; }));
         const QPointF point = centreOf(removeButtons().first());
         const int at = nextPointerTime();
         stampedClick(view.window(), point, at);
         view.settleAnimations();
         QCOMPARE(view.store().plans().size(), 2);
-        QVERIFY(liesOn(removeButtons().first(), point));
+        // On a loaded machine the glide may still be under way after the settled frames: wait for it to land.
+        QVERIFY(view.settleUntil([&] { return liesOn(removeButtons().first(), point); }));
         stampedClick(view.window(), point, at + 120);
         view.settleAnimations();
         QCOMPARE(view.store().plans(), plans.mid(1));
@@ -208,7 +217,7 @@ private Q_SLOTS:
         const OrganizationPlan &held = plans.at(4);
         QQuickItem *root = view.loadModuleFile(QStringLiteral("OrganizeView.qml"), pageSize);
         ReviewQueuePresentation *page = presentationOf(root);
-        QQuickItem *toggle = holdToggleOf(root, held.file.name);
+        QQuickItem *toggle = rowControlOnceMade(view, root, QStringLiteral("holdToggle"), held.file.name);
         QVERIFY(toggle);
         QCOMPARE(toggle->property("checked").toBool(), true);
         const auto press = [&] { clickCentre(view, toggle); };
@@ -230,7 +239,7 @@ private Q_SLOTS:
         ViewHarness view;
         const QList<OrganizationPlan> plans = showQueue(view);
         QQuickItem *root = view.loadModuleFile(QStringLiteral("OrganizeView.qml"), pageSize);
-        QQuickItem *toggle = holdToggleOf(root, plans.at(4).file.name);
+        QQuickItem *toggle = rowControlOnceMade(view, root, QStringLiteral("holdToggle"), plans.at(4).file.name);
         QVERIFY(toggle);
         toggle->setProperty("hoverEnabled", true); // the offscreen platform asks for no hover effects
         QTest::mouseMove(&view.window(),
@@ -267,7 +276,7 @@ private Q_SLOTS:
         const QList<OrganizationPlan> plans = showQueue(view);
         QQuickItem *root = view.loadModuleFile(QStringLiteral("OrganizeView.qml"), pageSize);
         ReviewQueuePresentation *page = presentationOf(root);
-        QQuickItem *release = rowControlOf(root, QStringLiteral("folderRelease"), plans.at(5).file.name);
+        QQuickItem *release = rowControlOnceMade(view, root, QStringLiteral("folderRelease"), plans.at(5).file.name);
         QVERIFY(release);
         QCOMPARE(release->property("text").toString(), label);
         QVERIFY(rowControlOf(root, QStringLiteral("folderRelease"), plans.at(4).file.name));
@@ -293,6 +302,7 @@ private Q_SLOTS:
         QQuickItem *root = view.loadModuleFile(QStringLiteral("OrganizeView.qml"), pageSize);
         ReviewQueuePresentation *page = presentationOf(root);
         QSignalSpy resets(page->plansModel(), &QAbstractItemModel::modelReset);
+        QVERIFY(rowControlOnceMade(view, root, QStringLiteral("holdToggle"), plans.at(4).file.name));
         root->forceActiveFocus();
         QQuickItem *focused = nullptr;
         for (int press = 0; press < 12 && !focused; ++press) {

@@ -115,8 +115,7 @@ private Q_SLOTS:
         stampedPointerEvent(view.window(), point, QEvent::MouseMove, at);
         elapsed += 2'000;
         root->setProperty("banner", true);
-        view.settleAnimations();
-        QVERIFY(liesOn(descendants(root, "remove").first(), point));
+        QVERIFY(view.settleUntil([&] { return liesOn(descendants(root, "remove").first(), point); }));
         stampedClick(view.window(), point, at + 2'000 + pressed);
         view.settleAnimations();
         QCOMPARE(names(root), left);

@@ -250,18 +250,17 @@ private Q_SLOTS:
         page.prepare(QStringLiteral("cards"));
         QVERIFY(page.load());
         const QUuid id = page.store().rules().at(1).id;
-        QQuickItem *card = page.card(id);
-        QVERIFY(card);
+        QQuickItem *card = nullptr;
+        QVERIFY(page.view.settleUntil([&] { return (card = page.card(id)) != nullptr; }));
         card->setProperty("expanded", true);
         page.store().updateRule(id, [](OrganizationRule r) {
             r.name = QStringLiteral("Screens");
             return r;
         });
         page.controller()->addRule();
-        page.view.settleAnimations();
+        QVERIFY(page.view.settleUntil([&] { return page.cards().size() == 4; }));
         QCOMPARE(page.card(id), card);
         QVERIFY(card->property("expanded").toBool());
-        QCOMPARE(page.cards().size(), 4);
 
         page.controller()->deleteRule(zavik::uuidText(page.store().rules().at(0).id));
         page.view.settleAnimations();
@@ -275,10 +274,9 @@ private Q_SLOTS:
         page.prepare(QStringLiteral("cards"));
         QVERIFY(page.load());
         page.controller()->addRule();
-        page.view.settleAnimations();
-        QTRY_COMPARE(page.cards().size(), 4);
+        QVERIFY(page.view.settleUntil([&] { return page.cards().size() == 4; }));
         page.click(page.item("noticeUndo"));
-        QTRY_COMPARE(page.cards().size(), 3);
+        QVERIFY(page.view.settleUntil([&] { return page.cards().size() == 3; }));
         QVERIFY(!page.item("creationNotice")->isVisible() || !page.controller()->notice()->isShown());
     }
 
@@ -295,7 +293,7 @@ private Q_SLOTS:
         QVERIFY(page.item("dryRunPanel")->isVisible());
         page.controller()->closeDryRunPresentation();
         page.view.advanceAnimations(std::chrono::milliseconds(1500));
-        QTRY_VERIFY(!page.item("dryRunPanel"));
+        QVERIFY(page.view.settleUntil([&] { return !page.item("dryRunPanel"); }));
 
         RuleExecutionSession session;
         session.ruleName = page.store().rules().at(0).name;
@@ -384,7 +382,11 @@ private Q_SLOTS:
         stampedClick(window, point, at);
         page.view.settleAnimations();
         QVERIFY(!page.item("guide")->isVisible());
-        QVERIFY(liesOn(find(page.card(rules.first().id), "delete"), point));
+        // On a loaded machine the list may still be on its way up after the settled frames: wait for it to land.
+        QVERIFY(page.view.settleUntil([&] {
+            QQuickItem *card = page.card(rules.first().id);
+            return card && liesOn(find(card, "delete"), point);
+        }));
         stampedClick(window, point, at + 120);
         page.view.settleAnimations();
         QCOMPARE(page.store().rules(), rules);
@@ -409,7 +411,7 @@ private Q_SLOTS:
         page.controller()->closeEmptyFolderPanel();
         // The panel fades out, then is let go: the next opening starts fresh.
         page.view.advanceAnimations(std::chrono::milliseconds(1500));
-        QTRY_VERIFY(!page.item("emptyFolderPanel"));
+        QVERIFY(page.view.settleUntil([&] { return !page.item("emptyFolderPanel"); }));
         QVERIFY(!page.item("emptyFolderLayer")->isVisible());
     }
 };

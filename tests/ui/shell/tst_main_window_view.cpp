@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QSize windowSize(1120, 720);
@@ -601,7 +603,7 @@ private Q_SLOTS:
     void statusLine_data() { sections_data(); }
 
     // A sixth pinned rule is refused with the store's status line, which stays along the window's bottom
-    // on every page; a long report is cut on one line and shown whole on hover.
+    // on every page; a report longer than two lines is cut on its second and shown whole on hover.
     void statusLine()
     {
         QFETCH(ViewLook, look);
@@ -638,13 +640,56 @@ private Q_SLOTS:
         store.setStatusMessage(
             QStringLiteral("Exported 240 rules to /home/mira/Documents/Backups/Zavik/rules-2026-03-01.zavikrules\n"
                            "Every rule kept its folders, its tags and its schedule.")
-                .repeated(2));
+                .repeated(3));
         w.view.settleAnimations();
         w.view.allowTexts({line->property("text").toString()}); // the test's own line, in English throughout
-        QCOMPARE(line->property("lineCount").toInt(), 1);
+        QCOMPARE(line->property("lineCount").toInt(), 2);
         QVERIFY(line->property("truncated").toBool());
         QVERIFY(!line->property("text").toString().contains(QLatin1Char('\n')));
         w.view.screenshot(QStringLiteral("main-window"), QStringLiteral("status-line-long"));
+    }
+
+    void reportThatSaysWhatToDoIsWhole_data()
+    {
+        QTest::addColumn<ViewLook>("look");
+        QTest::addColumn<QSize>("size");
+        QList<ViewLook> looks{{true, ZavikLanguage::german, false}};
+        for (const ZavikLanguage language : {ZavikLanguage::english, ZavikLanguage::german, ZavikLanguage::spanish,
+                                             ZavikLanguage::french, ZavikLanguage::japanese})
+            looks.append({false, language, false});
+        for (const ViewLook &look : looks) {
+            QTest::newRow(qPrintable(look.suffix() + u" default"_s)) << look << QSize(1203, 773);
+            QTest::newRow(qPrintable(look.suffix() + u" smallest"_s)) << look << windowSize;
+        }
+    }
+
+    // The review queue's "nothing was run" report ends on what to do next: at the window's first and
+    // smallest size the status line shows it whole, on a second line where one is not enough, above the
+    // window's bottom edge and without covering the page.
+    void reportThatSaysWhatToDoIsWhole()
+    {
+        QFETCH(ViewLook, look);
+        QFETCH(QSize, size);
+        MainWindow w(look);
+        w.root = w.view.loadModuleFile(u"ContentView.qml"_s, size);
+        QVERIFY(w.root);
+        const QString report = ZavikLocalizer::phrase(
+            u"未执行任何动作：所选步骤都在等待同一文件的前一步，而那一步未被选中或已不在复查队列中。请一并选中前一步，或刷新复查队列。"_s,
+            look.language);
+        w.view.store().setSelectedSection(AppSection::organize);
+        w.view.store().setStatusMessage(report);
+        QQuickItem *line = find(w.root, "statusLineText");
+        QQuickItem *band = find(w.root, "statusLine");
+        QVERIFY(w.view.settleUntil([&] { return line->property("text").toString() == report; }));
+        QVERIFY2(!line->property("truncated").toBool(), qPrintable(report));
+        QVERIFY(line->property("lineCount").toInt() <= 2);
+        QVERIFY(line->mapToScene(QPointF(0, line->height())).y() <= band->mapToScene(QPointF(0, band->height())).y());
+        QVERIFY(band->mapToScene(QPointF(0, band->height())).y() <= w.root->height());
+        QVERIFY(find(w.root, "pages")->mapToScene(QPointF(0, find(w.root, "pages")->height())).y() <=
+                band->mapToScene(QPointF(0, 0)).y() + 0.5);
+        w.view.screenshot(u"main-window"_s, u"status-line-nothing-run-%1x%2"_s.arg(size.width()).arg(size.height()));
+        const QStringList faults = w.view.userFacingFaults() + w.view.wordBreakFaults();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
     }
 
     // The header's segments and Ctrl+1, 2 and 3 switch the page; under the settings panel the keys do not.
@@ -732,7 +777,7 @@ private Q_SLOTS:
         QVERIFY(list && list->isVisible());
         const QRectF shown = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
         qsizetype whole = 0;
-        for (QQuickItem *row : descendants(list, "planRow"))
+        for (QQuickItem *row : w.view.itemsOnceMade(list, "planRow", 8))
             if (row->isVisible() && shown.contains(row->mapRectToScene(QRectF(0, 0, row->width(), row->height()))))
                 ++whole;
         w.view.screenshot(QStringLiteral("main-window"), QStringLiteral("dry-run-1200x770"));

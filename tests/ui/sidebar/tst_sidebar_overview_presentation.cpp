@@ -170,7 +170,7 @@ private Q_SLOTS:
         card.presentation.checkForUpdates();
         QCOMPARE(card.updates.updater.panelChecks, 1);
         QCOMPARE(card.updates.service->property("updateStatusMessage").toString(),
-                 QStringLiteral("Restarting to finish update..."));
+                 QStringLiteral("Restarting to finish update…"));
     }
 
     // A build made without a feed never checks: the button is greyed out for good and a click does nothing.

@@ -105,11 +105,11 @@ private Q_SLOTS:
         QVERIFY(cell);
         const QPointF centre = cell->mapToScene(QPointF(cell->width() / 2, cell->height() / 2));
         QTest::mouseMove(&view.window(), centre.toPoint());
-        QTRY_COMPARE(ui.detailCell(), std::optional(ZavikSidebarDetailCell::review));
-        view.settleAnimations();
         auto *card = root->findChild<QQuickItem *>(QStringLiteral("sidebarDetailCard"));
-        QVERIFY(card->isVisible());
-        QCOMPARE(QRectF(card->x(), card->y(), card->width(), card->height()), QRectF(0, 105, 250, 160));
+        QVERIFY(view.settleUntil([&] {
+            return ui.detailCell() == std::optional(ZavikSidebarDetailCell::review) && card->isVisible() &&
+                   QRectF(card->x(), card->y(), card->width(), card->height()) == QRectF(0, 105, 250, 160);
+        }));
     }
 
     void outlineChangesAtOnceWhereCut_data()

@@ -3,12 +3,15 @@
 
 #include "model/zavik_localizer.h"
 #include "store/support_store_fixture.h"
+#include "ui/history/history_presentation.h"
 #include "ui/support_scoped_desktop_tray.h"
 #include "ui/support_update_service_fixture.h"
 #include "ui/tray/quick_panel_presentation.h"
 
 #include <QSignalSpy>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(ZavikLanguage)
 
 namespace {
 
@@ -205,6 +208,25 @@ private Q_SLOTS:
         QCOMPARE(p.calls, (QStringList{"undo", "close fade"}));
     }
 
+    void undoReadsAsOnTheHistoryPage_data()
+    {
+        QTest::addColumn<ZavikLanguage>("language");
+        for (const ZavikLanguage language : zavik::allCases<ZavikLanguage>())
+            if (language != ZavikLanguage::system) QTest::newRow(qPrintable(zavik::rawValue(language))) << language;
+    }
+
+    // The panel's undo and the History page's undo button do one thing, so they say it in the same words.
+    void undoReadsAsOnTheHistoryPage()
+    {
+        QFETCH(ZavikLanguage, language);
+        Panel p;
+        p.store.setAppLanguage(language);
+        HistoryPresentation history;
+        history.setStore(&p.store);
+        QCOMPARE(p.row(QStringLiteral("undo")).value(QStringLiteral("title")).toString(),
+                 history.texts().value(QStringLiteral("undo")).toString());
+    }
+
     void updateAction_data()
     {
         QTest::addColumn<bool>("ready");
@@ -230,10 +252,10 @@ private Q_SLOTS:
         QTest::newRow("offered") << false << false << std::optional<double>() << version << true << false
                                  << "Update to 1.2" << filled << false;
         QTest::newRow("none") << false << false << std::optional<double>() << std::optional<QString>() << true << false
-                              << "Check for Updates..."
+                              << "Check for Updates…"
                               << "arrow.down.circle" << false;
         QTest::newRow("updater busy") << false << false << std::optional<double>() << std::optional<QString>() << false
-                                      << false << "Check for Updates..."
+                                      << false << "Check for Updates…"
                                       << "arrow.down.circle" << true;
         QTest::newRow("background agent") << true << false << std::optional<double>() << version << true << true
                                           << "Restart to update" << restart << true;
@@ -260,7 +282,7 @@ private Q_SLOTS:
         Panel p;
         p.store.setAppLanguage(ZavikLanguage::english);
         QCOMPARE(p.row(QStringLiteral("update")).value(QStringLiteral("title")).toString(),
-                 QStringLiteral("Check for Updates..."));
+                 QStringLiteral("Check for Updates…"));
         p.presentation->runUpdateAction();
         QCOMPARE(p.updates.updater.panelChecks, 1);
         QCOMPARE(p.calls, QStringList{"close fade"});
