@@ -7,6 +7,7 @@
 #include "model/path_components.h"
 #include "model/standardized_path.h"
 #include "model/zavik_localizer.h"
+#include "platform/folder_keys.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -91,7 +92,7 @@ QUrl RuleEngine::resolvedDestinationFolder(const QString &configuredValue, const
     const QString trimmed = configuredValue.trimmed();
     const QString relative = relativeFolderValue(trimmed);
     // A value of slashes and spaces alone names no folder: it counts as empty, never as the root.
-    if (isAbsoluteFolderValue(trimmed)) return QUrl::fromLocalFile(trimmed);
+    if (const std::optional<QString> absolute = absoluteFolderPath(trimmed)) return QUrl::fromLocalFile(*absolute);
     if (!relative.isEmpty()) return appendingPath(base, relative);
     if (!defaultFolder.isEmpty()) return appendingPath(base, defaultFolder);
     return base;
@@ -110,7 +111,7 @@ DestinationConfinement RuleEngine::destinationConfinement(const QString &configu
 }
 
 OrganizationPlan RuleEngine::plan(const FileRecord &file, const OrganizationRule &rule, RuleActionKind actionKind,
-                                  const QString &actionValue) const
+                                  const QString &actionValue, zavik::FolderKeys *keys) const
 {
     OrganizationPlan plan;
     plan.file = file;
@@ -168,11 +169,15 @@ OrganizationPlan RuleEngine::plan(const FileRecord &file, const OrganizationRule
             break;
         }
     }
-    // A copy into the file's own folder under its own name would be the file itself: there is nothing to
+    // A copy into the file's own folder under its own name would be the file itself, however the folder is
+    // spelt (through a link, or in another case where the file system takes any case): there is nothing to
     // copy, and finding "the copy" there must never count as made.
-    if (actionKind == RuleActionKind::copyToFolder && !plan.isBlocked() &&
-        pathKey(plan.destinationURL) == pathKey(plan.sourceURL))
-        plan.executionBlockReason = ZavikLocalizer::phrase(copyOntoItselfPhrase, m_language);
+    if (actionKind == RuleActionKind::copyToFolder && !plan.isBlocked()) {
+        std::optional<zavik::FolderKeys> ownKeys;
+        if (!keys) keys = &ownKeys.emplace(m_fileSystemName);
+        if (keys->isSameEntry(pathKey(plan.destinationURL), pathKey(plan.sourceURL)))
+            plan.executionBlockReason = ZavikLocalizer::phrase(copyOntoItselfPhrase, m_language);
+    }
     // A NUL, from a rename template or anywhere else, cuts the path short of what the plan shows.
     if (zavik::urlPath(plan.sourceURL).contains(QChar(0)) || zavik::urlPath(plan.destinationURL).contains(QChar(0)))
         plan.executionBlockReason = ZavikLocalizer::phrase(escapeBlockPhrase, m_language);
@@ -180,7 +185,8 @@ OrganizationPlan RuleEngine::plan(const FileRecord &file, const OrganizationRule
 }
 
 QList<OrganizationPlan> RuleEngine::plans(const FileRecord &file, const CompiledRule &compiledRule,
-                                          bool includeMatchExplanation, bool terminalStateAlreadyChecked) const
+                                          bool includeMatchExplanation, bool terminalStateAlreadyChecked,
+                                          zavik::FolderKeys *keys) const
 {
     const OrganizationRule &rule = compiledRule.rule;
     if (!terminalStateAlreadyChecked &&
@@ -198,7 +204,7 @@ QList<OrganizationPlan> RuleEngine::plans(const FileRecord &file, const Compiled
         // step plans nothing, and the steps after it, which would start where it left the file, wait with it.
         const std::optional<RuleValueProblem> problem = actionValueProblem(step.kind, step.value);
         if (problem && !problem->isCaution()) break;
-        OrganizationPlan plan = this->plan(working, rule, step.kind, step.value);
+        OrganizationPlan plan = this->plan(working, rule, step.kind, step.value, keys);
         // Where the user starts it, the Dry Run shows what it does; unseen, nobody would see it.
         if (problem) plan.origin = OrganizationPlanOrigin::foregroundOnly;
         if (isProjectGuarded(step.kind) && working.projectContext.isInProject &&

@@ -3,6 +3,7 @@
 #include "engine/rule_value_check.h"
 
 #include "model/standardized_path.h"
+#include "platform/folder_keys.h"
 
 #include <algorithm>
 #include <ranges>
@@ -46,9 +47,16 @@ std::optional<RuleActionStep> terminalStep(const QList<RuleActionStep> &pipeline
     return last;
 }
 
+// Where a file lies, by the keys of its folder and of its watched folder.
+struct FilePlace {
+    QString folder;
+    QString watched;
+};
+
 // Whether a file in `directoryPath` already lies where its rule puts files: in that folder or anywhere
 // below it, where the user may have sorted further by hand. A destination that is the watched folder, or
-// holds it, counts for itself alone: below it lie the very files the rule is there to sort.
+// holds it, counts for itself alone: below it lie the very files the rule is there to sort. All three are
+// folder keys, so a folder counts however the rule or the watched folder spells it.
 bool liesInOwnDestination(const QString &directoryPath, const QString &destination, const QString &monitoredFolderPath)
 {
     if (zavik::isPathUnder(monitoredFolderPath, destination)) return directoryPath == destination;
@@ -69,21 +77,37 @@ void applyFinalFilter(QList<OrganizationPlan> &plans)
 // stranger's file, and not the rule's to act on (a later Trash step would take the copies one by one).
 // The folders are those the plans copy into, so a copy after a move is judged where the move leaves the
 // file. A copy into the watched folder itself is left to its plan, which says why nothing is copied.
-bool liesInOwnCopyDestination(const QList<OrganizationPlan> &plans, const FileEvaluationContext &context)
+bool liesInOwnCopyDestination(const QList<OrganizationPlan> &plans, const FilePlace &place, zavik::FolderKeys &keys)
 {
     for (const OrganizationPlan &plan : plans) {
         if (plan.actionKind != RuleActionKind::copyToFolder) continue;
-        const QString folder = pathKey(parentFolder(plan.destinationURL));
-        if (folder != context.monitoredFolderPath &&
-            liesInOwnDestination(context.parentDirectoryPath, folder, context.monitoredFolderPath))
-            return true;
+        const QString folder = keys.key(pathKey(parentFolder(plan.destinationURL)));
+        if (folder != place.watched && liesInOwnDestination(place.folder, folder, place.watched)) return true;
     }
     return false;
 }
 
 } // namespace
 
-// One rule's compiled form with what the guards need of it, worked out once per call.
+// Where a file lies as the file system knows it: the keys of its folder and of its watched folder, looked up
+// when a guard first needs them.
+class RuleEngine::FilePlaceLookup {
+public:
+    FilePlaceLookup(const FileEvaluationContext &context, zavik::FolderKeys &keys) : m_context(context), m_keys(keys) {}
+    const FilePlace &operator()()
+    {
+        if (!m_place)
+            m_place = FilePlace{m_keys.key(m_context.parentDirectoryPath), m_keys.key(m_context.monitoredFolderPath)};
+        return *m_place;
+    }
+
+private:
+    const FileEvaluationContext &m_context;
+    zavik::FolderKeys &m_keys;
+    std::optional<FilePlace> m_place;
+};
+
+// One rule's compiled form with what the guards need of it, worked out once per call. Folders are keys.
 struct RuleEngine::RuleRun {
     CompiledRule compiled;
     QSet<QString> settled;
@@ -94,7 +118,8 @@ struct RuleEngine::RuleRun {
     bool copies = false;                                  // some step copies: the copy guard applies
 };
 
-RuleEngine::RuleRun RuleEngine::makeRun(const OrganizationRule &rule, const QStringList &settled) const
+RuleEngine::RuleRun RuleEngine::makeRun(const OrganizationRule &rule, const QStringList &settled,
+                                        zavik::FolderKeys &keys) const
 {
     RuleRun run{compile(rule), QSet<QString>(settled.cbegin(), settled.cend()), {}, {}, {}, {}};
     const QList<RuleActionStep> pipeline = actionPipeline(rule);
@@ -103,26 +128,27 @@ RuleEngine::RuleRun RuleEngine::makeRun(const OrganizationRule &rule, const QStr
     });
     run.terminalStep = terminalStep(pipeline);
     if (run.terminalStep) run.terminalDefault = defaultFolder(run.terminalStep->kind);
-    if (run.terminalStep && isAbsoluteFolderValue(run.terminalStep->value))
-        run.absoluteTerminalPath = pathKey(run.terminalStep->value.trimmed());
+    if (run.terminalStep)
+        if (const std::optional<QString> absolute = absoluteFolderPath(run.terminalStep->value))
+            run.absoluteTerminalPath = keys.key(pathKey(*absolute));
     return run;
 }
 
 // The terminal guard of a prepared run. A relative destination depends only on the watched folder, so
 // it is resolved once per folder (standardizing the folder first changes nothing: both are lexical).
-bool RuleEngine::isInTerminalDestination(const RuleRun &run, const FileEvaluationContext &context) const
+bool RuleEngine::isInTerminalDestination(const RuleRun &run, const FileEvaluationContext &context,
+                                         FilePlaceLookup &place, zavik::FolderKeys &keys) const
 {
     if (!run.terminalStep) return false;
     if (run.absoluteTerminalPath)
-        return liesInOwnDestination(context.parentDirectoryPath, *run.absoluteTerminalPath,
-                                    context.monitoredFolderPath);
+        return liesInOwnDestination(place().folder, *run.absoluteTerminalPath, place().watched);
     auto cached = run.terminalByFolderPath.constFind(context.monitoredFolderPath);
     if (cached == run.terminalByFolderPath.cend())
         cached = run.terminalByFolderPath.insert(
             context.monitoredFolderPath,
-            pathKey(resolvedDestinationFolder(run.terminalStep->value, QUrl::fromLocalFile(context.monitoredFolderPath),
-                                              run.terminalDefault)));
-    return liesInOwnDestination(context.parentDirectoryPath, cached.value(), context.monitoredFolderPath);
+            keys.key(pathKey(resolvedDestinationFolder(
+                run.terminalStep->value, QUrl::fromLocalFile(context.monitoredFolderPath), run.terminalDefault))));
+    return liesInOwnDestination(place().folder, cached.value(), place().watched);
 }
 
 QStringList RuleEngine::monitoredFolderPaths(const QList<FileRecord> &files)
@@ -143,14 +169,22 @@ QStringList RuleEngine::monitoredFolderPaths(const QList<FileRecord> &files)
     return paths;
 }
 
-QStringList RuleEngine::moveArchiveDestinationPaths(const OrganizationRule &rule,
-                                                    const QStringList &monitoredFolderPaths) const
+QStringList RuleEngine::settledDestinationPaths(const OrganizationRule &rule,
+                                                const QStringList &monitoredFolderPaths) const
+{
+    zavik::FolderKeys keys(m_fileSystemName);
+    return settledDestinationPaths(rule, monitoredFolderPaths, keys);
+}
+
+QStringList RuleEngine::settledDestinationPaths(const OrganizationRule &rule, const QStringList &monitoredFolderPaths,
+                                                zavik::FolderKeys &keys) const
 {
     QStringList result;
     if (monitoredFolderPaths.isEmpty()) return result;
     // Every watched folder and every folder that holds one: none of them may settle files.
     QSet<QString> holders;
     for (QString path : monitoredFolderPaths) {
+        path = keys.key(path);
         while (!path.isEmpty() && !holders.contains(path)) {
             holders.insert(path);
             const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
@@ -159,26 +193,44 @@ QStringList RuleEngine::moveArchiveDestinationPaths(const OrganizationRule &rule
         }
     }
     QSet<QString> seen;
-    const auto keep = [&](const QString &path) {
+    const auto keep = [&](const QString &folder) {
+        const QString path = keys.key(folder);
         if (path.isEmpty() || path == QLatin1String("/") || holders.contains(path) || seen.contains(path)) return;
         seen.insert(path);
         result.append(path);
     };
+    // Resolved on the standardized folder paths directly: the same folders as resolving against the folder
+    // URLs, without building a URL per watched folder.
+    const auto resolvedAgainst = [](const QString &folder, const QString &relative) {
+        if (relative.isEmpty()) return folder;
+        return pathKey(folder == QLatin1String("/") ? folder + relative : folder + QLatin1Char('/') + relative);
+    };
+    // A copy is made where earlier moves of the pipeline leave the file; planning stops at a step its row
+    // marks, and so do the copies, which are made only by steps that run.
+    QStringList copyBases = monitoredFolderPaths;
+    bool runs = true;
     for (const RuleActionStep &step : actionPipeline(rule)) {
-        if (!isMoveOrArchive(step.kind)) continue;
-        if (isAbsoluteFolderValue(step.value)) {
-            keep(pathKey(step.value.trimmed()));
+        runs = runs && actionStepRuns(step.kind, step.value);
+        const bool copies = step.kind == RuleActionKind::copyToFolder;
+        if (!isMoveOrArchive(step.kind) && !(copies && runs)) continue;
+        if (const std::optional<QString> absolute = absoluteFolderPath(step.value)) {
+            const QString folder = pathKey(*absolute);
+            keep(folder);
+            if (!copies && runs) copyBases = {folder};
             continue;
         }
-        // Resolved on the standardized folder paths directly: the same folders as resolving against the
-        // folder URLs, without building a URL per watched folder.
         QString relative = relativeFolderValue(step.value);
         if (relative.isEmpty()) relative = defaultFolder(step.kind);
+        if (copies) {
+            for (const QString &base : std::as_const(copyBases))
+                keep(resolvedAgainst(base, relative));
+            continue;
+        }
         for (const QString &monitored : monitoredFolderPaths)
-            keep(relative.isEmpty()
-                     ? monitored
-                     : pathKey(monitored == QLatin1String("/") ? monitored + relative
-                                                               : monitored + QLatin1Char('/') + relative));
+            keep(resolvedAgainst(monitored, relative));
+        if (runs)
+            for (QString &base : copyBases)
+                base = resolvedAgainst(base, relative);
     }
     return result;
 }
@@ -186,10 +238,18 @@ QStringList RuleEngine::moveArchiveDestinationPaths(const OrganizationRule &rule
 QHash<QUuid, QStringList> RuleEngine::siblingSettledDestinations(const QList<OrganizationRule> &rules,
                                                                  const QList<FileRecord> &files) const
 {
+    zavik::FolderKeys keys(m_fileSystemName);
+    return siblingSettledDestinations(rules, files, keys);
+}
+
+QHash<QUuid, QStringList> RuleEngine::siblingSettledDestinations(const QList<OrganizationRule> &rules,
+                                                                 const QList<FileRecord> &files,
+                                                                 zavik::FolderKeys &keys) const
+{
     const QStringList monitored = monitoredFolderPaths(files);
     QList<std::pair<QUuid, QStringList>> destinations;
     for (const OrganizationRule &rule : rules)
-        if (rule.isEnabled) destinations.append({rule.id, moveArchiveDestinationPaths(rule, monitored)});
+        if (rule.isEnabled) destinations.append({rule.id, settledDestinationPaths(rule, monitored, keys)});
     QHash<QUuid, QStringList> result;
     for (const QUuid &id : std::views::keys(destinations)) {
         QSet<QString> seen;
@@ -219,10 +279,11 @@ bool RuleEngine::isAlreadyInTerminalMoveDestination(const FileRecord &file, cons
 {
     const std::optional<RuleActionStep> step = terminalStep(actionPipeline(rule));
     if (!step) return false;
+    zavik::FolderKeys keys(m_fileSystemName);
     return liesInOwnDestination(
-        currentDirectoryPath,
-        pathKey(resolvedDestinationFolder(step->value, file.folderURL, defaultFolder(step->kind))),
-        pathKey(file.folderURL));
+        keys.key(currentDirectoryPath),
+        keys.key(pathKey(resolvedDestinationFolder(step->value, file.folderURL, defaultFolder(step->kind)))),
+        keys.key(pathKey(file.folderURL)));
 }
 
 QList<OrganizationPlan> RuleEngine::buildPlans(const QList<FileRecord> &files, const QList<OrganizationRule> &rules,
@@ -230,10 +291,11 @@ QList<OrganizationPlan> RuleEngine::buildPlans(const QList<FileRecord> &files, c
                                                bool includeMatchExplanations,
                                                const zavik::CancellationToken &cancellation) const
 {
-    const QHash<QUuid, QStringList> settled = siblingSettledDestinations(rules, files);
+    zavik::FolderKeys keys(m_fileSystemName);
+    const QHash<QUuid, QStringList> settled = siblingSettledDestinations(rules, files, keys);
     QList<RuleRun> runs;
     for (const OrganizationRule &rule : rules)
-        if (rule.isEnabled) runs.append(makeRun(rule, settled.value(rule.id)));
+        if (rule.isEnabled) runs.append(makeRun(rule, settled.value(rule.id), keys));
     const QList<CompiledExclusion> globalExclusions = compile(exclusions);
 
     QList<OrganizationPlan> result;
@@ -244,16 +306,22 @@ QList<OrganizationPlan> RuleEngine::buildPlans(const QList<FileRecord> &files, c
         if (result.size() >= planCap) break;
         const FileEvaluationContext context = evaluationContext(file);
         if (matches(file, context, globalExclusions)) continue;
+        FilePlaceLookup place(context, keys);
         bool applied = false;
         for (const RuleRun &run : std::as_const(runs)) {
             if (cancellation.isCancelled()) return {};
             // Guards last: a file the rule does not match costs no path work.
-            if (!matches(file, context, run.compiled) || matches(file, context, run.compiled.exclusions) ||
-                isInTerminalDestination(run, context) || isUnderAny(context.parentDirectoryPath, run.settled))
+            if (!matches(file, context, run.compiled) || matches(file, context, run.compiled.exclusions)) continue;
+            // A file in the rule's own destination is where the rule puts it: the rule has done its work, so
+            // no suggestion takes the file away again, yet later rules still see it.
+            if (isInTerminalDestination(run, context, place, keys)) {
+                applied = true;
                 continue;
-            QList<OrganizationPlan> filePlans = plans(file, run.compiled, includeMatchExplanations, true);
-            if (run.copies && liesInOwnCopyDestination(filePlans, context)) continue;
+            }
+            if (isUnderAny(place().folder, run.settled)) continue;
+            QList<OrganizationPlan> filePlans = plans(file, run.compiled, includeMatchExplanations, true, &keys);
             applied = true;
+            if (run.copies && liesInOwnCopyDestination(filePlans, place(), keys)) continue;
             if (result.size() < planCap) result.append(std::move(filePlans));
             if (run.compiled.rule.conflictStrategy == RuleConflictStrategy::stopAfterMatch) break;
         }
@@ -273,7 +341,8 @@ QList<OrganizationPlan> RuleEngine::buildPlans(const QList<FileRecord> &files, c
 {
     if (!rule.isEnabled) return {};
     const QList<OrganizationRule> siblings = allRules.isEmpty() ? QList<OrganizationRule>{rule} : allRules;
-    const RuleRun run = makeRun(rule, siblingSettledDestinations(siblings, files).value(rule.id));
+    zavik::FolderKeys keys(m_fileSystemName);
+    const RuleRun run = makeRun(rule, siblingSettledDestinations(siblings, files, keys).value(rule.id), keys);
     const QList<CompiledExclusion> globalExclusions = compile(exclusions);
 
     QList<OrganizationPlan> result;
@@ -283,12 +352,14 @@ QList<OrganizationPlan> RuleEngine::buildPlans(const QList<FileRecord> &files, c
         if (cancellation.isCancelled()) return {};
         if (result.size() >= planCap) break;
         const FileEvaluationContext context = evaluationContext(file);
+        FilePlaceLookup place(context, keys);
         if (matches(file, context, globalExclusions) || !matches(file, context, run.compiled) ||
-            matches(file, context, run.compiled.exclusions) || isInTerminalDestination(run, context) ||
-            isUnderAny(context.parentDirectoryPath, run.settled))
+            matches(file, context, run.compiled.exclusions) || isInTerminalDestination(run, context, place, keys) ||
+            isUnderAny(place().folder, run.settled))
             continue;
-        QList<OrganizationPlan> filePlans = plans(file, run.compiled, includeMatchExplanations && budget > 0, true);
-        if (run.copies && liesInOwnCopyDestination(filePlans, context)) continue;
+        QList<OrganizationPlan> filePlans =
+            plans(file, run.compiled, includeMatchExplanations && budget > 0, true, &keys);
+        if (run.copies && liesInOwnCopyDestination(filePlans, place(), keys)) continue;
         // Explanations evaluate every condition, so the preview explains only its first unblocked plans.
         if (includeMatchExplanations)
             budget -= int(std::count_if(filePlans.cbegin(), filePlans.cend(),

@@ -16,9 +16,16 @@ QString pathKey(const QString &path)
     return canonicalText(standardizedPath(path));
 }
 
+std::optional<QString> absoluteFolderPath(const QString &value)
+{
+    QString folder = zavik::expandedTilde(value.trimmed());
+    if (!folder.startsWith(QLatin1Char('/')) || relativeFolderValue(folder).isEmpty()) return std::nullopt;
+    return folder;
+}
+
 bool isAbsoluteFolderValue(const QString &value)
 {
-    return value.trimmed().startsWith(QLatin1Char('/')) && !relativeFolderValue(value).isEmpty();
+    return absoluteFolderPath(value).has_value();
 }
 
 bool isUnderAny(const QString &directoryPath, const QSet<QString> &folders)

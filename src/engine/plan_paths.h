@@ -7,14 +7,17 @@
 #include <QString>
 #include <QUrl>
 
+#include <optional>
+
 namespace zavik::engine {
 
 // The key of every engine map and comparison: the standardized path in composed form.
 QString pathKey(const QUrl &url);
 QString pathKey(const QString &path);
 
-// A configured folder value that names an absolute folder: trimmed, it begins with "/" and holds more
-// than slashes and spaces.
+// The folder a configured value names on its own: trimmed, it begins with "/", or with "~" alone or "~/" for
+// the home folder as in a shell, and holds more than slashes and spaces. None for a value relative to its base.
+std::optional<QString> absoluteFolderPath(const QString &value);
 bool isAbsoluteFolderValue(const QString &value);
 
 // True when `directoryPath` equals one of `folders` or lies under one: the same answer as a prefix test

@@ -11,6 +11,7 @@
 #include "model/organization_rule.h"
 #include "model/rule_match_explanation.h"
 #include "model/zavik_language.h"
+#include "platform/file_system_name.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -24,6 +25,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+namespace zavik {
+class FolderKeys;
+}
 
 // The per-file facts of one evaluation run. Besides the three paths it carries the matcher-ready forms
 // of the record's texts (canonically composed and case folded), so testing a rule allocates nothing.
@@ -104,6 +109,8 @@ public:
     const QHash<QString, QStringList> &tagNamesByPath() const { return m_tagNamesByPath; }
     const QSet<QString> &duplicateFilePaths() const { return m_duplicateFilePaths; }
     ZavikLanguage language() const { return m_language; }
+    // How the guards learn which file system holds a folder, and so whether it tells names apart by case.
+    void setFileSystemNamer(zavik::FileSystemNamer namer) { m_fileSystemName = std::move(namer); }
 
     // Compilation.
     // Commas, semicolons (either width) and line breaks end a value; the bar too, except inside a regex.
@@ -134,11 +141,12 @@ public:
 
     RuleMatchExplanation matchExplanation(const FileRecord &file, const PreparedRule &prepared) const;
 
-    // Plans of one file.
+    // Plans of one file. `keys`, when given, are the folder keys of the pass the plans are built in.
     QList<OrganizationPlan> plans(const FileRecord &file, const CompiledRule &compiledRule,
-                                  bool includeMatchExplanation, bool terminalStateAlreadyChecked) const;
+                                  bool includeMatchExplanation, bool terminalStateAlreadyChecked,
+                                  zavik::FolderKeys *keys = nullptr) const;
     OrganizationPlan plan(const FileRecord &file, const OrganizationRule &rule, RuleActionKind actionKind,
-                          const QString &actionValue) const;
+                          const QString &actionValue, zavik::FolderKeys *keys = nullptr) const;
     // The {category} token names the file's category in `language`.
     static QUrl renamedURL(const FileRecord &file, const QString &templateText, ZavikLanguage language);
     // A template without any token names every file alike, its extension apart; a blank one is the default.
@@ -167,23 +175,31 @@ public:
                                        bool includeMatchExplanations,
                                        const zavik::CancellationToken &cancellation = {}) const;
 
-    // Guards that keep organised files where they are.
+    // Guards that keep organised files where they are. They compare folders by their keys (FolderKeys): a
+    // folder counts however a rule or a watched folder spells it, and the settled paths are keys.
     QHash<QUuid, QStringList> siblingSettledDestinations(const QList<OrganizationRule> &rules,
                                                          const QList<FileRecord> &files) const;
     static bool isInsideSettledDestination(const QString &directoryPath, const QStringList &destinations);
     bool isAlreadyInTerminalMoveDestination(const FileRecord &file, const QString &currentDirectoryPath,
                                             const OrganizationRule &rule) const;
     static QStringList monitoredFolderPaths(const QList<FileRecord> &files);
-    QStringList moveArchiveDestinationPaths(const OrganizationRule &rule,
-                                            const QStringList &monitoredFolderPaths) const;
+    // The folders a rule moves, archives or copies files into, which the other rules leave alone: another
+    // rule's backup is no file to sort or throw away.
+    QStringList settledDestinationPaths(const OrganizationRule &rule, const QStringList &monitoredFolderPaths) const;
 
     static constexpr qsizetype planCap = 25000;
     static constexpr int explanationBudget = 160;
 
 private:
     struct RuleRun;
-    RuleRun makeRun(const OrganizationRule &rule, const QStringList &settled) const;
-    bool isInTerminalDestination(const RuleRun &run, const FileEvaluationContext &context) const;
+    class FilePlaceLookup;
+    RuleRun makeRun(const OrganizationRule &rule, const QStringList &settled, zavik::FolderKeys &keys) const;
+    bool isInTerminalDestination(const RuleRun &run, const FileEvaluationContext &context, FilePlaceLookup &place,
+                                 zavik::FolderKeys &keys) const;
+    QHash<QUuid, QStringList> siblingSettledDestinations(const QList<OrganizationRule> &rules,
+                                                         const QList<FileRecord> &files, zavik::FolderKeys &keys) const;
+    QStringList settledDestinationPaths(const OrganizationRule &rule, const QStringList &monitoredFolderPaths,
+                                        zavik::FolderKeys &keys) const;
 
     enum class Verdict { miss, hit, undecidable };
     Verdict conditionVerdict(const FileRecord &file, const FileEvaluationContext &context,
@@ -201,6 +217,7 @@ private:
     QSet<QString> m_duplicateFilePaths;
     ZavikLanguage m_language = ZavikLanguage::system;
     Clock m_now;
+    zavik::FileSystemNamer m_fileSystemName; // none: the system's answer
 
     // Folder exclusions also hold files reached through a link to, or from, the excluded folder.
     bool liesUnderExcludedFolder(const FileEvaluationContext &context, const QStringList &folderPaths) const;

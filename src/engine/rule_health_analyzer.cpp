@@ -4,6 +4,7 @@
 #include "engine/rule_pattern.h"
 #include "engine/rule_value_check.h"
 #include "model/zavik_localizer.h"
+#include "platform/folder_keys.h"
 
 namespace {
 
@@ -197,6 +198,7 @@ QList<RuleHealthReport> RuleHealthAnalyzer::analyze(const QList<OrganizationRule
             addProbes(probes, rule.position, group.conditions);
     }
 
+    zavik::FolderKeys keys; // the settled folders are keys: a file's folder is compared by its own
     QList<qint64> matched(rules.size(), 0);
     QList<qint64> effective(rules.size(), 0);
     QList<qint64> intercepted(rules.size(), 0);
@@ -212,7 +214,7 @@ QList<RuleHealthReport> RuleHealthAnalyzer::analyze(const QList<OrganizationRule
         for (const Counted &rule : std::as_const(enabled)) {
             const RuleEngine::CompiledRule &compiled = rule.prepared.compiled;
             if (!engine.matches(file, context, compiled) || engine.matches(file, context, compiled.exclusions) ||
-                zavik::engine::isUnderAny(context.parentDirectoryPath, rule.settled))
+                zavik::engine::isUnderAny(keys.key(context.parentDirectoryPath), rule.settled))
                 continue;
             ++matched[rule.position];
             if (claimed) {

@@ -8,14 +8,6 @@ namespace zavik {
 
 namespace {
 
-QString expandedTilde(const QString &path)
-{
-    if (!path.startsWith(QLatin1Char('~'))) return path;
-    if (path.size() == 1) return QDir::homePath();
-    if (path.at(1) == QLatin1Char('/')) return QDir::homePath() + path.mid(1);
-    return path; // "~user" forms are left alone
-}
-
 // No component after a slash is empty, "." or "..": nothing a standardization would remove.
 bool hasPlainComponents(QStringView path)
 {
@@ -31,6 +23,14 @@ bool hasPlainComponents(QStringView path)
 }
 
 } // namespace
+
+QString expandedTilde(const QString &path)
+{
+    if (!path.startsWith(QLatin1Char('~'))) return path;
+    if (path.size() == 1) return QDir::homePath();
+    if (path.at(1) == QLatin1Char('/')) return QDir::homePath() + path.mid(1);
+    return path;
+}
 
 QString standardizedPath(const QString &rawPath)
 {

@@ -8,6 +8,10 @@
 
 namespace zavik {
 
+// A leading "~" alone or followed by "/" stands for the home folder, as in a shell; "~user" forms and a "~"
+// anywhere else are left as written.
+QString expandedTilde(const QString &path);
+
 // Tilde expanded to the home folder, empty and "." components removed, ".." resolved lexically in
 // absolute paths (kept in relative ones), no trailing "/" except for the root itself.
 QString standardizedPath(const QString &path);

@@ -1,5 +1,6 @@
 #include "engine/action_kind_groups.h"
 #include "engine/rule_engine.h"
+#include "engine/rule_value_check.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -191,6 +192,51 @@ private Q_SLOTS:
         QCOMPARE(plans.at(0).sourceURL, record(path).url);
         QCOMPARE(plans.at(0).actionValue, std::optional<QString>(value));
         QCOMPARE(plans.at(0).volumeRelationship, OrganizationPlanVolumeRelationship::unresolved);
+    }
+
+    // A value beginning with "~" alone or "~/" names the home folder, as in a shell: it is a folder of its own,
+    // never a folder named "~" in the watched folder, planned for the foreground as any folder outside, and
+    // its row is not marked. Any other "~" is part of a name.
+    void aTildeNamesTheHomeFolder_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("folder"); // the destination folder, "~" for the home folder
+        QTest::newRow("a folder in the home folder") << "~/Documents/PDF"
+                                                     << "~/Documents/PDF";
+        QTest::newRow("trimmed, with a trailing slash") << " ~/Documents/PDF/ "
+                                                        << "~/Documents/PDF";
+        QTest::newRow("the home folder") << "~"
+                                         << "~";
+        QTest::newRow("the home folder with a slash") << "~/"
+                                                      << "~";
+        QTest::newRow("another user's home is not looked up") << "~ann/PDF"
+                                                              << "/w/~ann/PDF";
+        QTest::newRow("a tilde inside a name") << "PDF~/old"
+                                               << "/w/PDF~/old";
+    }
+
+    void aTildeNamesTheHomeFolder()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, folder);
+        const QString home = QDir::homePath();
+        if (folder.startsWith(QLatin1Char('~'))) folder = home + folder.mid(1);
+        const bool outside = !folder.startsWith(QLatin1String("/w/"));
+        for (const RuleActionKind kind : {RuleActionKind::moveToFolder, RuleActionKind::copyToFolder}) {
+            const auto plans = plansFor(record(QStringLiteral("/w/x.pdf")), rule(kind, value));
+            QCOMPARE(plans.size(), 1);
+            QCOMPARE(destination(plans.at(0)), folder + QStringLiteral("/x.pdf"));
+            QVERIFY(!plans.at(0).isBlocked());
+            QCOMPARE(plans.at(0).origin,
+                     outside ? OrganizationPlanOrigin::foregroundOnly : OrganizationPlanOrigin::manual);
+            QVERIFY(!actionValueProblem(kind, value));
+        }
+        // A file already there is where the rule puts it.
+        FileRecord sorted = record(folder + QStringLiteral("/x.pdf"), home);
+        const RuleEngine e = engine();
+        const OrganizationRule move = rule(RuleActionKind::moveToFolder, value);
+        QCOMPARE(e.isAlreadyInTerminalMoveDestination(sorted, e.evaluationContext(sorted).parentDirectoryPath, move),
+                 outside);
     }
 
     // As the guards read it, a value naming no folder is the base itself; such a move plans nothing.

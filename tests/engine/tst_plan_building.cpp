@@ -2,6 +2,10 @@
 #include "engine/plan_projection.h"
 #include "engine/rule_engine.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 using Steps = QList<std::pair<RuleActionKind, QString>>;
@@ -48,6 +52,22 @@ OrganizationRule pipelineRule(const Steps &steps)
     OrganizationRule r = rule(QStringLiteral("A"), QStringLiteral("pdf"), steps.first().first, steps.first().second);
     for (const auto &[kind, value] : steps.mid(1))
         r.actionSteps.append({QUuid::createUuid(), kind, value});
+    return r;
+}
+
+// A rule over one extension whose pipeline is written "<kind> <value>" per step (copy, move, trash), the
+// primary step first.
+OrganizationRule writtenRule(const QString &name, const QString &extension, const QStringList &steps)
+{
+    static const QHash<QString, RuleActionKind> kinds{{QStringLiteral("copy"), RuleActionKind::copyToFolder},
+                                                      {QStringLiteral("move"), RuleActionKind::moveToFolder},
+                                                      {QStringLiteral("trash"), RuleActionKind::moveToTrash}};
+    QList<RuleActionStep> pipeline;
+    for (const QString &step : steps)
+        pipeline.append({QUuid::createUuid(), kinds.value(step.section(QLatin1Char(' '), 0, 0)),
+                         step.section(QLatin1Char(' '), 1)});
+    OrganizationRule r = rule(name, extension, pipeline.first().kind, pipeline.first().value);
+    r.actionSteps = pipeline.mid(1);
     return r;
 }
 
@@ -180,16 +200,7 @@ private Q_SLOTS:
         QFETCH(QStringList, steps);
         QFETCH(QStringList, files);
         QFETCH(QStringList, expected);
-        static const QHash<QString, RuleActionKind> kinds{{QStringLiteral("copy"), RuleActionKind::copyToFolder},
-                                                          {QStringLiteral("move"), RuleActionKind::moveToFolder},
-                                                          {QStringLiteral("trash"), RuleActionKind::moveToTrash}};
-        QList<RuleActionStep> pipeline;
-        for (const QString &step : steps)
-            pipeline.append({QUuid::createUuid(), kinds.value(step.section(QLatin1Char(' '), 0, 0)),
-                             step.section(QLatin1Char(' '), 1)});
-        OrganizationRule r = rule(QStringLiteral("A"), QStringLiteral("txt"), pipeline.first().kind,
-                                  pipeline.first().value);
-        r.actionSteps = pipeline.mid(1);
+        const OrganizationRule r = writtenRule(QStringLiteral("A"), QStringLiteral("txt"), steps);
         QList<FileRecord> records;
         for (const QString &path : files)
             records.append(record(path));
@@ -221,6 +232,147 @@ private Q_SLOTS:
             zavik::engine::holdStepsAfterHeldSteps(plans, ZavikLanguage::english);
             QVERIFY(plans.at(1).isHeldBy(OrganizationPlanBlockKind::earlierStep));
         }
+    }
+
+    // A folder another enabled rule copies into holds that rule's backups: the other rules leave them alone,
+    // as they leave the folders it moves or archives into, or a Trash rule would take the backups next.
+    void anotherRulesCopyFolderIsSettled_data()
+    {
+        QTest::addColumn<QStringList>("backupSteps"); // rule 1's pipeline, "<kind> <value>" per step
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QStringList>("expected"); // rule 2 trashes every picture it may take
+        const QStringList copied{"1:/w/a.jpg", "2:/w/a.jpg", "1:/w/Sorted/a.jpg", "2:/w/Sorted/a.jpg"};
+        QTest::newRow("relative copy folder") << QStringList{"copy Backup"} << true << copied;
+        QTest::newRow("absolute copy folder") << QStringList{"copy /w/Backup/"} << true << copied;
+        // The copy lands in Sorted/Backup: a folder named Backup beside Sorted is no backup of this rule.
+        QTest::newRow("a copy after a move, where the move leaves the file")
+            << QStringList{"move Sorted", "copy Backup"} << true
+            << QStringList{"1:/w/a.jpg",        "1:/w/Sorted/a.jpg", "2:/w/a.jpg",
+                           "1:/w/Backup/a.jpg", "1:/w/Sorted/a.jpg", "2:/w/Backup/a.jpg"};
+        QTest::newRow("a disabled rule settles nothing")
+            << QStringList{"copy Backup"} << false
+            << QStringList{"2:/w/a.jpg", "2:/w/Backup/a.jpg", "2:/w/Sorted/a.jpg"};
+    }
+
+    void anotherRulesCopyFolderIsSettled()
+    {
+        QFETCH(QStringList, backupSteps);
+        QFETCH(bool, enabled);
+        QFETCH(QStringList, expected);
+        OrganizationRule backup = writtenRule(QStringLiteral("1"), QStringLiteral("jpg"), backupSteps);
+        backup.conflictStrategy = RuleConflictStrategy::continueMatching;
+        backup.isEnabled = enabled;
+        const OrganizationRule trash =
+            rule(QStringLiteral("2"), QStringLiteral("jpg"), RuleActionKind::moveToTrash, QString());
+        const QList<FileRecord> files{record(QStringLiteral("/w/a.jpg")), record(QStringLiteral("/w/Backup/a.jpg")),
+                                      record(QStringLiteral("/w/Sorted/a.jpg"))};
+        QCOMPARE(summary(engine().buildPlans(files, {backup, trash}, {}, false, false)), expected);
+        // The Dry Run of the Trash rule alone leaves the backups alone too.
+        const QStringList trashed = expected.filter(QRegularExpression(QStringLiteral("^2:")));
+        QCOMPARE(summary(engine().buildPlans(files, trash, {}, {backup, trash}, false)), trashed);
+    }
+
+    // A rule whose destination is the watched folder has done its work on the files lying directly in it: they
+    // are its own, and no suggestion moves them into a category folder for the rule to pull back up.
+    void aFileInItsRulesOwnDestinationGetsNoSuggestion_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("dot") << QStringLiteral(".");
+        QTest::newRow("dot and slash") << QStringLiteral("./");
+        QTest::newRow("the watched folder, absolute") << QStringLiteral("/w");
+        QTest::newRow("the watched folder, absolute with a slash") << QStringLiteral(" /w/ ");
+    }
+
+    void aFileInItsRulesOwnDestinationGetsNoSuggestion()
+    {
+        QFETCH(QString, value);
+        const OrganizationRule up =
+            rule(QStringLiteral("A"), QStringLiteral("pdf"), RuleActionKind::moveToFolder, value);
+        const QList<FileRecord> files{record(QStringLiteral("/w/x.pdf")), record(QStringLiteral("/w/sub/y.pdf")),
+                                      record(QStringLiteral("/w/z.doc"))};
+        QCOMPARE(summary(engine().buildPlans(files, {up}, {}, true, false)),
+                 (QStringList{"A:/w/sub/y.pdf", "suggestion:/w/z.doc"}));
+    }
+
+    // A rule knows its own folders as the file system does: a watched folder reached through a link and a
+    // destination spelt by the real path (or the other way round) are one folder, and on a card whose file
+    // system takes names in any case for one (FAT) "Backup" and "backup" are too. A blocked copy is marked "!".
+    void knowsItsFoldersHoweverTheyAreSpelt_data()
+    {
+        QTest::addColumn<QString>("watched"); // below the fixture's root: data/Documents, linked as home/Documents
+        QTest::addColumn<QByteArray>("fileSystem");
+        QTest::addColumn<Steps>("steps"); // "{root}" stands for the fixture's root
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QStringList>("expected");
+        using K = RuleActionKind;
+        const QStringList sorted{"PDF/Taxes/2024.pdf", "x.pdf"};
+        QTest::newRow("watched through a link, destination by the real path")
+            << "home/Documents" << QByteArray("ext4") << Steps{{K::moveToFolder, "{root}/data/Documents/PDF"}} << sorted
+            << QStringList{"A:x.pdf"};
+        QTest::newRow("watched by the real path, destination through the link")
+            << "data/Documents" << QByteArray("ext4") << Steps{{K::moveToFolder, "{root}/home/Documents/PDF"}} << sorted
+            << QStringList{"A:x.pdf"};
+        QTest::newRow("copy folder by the real path")
+            << "home/Documents" << QByteArray("ext4")
+            << Steps{{K::copyToFolder, "{root}/data/Documents/Backup"}, {K::moveToTrash, ""}}
+            << QStringList{"Backup/x.pdf", "x.pdf"} << QStringList{"A:x.pdf", "A:x.pdf"};
+        QTest::newRow("a copy onto the file itself through the link")
+            << "home/Documents" << QByteArray("ext4") << Steps{{K::copyToFolder, "{root}/data/Documents"}}
+            << QStringList{"a.pdf"} << QStringList{"A:a.pdf!"};
+        QTest::newRow("copy folder in another case on a FAT card")
+            << "card" << QByteArray("vfat") << Steps{{K::copyToFolder, "Backup"}, {K::moveToTrash, ""}}
+            << QStringList{"backup/x.pdf", "x.pdf"} << QStringList{"A:x.pdf", "A:x.pdf"};
+        QTest::newRow("move folder in another case on an exFAT stick")
+            << "card" << QByteArray("exfat") << Steps{{K::moveToFolder, "Sorted"}}
+            << QStringList{"sorted/2024/x.pdf", "y.pdf"} << QStringList{"A:y.pdf"};
+        QTest::newRow("names in another case on a file system that tells them apart")
+            << "card" << QByteArray("ext4") << Steps{{K::copyToFolder, "Backup"}, {K::moveToTrash, ""}}
+            << QStringList{"backup/x.pdf"} << QStringList{"A:backup/x.pdf", "A:backup/x.pdf"};
+    }
+
+    void knowsItsFoldersHoweverTheyAreSpelt()
+    {
+        QFETCH(QString, watched);
+        QFETCH(QByteArray, fileSystem);
+        QFETCH(Steps, steps);
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, expected);
+        QTemporaryDir root;
+        QVERIFY(QDir(root.path()).mkpath(QStringLiteral("data/Documents")));
+        QVERIFY(QDir(root.path()).mkpath(QStringLiteral("home")));
+        QVERIFY(QFile::link(root.filePath(QStringLiteral("data/Documents")),
+                            root.filePath(QStringLiteral("home/Documents"))));
+        const QString folder = root.filePath(watched);
+        QList<FileRecord> records;
+        for (const QString &file : std::as_const(files)) {
+            const QString path = folder + QLatin1Char('/') + file;
+            QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+            QFile made(path);
+            QVERIFY(made.open(QIODevice::WriteOnly));
+            records.append(record(path, folder));
+        }
+        for (auto &[kind, value] : steps)
+            value.replace(QStringLiteral("{root}"), root.path());
+        const OrganizationRule r = pipelineRule(steps);
+        RuleEngine e = engine();
+        e.setFileSystemNamer([&](const QString &) { return fileSystem; });
+        const auto shown = [&](const QList<OrganizationPlan> &plans) {
+            QStringList lines;
+            for (const OrganizationPlan &plan : plans)
+                lines.append(QStringLiteral("A:") + plan.file.url.toLocalFile().mid(folder.size() + 1) +
+                             (plan.isBlocked() ? QStringLiteral("!") : QString()));
+            return lines;
+        };
+        QCOMPARE(shown(e.buildPlans(records, {r}, {}, false, false)), expected);
+        QCOMPARE(shown(e.buildPlans(records, r, {}, {}, false)), expected);
+        // Another rule leaves the rule's folders alone however they are spelt.
+        OrganizationRule tag = rule(QStringLiteral("B"), QStringLiteral("pdf"), RuleActionKind::assignLocalTag, "t");
+        QStringList untouched;
+        for (const OrganizationPlan &plan : e.buildPlans(records, tag, {}, {r, tag}, false))
+            untouched.append(QStringLiteral("A:") + plan.file.url.toLocalFile().mid(folder.size() + 1));
+        for (const QString &line : std::as_const(expected))
+            QVERIFY2(untouched.contains(QString(line).remove(QLatin1Char('!'))), qPrintable(line));
+        QCOMPARE(untouched.size(), QSet<QString>(expected.cbegin(), expected.cend()).size());
     }
 
     void singleRuleIsNotSettledByItsOwnDestination()
@@ -354,7 +506,8 @@ private Q_SLOTS:
         QVERIFY(!settled.contains(disabled.id));
         QStringList probe = settled.value(rules.constLast().id);
         probe.sort();
-        QCOMPARE(probe, (QStringList{"/data/w1/PDF", "/data/w1/归档", "/data/w2/PDF", "/data/w2/归档", "/srv/Sorted"}));
+        QCOMPARE(probe, (QStringList{"/data/w1/Copies", "/data/w1/PDF", "/data/w1/归档", "/data/w2/Copies",
+                                     "/data/w2/PDF", "/data/w2/归档", "/srv/Sorted"}));
         QVERIFY(!settled.value(rules.at(1).id).contains(QStringLiteral("/srv/Sorted")));
 
         QVERIFY(RuleEngine::isInsideSettledDestination(QStringLiteral("/srv/Sorted/x"), probe));

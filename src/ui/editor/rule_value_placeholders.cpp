@@ -1,6 +1,7 @@
 #include "ui/editor/rule_value_placeholders.h"
 
 #include "engine/action_kind_groups.h"
+#include "engine/plan_paths.h"
 #include "engine/rule_value_check.h"
 #include "ui/editor/rule_editor_wiring.h"
 #include "ui/editor/rule_value_feedback.h"
@@ -133,9 +134,12 @@ bool isFolderAction(RuleActionKind kind)
            kind == RuleActionKind::archiveToFolder || kind == RuleActionKind::compressToArchive;
 }
 
+// A value the engine reads as a folder of its own, the home folder's "~/" included; a relative one names a
+// folder under each watched folder, which no single start can show.
 QString folderChooserStart(const QString &value)
 {
-    return value.startsWith(QLatin1Char('/')) ? value : QString();
+    const std::optional<QString> folder = zavik::engine::absoluteFolderPath(value);
+    return folder ? *folder : QString();
 }
 
 QString chosenFolderValue(const QString &path)

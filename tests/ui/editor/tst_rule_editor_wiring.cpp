@@ -379,7 +379,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("start");
         QTest::newRow("absolute") << "/Users/a/Downloads/" << "/Users/a/Downloads/";
         QTest::newRow("relative") << "Documents/PDF" << "";
-        QTest::newRow("tilde") << "~/Downloads" << "";
+        QTest::newRow("the home folder's tilde") << "~/Downloads" << QDir::homePath() + "/Downloads";
+        QTest::newRow("tilde alone") << "~" << QDir::homePath();
+        QTest::newRow("another user's tilde") << "~ann/Downloads"
+                                              << "";
         QTest::newRow("empty") << "" << "";
     }
 
