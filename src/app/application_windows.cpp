@@ -59,8 +59,10 @@ void markAsResident(QWindow &window)
 bool hasVisibleWindows()
 {
     const QWindowList windows = QGuiApplication::topLevelWindows();
+    // A minimised window stays visible to Qt, but not on screen: a reopen brings it back.
     return std::ranges::any_of(windows, [](const QWindow *window) {
-        return window->isVisible() && !window->property(residentProperty).toBool();
+        return window->isVisible() && !window->windowStates().testFlag(Qt::WindowMinimized) &&
+               !window->property(residentProperty).toBool();
     });
 }
 

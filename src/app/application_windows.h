@@ -23,7 +23,7 @@ bool isNormalLevel(const QWindow &window);
 // Marks a panel that is on screen all the time (the docked sidebar): it does not count as a window the
 // user has open, so starting `zavik` again still brings the main window.
 void markAsResident(QWindow &window);
-// Whether a window of ours other than a resident one is on screen.
+// Whether a window of ours other than a resident one is on screen (shown and not minimised).
 bool hasVisibleWindows();
 
 // A frameless window that draws a shape and nothing beside it: transparent there, through an alpha channel

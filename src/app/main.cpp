@@ -31,6 +31,7 @@
 #include "ui/shell/update_service_singleton.h"
 #include "ui/sidebar/sidebar_calls.h"
 #include "ui/tray/quick_panel_window_calls.h"
+#include "updates/restart_handover.h"
 #include "updates/update_panel_model.h"
 #include "updates/zavik_update_service.h"
 
@@ -60,6 +61,9 @@ constexpr std::chrono::milliseconds runningInstanceWait = 5s;
 constexpr std::chrono::milliseconds startingInstanceWait = 30s;
 // How long the store's workers may take to end after the event loop has ended.
 constexpr std::chrono::milliseconds exitWorkLimit = 3s;
+// How long an updated program waits for the one it replaces: well past that one's quit (its runs' two
+// bounds and the workers' limit).
+constexpr std::chrono::milliseconds replacedProgramWait = 60s;
 
 QStringList argumentsOf(int argc, char **argv)
 {
@@ -97,6 +101,10 @@ int main(int argc, char *argv[])
         return ZavikCommandLine::unknownActionStatus;
     }
 
+    // Started by Install and Restart: the program it replaces may still be writing what this one would read,
+    // so this one waits for it to end. One that does not end finds the lock held and gets the reopen.
+    if (const std::optional<qint64> replaced = RestartHandover::takeReplacedProcess())
+        RestartHandover::waitForEnd(*replaced, replacedProgramWait);
     const QString directory = InstanceChannel::defaultDirectory();
     InstanceChannel channel(directory);
     const std::expected<bool, InstanceChannelError> claimed = channel.claim();
@@ -189,14 +197,9 @@ int main(int argc, char *argv[])
     ProgramQuit programQuit(store, &QCoreApplication::quit);
     QObject::connect(&terminationSignals, &TerminationSignals::received, &programQuit, &ProgramQuit::requestedBySystem);
     const auto quitAtUsersRequest = [&programQuit] { programQuit.requestedByUser(); };
-    // Install and Restart takes the same road. The instance lock is let go only as the updated program
-    // starts: it must find the lock free, or it would hand a reopen to this process and exit.
-    ZavikUpdateService::setSharedQuitForRestart([&programQuit, &channel](std::function<void()> start) {
-        programQuit.requestedForRestart([&channel, start = std::move(start)] {
-            channel.release();
-            start();
-        });
-    });
+    // Install and Restart takes the same road, once the updated program has started: it waits for this
+    // process to end before it becomes Zavik.
+    ZavikUpdateService::setSharedQuitForRestart([&programQuit] { programQuit.requestedForRestart(); });
     QuitShortcut quitShortcut(quitAtUsersRequest);
     app.installEventFilter(&quitShortcut);
 
@@ -246,7 +249,7 @@ int main(int argc, char *argv[])
     // The workers end while the windows, the engine and the application they may still touch stand. Work
     // that does not end in time is left to the process's end: everything has been written by then, and
     // tearing objects down under running threads is what would crash.
-    if (!programQuit.finishAfterEventLoop(exitWorkLimit)) {
+    if (!store.finishWorkBeforeExit(exitWorkLimit)) {
         qWarning("Zavik: background work still running at exit; ending without tearing down");
         std::quick_exit(status);
     }

@@ -3,8 +3,6 @@
 #include "store/continue_in.h"
 #include "store/zavik_store.h"
 
-#include <utility>
-
 ProgramQuit::ProgramQuit(ZavikStore &store, std::function<void()> exit, QObject *parent)
     : QObject(parent), m_store(store), m_exit(std::move(exit))
 {
@@ -20,10 +18,9 @@ void ProgramQuit::requestedBySystem()
     request(false);
 }
 
-void ProgramQuit::requestedForRestart(std::function<void()> restart)
+void ProgramQuit::requestedForRestart()
 {
     // The updated program takes over the keep-alive agent, so a restart leaves it in place.
-    m_restart = std::move(restart);
     request(false);
 }
 
@@ -37,13 +34,4 @@ void ProgramQuit::request(bool byUser)
         if (m_isRequestedByUser) m_store.prepareForUserRequestedQuit();
         m_exit();
     });
-}
-
-bool ProgramQuit::finishAfterEventLoop(std::chrono::milliseconds workLimit)
-{
-    const bool finished = m_store.finishWorkBeforeExit(workLimit);
-    // The updated program reads the state as it starts: started any sooner, it would read a state this
-    // process goes on to write.
-    if (m_restart) std::exchange(m_restart, {})();
-    return finished;
 }

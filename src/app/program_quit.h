@@ -2,7 +2,6 @@
 
 #include <QObject>
 
-#include <chrono>
 #include <functional>
 
 class ZavikStore;
@@ -20,18 +19,14 @@ public:
 
     void requestedByUser();
     void requestedBySystem();
-    // Leaves as the session's end does, with `restart` (starting the updated program) as the very last step.
-    void requestedForRestart(std::function<void()> restart);
-    // Once the event loop has ended: the store's workers end and what they did is written, then the restart
-    // asked for, if any; nothing of this process writes after it. False when workers outlasted `workLimit`.
-    bool finishAfterEventLoop(std::chrono::milliseconds workLimit);
+    // Leaves as the session's end does: the updated program, already started, takes the keep-alive agent on.
+    void requestedForRestart();
 
 private:
     void request(bool byUser);
 
     ZavikStore &m_store;
     std::function<void()> m_exit;
-    std::function<void()> m_restart;
     bool m_isRequested = false;
     bool m_isRequestedByUser = false;
 };

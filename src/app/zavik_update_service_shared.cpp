@@ -9,7 +9,7 @@
 
 namespace {
 
-std::function<void(std::function<void()>)> quitForRestart;
+std::function<void()> quitForRestart;
 
 // Created on first use on the GUI thread and kept until the process ends, like the store.
 struct SharedUpdating {
@@ -21,7 +21,9 @@ struct SharedUpdating {
     static SignedUpdaterEnvironment environment(std::function<ZavikLanguage()> language)
     {
         SignedUpdaterEnvironment standard = SignedUpdaterEnvironment::standard(std::move(language));
-        standard.quitThen = [](std::function<void()> lastStep) { quitForRestart(std::move(lastStep)); };
+        standard.quit = [] {
+            if (quitForRestart) quitForRestart();
+        };
         return standard;
     }
     static SharedUpdating &instance()
@@ -55,7 +57,7 @@ UpdatePanelModel &ZavikUpdateService::sharedPanel()
     return SharedUpdating::instance().updater->panel();
 }
 
-void ZavikUpdateService::setSharedQuitForRestart(std::function<void(std::function<void()> lastStep)> quit)
+void ZavikUpdateService::setSharedQuitForRestart(std::function<void()> quit)
 {
     quitForRestart = std::move(quit);
 }

@@ -7,21 +7,32 @@
 #include <QString>
 
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <expected>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLocalServer;
 class QLocalSocket;
 
 // Why a request could not be handed to the running Zavik.
 enum class InstanceChannelError {
-    unsafeDirectory, // the runtime folder is not ours alone
+    unsafeDirectory, // the runtime folder, the socket's folder or the one listening is not ours alone
     noInstance,      // nobody listened within the wait
     noReply,         // the instance took the request but did not answer within the wait
     tooLarge,        // the request is over the frame limit, so no instance would take it
+};
+
+// Who counts as the user this process runs as: the peer on the socket, the owner of a folder it lies in.
+// Tests stand in for the kernel's answers.
+struct InstanceChannelTrust {
+    std::function<bool(uid_t peerUid)> isOurPeer = [](uid_t uid) { return uid == ::geteuid(); };
+    std::function<bool(const QString &folder, uid_t ownerUid)> isOurFolder = [](const QString &, uid_t uid) {
+        return uid == ::geteuid();
+    };
 };
 
 // Keeps Zavik to one running process per user. The holder of the lock in the per-user runtime folder is
@@ -32,7 +43,7 @@ class InstanceChannel : public QObject {
 
 public:
     using Reply = std::function<void(const QString &reply)>;
-    using PeerCheck = std::function<bool(uid_t peerUid)>;
+    using Trust = InstanceChannelTrust;
 
     // Room for a shared selection of tens of thousands of paths in one URL.
     static constexpr qsizetype maximumFrameBytes = 8 * 1024 * 1024;
@@ -55,23 +66,24 @@ public:
     void release();
     // Once claimed: removes a socket left by a killed instance and listens. False when it cannot listen.
     bool listen();
-    // For tests: which peers are served; the same user by default.
-    void setPeerCheck(PeerCheck check) { m_peerCheck = std::move(check); }
+    // For tests.
+    void setTrust(Trust trust) { m_trust = std::move(trust); }
 
-    QString socketPath() const { return socketPathFor(m_directory); }
+    // Where this instance listens; before it does, where it would be looked for.
+    QString socketPath() const;
     // The socket beside the lock in `directory`; where that path is too long to bind, a short one in a
-    // private folder of this user's under /tmp named after `directory`, so the instance and every process
-    // that calls it arrive at the same socket.
+    // private folder of this user's under /tmp: the one the instance recorded in `directory`, else the
+    // one named after `directory`, so the instance and every process that calls it arrive at one socket.
     static QString socketPathFor(const QString &directory);
 
     // Whether the request fits in one frame the instance takes.
     static bool fits(const InstanceRequest &request);
     // Hands one request to the instance and waits, at most `wait` in all, for its reply. Connecting is
     // retried during the wait, since an instance that holds the lock may not be listening yet. A request
-    // that does not fit is refused before anything is sent.
-    static std::expected<QString, InstanceChannelError> send(const InstanceRequest &request,
-                                                             const QString &directory,
-                                                             std::chrono::milliseconds wait);
+    // that does not fit is refused before anything is sent; a socket in a folder not ours alone, or one
+    // that another user listens on, is not sent to. `trust`: for tests.
+    static std::expected<QString, InstanceChannelError> send(const InstanceRequest &request, const QString &directory,
+                                                             std::chrono::milliseconds wait, const Trust &trust = {});
 
 Q_SIGNALS:
     void urlReceived(const QString &url, const QString &startupToken);
@@ -80,13 +92,15 @@ Q_SIGNALS:
     void reopenRequested(const QString &startupToken);
 
 private:
+    std::optional<QString> listeningPath() const;
     void accept();
     void serve(QLocalSocket *socket);
 
     QString m_directory;
+    QString m_socketPath; // once listening
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer *m_server = nullptr;
-    PeerCheck m_peerCheck = &InstanceChannel::isSameUser;
+    Trust m_trust;
 };
 
 // Frames of the channel: a 32-bit big-endian length, then that many bytes.

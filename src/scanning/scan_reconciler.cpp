@@ -20,6 +20,7 @@ ScanResult scanFolders(const QList<MonitoredFolder> &folders, DirectorySnapshotC
     for (const MonitoredFolder &folder : folders) {
         if (cancel.isCancelled()) {
             result.files = std::move(records);
+            result.isCutShort = true;
             return result;
         }
         if (!folder.isEnabled) {
@@ -30,6 +31,7 @@ ScanResult scanFolders(const QList<MonitoredFolder> &folders, DirectorySnapshotC
             scanner->scan(folder, FileScanner::unlimited, cache, prune, cancel, &result.undecodableNames);
         if (cancel.isCancelled()) {
             result.files = std::move(records);
+            result.isCutShort = true;
             return result;
         }
         MonitoredFolder scanned = folder;

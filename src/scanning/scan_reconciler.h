@@ -20,10 +20,12 @@ struct ScanResult {
     std::optional<QList<FileRecord>> contentIndexUpdatedFiles; // left absent by the scan
     QList<QUrl> contentIndexRemovedURLs;                       // left empty by the scan
     QList<UndecodableNames> undecodableNames;                  // entries left out for their names, by folder
+    bool isCutShort = false; // the walk was cancelled before its end: the lists hold only part of the folders
 
     auto fields() const
     {
-        return std::tie(folders, files, contentIndexUpdatedFiles, contentIndexRemovedURLs, undecodableNames);
+        return std::tie(folders, files, contentIndexUpdatedFiles, contentIndexRemovedURLs, undecodableNames,
+                        isCutShort);
     }
 };
 

@@ -1,13 +1,11 @@
 #include "store/batch_log_tally.h"
 
-#include "store/organized_item_count.h"
-
 void BatchLogTally::record(const OperationLog &log)
 {
     m_outcomes.insert(log.id, log.outcome);
     // A completed log amended to failed no longer counts its item.
     if (log.outcome == OperationLogOutcome::completed)
-        m_openCompleted.insert(log.id, log);
+        m_openCompleted.insert(log.id, OrganizedStep::of(log));
     else
         m_openCompleted.remove(log.id);
 }

@@ -33,22 +33,37 @@ private:
 
 } // namespace
 
+OrganizedStep OrganizedStep::of(const OperationLog &log)
+{
+    return {zavik::standardizedPath(log.sourceURL), zavik::standardizedPath(log.destinationURL), log.actionKind,
+            log.isFolder};
+}
+
 OrganizedItemCount organizedItemCount(const QList<OperationLog> &logs)
+{
+    QList<OrganizedStep> steps;
+    steps.reserve(logs.size());
+    for (const OperationLog &log : logs)
+        steps.append(OrganizedStep::of(log));
+    return organizedItemCount(steps);
+}
+
+OrganizedItemCount organizedItemCount(const QList<OrganizedStep> &steps)
 {
     PlaceGroups groups;
     QList<qsizetype> sources;
-    sources.reserve(logs.size());
-    for (const OperationLog &log : logs) {
-        const qsizetype source = groups.place(zavik::standardizedPath(log.sourceURL));
+    sources.reserve(steps.size());
+    for (const OrganizedStep &step : steps) {
+        const qsizetype source = groups.place(step.sourcePath);
         sources.append(source);
-        if (zavik::engine::isRelocating(log.actionKind)) groups.join(source, groups.place(zavik::standardizedPath(log.destinationURL)));
+        if (zavik::engine::isRelocating(step.actionKind)) groups.join(source, groups.place(step.destinationPath));
     }
     QSet<qsizetype> items;
     QSet<qsizetype> folders;
-    for (qsizetype index = 0; index < logs.size(); ++index) {
+    for (qsizetype index = 0; index < steps.size(); ++index) {
         const qsizetype item = groups.group(sources[index]);
         items.insert(item);
-        if (logs[index].isFolder) folders.insert(item);
+        if (steps[index].isFolder) folders.insert(item);
     }
     return {items.size(), folders.size()};
 }

@@ -13,9 +13,21 @@ struct OrganizedItemCount {
     auto fields() const { return std::tie(items, folders); }
 };
 
+// What of one log the count reads: where its item stood, where the log took it, and how.
+struct OrganizedStep {
+    QString sourcePath;      // standardized
+    QString destinationPath; // standardized
+    RuleActionKind actionKind = RuleActionKind::moveToFolder;
+    bool isFolder = false;
+
+    static OrganizedStep of(const OperationLog &log);
+    bool operator==(const OrganizedStep &) const = default;
+};
+
 // In any order. A log that carries its item elsewhere (a move, a rename, to the Trash) joins its source to
 // its destination; a copy or an archive leaves its item where it was, and what it made is not counted.
 OrganizedItemCount organizedItemCount(const QList<OperationLog> &logs);
+OrganizedItemCount organizedItemCount(const QList<OrganizedStep> &steps);
 // The items that the completed logs of one batch among `logs` acted on.
 OrganizedItemCount organizedItemCount(const QList<OperationLog> &logs, const QUuid &executionBatchID);
 

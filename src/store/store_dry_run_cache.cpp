@@ -106,14 +106,16 @@ void ZavikStore::refreshScannedFilesForRuleDryRun(std::shared_ptr<QPromise<void>
     setIsScanning(true);
     setStatusMessage(ZavikLocalizer::phrase(QStringLiteral("正在为 Dry Run 刷新文件夹快照..."), m_appLanguage));
     // Never resolved: a refresh is not the first indexing a person would want to hear about.
-    startScan(folders, activeScanRootPaths(folders), m_isBackgroundAutomationRunning,
-              [this, promise, folders, scanID](ScanResult result, const QList<FileRecord> &previous) {
-                  if (!finishScan(std::move(result), previous, folders, ScanTrigger::stateRefresh, scanID))
-                      return promise->finish();
-                  // A folder added or switched on meanwhile is what the Dry Run is about to read.
-                  scanAll(ScanTrigger::stateRefresh);
-                  waitForScan(promise);
-              });
+    startScan(
+        folders, activeScanRootPaths(folders), m_isBackgroundAutomationRunning,
+        [this, promise, folders, scanID](ScanResult result, const QList<FileRecord> &previous) {
+            if (!finishScan(std::move(result), previous, folders, ScanTrigger::stateRefresh, scanID))
+                return promise->finish();
+            // A folder added or switched on meanwhile is what the Dry Run is about to read.
+            scanAll(ScanTrigger::stateRefresh);
+            waitForScan(promise);
+        },
+        false, [promise] { promise->finish(); });
 }
 
 void ZavikStore::waitForScan(std::shared_ptr<QPromise<void>> promise)

@@ -23,7 +23,7 @@ QList<FileRecord> inIndexedRoots(const QList<FileRecord> &files, const QStringLi
 ScanResult ZavikStore::runScanJobAgainstBaseline(const QList<MonitoredFolder> &folders, DirectorySnapshotCache &cache,
                                                  ScanBaselineStore &baseline, const QStringList &activeRootPaths,
                                                  bool prune, const std::function<QDateTime()> &now,
-                                                 const FileScanner *scanner)
+                                                 const FileScanner *scanner, const CancellationToken &cancellation)
 {
     // Read before the walk: the job stores its own listings over these.
     const QStringList missing = baseline.missingRoots(activeRootPaths);
@@ -43,7 +43,8 @@ ScanResult ZavikStore::runScanJobAgainstBaseline(const QList<MonitoredFolder> &f
         cache.hydrate(snapshots);
     }
 
-    ScanResult result = runScanJob(folders, cache, baseline, activeRootPaths, prune, {}, now, scanner);
+    ScanResult result = runScanJob(folders, cache, baseline, activeRootPaths, prune, cancellation, now, scanner);
+    if (result.isCutShort) return result;
     result.contentIndexUpdatedFiles =
         ScanReconciler::changedFiles(inIndexedRoots(result.files, activeRootPaths, indexedRoots), known);
     result.contentIndexRemovedURLs = ScanReconciler::removedFileURLs(result.files, known);

@@ -101,8 +101,11 @@ ScanResult ZavikStore::runScanJob(const QList<MonitoredFolder> &folders, Directo
     // document. Once per process, before the first walk remembers anything of its own.
     if (cache.creators().directoryCount() == 0) cache.creators().hydrate(baseline.loadCreators(everyRoot));
     ScanResult result = ScanReconciler::scanFolders(folders, &cache, prune, cancellation, now, scanner);
+    // A walk given up is taken by no state, so the baseline keeps what the state was last compared with:
+    // the next launch still sees the changes this walk came upon.
+    if (result.isCutShort) return result;
     baseline.persistAsynchronously(cache.takeDirtyPaths(), cache.creators().takeChanged());
-    if (!cancellation.isCancelled() && !activeRootPaths.isEmpty())
+    if (!activeRootPaths.isEmpty())
         baseline.markRootsIndexed(activeRootPaths, now ? now() : QDateTime::currentDateTimeUtc());
     return result;
 }
@@ -139,19 +142,31 @@ void ZavikStore::scanAll(ScanTrigger trigger)
 
 void ZavikStore::startScan(const QList<MonitoredFolder> &folders, const QStringList &activeRootPaths, bool prune,
                            std::function<void(ScanResult result, const QList<FileRecord> &previousFiles)> whenScanned,
-                           bool againstBaseline)
+                           bool againstBaseline, std::function<void()> whenGivenUp)
 {
+    // A walk of a large home takes a while; a quit would otherwise wait for it, and a run waiting for it
+    // (▶, a Dry Run) would hold the quit until the program is ended hard.
     const auto work = [folders, activeRootPaths, prune, againstBaseline, cache = m_directorySnapshotCache.get(),
-                       baseline = m_scanBaselineStore.get(), scanner = m_scanner.get(), now = m_dependencies.now] {
+                       baseline = m_scanBaselineStore.get(), scanner = m_scanner.get(), now = m_dependencies.now,
+                       quitting = m_quitting] {
         if (againstBaseline)
-            return runScanJobAgainstBaseline(folders, *cache, *baseline, activeRootPaths, prune, now, scanner);
-        return runScanJob(folders, *cache, *baseline, activeRootPaths, prune, {}, now, scanner);
+            return runScanJobAgainstBaseline(folders, *cache, *baseline, activeRootPaths, prune, now, scanner,
+                                             quitting);
+        return runScanJob(folders, *cache, *baseline, activeRootPaths, prune, quitting, now, scanner);
     };
     QFuture<ScanResult> future =
         promisedResult<ScanResult>([this](std::function<void()> job) { runInBackground(std::move(job)); }, work);
-    zavik::continueIn(this, future, [previous = m_files, whenScanned = std::move(whenScanned)](ScanResult result) {
-        whenScanned(std::move(result), previous);
-    });
+    zavik::continueIn(this, future,
+                      [this, previous = m_files, whenScanned = std::move(whenScanned),
+                       whenGivenUp = std::move(whenGivenUp)](ScanResult result) {
+                          // Part of the folders is not what they hold: the list and the state stay as they were.
+                          if (result.isCutShort) {
+                              setIsScanning(false);
+                              if (whenGivenUp) whenGivenUp();
+                              return;
+                          }
+                          whenScanned(std::move(result), previous);
+                      });
 }
 
 bool ZavikStore::finishScan(ScanResult result, const QList<FileRecord> &previousFiles,

@@ -69,7 +69,8 @@ ZavikStore::ZavikStore(ZavikStoreDependencies dependencies, QObject *parent)
         dataSubdirectory(m_dependencies.dataDirectory, QStringLiteral("TransfersUnderWay")));
     m_organizer = executionService();
     m_ledgerHandOff.setMaxThreadCount(1);
-    m_scanner = std::make_unique<FileScanner>();
+    m_scanner = m_dependencies.gitTrackedFiles ? std::make_unique<FileScanner>(m_dependencies.gitTrackedFiles)
+                                               : std::make_unique<FileScanner>();
     m_directorySnapshotCache = std::make_unique<DirectorySnapshotCache>(DirectorySnapshotCache::defaultByteBudget);
     m_secureStorage = makeSecureStorage(m_dependencies);
     m_ruleSyncKey = std::make_shared<RuleSyncKey>(m_dependencies.keyStore ? m_dependencies.keyStore

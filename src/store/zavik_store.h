@@ -1249,7 +1249,7 @@ private:
     // Scanning, content index and Dry Run scan cache
     void startScan(const QList<MonitoredFolder> &folders, const QStringList &activeRootPaths, bool prune,
                    std::function<void(ScanResult result, const QList<FileRecord> &previousFiles)> whenScanned,
-                   bool againstBaseline = false);
+                   bool againstBaseline = false, std::function<void()> whenGivenUp = {});
     // Publishes a scan the store started; true when the enabled folders moved meanwhile.
     bool finishScan(ScanResult result, const QList<FileRecord> &previousFiles,
                     const QList<MonitoredFolder> &scannedFolders, ScanTrigger trigger, const QUuid &scanID);
@@ -1592,7 +1592,8 @@ public:
     static ScanResult runScanJobAgainstBaseline(const QList<MonitoredFolder> &folders, DirectorySnapshotCache &cache,
                                                 ScanBaselineStore &baseline, const QStringList &activeRootPaths,
                                                 bool prune, const std::function<QDateTime()> &now = {},
-                                                const FileScanner *scanner = nullptr);
+                                                const FileScanner *scanner = nullptr,
+                                                const zavik::CancellationToken &cancellation = {});
 
 private:
     // What a quit would lose: the coordinator's files not yet handed on and those restored but not queued.

@@ -63,6 +63,8 @@ struct ZavikStoreDependencies {
     // The Trash monitor behind the application sweep, given the callback for each changed path; the real
     // one when empty.
     std::function<std::unique_ptr<TrashMonitor>(TrashMonitor::OnTrashChanged onChange)> makeTrashMonitor;
+    // Scanning: lists the files git tracks in a repository the walk meets; git itself when empty.
+    FileScanner::GitRunner gitTrackedFiles;
     // Execution and Dry Runs: the creation date of a file's folder, for the new-folder guard.
     std::function<std::optional<QDateTime>(const QUrl &fileURL)> sourceDirectoryCreatedAt =
         &FileScanner::sourceDirectoryCreatedAt;

@@ -1,6 +1,7 @@
 #include "updates/signed_updater.h"
 
 #include "platform/update_signature.h"
+#include "updates/restart_handover.h"
 #include "updates/update_download.h"
 #include "updates/update_installation.h"
 
@@ -31,7 +32,11 @@ SignedUpdaterEnvironment SignedUpdaterEnvironment::standard(std::function<ZavikL
     environment.arguments = QCoreApplication::arguments().mid(1);
     environment.mayReplace = mayReplaceExecutable;
     environment.start = [](const QString &program, const QStringList &arguments) {
-        return QProcess::startDetached(program, arguments);
+        QProcess process;
+        process.setProgram(program);
+        process.setArguments(arguments);
+        process.setProcessEnvironment(RestartHandover::environmentReplacing(QCoreApplication::applicationPid()));
+        return process.startDetached();
     };
     environment.language = std::move(language);
     return environment;
@@ -152,13 +157,16 @@ void SignedUpdater::installAndRestart()
         return;
     }
     discardStagedUpdate();
-    // The new program reads the state as it starts, so it starts only once this one has stopped its runs
-    // and written what they did. By then nothing is left to show a failure in: the next start of Zavik is
-    // the new version anyway.
-    m_environment.quitThen([start = m_environment.start, program = m_environment.executablePath,
-                            arguments = m_environment.arguments] {
-        if (!start(program, arguments)) qCWarning(lcUpdater, "The updated program did not start");
-    });
+    // Started while this program still runs, so that one that does not start is said and this one goes on;
+    // it becomes Zavik only once this one has stopped its runs, written what they did and ended.
+    if (!m_environment.start(m_environment.executablePath, m_environment.arguments)) {
+        qCWarning(lcUpdater, "The updated program did not start");
+        const UpdateError error{UpdateError::Kind::cannotStart, m_environment.executablePath};
+        m_panel.showError(error); // the user asked for a restart that is not coming
+        Q_EMIT installationFailed(error);
+        return;
+    }
+    m_environment.quit();
 }
 
 void SignedUpdater::installStagedUpdateAtQuit()

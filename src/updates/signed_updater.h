@@ -20,14 +20,14 @@ struct SignedUpdaterEnvironment {
     QStringList arguments;  // handed to the restarted program
     qint64 sizeLimit = 512ll * 1024 * 1024;
     std::function<bool(const QString &target)> mayReplace;
+    // Starts the updated program; false when it does not start.
     std::function<bool(const QString &program, const QStringList &arguments)> start;
-    // The program's way out: its runs stop after their files under way, what it holds is written, and then,
-    // as the very last step, `lastStep` runs.
-    std::function<void(std::function<void()> lastStep)> quitThen;
+    // The program's way out: its runs stop after their files under way and what it holds is written.
+    std::function<void()> quit;
     std::function<ZavikLanguage()> language;
 
-    // $XDG_CACHE_HOME/Zavik/Updates, this executable and its arguments, a detached start; no way out, which
-    // the program gives.
+    // $XDG_CACHE_HOME/Zavik/Updates, this executable and its arguments, a detached start of a program that
+    // waits for this one to end (see RestartHandover); no way out, which the program gives.
     static SignedUpdaterEnvironment standard(std::function<ZavikLanguage()> language);
 };
 

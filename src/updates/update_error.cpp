@@ -28,6 +28,8 @@ const char16_t *sourcePhrase(UpdateError::Kind kind)
         return u"无法保存更新：%@";
     case Kind::notPermitted:
         return u"无法安装更新：你没有替换 %@ 的权限。";
+    case Kind::cannotStart:
+        return u"更新已安装，但新版本无法启动：%@。Zavik 继续运行当前版本。";
     }
     return u"";
 }

@@ -18,6 +18,7 @@ struct UpdateError {
         badSignature,        // the file is not signed with the built-in key
         cannotStore,         // the download or the new executable could not be written
         notPermitted,        // the user may not replace the installed executable
+        cannotStart,         // the installed executable did not start
     };
 
     Kind kind = Kind::transportFailed;

@@ -43,10 +43,10 @@ public:
 
     // The program's one instance, on the signed updater with the build's feed and key.
     static ZavikUpdateService &shared();
-    // The shared updater's panel, and the program's way out that it restarts by, `lastStep` starting the
-    // updated program.
+    // The shared updater's panel, and the program's way out that it leaves by once the updated program has
+    // started.
     static UpdatePanelModel &sharedPanel();
-    static void setSharedQuitForRestart(std::function<void(std::function<void()> lastStep)> quit);
+    static void setSharedQuitForRestart(std::function<void()> quit);
 
     std::optional<QString> availableVersion() const { return m_availableVersion; }
     std::optional<QString> updateStatusMessage() const { return m_updateStatusMessage; }

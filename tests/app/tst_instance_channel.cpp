@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -58,6 +59,8 @@ int runRole(const QByteArray &role, int argc, char **argv)
 }
 
 } // namespace
+
+using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(InstanceRequest)
 
@@ -209,53 +212,67 @@ private Q_SLOTS:
         QCOMPARE(client->readAllStandardOutput(), QByteArray("done open-rules\n"));
     }
 
-    // The short folder lies in a place everyone writes to: one that is not ours alone is used by neither
-    // side, as what a client sends there could be read by whoever made it.
-    void aSharedShortSocketFolderIsNotUsed()
+    // The short folder lies in a place everyone writes to, under a name anyone can foresee: one that is not
+    // ours alone (another user made it first, or left it open to others) is not used by either side, as
+    // what a client sends there could be read by whoever made it. The instance says so in its log and
+    // listens in a private folder of its own instead, which it records beside the lock, where a client
+    // finds it. Before, the instance did not start at all.
+    void aShortSocketFolderTakenByAnotherIsNotUsed_data()
     {
-        m_directory += QString(InstanceChannel::maximumSocketPathBytes, u'x');
-        const QString folder = QFileInfo(InstanceChannel::socketPathFor(m_directory)).path();
-        QVERIFY(QDir().mkpath(folder));
-        const auto removeFolder = qScopeGuard([&] { QDir(folder).removeRecursively(); });
-        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                                  QFileDevice::ReadOther | QFileDevice::WriteOther |
-                                                  QFileDevice::ExeOther));
+        QTest::addColumn<bool>("someoneElses"); // else ours but open to others
+        QTest::newRow("another user's") << true;
+        QTest::newRow("open to others") << false;
+    }
+
+    void aShortSocketFolderTakenByAnotherIsNotUsed()
+    {
+        QFETCH(bool, someoneElses);
+        // A runtime folder of each row's own, which no earlier row recorded a socket in.
+        m_directory +=
+            (someoneElses ? u"-theirs-"_s : u"-open-"_s) + QString(InstanceChannel::maximumSocketPathBytes, u'x');
+        const QString taken = QFileInfo(InstanceChannel::socketPathFor(m_directory)).path();
+        QVERIFY(QDir().mkpath(taken));
+        QString used;
+        const auto removeFolders = qScopeGuard([&] {
+            QDir(taken).removeRecursively();
+            if (!used.isEmpty()) QDir(used).removeRecursively();
+        });
+        InstanceChannel::Trust trust;
+        if (someoneElses)
+            // The test may run as root, who can make a folder anybody's: the kernel's word on the owner is
+            // stood in for instead.
+            trust.isOurFolder = [taken](const QString &folder, uid_t owner) {
+                return folder != taken && owner == ::geteuid();
+            };
+        else
+            QVERIFY(QFile::setPermissions(taken, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                     QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                     QFileDevice::WriteOther | QFileDevice::ExeOther));
+        // Before the instance has said where it listens, a client does not send there.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("refused a socket folder")));
+        const std::expected<QString, InstanceChannelError> early =
+            InstanceChannel::send(InstanceRequest{InstanceRequest::Kind::url, QStringLiteral("zavik://open"), {}},
+                                  m_directory, std::chrono::milliseconds(0), trust);
+        QVERIFY(!early);
+        QCOMPARE(early.error(), InstanceChannelError::unsafeDirectory);
 
         InstanceChannel channel(m_directory);
         QCOMPARE(channel.claim(), Claim(true));
-        QVERIFY(!channel.listen());
-        const std::expected<QString, InstanceChannelError> reply =
-            InstanceChannel::send(InstanceRequest{InstanceRequest::Kind::url, QStringLiteral("zavik://open"), {}},
-                                  m_directory, std::chrono::milliseconds(0));
-        QVERIFY(!reply);
-        QCOMPARE(reply.error(), InstanceChannelError::unsafeDirectory);
-    }
-
-    void refusesAnotherUser()
-    {
-        QVERIFY(InstanceChannel::isSameUser(::geteuid()));
-        QVERIFY(!InstanceChannel::isSameUser(::geteuid() + 1));
-
-        InstanceChannel channel(m_directory);
-        QVERIFY(channel.claim().value_or(false));
+        channel.setTrust(trust);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("refused the socket folder")));
         QVERIFY(channel.listen());
-        answerActions(channel);
-        QList<uid_t> seen;
-        channel.setPeerCheck([&](uid_t uid) {
-            seen.append(uid);
-            return InstanceChannel::isSameUser(uid + 1); // as if the peer were someone else
-        });
-        auto refused = start("client", {QStringLiteral("--action=open-rules")});
-        QVERIFY(finish(*refused));
-        QCOMPARE(refused->exitCode(), 1);
-        QCOMPARE(refused->readAllStandardOutput(), QByteArray());
-        QVERIFY(!seen.isEmpty());
-        QCOMPARE(seen.first(), ::geteuid()); // the kernel's word on the peer, not the peer's
+        used = QFileInfo(channel.socketPath()).path();
+        QVERIFY(used != taken);
+        QVERIFY(QDir(taken).isEmpty());
+        QVERIFY(QFile::encodeName(channel.socketPath()).size() <= InstanceChannel::maximumSocketPathBytes);
+        QCOMPARE(QFileInfo(used).ownerId(), ::geteuid());
+        QCOMPARE(QFile::permissions(used) & 0x0077, QFileDevice::Permissions());
+        QCOMPARE(InstanceChannel::socketPathFor(m_directory), channel.socketPath());
 
-        channel.setPeerCheck(&InstanceChannel::isSameUser);
-        auto served = start("client", {QStringLiteral("--action=open-rules")});
-        QVERIFY(finish(*served));
-        QCOMPARE(served->readAllStandardOutput(), QByteArray("done open-rules\n"));
+        answerActions(channel);
+        auto client = start("client", {QStringLiteral("--action"), QStringLiteral("open-rules")});
+        QVERIFY(finish(*client));
+        QCOMPARE(client->readAllStandardOutput(), QByteArray("done open-rules\n"));
     }
 
     // The instance would drop it unread: the sender learns why without reaching for one.

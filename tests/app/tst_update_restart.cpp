@@ -1,6 +1,8 @@
-// Install and Restart pressed while a run moves files leaves by the program's quit road: the run stops after
-// its file under way, every file is recorded and the state written before the new program starts, and the
-// old process writes nothing after that, since the new one has read it by then.
+// Install and Restart pressed while a run moves files. The updated program is started first, while a program
+// that does not start can still be said: then the user is told and Zavik goes on with its run. One that
+// starts waits for this process to end before it becomes Zavik (see tst_zavik_process), and this one leaves by
+// the program's quit road: the run stops after its file under way, and every file is recorded and the state
+// written by the time the process ends.
 
 #include "app/program_quit.h"
 #include "persistence/app_state_store.h"
@@ -14,23 +16,21 @@
 
 using namespace std::chrono_literals;
 
-namespace {
-
-// What the new program finds on disk when it starts.
-struct DiskAtStart {
-    QByteArray stateFile;
-    PersistedAppState state;
-    QList<OperationLog> ledger;
-};
-
-} // namespace
-
 class TestUpdateRestart : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void restartsOnlyOnceTheRunIsRecordedAndTheStateWritten()
+    void restartDuringARun_data()
     {
+        QTest::addColumn<bool>("starts"); // whether the updated program starts
+        QTest::newRow("the updated program starts") << true;
+        // Before, the program had quit by then and only a log line told of it.
+        QTest::newRow("the updated program does not start") << false;
+    }
+
+    void restartDuringARun()
+    {
+        QFETCH(bool, starts);
         RunFixture r;
         QCoreApplication::processEvents(); // start-up's own look at the keep-alive agent comes first
         r.store.setKeepAliveAfterDockQuit(true);
@@ -41,18 +41,13 @@ private Q_SLOTS:
         storage.keyCache = std::make_shared<zavik::EncryptionKeyCache>();
         AppStateStore reader(
             {.dataDirectory = r.f.dataPath(), .secureStorage = storage, .saveQueue = nullptr, .now = {}});
-        std::optional<DiskAtStart> atStart;
-        int starts = 0;
         SignedUpdaterFixture u;
+        u.starts = starts;
+        std::optional<QStringList> startedWhenLeaving;
         u.adjust = [&](SignedUpdaterEnvironment &environment) {
-            environment.quitThen = [&](std::function<void()> lastStep) { quit.requestedForRestart(lastStep); };
-            environment.start = [&](const QString &, const QStringList &) {
-                ++starts;
-                const auto state = reader.load(true);
-                if (!state || !*state) qFatal("no state on disk when the new program starts");
-                atStart = DiskAtStart{readFile(reader.encryptedStatePath()), **state,
-                                      r.store.operationLedgerStore().loadLogs()};
-                return true;
+            environment.quit = [&] {
+                startedWhenLeaving = u.started;
+                quit.requestedForRestart();
             };
         };
         u.stageGoodRelease();
@@ -65,35 +60,51 @@ private Q_SLOTS:
                 QMetaObject::invokeMethod(&quit, [&] { u.installNow(); }, Qt::BlockingQueuedConnection);
             return 0;
         };
-        r.startOnRoad(QStringLiteral("session"), plans);
+        const std::function<bool()> hasEnded = r.startOnRoad(QStringLiteral("session"), plans);
         QVERIFY(QTest::qWaitFor([&] {
             r.f.time.advance(50);
-            return exits > 0;
+            return starts ? exits > 0 : hasEnded();
         }));
+        QVERIFY(asked);
         QCOMPARE(u.installed(), newProgram);
-        QCOMPARE(starts, 0);
+
+        using Outcome = OperationLogOutcome;
+        if (!starts) {
+            // Told, in the panel that comes up, and the run goes on to its end.
+            QVERIFY(!startedWhenLeaving);
+            QVERIFY(u.updater->panel().isVisible());
+            QCOMPARE(u.updater->panel().state(), UpdatePanelModel::State::error);
+            QVERIFY2(u.updater->panel().message().contains(QStringLiteral("could not be started")),
+                     qPrintable(u.updater->panel().message()));
+            QVERIFY(QTest::qWaitFor(hasEnded));
+            QCOMPARE(exits, 0);
+            QVERIFY(!r.store.isQuitting());
+            QCOMPARE(r.logsWithOutcome(Outcome::completed).size(), 3);
+            QCOMPARE(r.store.operationBatches().first().status, OperationBatchStatus::completed);
+            QVERIFY(r.store.keepAliveAfterDockQuit());
+            return;
+        }
+
+        QCOMPARE(exits, 1);
+        QCOMPARE(startedWhenLeaving, std::optional(QStringList{u.executable, QStringLiteral("--background-agent")}));
         // The event loop has ended: the delegate's last steps, then the program's own.
         r.store.prepareForTermination();
-        QVERIFY(quit.finishAfterEventLoop(3s));
-
-        QCOMPARE(starts, 1);
-        QVERIFY(atStart);
-        QCOMPARE(atStart->state.operationBatches.size(), 1);
-        const OperationBatchRecord &batch = atStart->state.operationBatches.first();
+        QVERIFY(r.store.finishWorkBeforeExit(3s));
+        const auto state = reader.load(true);
+        QVERIFY(state && *state);
+        QCOMPARE((**state).operationBatches.size(), 1);
+        const OperationBatchRecord &batch = (**state).operationBatches.first();
         QCOMPARE(batch.status, OperationBatchStatus::interrupted);
         QCOMPARE(batch.completedCount, 2);
-        QList<OperationLogOutcome> outcomes;
+        const QList<OperationLog> ledger = r.store.operationLedgerStore().loadLogs();
+        QList<Outcome> outcomes;
         for (const OrganizationPlan &plan : plans) {
-            const auto log = std::ranges::find(atStart->ledger, plan.sourceURL, &OperationLog::sourceURL);
-            QVERIFY2(log != atStart->ledger.cend(), qPrintable(plan.file.name));
+            const auto log = std::ranges::find(ledger, plan.sourceURL, &OperationLog::sourceURL);
+            QVERIFY2(log != ledger.cend(), qPrintable(plan.file.name));
             outcomes.append(log->outcome);
         }
-        QCOMPARE(outcomes, (QList{OperationLogOutcome::completed, OperationLogOutcome::completed,
-                                  OperationLogOutcome::interrupted}));
-        // Nothing written after the start, and the new program keeps the keep-alive agent.
-        r.f.settle();
-        QCOMPARE(readFile(reader.encryptedStatePath()), atStart->stateFile);
-        QCOMPARE(r.store.operationLedgerStore().loadLogs().size(), atStart->ledger.size());
+        QCOMPARE(outcomes, (QList{Outcome::completed, Outcome::completed, Outcome::interrupted}));
+        // The updated program takes the keep-alive agent on.
         QCOMPARE(exits, 1);
         QVERIFY(r.store.keepAliveAfterDockQuit());
     }

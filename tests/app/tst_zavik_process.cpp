@@ -41,6 +41,22 @@ struct Session {
         process.start(qEnvironmentVariable("ZAVIK_PROGRAM"), arguments);
         QVERIFY2(process.waitForStarted(), qPrintable(process.errorString()));
     }
+    // Whether the process listens, once it does or has ended: the socket appears only then.
+    bool listens(const QProcess &process) const
+    {
+        return QTest::qWaitFor(
+                   [&] { return QFileInfo::exists(socketPath()) || process.state() == QProcess::NotRunning; },
+                   60'000) &&
+               process.state() == QProcess::Running;
+    }
+    // What another `zavik` with these arguments printed, once it has ended.
+    QString answer(const QStringList &arguments)
+    {
+        QProcess other;
+        start(other, arguments);
+        if (!other.waitForFinished(60'000) || other.exitCode() != 0) return QStringLiteral("<failed>");
+        return QString::fromUtf8(other.readAllStandardOutput()).trimmed();
+    }
     QString socketPath() const
     {
         return InstanceChannel::socketPathFor(
@@ -97,16 +113,9 @@ private Q_SLOTS:
         });
         QProcess instance;
         session.start(instance);
-        // Ready once it listens.
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(session.socketPath()) || instance.state() == QProcess::NotRunning,
-                                 60'000);
-        QCOMPARE(instance.state(), QProcess::Running);
+        QVERIFY(session.listens(instance));
 
-        QProcess action;
-        session.start(action, {QStringLiteral("--action"), QStringLiteral("open-rules")});
-        QVERIFY(action.waitForFinished(60'000));
-        QCOMPARE(action.exitCode(), 0);
-        QCOMPARE(QString::fromUtf8(action.readAllStandardOutput()).trimmed(),
+        QCOMPARE(session.answer({QStringLiteral("--action"), QStringLiteral("open-rules")}),
                  QStringLiteral("Opened Zavik organization rules."));
 
         ::kill(static_cast<pid_t>(instance.processId()), SIGTERM);
@@ -114,6 +123,48 @@ private Q_SLOTS:
         QCOMPARE(instance.exitStatus(), QProcess::NormalExit);
         QCOMPARE(instance.exitCode(), 0);
         QVERIFY(QFileInfo::exists(session.statePath()));
+    }
+
+    // Install and Restart starts the updated program while the one it replaces still runs (and may still be
+    // writing): the new one waits for the old one to end before it becomes Zavik, where it would otherwise
+    // hand a reopen to the old one and exit, leaving no Zavik once that has ended.
+    void anUpdatedProgramWaitsForTheOneItReplaces()
+    {
+        Session session;
+        QProcess old;
+        session.start(old);
+        QVERIFY(session.listens(old));
+
+        QProcess updated;
+        session.environment.insert(QStringLiteral("ZAVIK_REPLACES_PROCESS"), QString::number(old.processId()));
+        session.environment.insert(QStringLiteral("QT_LOGGING_RULES"),
+                                   QStringLiteral("cc.vessam.zavik.Updater.info=true"));
+        session.start(updated);
+        const auto endUpdated = qScopeGuard([&] {
+            if (updated.state() == QProcess::NotRunning) return;
+            ::kill(static_cast<pid_t>(updated.processId()), SIGTERM);
+            updated.waitForFinished(60'000);
+        });
+        QByteArray said;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (said += updated.readAllStandardError()).contains("Waiting for the program this one replaces") ||
+                updated.state() == QProcess::NotRunning,
+            60'000);
+        QVERIFY2(updated.state() == QProcess::Running, said.constData());
+
+        ::kill(static_cast<pid_t>(old.processId()), SIGTERM);
+        QVERIFY(old.waitForFinished(60'000));
+        QCOMPARE(old.exitCode(), 0);
+        // Now it becomes Zavik: it listens, and answers the next `zavik`.
+        QVERIFY(session.listens(updated));
+        session.environment.remove(QStringLiteral("ZAVIK_REPLACES_PROCESS"));
+        QCOMPARE(session.answer({QStringLiteral("--action"), QStringLiteral("open-rules")}),
+                 QStringLiteral("Opened Zavik organization rules."));
+        QCOMPARE(updated.state(), QProcess::Running);
+
+        ::kill(static_cast<pid_t>(updated.processId()), SIGTERM);
+        QVERIFY(updated.waitForFinished(60'000));
+        QCOMPARE(updated.exitCode(), 0);
     }
 };
 

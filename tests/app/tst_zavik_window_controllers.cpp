@@ -3,6 +3,7 @@
 
 #include "app/application_windows.h"
 #include "app/zavik_app_sweep_panel_controller.h"
+#include "app/zavik_application_delegate.h"
 #include "app/zavik_history_panel_controller.h"
 #include "app/zavik_main_window_controller.h"
 #include "app/zavik_permission_window_controller.h"
@@ -18,6 +19,7 @@
 #include <QQuickItem>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 Q_IMPORT_QML_PLUGIN(Zavik_UiPlugin)
@@ -247,7 +249,8 @@ private Q_SLOTS:
         QVERIFY(ApplicationWindows::hasVisibleWindows());
     }
 
-    // The docked sidebar is always up: with only it on screen, a reopen still shows the main window.
+    // The docked sidebar is always up: with only it on screen, a reopen still shows the main window. A
+    // minimised window is not on screen either.
     void aResidentPanelIsNoOpenWindow()
     {
         QWindow sidebar;
@@ -257,6 +260,51 @@ private Q_SLOTS:
         QVERIFY(!ApplicationWindows::hasVisibleWindows());
         QWindow other;
         other.show();
+        QVERIFY(ApplicationWindows::hasVisibleWindows());
+        other.setWindowStates(Qt::WindowMinimized);
+        QVERIFY(!ApplicationWindows::hasVisibleWindows());
+    }
+
+    // A plain second `zavik` reaches the running one as a reopen: the main window comes back and forward
+    // whether the user closed or minimised it, in the state it had; one already on screen is left as it is.
+    // Before, a minimised window counted as on screen and stayed minimised.
+    void aSecondStartBringsTheMainWindowBack_data()
+    {
+        QTest::addColumn<QString>("left"); // how the user left the window
+        QTest::addColumn<Qt::WindowStates>("after");
+        QTest::newRow("closed") << u"closed"_s << Qt::WindowStates();
+        QTest::newRow("minimised") << u"minimised"_s << Qt::WindowStates();
+        QTest::newRow("minimised from maximised")
+            << u"minimised from maximised"_s << Qt::WindowStates(Qt::WindowMaximized);
+        QTest::newRow("on screen, maximised") << u"maximised"_s << Qt::WindowStates(Qt::WindowMaximized);
+    }
+    void aSecondStartBringsTheMainWindowBack()
+    {
+        QFETCH(QString, left);
+        Windows w;
+        ZavikApplicationDelegate delegate({
+            &w.store,
+            nullptr,
+            &w.sidebar,
+            [] {},
+            [&w](std::optional<AppSection> section) { w.main.show(section); },
+            [] {},
+            &ApplicationWindows::hasVisibleWindows,
+        });
+        QTemporaryDir runtime;
+        InstanceChannel channel(runtime.path());
+        delegate.listen(channel);
+        w.main.show();
+        QQuickWindow *const window = w.main.window();
+        if (left == u"closed") window->close();
+        if (left == u"minimised") window->setWindowStates(Qt::WindowMinimized);
+        if (left == u"minimised from maximised") window->setWindowStates(Qt::WindowMaximized | Qt::WindowMinimized);
+        if (left == u"maximised") window->setWindowStates(Qt::WindowMaximized);
+        QCOMPARE(ApplicationWindows::hasVisibleWindows(), left == u"maximised");
+
+        Q_EMIT channel.reopenRequested(QString());
+        QVERIFY(window->isVisible());
+        QTEST(window->windowStates(), "after");
         QVERIFY(ApplicationWindows::hasVisibleWindows());
     }
 

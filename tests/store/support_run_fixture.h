@@ -16,8 +16,13 @@ struct RunFixture {
     std::function<int(Step, const QString &)> faults;
     // Asked on the ledger's thread before each log is sealed for it.
     std::function<std::optional<zavik::PersistenceError>()> ledgerFaults;
+    // Asked on the walk's thread for each repository a scan meets; git itself when none.
+    FileScanner::GitRunner gitListing;
     StoreFixture f{[this](ZavikStoreDependencies &dependencies) {
         scheduling.install(dependencies);
+        dependencies.gitTrackedFiles = [this](const QString &root, const zavik::CancellationToken &cancel) {
+            return gitListing ? gitListing(root, cancel) : GitTrackedFiles{}(root, cancel);
+        };
         dependencies.fileFaults = [this](Step step, const QString &path) { return faults ? faults(step, path) : 0; };
         dependencies.ledgerFaults = [this] { return ledgerFaults ? ledgerFaults() : std::nullopt; };
     }};

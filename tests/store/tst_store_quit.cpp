@@ -3,11 +3,14 @@
 #include "persistence/operation_ledger_store.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QSemaphore>
+#include <QThread>
 #include <QtTest>
 
 #include <atomic>
 #include <cerrno>
+#include <utility>
 
 namespace {
 
@@ -37,6 +40,19 @@ QList<std::optional<OperationLogOutcome>> recordedOutcomes(RunFixture &r, const 
         outcomes.append(recorded ? std::optional(inHistory->outcome) : std::nullopt);
     }
     return outcomes;
+}
+
+// The store's one rule: text files moved into Sorted.
+OrganizationRule sortTextFilesOnly(RunFixture &r)
+{
+    OrganizationRule rule = r.rule;
+    rule.id = QUuid::createUuid();
+    rule.conditionKind = RuleConditionKind::fileExtension;
+    rule.conditionValue = QStringLiteral("txt");
+    rule.actionKind = RuleActionKind::moveToFolder;
+    rule.actionValue = QStringLiteral("Sorted");
+    r.store.setRules({rule});
+    return rule;
 }
 
 } // namespace
@@ -364,13 +380,7 @@ private Q_SLOTS:
     void quittingCutsADryRunStagingShort()
     {
         RunFixture r;
-        OrganizationRule rule = r.rule;
-        rule.id = QUuid::createUuid();
-        rule.conditionKind = RuleConditionKind::fileExtension;
-        rule.conditionValue = QStringLiteral("txt");
-        rule.actionKind = RuleActionKind::moveToFolder;
-        rule.actionValue = QStringLiteral("Sorted");
-        r.store.setRules({rule});
+        const OrganizationRule rule = sortTextFilesOnly(r);
         const QList<OrganizationPlan> queued = r.moves(2);
         QList<FileRecord> files;
         for (const OrganizationPlan &plan : queued)
@@ -395,6 +405,90 @@ private Q_SLOTS:
         QCOMPARE(r.store.plans(), QList<OrganizationPlan>{queued.first()});
         QCOMPARE(r.store.statusMessage(), quittingWithNoFileStatus); // a staging moves no file
         QVERIFY(waitForQuitWait(r, stopped));
+    }
+
+    // ▶ before any scan walks the watched folders first. A quit during that walk gives it up, as it does
+    // the walk of a Dry Run, which waits in the same place: the quit ends well before its first bound,
+    // the walk's thread is free, and nothing of the half-walked folders is taken into the file list or
+    // the state. Before, the walk ran to its end however long it took, and the quit waited out both bounds
+    // and then left the program to be ended hard.
+    void quittingGivesUpTheScanBeforeARun_data()
+    {
+        QTest::addColumn<bool>("dryRun"); // else ▶
+        QTest::newRow("▶") << false;
+        QTest::newRow("Dry Run") << true;
+    }
+
+    void quittingGivesUpTheScanBeforeARun()
+    {
+        QFETCH(bool, dryRun);
+        RunFixture r;
+        const OrganizationRule rule = sortTextFilesOnly(r);
+        // A project whose git listing takes as long as a large repository's: until the walk is given up,
+        // or until the test ends it.
+        QVERIFY(QDir().mkpath(r.home(QStringLiteral("Downloads/project/.git"))));
+        writeFile(r.home(QStringLiteral("Downloads/project/notes.txt")), "abc");
+        QSemaphore listing;
+        QSemaphore endListing;
+        r.gitListing = [&](const QString &, const zavik::CancellationToken &cancel) -> std::optional<QSet<QString>> {
+            listing.release();
+            while (!cancel.isCancelled() && !endListing.tryAcquire(1, 20)) {
+            }
+            return std::nullopt;
+        };
+        // Never scanned, so both walk the folders before they plan.
+        QList<MonitoredFolder> folders = r.store.folders();
+        for (MonitoredFolder &folder : folders)
+            folder.lastScannedAt.reset();
+        r.store.setFolders(folders);
+        r.scheduling.drain();
+        const QList<FileRecord> filesBefore = r.store.files();
+
+        QFuture<QList<OrganizationPlan>> staged;
+        if (dryRun)
+            staged = r.store.stageFreshPlansForDryRun(rule.id, false);
+        else
+            r.store.executeRule(rule.id);
+        r.scheduling.fireTimers();
+        QVERIFY(!r.scheduling.workers.isEmpty());
+        const std::unique_ptr<QThread> walk(QThread::create([work = std::exchange(r.scheduling.workers, {})] {
+            for (const std::function<void()> &job : work)
+                job();
+        }));
+        walk->start();
+        const auto endWalk = qScopeGuard([&] {
+            endListing.release();
+            walk->wait();
+        });
+        QVERIFY(listing.tryAcquire(1, 20'000));
+
+        const QFuture<void> stopped = r.store.stopRunsForQuit();
+        QVERIFY(!stopped.isFinished());
+        qint64 waited = 0;
+        // Well inside the first bound (five seconds) of the store's clock.
+        const bool endedInTime = QTest::qWaitFor(
+            [&] {
+                if (waited < 2'000) {
+                    r.f.time.advance(50);
+                    waited += 50;
+                }
+                return stopped.isFinished();
+            },
+            20'000);
+        QVERIFY2(endedInTime, qPrintable(QStringLiteral("still waiting after %1 ms").arg(waited)));
+        QVERIFY(walk->wait(20'000));
+        QVERIFY(!r.store.isScanning());
+        QCOMPARE(r.store.files(), filesBefore);
+        QVERIFY(std::ranges::none_of(
+            r.store.folders(), [](const MonitoredFolder &folder) { return folder.isEnabled && folder.lastScannedAt; }));
+        if (dryRun) {
+            QVERIFY(staged.isFinished());
+            QVERIFY(staged.result().isEmpty());
+        } else {
+            QVERIFY(r.store.ruleExecutionTask()->future.isFinished());
+            QVERIFY(!r.store.isPreparingRuleExecution());
+        }
+        QVERIFY(r.store.finishWorkBeforeExit(std::chrono::seconds(5)));
     }
 };
 

@@ -17,8 +17,8 @@ inline const QByteArray oldProgram = "#!/bin/sh\necho old\n";
 inline const QByteArray newProgram = "#!/bin/sh\necho new build 21\n";
 
 // A local feed offering one signed release, a temporary install folder with the "running" executable, and an
-// updater that restarts through a recording starter and way out; `adjust` may change its surroundings before
-// it is made.
+// updater that restarts through a recording starter (which starts or fails as `starts` says) and way out; `adjust` may
+// change its surroundings before it is made.
 struct SignedUpdaterFixture {
     QTemporaryDir root;
     LoopbackHttpServer server;
@@ -27,9 +27,10 @@ struct SignedUpdaterFixture {
     QString executable = root.filePath(QStringLiteral("bin/zavik"));
     QString cache = root.filePath(QStringLiteral("cache/Zavik/Updates"));
     bool mayReplace = true;
+    bool starts = true; // whether the new program starts
     QStringList started;
     int quits = 0;
-    std::function<void()> lastStep; // what the program's way out was handed to run last
+    QStringList startedAtQuit; // what had been started when the program was asked to leave
     std::function<void(SignedUpdaterEnvironment &)> adjust;
     std::unique_ptr<SignedUpdater> updater;
     std::function<void()> installNow;
@@ -61,12 +62,12 @@ struct SignedUpdaterFixture {
         environment.sizeLimit = sizeLimit;
         environment.mayReplace = [this](const QString &) { return mayReplace; };
         environment.start = [this](const QString &program, const QStringList &arguments) {
-            started = QStringList{program} + arguments;
-            return true;
+            if (starts) started = QStringList{program} + arguments;
+            return starts;
         };
-        environment.quitThen = [this](std::function<void()> last) {
+        environment.quit = [this] {
             ++quits;
-            lastStep = std::move(last);
+            startedAtQuit = started;
         };
         environment.language = [] { return ZavikLanguage::english; };
         if (adjust) adjust(environment);

@@ -27,22 +27,27 @@ private Q_SLOTS:
         QTest::addColumn<bool>("mayReplace");
         QTest::addColumn<int>("downloadError"); // -1: the download is accepted
         QTest::addColumn<int>("installError");  // -1: installed and restarted
+        QTest::addColumn<bool>("starts");       // whether the installed program starts
 
         const qint64 length = newProgram.size();
         QByteArray flipped = newProgram;
         flipped[10] = char(flipped[10] ^ 0x01);
         const int none = -1;
-        QTest::newRow("good") << 21ll << newProgram << length << 1'000'000ll << true << none << none;
+        QTest::newRow("good") << 21ll << newProgram << length << 1'000'000ll << true << none << none << true;
         QTest::newRow("one flipped byte")
-            << 21ll << flipped << length << 1'000'000ll << true << int(UpdateError::Kind::badSignature) << none;
+            << 21ll << flipped << length << 1'000'000ll << true << int(UpdateError::Kind::badSignature) << none << true;
         QTest::newRow("shorter than declared") << 21ll << newProgram.left(length - 1) << length << 1'000'000ll << true
-                                               << int(UpdateError::Kind::lengthMismatch) << none;
+                                               << int(UpdateError::Kind::lengthMismatch) << none << true;
         QTest::newRow("longer than declared") << 21ll << newProgram + "x" << length << 1'000'000ll << true
-                                              << int(UpdateError::Kind::lengthMismatch) << none;
+                                              << int(UpdateError::Kind::lengthMismatch) << none << true;
         QTest::newRow("over the limit") << 21ll << newProgram << length << 8ll << true
-                                        << int(UpdateError::Kind::tooLarge) << none;
-        QTest::newRow("not allowed to replace")
-            << 21ll << newProgram << length << 1'000'000ll << false << none << int(UpdateError::Kind::notPermitted);
+                                        << int(UpdateError::Kind::tooLarge) << none << true;
+        QTest::newRow("not allowed to replace") << 21ll << newProgram << length << 1'000'000ll << false << none
+                                                << int(UpdateError::Kind::notPermitted) << true;
+        // Installed, but it does not start: the user is told and this program goes on. Before, the program had
+        // already quit, and only a log line told of it.
+        QTest::newRow("installed, not starting") << 21ll << newProgram << length << 1'000'000ll << true << none
+                                                 << int(UpdateError::Kind::cannotStart) << false;
     }
 
     void checksDownloadsVerifiesAndInstalls()
@@ -54,10 +59,12 @@ private Q_SLOTS:
         QFETCH(bool, mayReplace);
         QFETCH(int, downloadError);
         QFETCH(int, installError);
+        QFETCH(bool, starts);
 
         SignedUpdaterFixture f;
         f.offer(build, served, newProgram, declaredLength, sizeLimit);
         f.mayReplace = mayReplace;
+        f.starts = starts;
         QSignalSpy failed(f.updater.get(), &Updater::failedToDownloadUpdate);
         QSignalSpy extracted(f.updater.get(), &Updater::didExtractUpdate);
         QSignalSpy finished(f.updater.get(), &Updater::updateCycleFinished);
@@ -88,21 +95,28 @@ private Q_SLOTS:
         if (installError >= 0) {
             QCOMPARE(installFailed.size(), 1);
             QCOMPARE(int(installFailed.at(0).at(0).value<UpdateError>().kind), installError);
-            QCOMPARE(f.installed(), oldProgram);
+            QCOMPARE(f.installed(), starts ? oldProgram : newProgram);
             QCOMPARE(f.quits, 0);
+            if (!starts) {
+                QVERIFY(f.updater->panel().isVisible());
+                QCOMPARE(f.updater->panel().message(),
+                         QStringLiteral("The update was installed, but the new version could not be started: %1. "
+                                        "Zavik keeps running the current version.")
+                             .arg(f.executable));
+            }
             QCOMPARE(QDir(f.root.filePath(QStringLiteral("bin"))).entryList(QDir::Files | QDir::Hidden),
                      QStringList{QStringLiteral("zavik")});
             return;
         }
         QCOMPARE(f.installed(), newProgram);
         QCOMPARE(modeOf(f.executable), mode_t(0755));
-        // The program leaves first; the new one starts only as the last step of its way out.
+        // The new program is started first, while a failure can still be said; then this one leaves.
         QCOMPARE(f.quits, 1);
-        QCOMPARE(f.started, QStringList());
+        QCOMPARE(f.startedAtQuit, (QStringList{f.executable, QStringLiteral("--background-agent")}));
+        f.started.clear();
         f.installNow(); // a second press while quitting asks for nothing more
         QCOMPARE(f.quits, 1);
-        f.lastStep();
-        QCOMPARE(f.started, (QStringList{f.executable, QStringLiteral("--background-agent")}));
+        QCOMPARE(f.started, QStringList());
         QCOMPARE(f.staged(), QStringList());
         QCOMPARE(QDir(f.root.filePath(QStringLiteral("bin"))).entryList(QDir::Files | QDir::Hidden),
                  QStringList{QStringLiteral("zavik")});

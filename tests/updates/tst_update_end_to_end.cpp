@@ -103,7 +103,7 @@ private Q_SLOTS:
         QVERIFY(QFile::setPermissions(executable, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         QStringList restartedWith;
         int quits = 0;
-        std::function<void()> lastStep;
+        QStringList restartedAtQuit;
         SignedUpdaterEnvironment environment;
         environment.cacheFolder = root.filePath(QStringLiteral("cache/Zavik/Updates"));
         environment.executablePath = executable;
@@ -113,9 +113,9 @@ private Q_SLOTS:
             restartedWith = QStringList{program} + arguments;
             return true;
         };
-        environment.quitThen = [&](std::function<void()> last) {
+        environment.quit = [&] {
             ++quits;
-            lastStep = std::move(last);
+            restartedAtQuit = restartedWith;
         };
         environment.language = [] { return ZavikLanguage::english; };
         const UpdateConfiguration configuration{server.url(QStringLiteral("/feed.xml")),
@@ -161,9 +161,8 @@ private Q_SLOTS:
         QCOMPARE(readFile(executable), releasedProgram);
         QVERIFY(QFileInfo(executable).isExecutable());
         QCOMPARE(quits, 1);
-        QVERIFY(restartedWith.isEmpty()); // only as the last step of the way out
-        lastStep();
-        QCOMPARE(restartedWith, (QStringList{executable, QStringLiteral("--background-agent")}));
+        // Started before the way out, which it waits for.
+        QCOMPARE(restartedAtQuit, (QStringList{executable, QStringLiteral("--background-agent")}));
     }
 };
 
