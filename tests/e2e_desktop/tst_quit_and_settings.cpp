@@ -194,7 +194,9 @@ private Q_SLOTS:
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 
-    // Started once more, the main window opens, and Ctrl+Q there ends Zavik.
+    // Started once more, the main window opens. Minimised, with no tray to find Zavik by, starting `zavik`
+    // again brings it back on screen (before, it stayed minimised though the second start said nothing was
+    // wrong); and Ctrl+Q there ends Zavik.
     void ctrlQInTheMainWindow()
     {
         if (hasTray()) QSKIP("a desktop with a tray");
@@ -202,6 +204,13 @@ private Q_SLOTS:
         QVERIFY(waitFor(phrase(QStringLiteral("新建规则")), QStringLiteral("push button")));
         m_mainWindow = waitForWindow();
         QVERIFY(m_mainWindow);
+        std::optional<QString> window;
+        QTRY_VERIFY_WITH_TIMEOUT((window = XDisplay::activeWindow()).has_value(), patienceMs);
+        QVERIFY(XDisplay::minimize(*window));
+        QTRY_VERIFY_WITH_TIMEOUT(XDisplay::isHidden(*window), patienceMs);
+        const ZavikProgram::Answer again = m_program->again();
+        QVERIFY2(again.exitCode == 0, qPrintable(again.output));
+        QTRY_VERIFY_WITH_TIMEOUT(!XDisplay::isHidden(*window), patienceMs);
         const double share = drawnShare(*m_mainWindow, QStringLiteral("main-window-before-quit"));
         QVERIFY2(share < undrawnShare, qPrintable(QString::number(share)));
         QVERIFY(XDisplay::key(QStringLiteral("ctrl+q")));

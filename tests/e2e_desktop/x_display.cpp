@@ -5,6 +5,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -96,6 +97,46 @@ std::optional<QRect> windowOfClass(const QString &className)
         if (area.width() >= 8 && area.height() >= 8) return area;
     }
     return std::nullopt;
+}
+
+std::optional<QString> activeWindow()
+{
+    const std::optional<QString> window = xdotoolOutput({QStringLiteral("getactivewindow")});
+    if (!window || window->trimmed().isEmpty()) return std::nullopt;
+    return window->trimmed();
+}
+
+bool minimize(const QString &window)
+{
+    return xdotool({QStringLiteral("windowminimize"), window});
+}
+
+bool isHidden(const QString &window)
+{
+    bool ok = false;
+    const xcb_window_t id = window.toUInt(&ok);
+    if (!ok) return false;
+    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(xcb_connect(nullptr, nullptr),
+                                                                                  &xcb_disconnect);
+    if (xcb_connection_has_error(connection.get())) return false;
+    const auto atom = [&connection](const char *name) -> xcb_atom_t {
+        const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+            xcb_intern_atom_reply(connection.get(), xcb_intern_atom(connection.get(), 1, quint16(qstrlen(name)), name),
+                                  nullptr),
+            &std::free);
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    };
+    const xcb_atom_t state = atom("_NET_WM_STATE");
+    const xcb_atom_t hidden = atom("_NET_WM_STATE_HIDDEN");
+    if (state == XCB_ATOM_NONE || hidden == XCB_ATOM_NONE) return false;
+    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(connection.get(), xcb_get_property(connection.get(), 0, id, state, XCB_ATOM_ATOM, 0, 64),
+                               nullptr),
+        &std::free);
+    if (!reply || reply->format != 32) return false;
+    const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply.get()));
+    const int count = xcb_get_property_value_length(reply.get()) / int(sizeof(xcb_atom_t));
+    return std::find(atoms, atoms + count, hidden) != atoms + count;
 }
 
 bool click(const QPoint &point)

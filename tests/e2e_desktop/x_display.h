@@ -21,6 +21,13 @@ double dominantColourShare(const QImage &image);
 // a tray icon embedded in the desktop's panel, say. Nothing while there is none.
 std::optional<QRect> windowOfClass(const QString &className);
 
+// The window that has the focus (its id as xdotool writes it), minimised as a user does from its title bar
+// (xdotool windowminimize), and whether the window manager says it is hidden (_NET_WM_STATE_HIDDEN: minimised,
+// not on screen).
+std::optional<QString> activeWindow();
+bool minimize(const QString &window);
+bool isHidden(const QString &window);
+
 // The pointer and keyboard through the server's test extension (xdotool).
 bool click(const QPoint &point);
 // Two clicks at one point with xdotool's pause between them (a tenth of a second): a double click.
