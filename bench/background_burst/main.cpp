@@ -6,15 +6,25 @@
 // nine rounds, the stall the longest.
 // The stall's target is judged without the time other processes held the processor (see GuiStallMeter);
 // both figures are printed.
+// The same bursts also run in a store whose history page is shown (its list drawn in a window, offscreen),
+// against the store with the empty index and no page: the GUI thread's time until the page shows the
+// burst's logs is held to the same bound. Every store starts with a history of 2,000 logs, as a user's
+// who organised that many files in the background.
 
 #include "bench_home.h"
 #include "bench_report.h"
 #include "gui_stall.h"
 #include "platform/memory_key_store.h"
 #include "store/zavik_store.h"
+#include "ui/shell/store_singleton.h"
+#include "ui/support_view_harness.h"
 
-#include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 
 #include <algorithm>
 #include <cstdio>
@@ -53,6 +63,38 @@ std::pair<QList<FileRecord>, ContentSearchIndex> largeIndex(const QString &folde
 
 constexpr int rounds = 9;
 constexpr int settleMilliseconds = 2500; // the monitor's latency and the handling of its report
+constexpr int earlierLogs = 2000;
+constexpr int drawMilliseconds = 100; // after the page shows the logs: its frame is drawn
+const QSize pageSize(1080, 600);
+
+// The history page in a window of its own, drawn as the main window draws it.
+class HistoryPage {
+public:
+    explicit HistoryPage(ZavikStore &store) : m_store(store)
+    {
+        StoreSingleton::setInstance(&store); // read when the engine first asks for the singleton
+        m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&m_engine, QUrl(QStringLiteral("qrc:/qt/qml/Zavik/Ui/HistoryView.qml")));
+        m_root.reset(qobject_cast<QQuickItem *>(component.create()));
+        if (!m_root) qFatal("the history page did not load: %s", qPrintable(component.errorString()));
+        m_root->setParentItem(m_window.contentItem());
+        m_root->setSize(QSizeF(pageSize));
+        m_window.resize(pageSize);
+        m_window.show();
+        m_list = m_root->findChild<QQuickItem *>(QStringLiteral("logList"));
+        if (!m_list) qFatal("the history page has no list");
+    }
+
+    // Whether the list shows every log of the store (the page's filter shows all).
+    bool showsEveryLog() const { return m_list->property("count").toInt() == m_store.logs().size(); }
+
+private:
+    ZavikStore &m_store;
+    QQmlEngine m_engine;
+    QQuickWindow m_window;
+    std::unique_ptr<QQuickItem> m_root;
+    QQuickItem *m_list = nullptr;
+};
 
 // The burst of median GUI time.
 BurstFigures median(QList<BurstFigures> figures)
@@ -71,7 +113,7 @@ double longest(const QList<BurstFigures> &figures, double BurstFigures::*stall)
 
 class BurstStore {
 public:
-    BurstStore(const QDir &root, const QString &name, bool withLargeIndex)
+    BurstStore(const QDir &root, const QString &name, bool withLargeIndex, bool withHistoryPage = false)
         : m_downloads(root.filePath(QStringLiteral("home/") + name))
     {
         QDir().mkpath(m_downloads);
@@ -98,9 +140,15 @@ public:
             m_store->setFiles(std::move(files));
             m_store->setContentSearchIndex(std::move(index));
         }
+        m_store->setLogs(bench::historyLogs(earlierLogs, 0, false));
+        if (withHistoryPage) m_page = std::make_unique<HistoryPage>(*m_store);
     }
 
-    ~BurstStore() { m_store->prepareForTermination(); }
+    ~BurstStore()
+    {
+        m_page.reset();
+        m_store->prepareForTermination();
+    }
 
     BurstFigures evaluate(int count, const QString &prefix)
     {
@@ -121,8 +169,12 @@ public:
         while (!evaluated.isFinished() || !m_store->backgroundPlanApplyTasks().isEmpty())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         BurstFigures figures;
-        figures.guiMilliseconds = bench::threadMilliseconds() - guiStart - stalls.beatMilliseconds();
+        // Until the page shows the burst and has drawn it; the same short wait for a store without one.
+        while (m_page && !m_page->showsEveryLog())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         stalls.stop();
+        bench::runEventsFor(drawMilliseconds);
+        figures.guiMilliseconds = bench::threadMilliseconds() - guiStart - stalls.beatMilliseconds();
         figures.longestStall = stalls.longest();
         figures.longestOwnStall = stalls.longestOwn();
         figures.moved = QDir(m_downloads + QStringLiteral("/Invoices")).entryList(QDir::Files).size();
@@ -132,59 +184,80 @@ public:
 private:
     QString m_downloads;
     std::unique_ptr<ZavikStore> m_store;
+    std::unique_ptr<HistoryPage> m_page;
 };
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    prepareViewTestEnvironment();
+    QGuiApplication app(argc, argv);
     const bench::BenchHome home;
     BurstStore empty(home.root, QStringLiteral("empty"), false);
     BurstStore large(home.root, QStringLiteral("large"), true);
+    BurstStore shown(home.root, QStringLiteral("history"), false, true);
+    BurstStore *const stores[] = {&empty, &large, &shown};
     // A first small burst in each warms the pools and the ledgers.
-    empty.evaluate(1, QStringLiteral("warm-"));
-    large.evaluate(1, QStringLiteral("warm-"));
+    for (BurstStore *store : stores)
+        store->evaluate(1, QStringLiteral("warm-"));
 
     // One burst takes a millisecond or two of GUI time, of the order of what a busy machine adds or takes
-    // away from run to run: each is measured in several rounds, the two stores taking turns (each going
-    // first in every other round), and compared by the median.
-    QList<BurstFigures> emptyOnes, largeOnes, emptyManys, largeManys;
+    // away from run to run: each is measured in several rounds, the stores taking turns (each going first
+    // in turn), and compared by the median.
+    QList<BurstFigures> ones[3], manys[3];
     for (int round = 0; round < rounds; ++round) {
         const QString prefix = QStringLiteral("r%1-").arg(round);
-        const bool emptyFirst = round % 2 == 0;
-        for (const bool emptyTurn : {emptyFirst, !emptyFirst})
-            (emptyTurn ? emptyOnes : largeOnes)
-                .append((emptyTurn ? empty : large).evaluate(1, prefix + QStringLiteral("one-")));
-        for (const bool emptyTurn : {emptyFirst, !emptyFirst})
-            (emptyTurn ? emptyManys : largeManys)
-                .append((emptyTurn ? empty : large).evaluate(largeBurst, prefix + QStringLiteral("many-")));
+        for (int turn = 0; turn < 3; ++turn) {
+            const int which = (round + turn) % 3;
+            ones[which].append(stores[which]->evaluate(1, prefix + QStringLiteral("one-")));
+        }
+        for (int turn = 0; turn < 3; ++turn) {
+            const int which = (round + turn) % 3;
+            manys[which].append(stores[which]->evaluate(largeBurst, prefix + QStringLiteral("many-")));
+        }
     }
+    const auto &[emptyOnes, largeOnes, shownOnes] = ones;
+    const auto &[emptyManys, largeManys, shownManys] = manys;
     const BurstFigures emptyOne = median(emptyOnes);
     const BurstFigures largeOne = median(largeOnes);
+    const BurstFigures shownOne = median(shownOnes);
     const BurstFigures emptyMany = median(emptyManys);
     const BurstFigures largeMany = median(largeManys);
-    const double wallStall =
-        std::max(longest(largeManys, &BurstFigures::longestStall), longest(emptyManys, &BurstFigures::longestStall));
-    const double stall = std::max(longest(largeManys, &BurstFigures::longestOwnStall),
-                                  longest(emptyManys, &BurstFigures::longestOwnStall));
+    const BurstFigures shownMany = median(shownManys);
+    double wallStall = 0;
+    double stall = 0;
+    for (const QList<BurstFigures> &figures : manys) {
+        wallStall = std::max(wallStall, longest(figures, &BurstFigures::longestStall));
+        stall = std::max(stall, longest(figures, &BurstFigures::longestOwnStall));
+    }
 
-    std::printf("medians of %d rounds\n", rounds);
-    std::printf("burst of 1: GUI thread %.2f ms with the large index, %.2f ms with an empty one\n",
-                largeOne.guiMilliseconds, emptyOne.guiMilliseconds);
-    std::printf(
-        "burst of %d: GUI thread %.2f ms with the large index, %.2f ms with an empty one; moved %lld and %lld\n",
-        largeBurst, largeMany.guiMilliseconds, emptyMany.guiMilliseconds,
-        static_cast<long long>(largeManys.last().moved), static_cast<long long>(emptyManys.last().moved));
+    std::printf("medians of %d rounds, each store holding %d earlier logs\n", rounds, earlierLogs);
+    std::printf("burst of 1: GUI thread %.2f ms with the large index, %.2f ms with an empty one, %.2f ms with the "
+                "history page shown\n",
+                largeOne.guiMilliseconds, emptyOne.guiMilliseconds, shownOne.guiMilliseconds);
+    std::printf("burst of %d: GUI thread %.2f ms with the large index, %.2f ms with an empty one, %.2f ms with the "
+                "history page shown; moved %lld, %lld and %lld\n",
+                largeBurst, largeMany.guiMilliseconds, emptyMany.guiMilliseconds, shownMany.guiMilliseconds,
+                static_cast<long long>(largeManys.last().moved), static_cast<long long>(emptyManys.last().moved),
+                static_cast<long long>(shownManys.last().moved));
     const double ratio = std::max(largeOne.guiMilliseconds / emptyOne.guiMilliseconds,
                                   largeMany.guiMilliseconds / emptyMany.guiMilliseconds);
+    const double shownRatio = std::max(shownOne.guiMilliseconds / emptyOne.guiMilliseconds,
+                                       shownMany.guiMilliseconds / emptyMany.guiMilliseconds);
     std::printf("longest GUI stall while %d plans were applied: %.1f ms, without other processes' turns on the "
                 "processor %.1f ms\n",
                 largeBurst, wallStall, stall);
     const qsizetype expectedMoved = rounds * (largeBurst + 1) + 1; // every burst, and the warming one
-    const bool allMoved = largeManys.last().moved == expectedMoved && emptyManys.last().moved == expectedMoved;
-    const bool met = ratio <= 1.2 && stall < 16 && allMoved;
-    std::printf("background_burst: %.2fx, longest stall %.1f ms (target <= 1.2x, < 16 ms): %s\n", ratio, stall,
-                met ? "met" : "missed");
+    bool allMoved = true;
+    for (const QList<BurstFigures> &figures : manys)
+        allMoved = allMoved && figures.last().moved == expectedMoved;
+    bench::report("history page shown / no page, GUI thread per burst", shownRatio, "x", "<= 1.2x",
+                  shownRatio <= 1.2 && allMoved);
+    const bool met = ratio <= 1.2 && shownRatio <= 1.2 && stall < 16 && allMoved;
+    std::printf("background_burst: %.2fx, with the history page shown %.2fx, longest stall %.1f ms (target <= 1.2x, "
+                "< 16 ms): %s\n",
+                ratio, shownRatio, stall, met ? "met" : "missed");
     return 0;
 }

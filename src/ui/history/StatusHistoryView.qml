@@ -213,6 +213,9 @@ FocusScope {
                 anchors.fill: parent
                 anchors.topMargin: columnHeader.height
                 clip: true
+                // A new log at the top moves the current row down; a following highlight (unseen, there is
+                // none drawn) would glide after it at 400 px a second and draw frame after frame meanwhile.
+                highlightFollowsCurrentItem: false
                 boundsBehavior: Flickable.StopAtBounds
                 model: page.logs
                 reuseItems: true

@@ -192,6 +192,31 @@ private Q_SLOTS:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u" | ")));
     }
 
+    // Logs that arrive while the page is shown add rows and nothing more. The list's highlight (none is drawn)
+    // must not glide after the current row as the rows below move down: at 400 px a second through rows that
+    // keep arriving, it had the window draw frame after frame for as long as a burst lasted.
+    void arrivingLogsMoveNoHighlight()
+    {
+        ViewHarness view;
+        QList<OperationLog> logs = history();
+        view.store().setLogs(logs);
+        QQuickItem *root = view.loadModuleFile(QStringLiteral("HistoryView.qml"), pageSize);
+        QVERIFY(root);
+        auto *list = root->findChild<QQuickItem *>(QStringLiteral("logList"));
+        const auto highlightY = [list] {
+            const auto *highlight = list->property("highlightItem").value<QQuickItem *>();
+            return highlight ? highlight->y() : 0.0;
+        };
+        const qreal restingY = highlightY();
+        for (int i = 0; i < 40; ++i) // the rows below move down by far more than a page
+            logs.prepend(log(QStringLiteral("/home/mira/Documents/arrived-%1.txt").arg(i),
+                             OperationLogOutcome::completed, true, false, 0));
+        view.store().setLogs(logs);
+        QVERIFY(view.settleUntil([&] { return list->property("count").toInt() == logs.size(); }));
+        view.advanceAnimations(std::chrono::milliseconds(500));
+        QCOMPARE(highlightY(), restingY);
+    }
+
     // The filter control is one tab stop; the arrow keys move the pill and write the store's filter.
     void filterByKeyboard()
     {
