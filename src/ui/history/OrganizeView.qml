@@ -124,6 +124,9 @@ FocusScope {
                 objectName: "planList"
                 anchors.fill: parent
                 clip: true
+                // Plans found while the page is shown move the current row; no highlight is drawn, and one
+                // gliding after it would draw frame after frame until it caught up.
+                highlightFollowsCurrentItem: false
                 boundsBehavior: Flickable.StopAtBounds
                 model: page.plans
                 reuseItems: true

@@ -179,6 +179,30 @@ private Q_SLOTS:
         QCOMPARE(view.crowdedLayouts().join(u" | "), QString());
     }
 
+    // Plans found while the page is shown add rows and nothing more: the list's highlight (none is drawn) does
+    // not glide after the current row as the rows below move down, which drew frame after frame meanwhile.
+    void arrivingPlansMoveNoHighlight()
+    {
+        ViewHarness view;
+        QList<OrganizationPlan> plans = queue();
+        view.store().setPlans(plans);
+        QQuickItem *root = view.loadModuleFile(QStringLiteral("OrganizeView.qml"), pageSize);
+        QVERIFY(root);
+        auto *list = root->findChild<QQuickItem *>(QStringLiteral("planList"));
+        const auto highlightY = [list] {
+            const auto *highlight = list->property("highlightItem").value<QQuickItem *>();
+            return highlight ? highlight->y() : 0.0;
+        };
+        const qreal restingY = highlightY();
+        for (int i = 0; i < 40; ++i) // the rows below move down by far more than a page
+            plans.prepend(plan(QStringLiteral("arrived-%1.pdf").arg(i), QStringLiteral("/home/mira/Downloads"),
+                               QStringLiteral("/home/mira/Documents")));
+        view.store().setPlans(plans);
+        QVERIFY(view.settleUntil([&] { return list->property("count").toInt() == plans.size(); }));
+        view.advanceAnimations(std::chrono::milliseconds(500));
+        QCOMPARE(highlightY(), restingY);
+    }
+
     // Three alike plans: a double click on the first one's remove button takes that plan out of the queue,
     // the next row moves up under the still pointer, and the second click takes nothing more.
     void aDoubleClickOnRemoveTakesOnePlan()
