@@ -167,9 +167,9 @@ private Q_SLOTS:
         }
         // Every phrase the views and services use, the rule-health warnings the analyser adds and the texts
         // services hand out.
-        QCOMPARE(rows, 950);
+        QCOMPARE(rows, 951);
         QCOMPARE(twoLanguageRows, 2);
-        QCOMPARE(formatKeys, 224);
+        QCOMPARE(formatKeys, 225);
     }
 
     // The editor's menus and lists show every kind by its stored title: each needs its eight languages.
