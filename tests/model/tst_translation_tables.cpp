@@ -167,7 +167,7 @@ private Q_SLOTS:
         }
         // Every phrase the views and services use, the rule-health warnings the analyser adds and the texts
         // services hand out.
-        QCOMPARE(rows, 951);
+        QCOMPARE(rows, 952);
         QCOMPARE(twoLanguageRows, 2);
         QCOMPARE(formatKeys, 225);
     }
