@@ -1,13 +1,9 @@
 #include "store/background_source.h"
 
+#include "model/single_line_text.h"
 #include "model/zavik_localizer.h"
 
 #include <QSet>
-
-BackgroundSource BackgroundSource::of(const QList<FileRecord> &files)
-{
-    return {files.size() == 1 ? files.first().name : QString(), files.size()};
-}
 
 qsizetype organizedFileCount(const QList<OrganizationPlan> &plans,
                              const std::function<bool(const OrganizationPlan &)> &counted)
@@ -20,13 +16,14 @@ qsizetype organizedFileCount(const QList<OrganizationPlan> &plans,
     return files.size();
 }
 
-QString backgroundStatusText(bool finished, qsizetype organized, const BackgroundSource &source, ZavikLanguage language)
+QString backgroundStatusText(bool finished, const QList<OrganizationPlan> &plans, ZavikLanguage language)
 {
-    if (source.fileCount == 1 && !source.fileName.isEmpty())
+    const qsizetype count = organizedFileCount(plans);
+    if (count == 1)
         return ZavikLocalizer::phrase(finished ? QStringLiteral("后台已整理 %d 个文件：%@")
                                                : QStringLiteral("后台正在整理 %d 个文件：%@"),
-                                      language, {qlonglong(organized), source.fileName});
-    return ZavikLocalizer::phrase(finished ? QStringLiteral("后台已整理 %d 个文件（共 %d 个文件）")
-                                           : QStringLiteral("后台正在整理 %d 个文件（共 %d 个文件）"),
-                                  language, {qlonglong(organized), qlonglong(source.fileCount)});
+                                      language, {qlonglong(1), zavik::singleLineText(plans.first().file.name)});
+    return ZavikLocalizer::phrase(finished ? QStringLiteral("后台整理完成：%d 个文件")
+                                           : QStringLiteral("后台正在整理 %d 个文件…"),
+                                  language, {qlonglong(count)});
 }

@@ -78,10 +78,16 @@ OrganizedItemCount organizedItemCount(const QList<OperationLog> &logs, const QUu
 
 qsizetype organizedFileCount(const QList<OrganizationPlan> &plans, const QList<OperationLog> &completed)
 {
+    return organizedFileCount(plansDoneBy(plans, completed));
+}
+
+QList<OrganizationPlan> plansDoneBy(const QList<OrganizationPlan> &plans, const QList<OperationLog> &completed)
+{
     QSet<QUrl> doneSources;
     for (const OperationLog &log : completed)
         doneSources.insert(zavik::standardizedFileURL(log.sourceURL));
-    return organizedFileCount(plans, [&doneSources](const OrganizationPlan &plan) {
-        return doneSources.contains(zavik::standardizedFileURL(plan.sourceURL));
-    });
+    QList<OrganizationPlan> done;
+    for (const OrganizationPlan &plan : plans)
+        if (doneSources.contains(zavik::standardizedFileURL(plan.sourceURL))) done.append(plan);
+    return done;
 }

@@ -34,3 +34,5 @@ OrganizedItemCount organizedItemCount(const QList<OperationLog> &logs, const QUu
 // The files of the plans whose step one of the completed logs records (by the step's source), each once
 // however many of its steps were done: the plans' file records know the pipelines.
 qsizetype organizedFileCount(const QList<OrganizationPlan> &plans, const QList<OperationLog> &completed);
+// Those plans, in order.
+QList<OrganizationPlan> plansDoneBy(const QList<OrganizationPlan> &plans, const QList<OperationLog> &completed);

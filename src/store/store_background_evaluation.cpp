@@ -78,11 +78,11 @@ void ZavikStore::planBackgroundEvaluation(const QList<FileRecord> &files, const 
         if (cancellation.isCancelled() || candidates.isEmpty()) return done->finish();
         const QList<OrganizationPlan> executable = PlanProjection::executableBackgroundPlans(candidates);
         if (executable.isEmpty()) return done->finish();
-        whenFinished(this, applyBackgroundPlans(executable, BackgroundSource::of(files)), [done] { done->finish(); });
+        whenFinished(this, applyBackgroundPlans(executable), [done] { done->finish(); });
     });
 }
 
-QFuture<void> ZavikStore::applyBackgroundPlans(const QList<OrganizationPlan> &plans, const BackgroundSource &source)
+QFuture<void> ZavikStore::applyBackgroundPlans(const QList<OrganizationPlan> &plans)
 {
     verifyStoreThread("applyBackgroundPlans");
     const QList<OrganizationPlan> unblocked = unblockedPlans(plans);
@@ -90,11 +90,11 @@ QFuture<void> ZavikStore::applyBackgroundPlans(const QList<OrganizationPlan> &pl
     if (unblocked.isEmpty() || isQuitting()) return QtFuture::makeReadyFuture();
     const auto started = startedPromise();
     whenFinished(this, prepareExecutionPlans(unblocked, PlanConflictDetector::Strategy::autoRename),
-                 [this, source, started](const PreparedExecutionPlans &prepared) {
+                 [this, started](const PreparedExecutionPlans &prepared) {
                      if (prepared.executable.isEmpty()) return started->finish();
                      whenFinished(this, createSnapshotInBackground(prepared.executable),
-                                  [this, prepared, source, started](const Persisted<OperationSnapshot> &snapshot) {
-                                      startPreparedBackgroundApply(prepared, snapshot, source);
+                                  [this, prepared, started](const Persisted<OperationSnapshot> &snapshot) {
+                                      startPreparedBackgroundApply(prepared, snapshot);
                                       started->finish();
                                   });
                  });
@@ -102,8 +102,7 @@ QFuture<void> ZavikStore::applyBackgroundPlans(const QList<OrganizationPlan> &pl
 }
 
 void ZavikStore::startPreparedBackgroundApply(const PreparedExecutionPlans &prepared,
-                                              const Persisted<OperationSnapshot> &snapshot,
-                                              const BackgroundSource &source)
+                                              const Persisted<OperationSnapshot> &snapshot)
 {
     const QUuid batchID = QUuid::createUuid();
     if (!snapshot) {
@@ -113,58 +112,62 @@ void ZavikStore::startPreparedBackgroundApply(const PreparedExecutionPlans &prep
     const qsizetype count = prepared.executable.size();
     beginOperationBatch(batchID, snapshot->id, OperationExecutionOrigin::background, count, prepared.skipped);
     invalidateRedoHistory();
-    setStatusMessage(backgroundStatusText(false, organizedFileCount(prepared.executable), source, m_appLanguage));
+    showStatusProgress(StatusLine::Work::background, backgroundStatusText(false, prepared.executable, m_appLanguage),
+                       batchID);
     // The entry is in place before the work starts: an application that ends at once removes it itself.
     m_backgroundPlanApplyTasks.insert(batchID, StoreTask<>());
-    const QFuture<void> finished = finishBackgroundPlanApply(prepared.executable, source, *snapshot, batchID);
+    const QFuture<void> finished = finishBackgroundPlanApply(prepared.executable, *snapshot, batchID);
     if (const auto entry = m_backgroundPlanApplyTasks.find(batchID); entry != m_backgroundPlanApplyTasks.end())
         entry->future = finished;
 }
 
 QFuture<void> ZavikStore::finishBackgroundPlanApply(const QList<OrganizationPlan> &preparedPlans,
-                                                    const BackgroundSource &source, const OperationSnapshot &snapshot,
-                                                    const QUuid &executionBatchID)
+                                                    const OperationSnapshot &snapshot, const QUuid &executionBatchID)
 {
     verifyStoreThread("finishBackgroundPlanApply");
     const auto done = startedPromise();
     QFuture<ExecutionResult> applied =
         applyPreparedBatch(preparedPlans, snapshot.id, executionBatchID, OperationExecutionOrigin::background);
-    whenFinished(this, applied, [this, done, preparedPlans, source, snapshotID = snapshot.id,
-                                 executionBatchID](ExecutionResult result) {
-        const auto finish = [this, done, executionBatchID] {
-            m_backgroundPlanApplyTasks.remove(executionBatchID);
-            done->finish();
-        };
-        // A stopped run no longer says it is organizing: the status line tells how far it got, beside its error.
-        if (!result) {
-            // A failure counts even when it left no failed log behind.
-            const QString description = closeFailedBatch(executionBatchID, result.error(), 1);
-            setLastError(ZavikLocalizer::phrase(failedPhrase, m_appLanguage, {description}));
-            showOrganizingStopped(executionBatchID);
-            return finish();
-        }
-        // Stopped for the ledger (its own error stays shown) or for quitting.
-        if (closeStoppedBatch(executionBatchID)) {
-            showOrganizingStopped(executionBatchID);
-            return finish();
-        }
-        const QList<OperationLog> completed = completedLogs(*result);
-        const qlonglong count = completed.size();
-        updateOperationBatch(executionBatchID, OperationBatchStatus::completed, count, 0, std::nullopt, std::nullopt);
-        if (count == 0) return finish();
-        QSet<QUrl> doneSources;
-        for (const OperationLog &log : completed)
-            doneSources.insert(standardizedFileURL(log.sourceURL));
-        QList<OrganizationPlan> remaining;
-        remaining.reserve(m_plans.size());
-        for (const OrganizationPlan &plan : std::as_const(m_plans))
-            if (!doneSources.contains(standardizedFileURL(plan.sourceURL))) remaining.append(plan);
-        setPlans(std::move(remaining));
-        const qsizetype organized = organizedFileCount(preparedPlans, completed);
-        setStatusMessage(backgroundStatusText(true, organized, source, m_appLanguage));
-        setLastError(std::nullopt);
-        showUndoToast(organized, snapshotID, OperationExecutionOrigin::background);
-        finish();
-    });
+    whenFinished(this, applied,
+                 [this, done, preparedPlans, snapshotID = snapshot.id, executionBatchID](ExecutionResult result) {
+                     const auto finish = [this, done, executionBatchID] {
+                         m_backgroundPlanApplyTasks.remove(executionBatchID);
+                         endStatusProgress(StatusLine::Work::background, executionBatchID);
+                         done->finish();
+                     };
+                     // A stopped run no longer says it is organizing: the status line tells how far it got, beside its
+                     // error.
+                     if (!result) {
+                         // A failure counts even when it left no failed log behind.
+                         const QString description = closeFailedBatch(executionBatchID, result.error(), 1);
+                         setLastError(ZavikLocalizer::phrase(failedPhrase, m_appLanguage, {description}));
+                         showOrganizingStopped(executionBatchID);
+                         return finish();
+                     }
+                     // Stopped for the ledger (its own error stays shown) or for quitting.
+                     if (closeStoppedBatch(executionBatchID)) {
+                         showOrganizingStopped(executionBatchID);
+                         return finish();
+                     }
+                     const QList<OperationLog> completed = completedLogs(*result);
+                     const qlonglong count = completed.size();
+                     updateOperationBatch(executionBatchID, OperationBatchStatus::completed, count, 0, std::nullopt,
+                                          std::nullopt);
+                     if (count == 0) return finish();
+                     QSet<QUrl> doneSources;
+                     for (const OperationLog &log : completed)
+                         doneSources.insert(standardizedFileURL(log.sourceURL));
+                     QList<OrganizationPlan> remaining;
+                     remaining.reserve(m_plans.size());
+                     for (const OrganizationPlan &plan : std::as_const(m_plans))
+                         if (!doneSources.contains(standardizedFileURL(plan.sourceURL))) remaining.append(plan);
+                     setPlans(std::move(remaining));
+                     const QList<OrganizationPlan> organizedPlans = plansDoneBy(preparedPlans, completed);
+                     const qsizetype organized = organizedFileCount(organizedPlans);
+                     setStatusMessage(backgroundStatusText(true, organizedPlans, m_appLanguage));
+                     setLastError(std::nullopt);
+                     showUndoToast(organized, snapshotID, OperationExecutionOrigin::background);
+                     finish();
+                 });
     return done->future();
 }

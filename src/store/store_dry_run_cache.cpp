@@ -104,7 +104,8 @@ void ZavikStore::refreshScannedFilesForRuleDryRun(std::shared_ptr<QPromise<void>
     if (!hasEnabledFolder(folders)) return promise->finish();
     const QUuid scanID = QUuid::createUuid();
     setIsScanning(true);
-    setStatusMessage(ZavikLocalizer::phrase(QStringLiteral("正在为 Dry Run 刷新文件夹快照..."), m_appLanguage));
+    showStatusProgress(StatusLine::Work::scan,
+                       ZavikLocalizer::phrase(QStringLiteral("正在为 Dry Run 刷新文件夹快照..."), m_appLanguage));
     // Never resolved: a refresh is not the first indexing a person would want to hear about.
     startScan(
         folders, activeScanRootPaths(folders), m_isBackgroundAutomationRunning,

@@ -56,12 +56,10 @@ void ZavikStore::executeRule(const QUuid &id)
     m_isPreparingRuleExecution = true;
     const OrganizationRule rule = *found;
     const QUuid sessionID = QUuid::createUuid();
+    // The session's stage puts the run's progress on the status line, from its plans being built on.
     beginRuleExecutionSession(sessionID, rule, {});
-    const QString preparing =
-        ZavikLocalizer::phrase(QStringLiteral("正在生成“%@”的执行方案…"), m_appLanguage, {rule.name});
-    setStatusMessage(preparing);
 
-    startRuleExecutionTask([this, rule, sessionID, preparing](const CancellationToken &cancellation) {
+    startRuleExecutionTask([this, rule, sessionID](const CancellationToken &cancellation) {
         auto ended = std::make_shared<QPromise<void>>();
         ended->start();
         const auto finish = [this, ended] {
@@ -92,7 +90,6 @@ void ZavikStore::executeRule(const QUuid &id)
             cancellation.isCancelled() ? QtFuture::makeReadyFuture() : refreshScannedFilesForRuleDryRunIfNeeded(false);
         continueIn(this, scanned, [=, this] {
             if (endedEarly()) return;
-            setStatusMessage(preparing);
             continueIn(this, previewPlansDetached(rule), [=, this](QList<OrganizationPlan> plans) {
                 if (endedEarly()) return;
                 if (plans.isEmpty()) {

@@ -121,7 +121,9 @@ void ZavikStore::cancelRuleExecution()
     verifyStoreThread("cancelRuleExecution");
     if (!isInProgress(m_ruleExecutionSession)) return;
     if (m_ruleExecutionTask) m_ruleExecutionTask->cancel();
-    setStatusMessage(ZavikLocalizer::phrase(QStringLiteral("正在停止规则执行，当前文件完成后会中断。"), m_appLanguage));
+    showStatusProgress(
+        StatusLine::Work::ruleRun,
+        ZavikLocalizer::phrase(QStringLiteral("正在停止规则执行，当前文件完成后会中断。"), m_appLanguage));
 }
 
 void ZavikStore::closeRuleExecutionSession()

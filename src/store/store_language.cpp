@@ -12,7 +12,7 @@ void ZavikStore::followLanguageChange(ZavikLanguage previous)
     verifyStoreThread("followLanguageChange");
     const QString ready = QString::fromUtf16(readyPhrase);
     if (m_statusMessage == ZavikLocalizer::phrase(ready, previous))
-        setStatusMessage(ZavikLocalizer::phrase(ready, m_appLanguage));
+        showUpkeepStatus(ZavikLocalizer::phrase(ready, m_appLanguage));
     showLoginItemAndKeepAliveTexts();
     if (m_undoToast) Q_EMIT undoToastChanged();
     if (!m_externalPathConfirmations.isEmpty()) Q_EMIT pendingExternalPathConfirmationChanged();

@@ -307,6 +307,12 @@ void ZavikStore::markBatchesInterrupted(const QList<InterruptedBatchCandidate> &
     if (batches.size() > maximumOperationBatchCount) batches.resize(maximumOperationBatchCount);
     setOperationBatches(std::move(batches));
     saveState();
+    // Said as the run's own end would have said it; the launch scan's report does not take its place.
+    qlonglong organized = 0;
+    for (const InterruptedBatchCandidate &candidate : candidates)
+        organized += organizedItemsOfBatch(candidate.batch.id);
+    setStatusMessage(ZavikLocalizer::phrase(QStringLiteral("已恢复上次退出时中断的执行 · 已完成 %d 个文件"),
+                                            m_appLanguage, {organized}));
 }
 
 void ZavikStore::applyLogStateOverridesToKnownLogs()

@@ -210,7 +210,9 @@ void ZavikStore::setPendingApplyLimit(std::optional<int> value)
 void ZavikStore::setRuleExecutionSession(std::optional<RuleExecutionSession> value)
 {
     verifyStoreThread("setRuleExecutionSession");
+    const std::optional<RuleExecutionSession> before = m_ruleExecutionSession;
     assign(m_ruleExecutionSession, std::move(value), &ZavikStore::ruleExecutionSessionChanged);
+    followRuleExecutionStatus(before);
 }
 
 void ZavikStore::setUndoToast(std::optional<ZavikUndoToastState> value)
@@ -404,7 +406,8 @@ void ZavikStore::setIsRuleSyncInFlight(bool value)
 void ZavikStore::setStatusMessage(QString value)
 {
     verifyStoreThread("setStatusMessage");
-    assign(m_statusMessage, std::move(value), &ZavikStore::statusMessageChanged);
+    m_statusLine.showOutcome(value);
+    followStatusLine();
 }
 
 void ZavikStore::setLastError(std::optional<QString> value)

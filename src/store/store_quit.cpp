@@ -49,7 +49,7 @@ QFuture<void> ZavikStore::stopRunsForQuit()
         m_runsStoppedForQuit->finish();
         return stopped;
     }
-    setStatusMessage(quitWaitText(m_fileStepsUnderWay.isAnyUnderWay(), m_appLanguage));
+    showStatusProgress(StatusLine::Work::quit, quitWaitText(m_fileStepsUnderWay.isAnyUnderWay(), m_appLanguage));
     if (m_ruleExecutionTask) m_ruleExecutionTask->cancel();
     m_quitLimitTimer = m_dependencies.makeTimer();
     m_quitLimitTimer->start(quitWaitLimit, [this] { abandonCopiesForQuit(); });
@@ -73,7 +73,7 @@ void ZavikStore::checkRunsStoppedForQuit()
     if (hasRunsUnderWay()) {
         // A run that has closed its batch says so on the status line; what the program still waits for is
         // said again.
-        setStatusMessage(quitWaitText(m_fileStepsUnderWay.isAnyUnderWay(), m_appLanguage));
+        showStatusProgress(StatusLine::Work::quit, quitWaitText(m_fileStepsUnderWay.isAnyUnderWay(), m_appLanguage));
         m_quitCheckTimer->start(quitCheckInterval, [this] { checkRunsStoppedForQuit(); });
         return;
     }

@@ -11,9 +11,15 @@ using zavik::CancellationToken;
 namespace {
 
 // Scans a person asked for end with the duplicate analysis.
-bool analysesAfterScan(ScanTrigger trigger)
+// A scan the user asked for; the others are the program's own upkeep.
+bool askedByUser(ScanTrigger trigger)
 {
     return trigger == ScanTrigger::manual || trigger == ScanTrigger::finder || trigger == ScanTrigger::shortcuts;
+}
+
+bool analysesAfterScan(ScanTrigger trigger)
+{
+    return askedByUser(trigger);
 }
 
 bool refreshesCleanupAfterScan(ScanTrigger trigger)
@@ -124,8 +130,8 @@ void ZavikStore::scanAll(ScanTrigger trigger)
     const bool againstBaseline = resolved == ScanTrigger::folderChange && !m_latestCompletedScanID;
     const QUuid scanID = QUuid::createUuid();
     setIsScanning(true);
-    setStatusMessage(
-        ZavikLocalizer::phrase(QStringLiteral("%@中..."), m_appLanguage, {localizedTitle(resolved, m_appLanguage)}));
+    showStatusProgress(StatusLine::Work::scan, ZavikLocalizer::phrase(QStringLiteral("%@中..."), m_appLanguage,
+                                                                      {localizedTitle(resolved, m_appLanguage)}));
     startScan(folders, roots, prune,
               [this, trigger, resolved, scanID, folders, againstBaseline](ScanResult result,
                                                                           const QList<FileRecord> &previous) {
@@ -218,9 +224,18 @@ void ZavikStore::applyScanResult(ScanResult result, ScanTrigger trigger)
 
     const QString line = analysesAfterScan(trigger) ? QStringLiteral("%@完成 · 已扫描 %d 个文件 · 正在分析报告 · %@")
                                                     : QStringLiteral("%@完成 · 已扫描 %d 个文件 · %@");
-    setStatusMessage(ZavikLocalizer::phrase(
-        line, m_appLanguage,
-        {localizedTitle(trigger, m_appLanguage), qlonglong(result.files.size()), scanStatusTime()}));
+    endStatusProgress(StatusLine::Work::scan);
+    showScanReport(trigger, ZavikLocalizer::phrase(line, m_appLanguage,
+                                                   {localizedTitle(trigger, m_appLanguage),
+                                                    qlonglong(result.files.size()), scanStatusTime()}));
+}
+
+void ZavikStore::showScanReport(ScanTrigger trigger, const QString &text)
+{
+    if (askedByUser(trigger))
+        setStatusMessage(text);
+    else
+        showUpkeepStatus(text);
 }
 
 QString ZavikStore::scanStatusTime() const
@@ -268,10 +283,11 @@ void ZavikStore::startScanAnalysis(quint64 generation, const CancellationToken &
                           setDuplicateGroups(std::move(result.duplicateGroups));
                           setSimilarGroups(std::move(result.similarGroups));
                           refreshPlans();
-                          setStatusMessage(ZavikLocalizer::phrase(
-                              QStringLiteral("%@完成 · 已扫描 %d 个文件 · 发现 %d 组重复 · %@"), m_appLanguage,
-                              {localizedTitle(trigger, m_appLanguage), qlonglong(fileCount), qlonglong(groupCount),
-                               scanStatusTime()}));
+                          showScanReport(trigger, ZavikLocalizer::phrase(
+                                                      QStringLiteral("%@完成 · 已扫描 %d 个文件 · 发现 %d 组重复 · %@"),
+                                                      m_appLanguage,
+                                                      {localizedTitle(trigger, m_appLanguage), qlonglong(fileCount),
+                                                       qlonglong(groupCount), scanStatusTime()}));
                           m_scanAnalysisComputationTask.reset();
                           m_scanAnalysisTask.reset();
                       });

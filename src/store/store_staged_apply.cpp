@@ -132,7 +132,8 @@ void ZavikStore::startPreparedPlanApply(const QUuid &batchID, const PreparedExec
     beginOperationBatch(batchID, snapshot->id, OperationExecutionOrigin::manual, count, prepared.skipped);
     invalidateRedoHistory();
     setIsApplyingPlans(true);
-    setStatusMessage(
+    showStatusProgress(
+        StatusLine::Work::apply,
         ZavikLocalizer::phrase(applyingPhrase, m_appLanguage, {qlonglong(organizedFileCount(prepared.executable))}));
 
     if (m_currentPlanApplyTask) m_currentPlanApplyTask->cancel();
@@ -144,6 +145,7 @@ void ZavikStore::startPreparedPlanApply(const QUuid &batchID, const PreparedExec
     whenFinished(this, finished, [this, generation] {
         if (generation != m_currentPlanApplyGeneration) return;
         setIsApplyingPlans(false);
+        endStatusProgress(StatusLine::Work::apply);
         m_currentPlanApplyTask.reset();
     });
     if (m_currentPlanApplyTask && generation == m_currentPlanApplyGeneration) m_currentPlanApplyTask->future = finished;

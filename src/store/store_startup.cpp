@@ -47,7 +47,7 @@ void ZavikStore::startUp()
                                             {migrated.error().description()}));
     // A status some step has set since stays.
     if (m_statusMessage == QLatin1String("Ready"))
-        setStatusMessage(ZavikLocalizer::phrase(QString::fromUtf16(readyPhrase), m_appLanguage));
+        showUpkeepStatus(ZavikLocalizer::phrase(QString::fromUtf16(readyPhrase), m_appLanguage));
     if (shouldPersistInitialState && m_hasKeychainAccess) saveState();
 }
 

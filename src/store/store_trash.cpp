@@ -163,8 +163,9 @@ QFuture<void> ZavikStore::applyAutomaticTrashCleanupIfNeeded()
     beginOperationBatch(batchID, std::nullopt, OperationExecutionOrigin::background, plans.size(), {});
     m_isApplyingAutomaticTrashCleanup = true;
     m_suppressAppSweepUntil = now.addSecs(appSweepSuppressionAfterCleanup.count());
-    setStatusMessage(ZavikLocalizer::phrase(QStringLiteral("后台正在自动倾倒废纸篓 %d 项"), m_appLanguage,
-                                            {qlonglong(plans.size())}));
+    showStatusProgress(StatusLine::Work::trashCleanup,
+                       ZavikLocalizer::phrase(QStringLiteral("后台正在自动倾倒废纸篓 %d 项"), m_appLanguage,
+                                              {qlonglong(plans.size())}));
 
     const auto done = startedPromise();
     whenFinished(this, applyTrashCleanupPlans(plans, batchID, OperationExecutionOrigin::background),
@@ -177,6 +178,7 @@ QFuture<void> ZavikStore::applyAutomaticTrashCleanupIfNeeded()
 void ZavikStore::finishAutomaticTrashCleanup(const QUuid &batchID, const TrashCleanupApplyResult &result,
                                              const std::shared_ptr<QPromise<void>> &done)
 {
+    endStatusProgress(StatusLine::Work::trashCleanup);
     // Stopped as the program quits: the batch says so, and the Trash is not read again on the way out.
     if (closeStoppedBatch(batchID)) {
         m_isApplyingAutomaticTrashCleanup = false;

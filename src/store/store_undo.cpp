@@ -221,14 +221,12 @@ void ZavikStore::startUndoRedo(QList<OperationLog> transaction, bool isRedo, std
                        slice.outcome.changedLogIDs.size() + slice.outcome.keptLogIDs.size();
         if (slice.outcome.firstError) run->firstError = slice.outcome.firstError;
         if (run->walked > 0 && run->transaction.size() >= undoRedoProgressFrom && !slice.outcome.firstError)
-            setStatusMessage(ZavikLocalizer::phrase(run->isRedo ? QStringLiteral("正在重做：%d / %d 个文件")
-                                                                : QStringLiteral("正在撤销：%d / %d 个文件"),
-                                                    m_appLanguage,
-                                                    {qlonglong(run->walked), qlonglong(run->transaction.size())}));
+            showUndoRedoProgress(*run, run->walked);
     });
     connect(watcher, &QFutureWatcherBase::finished, this, [this, run, watcher, suppressed] {
         watcher->deleteLater();
         m_isUndoRedoInFlight = false;
+        endStatusProgress(StatusLine::Work::undoRedo);
         endSuppressingSelfGeneratedEventPaths(suppressed->begun, suppressed->landed);
         // A durable journal already holds the outcome: the state file takes it in with the next save (the
         // refresh scan's, or the one scheduled here), off the user's way.
@@ -408,10 +406,15 @@ void ZavikStore::showUndoRedoStart(const UndoRedoRun &run)
     verifyStoreThread("showUndoRedoStart");
     // Said before the first file moves, and said again when the walk ends.
     if (run.unreachable > 0) setLastError(unreachableLogsText(run.isRedo, run.unreachable, false));
-    if (run.transaction.size() >= undoRedoProgressFrom)
-        setStatusMessage(ZavikLocalizer::phrase(run.isRedo ? QStringLiteral("正在重做：%d / %d 个文件")
-                                                           : QStringLiteral("正在撤销：%d / %d 个文件"),
-                                                m_appLanguage, {qlonglong(0), qlonglong(run.transaction.size())}));
+    if (run.transaction.size() >= undoRedoProgressFrom) showUndoRedoProgress(run, 0);
+}
+
+void ZavikStore::showUndoRedoProgress(const UndoRedoRun &run, qsizetype walked)
+{
+    showStatusProgress(StatusLine::Work::undoRedo,
+                       ZavikLocalizer::phrase(run.isRedo ? QStringLiteral("正在重做：%d / %d 个文件")
+                                                         : QStringLiteral("正在撤销：%d / %d 个文件"),
+                                              m_appLanguage, {qlonglong(walked), qlonglong(run.transaction.size())}));
 }
 
 QString ZavikStore::unreachableLogsText(bool isRedo, qsizetype unreachable, bool isDone) const

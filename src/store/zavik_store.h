@@ -67,6 +67,7 @@
 #include "store/monitored_file_list_merge.h"
 #include "store/new_folder_hold.h"
 #include "store/record_list_model.h"
+#include "store/status_line.h"
 #include "store/store_task.h"
 #include "store/store_worker_pool.h"
 #include "store/zavik_store_dependencies.h"
@@ -841,6 +842,8 @@ public:
 
     // Status and activity
     const QString &statusMessage() const { return m_statusMessage; }
+    // Says the outcome of what was done; it stays until a newer outcome or the user's next action, whatever
+    // upkeep reports meanwhile (see StatusLine).
     void setStatusMessage(QString value);
     const std::optional<QString> &lastError() const { return m_lastError; }
     void setLastError(std::optional<QString> value);
@@ -1148,6 +1151,17 @@ private:
 
     // Status and activity
     QString m_statusMessage = QStringLiteral("Ready");
+    StatusLine m_statusLine{QStringLiteral("Ready")};
+    // Progress of work under way, shown while it runs; its end lets the line go back (see StatusLine).
+    void showStatusProgress(StatusLine::Work work, const QString &text, const QUuid &id = {});
+    void endStatusProgress(StatusLine::Work work, const QUuid &id = {});
+    // A report of the program's own upkeep: shown unless an outcome is held.
+    void showUpkeepStatus(const QString &text);
+    void followStatusLine();
+    // A scan's report: the outcome of a scan the user asked for, else upkeep.
+    void showScanReport(ScanTrigger trigger, const QString &text);
+    // The progress line of a rule's run, following its session's stage.
+    void followRuleExecutionStatus(const std::optional<RuleExecutionSession> &before);
     std::optional<QString> m_lastError;
     QHash<QUuid, qsizetype> m_lostTagFileCounts; // by batch: files whose tags the destination refused
     // By batch, every log this process recorded for it: the history keeps only the newest few thousand,
@@ -1415,6 +1429,7 @@ private:
     // A walk at least this long tells on the status line how far it has come.
     static constexpr qsizetype undoRedoProgressFrom = 500;
     void showUndoRedoStart(const UndoRedoRun &run);
+    void showUndoRedoProgress(const UndoRedoRun &run, qsizetype walked);
     // Flags, overrides and tags of one slice, saved at once; the number of logs completed.
     qsizetype applyUndoRedoSlice(const UndoRedoRun &run, const UndoRedoSlice &slice);
     // The logs a walk left behind for a reason of their own: their file gone or changed, their copy all that
@@ -1655,10 +1670,9 @@ public:
     Q_INVOKABLE void undoLastRuleExecution();
     const std::optional<StoreTask<>> &currentPlanApplyTask() const { return m_currentPlanApplyTask; }
     // Starts one unattended application; the future finishes once it runs (or was dropped), not at its end.
-    QFuture<void> applyBackgroundPlans(const QList<OrganizationPlan> &plans, const BackgroundSource &source);
+    QFuture<void> applyBackgroundPlans(const QList<OrganizationPlan> &plans);
     QFuture<void> finishBackgroundPlanApply(const QList<OrganizationPlan> &preparedPlans,
-                                            const BackgroundSource &source, const OperationSnapshot &snapshot,
-                                            const QUuid &executionBatchID);
+                                            const OperationSnapshot &snapshot, const QUuid &executionBatchID);
     const QHash<QUuid, StoreTask<>> &backgroundPlanApplyTasks() const { return m_backgroundPlanApplyTasks; }
 
 private:
@@ -1674,8 +1688,7 @@ private:
     void startPreparedPlanApply(const QUuid &batchID, const PreparedExecutionPlans &prepared,
                                 const zavik::Persisted<OperationSnapshot> &snapshot);
     void startPreparedBackgroundApply(const PreparedExecutionPlans &prepared,
-                                      const zavik::Persisted<OperationSnapshot> &snapshot,
-                                      const BackgroundSource &source);
+                                      const zavik::Persisted<OperationSnapshot> &snapshot);
     void planBackgroundEvaluation(const QList<FileRecord> &files, const ContentSearchIndex &fresh,
                                   const zavik::CancellationToken &cancellation,
                                   const std::shared_ptr<QPromise<void>> &done);

@@ -170,9 +170,9 @@ private Q_SLOTS:
         }
         // Every phrase the views and services use, the rule-health warnings the analyser adds and the texts
         // services hand out.
-        QCOMPARE(rows, 957);
+        QCOMPARE(rows, 959);
         QCOMPARE(twoLanguageRows, 2);
-        QCOMPARE(formatKeys, 227);
+        QCOMPARE(formatKeys, 228);
     }
 
     // The editor's menus and lists show every kind by its stored title: each needs its eight languages.

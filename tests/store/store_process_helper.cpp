@@ -115,7 +115,7 @@ int background(QCoreApplication &app, ZavikStore &store, const QString &root, in
         plan.allowsProtectedExecution = true;
         plans.append(plan);
     }
-    (void)store.applyBackgroundPlans(plans, {QStringLiteral("bulk")});
+    (void)store.applyBackgroundPlans(plans);
     return app.exec();
 }
 

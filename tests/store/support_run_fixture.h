@@ -147,7 +147,7 @@ struct RunFixture {
             store.applyPlansInternal(plans);
             return [this] { return !store.isApplyingPlans(); };
         }
-        const QFuture<void> started = store.applyBackgroundPlans(plans, {QStringLiteral("burst")});
+        const QFuture<void> started = store.applyBackgroundPlans(plans);
         return [this, started] { return started.isFinished() && store.backgroundPlanApplyTasks().isEmpty(); };
     }
 

@@ -116,11 +116,16 @@ private Q_SLOTS:
             << QString() << one
             << QStringList{"Organizing 1 file in the background: a.pdf", "Background organized 1 file: a.pdf"}
             << QString() << completed << 0 << one << 1;
-        // Both numbers count files: two of the five evaluated ones were organized.
+        // The files the rule leaves alone are not counted: nothing about them failed.
         QTest::newRow("five files, two plans")
             << QString() << QStringList{"a.pdf", "b.pdf", "c.txt", "d.txt", "e.txt"}
-            << QStringList{"Organizing 2 of 5 files in the background", "Background organized 2 of 5 files"}
-            << QString() << completed << 0 << QStringList{"a.pdf", "b.pdf"} << 2;
+            << QStringList{"Organizing 2 files in the background…", "Background organized 2 files"} << QString()
+            << completed << 0 << QStringList{"a.pdf", "b.pdf"} << 2;
+        // The second file lies in the rule's destination already: the one file organized is named.
+        QTest::newRow("two files, one in its place already")
+            << QString() << QStringList{"a.pdf", "PDF/b.pdf"}
+            << QStringList{"Organizing 1 file in the background: a.pdf", "Background organized 1 file: a.pdf"}
+            << QString() << completed << 0 << QStringList{"a.pdf", "b.pdf"} << 1;
         // Two steps act on the one file: it is one file organized, not two, on the status line and in the toast.
         QTest::newRow("one file, two steps")
             << QStringLiteral("pipeline") << one
@@ -134,12 +139,12 @@ private Q_SLOTS:
             << QStringLiteral("tagged") << one << none << QString() << noBatch << 0 << none << 0;
         QTest::newRow("content rule, three files")
             << QStringLiteral("content") << QStringList{"a.txt", "b.txt", "c.txt"}
-            << QStringList{"Organizing 3 of 3 files in the background", "Background organized 3 of 3 files"}
-            << QString() << completed << 0 << QStringList{"a.txt", "b.txt", "c.txt"} << 3;
+            << QStringList{"Organizing 3 files in the background…", "Background organized 3 files"} << QString()
+            << completed << 0 << QStringList{"a.txt", "b.txt", "c.txt"} << 3;
         QTest::newRow("content rule, four files")
             << QStringLiteral("content") << QStringList{"a.txt", "b.txt", "c.txt", "d.txt"}
-            << QStringList{"Organizing 4 of 4 files in the background", "Background organized 4 of 4 files"}
-            << QString() << completed << 0 << QStringList{"a.txt", "b.txt", "c.txt", "d.txt"} << 4;
+            << QStringList{"Organizing 4 files in the background…", "Background organized 4 files"} << QString()
+            << completed << 0 << QStringList{"a.txt", "b.txt", "c.txt", "d.txt"} << 4;
         QTest::newRow("cancelled while extracting")
             << QStringLiteral("cancelled") << QStringList{"a.txt"} << none << QString() << noBatch << 0 << none << 0;
         QTest::newRow("no snapshot") << QStringLiteral("noSnapshot") << one << none
@@ -268,25 +273,31 @@ private Q_SLOTS:
         QVERIFY(b.store.logs().isEmpty());
     }
 
-    // The status line names one evaluated file by its name and more by their number.
-    void sourceName_data()
+    // The status line names the one file organized by its name, however many steps acted on it, and more
+    // files by their number.
+    void organizedFilesNamed_data()
     {
-        QTest::addColumn<int>("count");
+        QTest::addColumn<QStringList>("steps"); // the file each plan acts on, in order
         QTest::addColumn<QString>("status");
-        QTest::newRow("none") << 0 << QStringLiteral("Background organized 0 of 0 files");
-        QTest::newRow("one") << 1 << QStringLiteral("Background organized 1 file: f0.pdf");
-        QTest::newRow("two") << 2 << QStringLiteral("Background organized 1 of 2 files");
+        QTest::newRow("one") << QStringList{"f0.pdf"} << QStringLiteral("Background organized 1 file: f0.pdf");
+        QTest::newRow("one file, two steps")
+            << QStringList{"f0.pdf", "f0.pdf"} << QStringLiteral("Background organized 1 file: f0.pdf");
+        QTest::newRow("two") << QStringList{"f0.pdf", "f1.pdf"} << QStringLiteral("Background organized 2 files");
     }
 
-    void sourceName()
+    void organizedFilesNamed()
     {
-        QFETCH(int, count);
+        QFETCH(QStringList, steps);
         QFETCH(QString, status);
-        QList<FileRecord> files(count);
-        for (int i = 0; i < count; ++i)
-            files[i].name = QStringLiteral("f%1.pdf").arg(i);
-        const qsizetype organized = std::min(count, 1);
-        QCOMPARE(backgroundStatusText(true, organized, BackgroundSource::of(files), ZavikLanguage::english), status);
+        QHash<QString, FileRecord> files;
+        QList<OrganizationPlan> plans;
+        for (const QString &name : steps) {
+            if (!files.contains(name)) files[name].name = name;
+            OrganizationPlan plan;
+            plan.file = files[name];
+            plans.append(plan);
+        }
+        QCOMPARE(backgroundStatusText(true, plans, ZavikLanguage::english), status);
     }
 
     // Two bursts whose applications overlap: two batches, each entry gone when its own application ends.

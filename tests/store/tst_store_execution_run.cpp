@@ -122,10 +122,12 @@ private Q_SLOTS:
             QCOMPARE(session.items.last().status,
                      RuleExecutionItemStatus::skipped(QStringLiteral("Interrupted before it started")));
         if (rescan) {
-            // The scan's own line replaced the run's; the run's is what was set just before.
+            // The scan's own line stood in for the run's while it ran; once the scan has ended the run's
+            // outcome is back, not the scan's report.
             QVERIFY(!shown.isEmpty());
             QCOMPARE(shown.last(), status);
-            QVERIFY(store.statusMessage() != status);
+            QVERIFY(!store.isScanning());
+            QCOMPARE(store.statusMessage(), status);
             r.scheduling.drain();
         }
     }
@@ -263,6 +265,46 @@ private Q_SLOTS:
         r.run(r.moves(2));
         QCOMPARE(r.store.statusMessage(), QStringLiteral("Rule execution finished: processed 2 files"));
         QVERIFY(!r.store.lastError());
+    }
+
+    // The status line follows what runs and ends on what the user did: while the run's files move it says the
+    // run's actions are running; once the run ends, and once the refresh scan that follows it has ended, the
+    // run's outcome. The same for the undo of the run, and the refresh after it.
+    void statusLineFollowsTheRunAndItsUndo()
+    {
+        RunFixture r;
+        QStringList whileMoving;
+        r.faults = [&](Step step, const QString &path) {
+            if (step == Step::rename && path.contains(u"/Downloads/"))
+                QMetaObject::invokeMethod(
+                    &r.store, [&] { whileMoving.append(r.store.statusMessage()); }, Qt::BlockingQueuedConnection);
+            return 0;
+        };
+        r.run(r.moves(2));
+        QCOMPARE(whileMoving, QStringList(2, QStringLiteral("Running: Sort")));
+        // The refresh scan the run started, on the line while it runs.
+        QVERIFY(r.store.isScanning());
+        QVERIFY(!r.store.statusMessage().startsWith(u"Rule execution"));
+        r.scheduling.drain();
+        QVERIFY(!r.store.isScanning());
+        QCOMPARE(r.store.statusMessage(), QStringLiteral("Rule execution finished: processed 2 files"));
+
+        r.faults = {};
+        r.store.undoLast();
+        r.scheduling.runUserInitiated();
+        QVERIFY(QTest::qWaitFor([&] { return !r.store.isUndoRedoInFlight(); }, 20'000));
+        QVERIFY(r.store.isScanning());
+        QVERIFY(r.store.statusMessage().startsWith(u"State Refresh"));
+        r.scheduling.drain();
+        QCOMPARE(r.store.statusMessage(), QStringLiteral("Undid 2 files"));
+        // Upkeep of its own, such as a review of the folders' changes, leaves the user's outcome in place.
+        r.store.scanAll(ScanTrigger::folderChange);
+        r.scheduling.drain();
+        QCOMPARE(r.store.statusMessage(), QStringLiteral("Undid 2 files"));
+        // A scan the user asked for is the user's next outcome.
+        r.store.scanAll(ScanTrigger::manual);
+        r.scheduling.drain();
+        QVERIFY(r.store.statusMessage().startsWith(u"Manual Scan complete"));
     }
 
     // Another batch's failure shown before the run is not the run's to clear.

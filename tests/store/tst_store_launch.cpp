@@ -239,6 +239,32 @@ private Q_SLOTS:
                  OperationBatchStatus::interrupted);
     }
 
+    // A launch that finds a run the last process left unfinished says so on the status line, with the files
+    // that run organized; the scan that reviews the folders' changes after the launch leaves it there.
+    void aRecoveredRunIsSaidOnTheStatusLine()
+    {
+        StoreFixture f;
+        const OperationBatchRecord running = batch(2);
+        PreviousRun run;
+        run.ledgerBatches = {running};
+        run.ledgerLogs = {ledgerLog(3, OperationLogOutcome::completed, running.id),
+                          ledgerLog(3, OperationLogOutcome::interrupted, running.id)};
+        writePreviousRun(f, run);
+
+        ZavikStore &store = f.reopen();
+        store.startUp();
+        store.setAppLanguage(ZavikLanguage::german);
+        QTRY_COMPARE(store.operationBatches().size(), 1);
+        QTRY_COMPARE(store.operationBatches().first().status, OperationBatchStatus::interrupted);
+        const QString recovered = QStringLiteral(
+            "Beim letzten Beenden von Zavik unterbrochene Ausführung wiederhergestellt · 1 Datei erledigt");
+        QCOMPARE(store.statusMessage(), recovered);
+        store.scanAll(ScanTrigger::folderChange);
+        QVERIFY(store.isScanning());
+        QTRY_VERIFY(!store.isScanning());
+        QCOMPARE(store.statusMessage(), recovered);
+    }
+
     // A batch killed between a move and its log: the move is found from the batch's snapshot and recorded
     // as done and undoable, but only where the file at the planned place is the very file the batch moved,
     // never a stranger's of the same size that came there in the same second.

@@ -190,8 +190,7 @@ private Q_SLOTS:
 
         QFuture<void> ended;
         if (road == u"staged") ended = r.store.finishCurrentPlanApply({next}, snapshot, batch);
-        if (road == u"background")
-            ended = r.store.finishBackgroundPlanApply({next}, BackgroundSource{}, snapshot, batch);
+        if (road == u"background") ended = r.store.finishBackgroundPlanApply({next}, snapshot, batch);
         if (road == u"session") r.store.completeCancelledRuleExecution(snapshot.id, batch, {next});
         QVERIFY(QTest::qWaitFor([&] { return ended.isFinished(); }, 20'000));
         QCOMPARE(r.store.statusMessage(), status.arg(organized));
@@ -291,7 +290,7 @@ private Q_SLOTS:
         QCOMPARE(r.store.statusMessage(), quittingStatus);
         const OrganizationPlan late = r.plan(writeFile(r.home(QStringLiteral("Downloads/late.txt")), "abc"),
                                              r.home(QStringLiteral("Sorted/late.txt")));
-        QVERIFY(r.store.applyBackgroundPlans({late}, {QStringLiteral("late")}).isFinished());
+        QVERIFY(r.store.applyBackgroundPlans({late}).isFinished());
         r.f.time.advance(5'000);
         QVERIFY(!stopped.isFinished()); // a move is not given up
         r.f.time.advance(4'950);

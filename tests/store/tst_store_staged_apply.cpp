@@ -548,8 +548,8 @@ private Q_SLOTS:
         StagedFixture s(0);
         QVERIFY(s.run(s.moves(2)).canUndo);
         const QString later = writeFile(s.home(QStringLiteral("Downloads/later.txt")), "abc");
-        const QFuture<void> started = s.store.applyBackgroundPlans(
-            {s.plan(later, s.home(QStringLiteral("Sorted/later.txt")))}, {QStringLiteral("later.txt")});
+        const QFuture<void> started =
+            s.store.applyBackgroundPlans({s.plan(later, s.home(QStringLiteral("Sorted/later.txt")))});
         QVERIFY(QTest::qWaitFor([&] { return started.isFinished() && s.store.backgroundPlanApplyTasks().isEmpty(); },
                                 20'000));
         QCOMPARE(s.store.operationBatches().first().origin, OperationExecutionOrigin::background);

@@ -4,9 +4,9 @@ import QtQuick.Layouts
 import QtQuick.Templates as T
 import Zavik.Ui
 
-// One plan of the review queue: tick mark, file and route, block reason, action and rule, remove button.
-// Every text but the remove help and the hold box is data and shown as written. A ticked row differs only
-// by its tick. A plan held because its folder is new shows its reason in a box that releases it (and holds
+// One plan of the review queue: tick mark, file and route, that a permanent deletion cannot be undone, block
+// reason, action and rule, remove button. Every text but the remove help, the deletion note and the hold box
+// is data and shown as written. A ticked row differs only by its tick. A plan held because its folder is new shows its reason in a box that releases it (and holds
 // it again), as a Dry Run's protected row does, and beside it the release of every plan its folder holds.
 Item {
     id: row
@@ -16,6 +16,7 @@ Item {
     required property bool hasBlockReason
     required property string blockReason
     required property string actionName
+    required property string irreversibleNote // empty: the plan's step can be undone
     required property string ruleName
     required property bool isSelected
     required property string holdState // "held", "released" or empty: no box
@@ -85,6 +86,16 @@ Item {
                     font.family: "monospace"
                     color: Colors.zavikSecondaryText
                     elide: Text.ElideMiddle
+                }
+                ZText {
+                    objectName: "irreversibleNote"
+                    width: parent.width
+                    visible: row.irreversibleNote.length > 0
+                    text: row.irreversibleNote
+                    font.pixelSize: 10
+                    font.weight: Type.medium
+                    color: Colors.zavikDanger
+                    elide: Text.ElideRight
                 }
                 ZText {
                     width: parent.width

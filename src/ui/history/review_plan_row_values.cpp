@@ -35,6 +35,12 @@ ReviewPlanRowValues reviewPlanRowValues(const OrganizationPlan &plan)
             resolvedRuleName(plan)};
 }
 
+QString irreversibleNote(const OrganizationPlan &plan, ZavikLanguage language)
+{
+    if (plan.actionKind != RuleActionKind::deletePermanently) return {};
+    return ZavikLocalizer::phrase(QStringLiteral("永久删除后无法撤销"), language);
+}
+
 QString guardedFolderOf(const OrganizationPlan &plan)
 {
     return zavik::standardizedPath(zavik::parentPath(zavik::urlPath(plan.sourceURL)));

@@ -27,6 +27,10 @@ std::optional<QString> resolvedRuleName(const OrganizationPlan &plan);
 QString reviewPlanRoute(const OrganizationPlan &plan);
 ReviewPlanRowValues reviewPlanRowValues(const OrganizationPlan &plan);
 
+// Under a plan whose step no undo can take back (a permanent deletion): that it cannot be undone. Empty for
+// every other plan.
+QString irreversibleNote(const OrganizationPlan &plan, ZavikLanguage language);
+
 // The folder whose age the new-folder guard reads for a plan: its source's, standardized.
 QString guardedFolderOf(const OrganizationPlan &plan);
 

@@ -43,6 +43,8 @@ ReviewQueuePresentation::ReviewQueuePresentation(QObject *parent)
                   return QVariant(ZavikLocalizer::phrase(zavik::rawValue(plan.actionKind),
                                                          m_store ? m_store->appLanguage() : ZavikLanguage::system));
               }},
+         Role{"irreversibleNote",
+              [this](const OrganizationPlan &plan) { return QVariant(irreversibleNote(plan, language())); }},
          Role{"ruleName",
               [](const OrganizationPlan &plan) { return QVariant(resolvedRuleName(plan).value_or(QString())); }},
          Role{"isSelected", [this](const OrganizationPlan &plan) { return QVariant(m_selected.contains(plan.id)); }},
@@ -50,8 +52,7 @@ ReviewQueuePresentation::ReviewQueuePresentation(QObject *parent)
          Role{"holdText", [this](const OrganizationPlan &plan) { return QVariant(holdText(plan)); }},
          Role{"holdHelp", [this](const OrganizationPlan &plan) { return QVariant(holdHelp(plan)); }},
          Role{"folderReleaseText", [this](const OrganizationPlan &plan) { return QVariant(folderReleaseText(plan)); }},
-         Role{"folderReleaseHelp",
-              [this](const OrganizationPlan &plan) { return QVariant(folderReleaseHelp(plan)); }}},
+         Role{"folderReleaseHelp", [this](const OrganizationPlan &plan) { return QVariant(folderReleaseHelp(plan)); }}},
         this);
 }
 

@@ -25,6 +25,12 @@ UndoToastValues undoToastValues(const ZavikUndoToastState &toast, ZavikLanguage 
         values.symbol = toast.executionOrigin == OperationExecutionOrigin::background
                             ? QStringLiteral("bolt.horizontal")
                             : QStringLiteral("checkmark");
+        // A run of scripts or permanent deletions did what it did for good: no snapshot line promises a way
+        // back that is not there.
+        if (!hasUndoableLogs) {
+            values.accessibleName = values.title;
+            return values;
+        }
         values.snapshotLine =
             ZavikLocalizer::phrase(QStringLiteral("已创建可回滚快照 %@"), language,
                                    {toast.snapshotID.toString(QUuid::WithoutBraces).toUpper().left(8)});

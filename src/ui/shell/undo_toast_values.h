@@ -21,5 +21,5 @@ struct UndoToastValues {
 };
 
 // `hasUndoableLogs`: something recorded under the toast's snapshot can still be undone; without it the toast
-// offers no undo (a run of scripts or permanent deletions did what it did for good).
+// offers no undo and names no snapshot (a run of scripts or permanent deletions did what it did for good).
 UndoToastValues undoToastValues(const ZavikUndoToastState &toast, ZavikLanguage language, bool hasUndoableLogs = true);

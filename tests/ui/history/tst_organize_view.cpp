@@ -24,7 +24,8 @@ OrganizationPlan plan(const QString &name, const QString &from, const QString &t
     return made;
 }
 
-// Ticked rows, a blocked plan, a smart suggestion, a route too long for its row; one name is markup.
+// Ticked rows, a blocked plan, a smart suggestion, a permanent deletion with a route too long for its row;
+// one name is markup.
 QList<OrganizationPlan> queue(ZavikLanguage language = ZavikLanguage::english)
 {
     OrganizationPlan invoice = plan(QStringLiteral("invoice-2026-03.pdf"), QStringLiteral("/home/mira/Downloads"),
@@ -44,6 +45,7 @@ QList<OrganizationPlan> queue(ZavikLanguage language = ZavikLanguage::english)
                                  QStringLiteral("/home/mira/Documents/Finance/Reports/Quarterly/2026/First quarter/Final versions"));
     deep.rule = OrganizationRule();
     deep.rule->name = QStringLiteral("Spreadsheets");
+    deep.actionKind = RuleActionKind::deletePermanently;
     // Three plans from a folder made today: two held, one the user released.
     const QString newFolder = ZavikLocalizer::phrase(QStringLiteral("已跳过 · 新目录，尚未确认"), language);
     OrganizationPlan held = plan(QStringLiteral("scan-0412.pdf"), QStringLiteral("/home/mira/Scans"),
@@ -153,6 +155,13 @@ private Q_SLOTS:
             page->toggle(plans[3].id.toString());
         }
         QCOMPARE(root->findChild<QQuickItem *>(QStringLiteral("emptyState"))->isVisible(), !filled);
+        // The permanent deletion's row, and only that one, says it cannot be undone.
+        QStringList irreversible;
+        for (const QQuickItem *note : descendants(root, "irreversibleNote"))
+            if (note->isVisible()) irreversible.append(note->property("text").toString());
+        QCOMPARE(irreversible,
+                 filled ? QStringList{ZavikLocalizer::phrase(QStringLiteral("永久删除后无法撤销"), look.language)}
+                        : QStringList());
         QCOMPARE(root->findChild<QQuickItem *>(QStringLiteral("run"))->isEnabled(), filled);
         QVERIFY(root->findChild<QQuickItem *>(QStringLiteral("refresh"))->isEnabled());
         // The shot before the Tab walk, so that it shows no focused control.

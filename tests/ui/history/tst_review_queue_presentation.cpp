@@ -6,6 +6,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(RuleActionKind)
+
 namespace {
 
 OrganizationPlan plan(const QString &name, std::optional<QString> blockReason = std::nullopt)
@@ -582,6 +584,35 @@ private Q_SLOTS:
         QCOMPARE(page.shown(1, "folderReleaseText").toString(), both);
         page.fixture.store->setNewFolderHoldReleased(plans[1].id, true);
         QCOMPARE(page.shown(2, "folderReleaseText").toString(), QString()); // b alone: its boxes
+    }
+
+    // A row that deletes its file for good says it cannot be undone, in the language of the moment; a row
+    // that moves its file to the Trash, or anywhere else, says nothing of the kind.
+    void permanentDeletionSaysItCannotBeUndone_data()
+    {
+        QTest::addColumn<RuleActionKind>("kind");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("german");
+        QTest::newRow("delete permanently") << RuleActionKind::deletePermanently << QStringLiteral("Cannot be undone")
+                                            << QStringLiteral("Kann nicht rückgängig gemacht werden");
+        QTest::newRow("move to the Trash") << RuleActionKind::moveToTrash << QString() << QString();
+        QTest::newRow("move") << RuleActionKind::moveToFolder << QString() << QString();
+    }
+
+    void permanentDeletionSaysItCannotBeUndone()
+    {
+        QFETCH(RuleActionKind, kind);
+        QFETCH(QString, english);
+        QFETCH(QString, german);
+        Page page;
+        page.fixture.store->setAppLanguage(ZavikLanguage::english);
+        OrganizationPlan deleted = plan(QStringLiteral("old.log"));
+        deleted.actionKind = kind;
+        page.show({plan(QStringLiteral("a.pdf")), deleted});
+        QCOMPARE(page.shown(0, "irreversibleNote").toString(), QString());
+        QCOMPARE(page.shown(1, "irreversibleNote").toString(), english);
+        page.fixture.store->setAppLanguage(ZavikLanguage::german);
+        QCOMPARE(page.shown(1, "irreversibleNote").toString(), german);
     }
 
     void rowValues()

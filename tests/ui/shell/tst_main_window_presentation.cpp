@@ -217,8 +217,8 @@ private Q_SLOTS:
         QCOMPARE(values.closeHelp, QStringLiteral("Close"));
     }
 
-    // A run's toast offers the undo only when the run left something to undo: a script or a permanent
-    // deletion did what it did for good, a move can be taken back.
+    // A run's toast offers the undo, and names the snapshot to restore from, only when the run left something
+    // to undo: a script or a permanent deletion did what it did for good, a move can be taken back.
     void runToastOffersUndoOnlyWithSomethingToUndo_data()
     {
         QTest::addColumn<RuleActionKind>("kind");
@@ -245,6 +245,11 @@ private Q_SLOTS:
         QCOMPARE(presentation.toast().value(u"title"_s).toString(), u"Organized 2 files"_s);
         QCOMPARE(presentation.toast().value(u"undoText"_s).toString().isEmpty(), !offersUndo);
         QCOMPARE(presentation.toast().value(u"undoHelp"_s).toString().isEmpty(), !offersUndo);
+        const QString snapshotLine = presentation.toast().value(u"snapshotLine"_s).toString();
+        QCOMPARE(snapshotLine.startsWith(u"Created restorable snapshot "_s), offersUndo);
+        QCOMPARE(snapshotLine.isEmpty(), !offersUndo);
+        QCOMPARE(presentation.toast().value(u"accessibleName"_s).toString(),
+                 offersUndo ? u"Organized 2 files, "_s + snapshotLine : u"Organized 2 files"_s);
     }
 
     // The pointer over the card holds its toast, and a newer one that appears under it; leaving lets it go.
