@@ -24,9 +24,10 @@ void StatusLine::endProgress(Work work, const QUuid &id)
     if (m_front == key) fallBack();
 }
 
-void StatusLine::showOutcome(const QString &text)
+void StatusLine::showOutcome(const QString &text, bool isScanReport)
 {
     m_outcome = text;
+    m_outcomeIsScanReport = isScanReport;
     m_front.reset();
     m_shown = text;
 }
@@ -34,7 +35,8 @@ void StatusLine::showOutcome(const QString &text)
 void StatusLine::showUpkeep(const QString &text)
 {
     m_upkeep = text;
-    if (!m_front && !m_outcome) m_shown = text;
+    if (m_outcome && m_outcomeIsScanReport) m_outcome = text;
+    if (!m_front && (!m_outcome || m_outcomeIsScanReport)) m_shown = text;
 }
 
 void StatusLine::fallBack()

@@ -21,7 +21,9 @@ public:
     // Shows or rewords the progress of one work (`id` tells apart works of one kind that run side by side).
     void showProgress(Work work, const QString &text, const QUuid &id = {});
     void endProgress(Work work, const QUuid &id = {});
-    void showOutcome(const QString &text);
+    // `isScanReport`: the report of a scan the user asked for, which a later scan's report replaces, so a line
+    // that said "analysing" never outlives the analysis a newer scan cancelled.
+    void showOutcome(const QString &text, bool isScanReport = false);
     void showUpkeep(const QString &text);
 
     const QString &text() const { return m_shown; }
@@ -36,6 +38,7 @@ private:
 
     QList<Running> m_running; // oldest first
     std::optional<QString> m_outcome;
+    bool m_outcomeIsScanReport = false;
     QString m_upkeep;
     std::optional<Key> m_front; // the work whose progress is shown; none: an outcome or upkeep
     QString m_shown;

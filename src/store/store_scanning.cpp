@@ -224,7 +224,8 @@ void ZavikStore::applyScanResult(ScanResult result, ScanTrigger trigger)
 
     const QString line = analysesAfterScan(trigger) ? QStringLiteral("%@完成 · 已扫描 %d 个文件 · 正在分析报告 · %@")
                                                     : QStringLiteral("%@完成 · 已扫描 %d 个文件 · %@");
-    endStatusProgress(StatusLine::Work::scan);
+    // The report takes the scan's place in one step: the line never falls back to what it said before between.
+    m_statusLine.endProgress(StatusLine::Work::scan);
     showScanReport(trigger, ZavikLocalizer::phrase(line, m_appLanguage,
                                                    {localizedTitle(trigger, m_appLanguage),
                                                     qlonglong(result.files.size()), scanStatusTime()}));
@@ -232,9 +233,11 @@ void ZavikStore::applyScanResult(ScanResult result, ScanTrigger trigger)
 
 void ZavikStore::showScanReport(ScanTrigger trigger, const QString &text)
 {
-    if (askedByUser(trigger))
-        setStatusMessage(text);
-    else
+    if (askedByUser(trigger)) {
+        verifyStoreThread("showScanReport");
+        m_statusLine.showOutcome(text, true);
+        followStatusLine();
+    } else
         showUpkeepStatus(text);
 }
 

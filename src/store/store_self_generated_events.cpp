@@ -184,13 +184,16 @@ void ZavikStore::requestEchoFence()
     const quint64 fence = ++m_echoFencesAsked;
     // Without a monitor nothing of the operation can still come.
     if (!m_folderMonitor) return echoFencePassed(fence);
-    // The fence passes in the monitor's turn that hands on the last batch before it, and the store takes
-    // those batches through its event queue: the fence goes behind them.
-    m_folderMonitor->afterChangesSoFar([store = QPointer<ZavikStore>(this), fence] {
+    auto isAsking = std::make_shared<bool>(true);
+    m_folderMonitor->afterChangesSoFar([store = QPointer<ZavikStore>(this), fence, isAsking] {
         if (!store) return;
+        // A monitor with nothing waiting answers at once; otherwise the batches handed on before the
+        // fence are still on their way to the store through its event queue, and the fence goes behind.
+        if (*isAsking) return store->echoFencePassed(fence);
         QMetaObject::invokeMethod(
             store.data(), [store, fence] { if (store) store->echoFencePassed(fence); }, Qt::QueuedConnection);
     });
+    *isAsking = false;
 }
 
 void ZavikStore::echoFencePassed(quint64 fence)

@@ -410,7 +410,9 @@ private Q_SLOTS:
         s.store.executeDryRunPlans(setup == u"unknownRule" ? QUuid::createUuid() : s.rule.id, plans,
                                    PlanConflictDetector::Strategy::skip);
 
-        QCOMPARE(s.store.statusMessage(), status.isEmpty() ? statusBefore : status);
+        // A run that starts says so on the status line at once.
+        const QString running = runs ? QStringLiteral("Running: Sort") : statusBefore;
+        QCOMPARE(s.store.statusMessage(), status.isEmpty() ? running : status);
         QCOMPARE(s.store.lastError().value_or(QString()), error);
         if (!runs) {
             QCOMPARE(s.store.ruleExecutionSession(), sessionBefore);

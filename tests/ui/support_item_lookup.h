@@ -28,3 +28,10 @@ inline QPoint centreOf(QQuickItem *item)
 {
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
 }
+
+// Where a list view's highlight stands (0 without one).
+inline qreal highlightYOf(QQuickItem *list)
+{
+    const auto *highlight = list->property("highlightItem").value<QQuickItem *>();
+    return highlight ? highlight->y() : 0.0;
+}

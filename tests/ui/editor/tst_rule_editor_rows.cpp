@@ -327,7 +327,7 @@ private Q_SLOTS:
         QTest::newRow("relative value, dots chosen") << "Documents/PDF" << QUrl() << "/a/b/../c" << "/a/c";
         QTest::newRow("absolute value") << "/home/me/Downloads/" << QUrl::fromLocalFile("/home/me/Downloads/")
                                         << "/home/me/Desktop" << "/home/me/Desktop";
-        QTest::newRow("tilde is not absolute") << "~/Downloads" << QUrl() << "/x" << "/x";
+        QTest::newRow("tilde names the home folder") << "~/Downloads" << QUrl(u"~/Downloads"_s) << "/x" << "/x";
         QTest::newRow("cancelled") << "/home/me/Downloads" << QUrl::fromLocalFile("/home/me/Downloads") << ""
                                    << "/home/me/Downloads";
     }
@@ -343,6 +343,8 @@ private Q_SLOTS:
         SystemDialogsSingleton::setInstance(&dialogs);
         auto forget = qScopeGuard([] { SystemDialogsSingleton::setInstance(nullptr); });
         ViewHarness view;
+        if (start.path().startsWith(u'~')) // the harness's own home
+            start = QUrl::fromLocalFile(QDir::homePath() + start.path().mid(1));
         OrganizationRule rule = primaryOnly();
         rule.actionValue = value;
         view.store().setRules({rule});

@@ -203,18 +203,14 @@ private Q_SLOTS:
         QQuickItem *root = view.loadModuleFile(QStringLiteral("HistoryView.qml"), pageSize);
         QVERIFY(root);
         auto *list = root->findChild<QQuickItem *>(QStringLiteral("logList"));
-        const auto highlightY = [list] {
-            const auto *highlight = list->property("highlightItem").value<QQuickItem *>();
-            return highlight ? highlight->y() : 0.0;
-        };
-        const qreal restingY = highlightY();
+        const qreal restingY = highlightYOf(list);
         for (int i = 0; i < 40; ++i) // the rows below move down by far more than a page
             logs.prepend(log(QStringLiteral("/home/mira/Documents/arrived-%1.txt").arg(i),
                              OperationLogOutcome::completed, true, false, 0));
         view.store().setLogs(logs);
         QVERIFY(view.settleUntil([&] { return list->property("count").toInt() == logs.size(); }));
         view.advanceAnimations(std::chrono::milliseconds(500));
-        QCOMPARE(highlightY(), restingY);
+        QCOMPARE(highlightYOf(list), restingY);
     }
 
     // The filter control is one tab stop; the arrow keys move the pill and write the store's filter.

@@ -198,18 +198,14 @@ private Q_SLOTS:
         QQuickItem *root = view.loadModuleFile(QStringLiteral("OrganizeView.qml"), pageSize);
         QVERIFY(root);
         auto *list = root->findChild<QQuickItem *>(QStringLiteral("planList"));
-        const auto highlightY = [list] {
-            const auto *highlight = list->property("highlightItem").value<QQuickItem *>();
-            return highlight ? highlight->y() : 0.0;
-        };
-        const qreal restingY = highlightY();
+        const qreal restingY = highlightYOf(list);
         for (int i = 0; i < 40; ++i) // the rows below move down by far more than a page
             plans.prepend(plan(QStringLiteral("arrived-%1.pdf").arg(i), QStringLiteral("/home/mira/Downloads"),
                                QStringLiteral("/home/mira/Documents")));
         view.store().setPlans(plans);
         QVERIFY(view.settleUntil([&] { return list->property("count").toInt() == plans.size(); }));
         view.advanceAnimations(std::chrono::milliseconds(500));
-        QCOMPARE(highlightY(), restingY);
+        QCOMPARE(highlightYOf(list), restingY);
     }
 
     // Three alike plans: a double click on the first one's remove button takes that plan out of the queue,
