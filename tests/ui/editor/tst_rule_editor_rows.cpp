@@ -327,7 +327,8 @@ private Q_SLOTS:
         QTest::newRow("relative value, dots chosen") << "Documents/PDF" << QUrl() << "/a/b/../c" << "/a/c";
         QTest::newRow("absolute value") << "/home/me/Downloads/" << QUrl::fromLocalFile("/home/me/Downloads/")
                                         << "/home/me/Desktop" << "/home/me/Desktop";
-        QTest::newRow("tilde names the home folder") << "~/Downloads" << QUrl(u"~/Downloads"_s) << "/x" << "/x";
+        QTest::newRow("tilde names the home folder") << "~/Downloads" << QUrl(u"~/Downloads"_s) << "/x"
+                                                     << "/x";
         QTest::newRow("cancelled") << "/home/me/Downloads" << QUrl::fromLocalFile("/home/me/Downloads") << ""
                                    << "/home/me/Downloads";
     }
