@@ -144,11 +144,6 @@ QString InstanceChannel::defaultDirectory()
     return QDir(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)).filePath(QStringLiteral("zavik"));
 }
 
-bool InstanceChannel::isSameUser(uid_t peerUid)
-{
-    return peerUid == ::geteuid();
-}
-
 InstanceChannel::InstanceChannel(QString directory, QObject *parent)
     : QObject(parent), m_directory(std::move(directory))
 {

@@ -29,9 +29,10 @@ enum class InstanceChannelError {
 // Who counts as the user this process runs as: the peer on the socket, the owner of a folder it lies in.
 // Tests stand in for the kernel's answers.
 struct InstanceChannelTrust {
-    std::function<bool(uid_t peerUid)> isOurPeer = [](uid_t uid) { return uid == ::geteuid(); };
+    static bool isThisUser(uid_t uid) { return uid == ::geteuid(); }
+    std::function<bool(uid_t peerUid)> isOurPeer = isThisUser;
     std::function<bool(const QString &folder, uid_t ownerUid)> isOurFolder = [](const QString &, uid_t uid) {
-        return uid == ::geteuid();
+        return isThisUser(uid);
     };
 };
 
@@ -53,8 +54,6 @@ public:
 
     // $XDG_RUNTIME_DIR/zavik, or Qt's private runtime folder when the variable is unset.
     static QString defaultDirectory();
-    // Only the user this process runs as may talk to it.
-    static bool isSameUser(uid_t peerUid);
 
     explicit InstanceChannel(QString directory = defaultDirectory(), QObject *parent = nullptr);
     ~InstanceChannel() override;

@@ -169,13 +169,6 @@ QStringList RuleEngine::monitoredFolderPaths(const QList<FileRecord> &files)
     return paths;
 }
 
-QStringList RuleEngine::settledDestinationPaths(const OrganizationRule &rule,
-                                                const QStringList &monitoredFolderPaths) const
-{
-    zavik::FolderKeys keys(m_fileSystemName);
-    return settledDestinationPaths(rule, monitoredFolderPaths, keys);
-}
-
 QStringList RuleEngine::settledDestinationPaths(const OrganizationRule &rule, const QStringList &monitoredFolderPaths,
                                                 zavik::FolderKeys &keys) const
 {

@@ -183,9 +183,6 @@ public:
     bool isAlreadyInTerminalMoveDestination(const FileRecord &file, const QString &currentDirectoryPath,
                                             const OrganizationRule &rule) const;
     static QStringList monitoredFolderPaths(const QList<FileRecord> &files);
-    // The folders a rule moves, archives or copies files into, which the other rules leave alone: another
-    // rule's backup is no file to sort or throw away.
-    QStringList settledDestinationPaths(const OrganizationRule &rule, const QStringList &monitoredFolderPaths) const;
 
     static constexpr qsizetype planCap = 25000;
     static constexpr int explanationBudget = 160;
@@ -198,6 +195,8 @@ private:
                                  zavik::FolderKeys &keys) const;
     QHash<QUuid, QStringList> siblingSettledDestinations(const QList<OrganizationRule> &rules,
                                                          const QList<FileRecord> &files, zavik::FolderKeys &keys) const;
+    // The folders a rule moves, archives or copies files into, which the other rules leave alone: another
+    // rule's backup is no file to sort or throw away.
     QStringList settledDestinationPaths(const OrganizationRule &rule, const QStringList &monitoredFolderPaths,
                                         zavik::FolderKeys &keys) const;
 

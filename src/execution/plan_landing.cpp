@@ -23,7 +23,7 @@ OrganizationPlan PlanLanding::follow(const OrganizationPlan &plan) const
 
 bool PlanLanding::followsUnmadeStep(const OrganizationPlan &planned) const
 {
-    return m_unmade.contains(zavik::engine::pipelineOf(planned));
+    return m_unmade.followsHeldStep(planned);
 }
 
 void PlanLanding::begin(const OrganizationPlan &plan)
@@ -70,5 +70,5 @@ void PlanLanding::noteMade(const OrganizationPlan &planned, const QList<Operatio
     if (last && last->outcome == OperationLogOutcome::skipped && made && !isTheFile)
         m_madeByPipeline[pipeline].append({planned.actionKind, destination, memberName, false, std::nullopt});
     else
-        m_unmade.insert(pipeline);
+        m_unmade.hold(planned);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/held_pipeline_steps.h"
 #include "model/operation_log.h"
 #include "model/organization_plan.h"
 
@@ -37,5 +38,5 @@ private:
     QHash<QString, QUrl> m_landedByPlannedPath;
     QHash<QUuid, std::optional<FileState>> m_sourceBeforeByPlan;
     QHash<Pipeline, QList<MadeResult>> m_madeByPipeline;
-    QSet<Pipeline> m_unmade;
+    zavik::engine::HeldPipelineSteps m_unmade;
 };

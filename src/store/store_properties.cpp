@@ -405,9 +405,7 @@ void ZavikStore::setIsRuleSyncInFlight(bool value)
 
 void ZavikStore::setStatusMessage(QString value)
 {
-    verifyStoreThread("setStatusMessage");
-    m_statusLine.showOutcome(value);
-    followStatusLine();
+    showOutcomeStatus(value);
 }
 
 void ZavikStore::setLastError(std::optional<QString> value)

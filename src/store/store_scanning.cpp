@@ -17,11 +17,6 @@ bool askedByUser(ScanTrigger trigger)
     return trigger == ScanTrigger::manual || trigger == ScanTrigger::finder || trigger == ScanTrigger::shortcuts;
 }
 
-bool analysesAfterScan(ScanTrigger trigger)
-{
-    return askedByUser(trigger);
-}
-
 bool refreshesCleanupAfterScan(ScanTrigger trigger)
 {
     return trigger != ScanTrigger::folderChange && trigger != ScanTrigger::stateRefresh;
@@ -141,7 +136,7 @@ void ZavikStore::scanAll(ScanTrigger trigger)
                   if (againstBaseline) saveStateIfWaitingCandidatesMoved();
                   // Its own analysis replaces the one this scan would have started.
                   if (enabledSetMoved) return scanAll(trigger);
-                  if (analysesAfterScan(trigger)) scheduleScanAnalysis(scannedFiles, resolved, scanID);
+                  if (askedByUser(trigger)) scheduleScanAnalysis(scannedFiles, resolved, scanID);
               },
               againstBaseline);
 }
@@ -167,6 +162,7 @@ void ZavikStore::startScan(const QList<MonitoredFolder> &folders, const QStringL
                        whenGivenUp = std::move(whenGivenUp)](ScanResult result) {
                           // Part of the folders is not what they hold: the list and the state stay as they were.
                           if (result.isCutShort) {
+                              endStatusProgress(StatusLine::Work::scan);
                               setIsScanning(false);
                               if (whenGivenUp) whenGivenUp();
                               return;
@@ -222,22 +218,20 @@ void ZavikStore::applyScanResult(ScanResult result, ScanTrigger trigger)
         refreshTrashRecords();
     }
 
-    const QString line = analysesAfterScan(trigger) ? QStringLiteral("%@完成 · 已扫描 %d 个文件 · 正在分析报告 · %@")
+    const QString line = askedByUser(trigger) ? QStringLiteral("%@完成 · 已扫描 %d 个文件 · 正在分析报告 · %@")
                                                     : QStringLiteral("%@完成 · 已扫描 %d 个文件 · %@");
-    // The report takes the scan's place in one step: the line never falls back to what it said before between.
-    m_statusLine.endProgress(StatusLine::Work::scan);
+    // The report first, then the scan's end: the line never falls back to what it said before in between.
     showScanReport(trigger, ZavikLocalizer::phrase(line, m_appLanguage,
                                                    {localizedTitle(trigger, m_appLanguage),
                                                     qlonglong(result.files.size()), scanStatusTime()}));
+    endStatusProgress(StatusLine::Work::scan);
 }
 
 void ZavikStore::showScanReport(ScanTrigger trigger, const QString &text)
 {
-    if (askedByUser(trigger)) {
-        verifyStoreThread("showScanReport");
-        m_statusLine.showOutcome(text, true);
-        followStatusLine();
-    } else
+    if (askedByUser(trigger))
+        showOutcomeStatus(text, true);
+    else
         showUpkeepStatus(text);
 }
 

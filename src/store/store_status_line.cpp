@@ -18,6 +18,13 @@ void ZavikStore::endStatusProgress(StatusLine::Work work, const QUuid &id)
     followStatusLine();
 }
 
+void ZavikStore::showOutcomeStatus(const QString &text, bool isScanReport)
+{
+    verifyStoreThread("showOutcomeStatus");
+    m_statusLine.showOutcome(text, isScanReport);
+    followStatusLine();
+}
+
 void ZavikStore::showUpkeepStatus(const QString &text)
 {
     verifyStoreThread("showUpkeepStatus");

@@ -1156,6 +1156,7 @@ private:
     void showStatusProgress(StatusLine::Work work, const QString &text, const QUuid &id = {});
     void endStatusProgress(StatusLine::Work work, const QUuid &id = {});
     // A report of the program's own upkeep: shown unless an outcome is held.
+    void showOutcomeStatus(const QString &text, bool isScanReport = false);
     void showUpkeepStatus(const QString &text);
     void followStatusLine();
     // A scan's report: the outcome of a scan the user asked for, else upkeep.
