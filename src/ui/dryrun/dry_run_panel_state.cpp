@@ -185,6 +185,12 @@ void DryRunPanelState::setPlanFilter(DryRunPlanFilter filter)
     recompute(false);
 }
 
+qsizetype DryRunPanelState::executableCount() const
+{
+    const qsizetype skipped = m_conflictStrategy == Strategy::skip ? m_conflictByPlanID.size() : 0;
+    return std::max<qsizetype>(0, m_executableIDs.size() - skipped);
+}
+
 void DryRunPanelState::recompute(bool rowsChanged)
 {
     const QList<OrganizationPlan> &all = plans();

@@ -67,7 +67,8 @@ public:
     // Whether the chosen filter shows the plan.
     bool isShown(const QUuid &planID) const;
     qsizetype blockedCount() const { return m_blockedIDs.size(); }
-    qsizetype executableCount() const { return m_executableIDs.size(); }
+    // The plans that run: under Skip a colliding step does not, though it stays in the destination check.
+    qsizetype executableCount() const;
     // Kept skipped or held with an earlier step: the plans that do not run.
     qsizetype heldCount() const { return plans().size() - m_executableIDs.size(); }
     // Per filter, in the filters' order; `executable` leaves out colliding plans and is never negative.

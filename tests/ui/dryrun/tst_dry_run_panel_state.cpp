@@ -350,6 +350,8 @@ private Q_SLOTS:
         QCOMPARE(panel.state.isHeldWithEarlierStep(removing.id), held);
         QCOMPARE(names(panel.state.executablePlansForConfirmation()).contains(removing.file.name), !held);
         QCOMPARE(panel.filtered(DryRunPlanFilter::skipped).contains(removing.file.name), held);
+        // The count above the list says how many steps the run makes: none of the two under Skip.
+        QCOMPARE(panel.state.executableCount(), held ? 0 : 2);
     }
 
     // Byte sizes add up without wrapping round.
