@@ -116,9 +116,16 @@ void ZavikStore::recordMonitoredFileEvents(const QList<MonitorFileEvent> &events
     listed.append(m_monitorEvents);
     if (listed.size() > monitorEventLimit) listed.resize(monitorEventLimit);
     setMonitorEvents(std::move(listed));
-    if (lastOutside)
-        setStatusMessage(ZavikLocalizer::phrase(statusPhrase(lastOutside->kind), m_appLanguage,
-                                                {lastPathComponent(urlPath(lastOutside->fileURL))}));
+    if (lastOutside) {
+        const QString text = ZavikLocalizer::phrase(statusPhrase(lastOutside->kind), m_appLanguage,
+                                                    {lastPathComponent(urlPath(lastOutside->fileURL))});
+        // A rescan the monitor asks for (at every start, as events cannot be replayed) is the program's own
+        // upkeep: the rescan's report takes its place, where a held outcome would keep saying it is needed.
+        if (lastOutside->kind == MonitorEventKind::rescanRequired)
+            showUpkeepStatus(text);
+        else
+            setStatusMessage(text);
+    }
     if (needsRescan) scheduleFolderMonitorRescan();
 }
 

@@ -406,6 +406,22 @@ private Q_SLOTS:
         QVERIFY(f.store.lastScanTrigger() == ScanTrigger::folderChange);
     }
 
+    // The line asks for the rescan until the rescan has reported, and never after.
+    void aRescanReportTakesThePlaceOfItsRequest()
+    {
+        MonitoringFixture f;
+        f.store.recordMonitoredFileEvents(
+            {MonitorFileEvent{standardizedFileURL(f.watched.url), standardizedFileURL(f.watched.url),
+                              MonitorEventKind::rescanRequired, 3, false}});
+        QCOMPARE(f.store.statusMessage(), QStringLiteral("Full rescan needed: w"));
+        f.fixture.time.advance(200);
+        QVERIFY(f.store.isScanning());
+        f.scheduling.drainWorkers();
+        QVERIFY(!f.store.isScanning());
+        QVERIFY2(f.store.statusMessage().startsWith(QStringLiteral("Folder Change Review complete")),
+                 qPrintable(f.store.statusMessage()));
+    }
+
     // The merge of fresh records and removals into the list.
     void incrementalChangesMerge()
     {
