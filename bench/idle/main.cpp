@@ -2,9 +2,10 @@
 // idle for 10 s, then every window closed for 10 s (the program lives in the tray all day), as CPU time of
 // the whole process against the wall clock; and how long the main window takes from the request to show
 // it to its first drawn frame on the screen. Then the program is started again on a home whose last run
-// was cut short (the launch recovers it) with 20,000 files to review, organises a file of an odd name in
-// the background and undoes that; from a few seconds after the undo it must be as idle as before, on the
-// rules page and on the history page. Run on demand: it starts a virtual desktop of its own.
+// was cut short (the launch recovers it) with 20,000 files to review; with the history page visited, the
+// background organises 300 files of odd names and the latest of that is undone; from a few seconds after the
+// undo it must be as idle as before, on the rules page and on the history page. Run on demand: it starts a virtual
+// desktop of its own.
 
 #include "bench_home.h"
 #include "bench_report.h"
@@ -39,6 +40,7 @@ constexpr int reviewedFiles = 20'000;
 constexpr int settleAfterChangeMs = 6'000;
 constexpr int filesMovedBeforeTheStop = 300;
 constexpr int changeTimeoutMs = 60'000;
+constexpr int oddFiles = 300;
 
 // User and system time of the process and all its threads, in milliseconds.
 std::optional<double> cpuMilliseconds(qint64 pid)
@@ -132,9 +134,12 @@ QString downloadsOf(const QString &home)
     return QDir(home).filePath(QStringLiteral("Downloads"));
 }
 
-// A file of a name few programs expect: spaces at odd places, a dash first, quotes, a decomposed accent, a
+// Files of names few programs expect: spaces at odd places, a dash first, quotes, a decomposed accent, a
 // character outside the basic plane.
-const QString oddName = QStringLiteral("-odd  \u201cna\u0131ve\u201d cafe\u0301 #1 (final) \U0001F4C4 .txt");
+QString oddName(int i)
+{
+    return QStringLiteral("-odd  \u201cna\u0131ve\u201d cafe\u0301 #%1 (final) \U0001F4C4 .txt").arg(i);
+}
 
 // What the last process left: a watched Downloads with files to review, a rule that moves its PDFs into
 // Documents (asked for by hand) and one that copies odd files in the background, and a run of the first
@@ -215,27 +220,35 @@ struct AfterRestart {
     bool ran = false, undone = false;
 };
 
-// The program started again on the previous run: a file of an odd name arrives and the background copies it,
-// the latest organising is undone; then the program idles with the main window on the rules page, then on
-// the history page. Returns with the program still running.
+int filesIn(const QString &folder)
+{
+    return int(QDir(folder).entryList(QDir::Files).size());
+}
+
+// The program started again on the previous run, its history page shown once and left for the rules page:
+// files of odd names arrive and the background copies them, the latest organising is undone; then the
+// program idles with the main window on the rules page, then on the history page. Returns with the program
+// still running.
 AfterRestart idleAfterRestart(ZavikProgram &program, const QString &home)
 {
     AfterRestart result;
     if (!program.start()) qFatal("cannot start zavik again");
     const qint64 pid = program.processId();
-    if (program.again({QStringLiteral("--action"), QStringLiteral("open-rules")}).exitCode != 0)
-        qFatal("the restarted zavik did not take the request");
+    const auto open = [&program](const char *action) {
+        return program.again({QStringLiteral("--action"), QLatin1String(action)}).exitCode == 0;
+    };
+    if (!open("open-history")) qFatal("the restarted zavik did not take the request");
     QThread::sleep(3); // the launch's review of the folders' changes
+    open("open-rules");
     const QDir downloads(downloadsOf(home));
-    bench::writeFile(downloads.filePath(oddName));
-    const QString copy = downloads.filePath(QStringLiteral("Copies/") + oddName);
-    result.ran = waitFor([&] { return QFile::exists(copy); });
-    result.undone = result.ran &&
-                    program.again({QStringLiteral("--action"), QStringLiteral("undo-latest")}).exitCode == 0 &&
-                    waitFor([&] { return !QFile::exists(copy); });
+    for (int i = 0; i < oddFiles; ++i)
+        bench::writeFile(downloads.filePath(oddName(i)));
+    const QString copies = downloads.filePath(QStringLiteral("Copies"));
+    result.ran = waitFor([&] { return filesIn(copies) == oddFiles; });
+    result.undone = result.ran && open("undo-latest") && waitFor([&] { return filesIn(copies) < oddFiles; });
     QThread::msleep(settleAfterChangeMs);
     result.rules = idleShare(pid, idleSeconds, "after the undo on the rules page");
-    program.again({QStringLiteral("--action"), QStringLiteral("open-history")});
+    open("open-history");
     QThread::msleep(settleMs);
     result.history = idleShare(pid, idleSeconds, "after the undo on the history page");
     return result;
@@ -313,11 +326,11 @@ int main(int argc, char **argv)
     std::printf("idle with the main window open: %.2f %% of a core over %d s\n", open.value_or(-1), idleSeconds);
     std::printf("idle with every window closed%s: %.2f %% of a core over %d s\n", closed ? "" : " (a window stayed)",
                 hidden.value_or(-1), idleSeconds);
-    std::printf("after a restart that recovered a stopped run, a background copy of an odd name%s and its undo%s, "
+    std::printf("after a restart that recovered a stopped run, %d background copies of odd names%s and their undo%s, "
                 "from %d ms after the undo: %.2f %% of a core on the rules page, %.2f %% on the history page, over "
                 "%d s each\n",
-                restarted.ran ? "" : " (not made)", restarted.undone ? "" : " (not done)", settleAfterChangeMs,
-                restarted.rules.value_or(-1), restarted.history.value_or(-1), idleSeconds);
+                oddFiles, restarted.ran ? "" : " (not made)", restarted.undone ? "" : " (not done)",
+                settleAfterChangeMs, restarted.rules.value_or(-1), restarted.history.value_or(-1), idleSeconds);
     const double worst = std::max(
         {open.value_or(100), hidden.value_or(100), restarted.rules.value_or(100), restarted.history.value_or(100)});
     const bool met = running && closed && restarted.ran && restarted.undone && firstFrame >= 0 &&
