@@ -277,6 +277,9 @@ GlassSurface {
                         clip: true
                         spacing: planList.compactRows ? 4 : 7
                         bottomMargin: 2
+                        // Plans found by a refresh move the current row; no highlight is drawn, and one
+                        // gliding after it would draw frame after frame until it caught up.
+                        highlightFollowsCurrentItem: false
                         boundsBehavior: Flickable.StopAtBounds
                         reuseItems: true
                         model: dryRun.plans.shownRows

@@ -26,6 +26,9 @@ ListView {
 
     clip: true
     spacing: 12
+    // A card added above or a guide that grows moves the current row; no highlight is drawn, and one gliding
+    // after it would draw frame after frame until it caught up.
+    highlightFollowsCurrentItem: false
     boundsBehavior: Flickable.StopAtBounds
     reuseItems: false
     model: controller.rules

@@ -332,6 +332,27 @@ private Q_SLOTS:
 
     // Ticking a protected plan's box releases it into the run; confirming hands the whole list over and
     // closes the panel; a filter tap moves the capsule.
+    // A refresh that finds a file above the listed ones moves the current row down, and nothing more: the
+    // list's highlight (none is drawn) must not glide after it.
+    void aRefreshMovesNoHighlight()
+    {
+        PanelScene scene({false, ZavikLanguage::english, false});
+        scene.open();
+        const QList<OrganizationPlan> plans = panelPlans();
+        scene.stage(plans);
+        QQuickItem *list = scene.item("planRows");
+        QVERIFY(!scene.view.itemsOnceMade(list, "planRow").isEmpty());
+        const qreal restingY = highlightYOf(list);
+        scene.page.refreshDryRunPresentation();
+        QList<OrganizationPlan> refreshed = plans;
+        for (int i = 0; i < 3; ++i)
+            refreshed.prepend(plan(u"arrived-%1.pdf"_s.arg(i), u"/home/u/Documents/Invoices"_s));
+        scene.stage(refreshed);
+        QVERIFY(scene.view.settleUntil([&] { return list->property("count").toInt() == refreshed.size(); }));
+        scene.view.advanceAnimations(std::chrono::milliseconds(500));
+        QCOMPARE(highlightYOf(list), restingY);
+    }
+
     void releaseFilterAndConfirm()
     {
         PanelScene scene({false, ZavikLanguage::english, false});

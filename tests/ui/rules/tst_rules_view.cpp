@@ -268,6 +268,22 @@ private Q_SLOTS:
         QVERIFY(card->property("expanded").toBool());
     }
 
+    // A card added above the others moves the current row down, and nothing more: the list's highlight (none
+    // is drawn) must not glide after it, which would have the window draw frame after frame while it travels.
+    void aNewCardMovesNoHighlight()
+    {
+        RulesPage page;
+        page.prepare(QStringLiteral("cards"));
+        QVERIFY(page.load());
+        QQuickItem *list = page.item("ruleList");
+        QVERIFY(page.view.settleUntil([&] { return page.cards().size() == 3; }));
+        const qreal restingY = highlightYOf(list);
+        page.controller()->addRule();
+        QVERIFY(page.view.settleUntil([&] { return page.cards().size() == 4; }));
+        page.view.advanceAnimations(std::chrono::milliseconds(500));
+        QCOMPARE(highlightYOf(list), restingY);
+    }
+
     void noticeUndoRemovesTheNewCard()
     {
         RulesPage page;
