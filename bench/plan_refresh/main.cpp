@@ -197,6 +197,10 @@ int main(int argc, char **argv)
                             snapshot.duplicateFileURLs, snapshot.language, [] { return bench::workloadNow(); });
     double bareMs = 0;
     qsizetype planCount = 0;
+    // Best of the rounds for each kind of work; a full refresh follows a change of one rule's name. The three
+    // take turns within a round, so that a machine busy with other work slows each of them alike.
+    RefreshTimes full{1e300, 1e300};
+    RefreshTimes hit{1e300, 1e300};
     for (int round = 0; round < rounds; ++round) {
         // On a thread of its own, as the refresh's worker runs, so that both allocate alike.
         double ms = 0;
@@ -210,12 +214,7 @@ int main(int argc, char **argv)
         });
         bare.join();
         if (round == 0 || ms < bareMs) bareMs = ms;
-    }
 
-    // Best of the rounds for each kind of refresh; a full one follows a change of one rule's name.
-    RefreshTimes full{1e300, 1e300};
-    RefreshTimes hit{1e300, 1e300};
-    for (int round = 0; round < rounds; ++round) {
         rules.first().name = QStringLiteral("Rule 1, round %1").arg(round);
         store.setRules(rules);
         const RefreshTimes built = timedRefresh(store, scheduling);
