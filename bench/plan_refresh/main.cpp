@@ -124,7 +124,7 @@ struct TreeTimes {
 
 // The workload's files on disk below one watched folder: a first scan as a fresh process makes it, and a
 // full refresh of the plans from its records with an engine made for it, against `find` over the same tree
-// (best of three rounds each).
+// (best of the rounds each, `find` in turn with the scan).
 TreeTimes timedTree(ZavikStore &store, Scheduling &scheduling, const QList<FileRecord> &files,
                     QList<OrganizationRule> rules)
 {
@@ -135,7 +135,7 @@ TreeTimes timedTree(ZavikStore &store, Scheduling &scheduling, const QList<FileR
     store.setExclusions(bench::treeExclusions(root));
     timedFind(root); // the kernel's caches warmed for every measurement alike
     TreeTimes times;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         times.find = std::min(times.find, timedFind(root));
         times.bareFind = std::min(times.bareFind, timedFind(root, {}));
         // Nothing of the round before is used again: another rule and another content index.
@@ -239,9 +239,9 @@ int main(int argc, char **argv)
     const TreeTimes tree = timedTree(store, scheduling, files, rules);
     std::printf(
         "real tree: %lld records scanned in %.1f ms, %lld plans published from them in %.1f ms; find with sizes "
-        "and times %.1f ms, bare find %.1f ms (best of 3)\n",
+        "and times %.1f ms, bare find %.1f ms (best of %d)\n",
         static_cast<long long>(tree.records), tree.scan, static_cast<long long>(tree.published), tree.plans, tree.find,
-        tree.bareFind);
+        tree.bareFind, rounds);
     const double treeRatio = (tree.scan + tree.plans) / tree.find;
     report("scan and plans of a real tree / find", treeRatio, "x", "<= 2.5x", treeRatio <= 2.5);
 
