@@ -37,14 +37,17 @@ QString earlierStepHoldReason(ZavikLanguage language)
 void holdStepsAfterHeldSteps(QList<OrganizationPlan> &plans, ZavikLanguage language)
 {
     HeldPipelineSteps held;
+    std::optional<QString> reason; // looked up once for however many steps it holds
     // By position, so that a list with nothing to change is never copied.
     for (qsizetype i = 0; i < plans.size(); ++i) {
         const OrganizationPlan &plan = plans.at(i);
         const bool follows = held.followsHeldStep(plan);
-        if (follows && !plan.isBlocked())
-            plans[i].block(earlierStepHoldReason(language), OrganizationPlanBlockKind::earlierStep);
-        else if (!follows && plan.isHeldBy(OrganizationPlanBlockKind::earlierStep) && held.followsRunningStep(plan))
+        if (follows && !plan.isBlocked()) {
+            if (!reason) reason = earlierStepHoldReason(language);
+            plans[i].block(*reason, OrganizationPlanBlockKind::earlierStep);
+        } else if (!follows && plan.isHeldBy(OrganizationPlanBlockKind::earlierStep) && held.followsRunningStep(plan)) {
             plans[i].unblock();
+        }
         if (plans.at(i).isBlocked())
             held.hold(plans.at(i));
         else

@@ -217,6 +217,11 @@ bool isSatisfied(const OrganizationPlan &plan, const PlanSatisfactionContext &co
     }
 }
 
+bool readsDisk(const OrganizationPlan &plan)
+{
+    return zavik::engine::makesResultOfFile(plan.actionKind);
+}
+
 bool holdsResultOfCurrentSource(const OrganizationPlan &plan)
 {
     if (!zavik::engine::makesResultOfFile(plan.actionKind)) return false;

@@ -52,6 +52,10 @@ PlanSatisfactionContext makeContext(const QList<ZavikTag> &tags, const QList<Fil
 bool isSatisfied(const OrganizationPlan &plan, const PlanSatisfactionContext &context,
                  const zavik::CancellationToken &cancellation = {});
 
+// Whether isSatisfied reads the disk for `plan`: for a copy or an archive. Any other answer follows from the
+// plan and the context alone, and holds for as long as both do.
+bool readsDisk(const OrganizationPlan &plan);
+
 // A copy or an archive whose destination already holds what the plan would make of its source as the source
 // is on disk now (not as it was scanned): another run of the rule made it moments ago. Any other kind: false.
 bool holdsResultOfCurrentSource(const OrganizationPlan &plan);

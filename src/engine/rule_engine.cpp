@@ -288,6 +288,13 @@ QString RuleEngine::resolvedWatchedFolderPath(const QString &folderPath) const
     return *found;
 }
 
+RuleEngine RuleEngine::withFreshFolderLookups() const
+{
+    RuleEngine fresh = *this;
+    fresh.m_resolvedFolderPaths = std::make_shared<ResolvedFolderPaths>();
+    return fresh;
+}
+
 RuleEngine::PreparedRule RuleEngine::prepare(const OrganizationRule &rule) const
 {
     return PreparedRule{compile(rule)};

@@ -109,6 +109,9 @@ public:
     const QHash<QString, QStringList> &tagNamesByPath() const { return m_tagNamesByPath; }
     const QSet<QString> &duplicateFilePaths() const { return m_duplicateFilePaths; }
     ZavikLanguage language() const { return m_language; }
+    // This engine's indexes with nothing remembered of the file system: a later run that keeps the indexes
+    // looks up the watched folders' real paths again.
+    RuleEngine withFreshFolderLookups() const;
     // How the guards learn which file system holds a folder, and so whether it tells names apart by case.
     void setFileSystemNamer(zavik::FileSystemNamer namer) { m_fileSystemName = std::move(namer); }
 

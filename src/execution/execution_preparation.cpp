@@ -248,11 +248,16 @@ PreparedExecutionPlans prepareExecutionPlans(const QList<OrganizationPlan> &plan
 void blockPlansInNewFolders(QList<OrganizationPlan> &plans, const ExecutionPreparationContext &context)
 {
     FolderDates folderDates;
+    std::optional<QString> reason; // looked up once: a new tree holds thousands of plans
     // By position, so that a list with nothing to block is never copied.
     for (qsizetype i = 0; i < plans.size(); ++i) {
         const OrganizationPlan &plan = plans.at(i);
-        if (plan.isBlocked() || !isHeldAsNewFolder(plan, folderOf(plan.sourceURL), context, folderDates)) continue;
-        plans[i].block(newFolderHoldReason(context.language), OrganizationPlanBlockKind::newFolder);
+        // The kind first: a copy or a tag, of thousands, costs no path work.
+        if (plan.isBlocked() || !engine::isProjectGuarded(plan.actionKind) ||
+            !isHeldAsNewFolder(plan, folderOf(plan.sourceURL), context, folderDates))
+            continue;
+        if (!reason) reason = newFolderHoldReason(context.language);
+        plans[i].block(*reason, OrganizationPlanBlockKind::newFolder);
     }
 }
 

@@ -152,6 +152,10 @@ quint64 assignmentsSignature(const QList<FileTagAssignment> &assignments)
 
 using InputSignatures = std::array<quint64, 8>;
 
+// The inputs from this position of the signatures on are those an engine indexes when it is made: the
+// content index, the duplicates, the tags with their assignments, and the language.
+constexpr size_t firstEngineInput = 3;
+
 // The hash of each input; one still shared with the cached entry's inputs is the same value, so its hash
 // is taken from there instead of hashing 100,000 records again.
 InputSignatures inputSignatures(const ZavikStore::PlanRefreshSnapshot &snapshot,
@@ -226,9 +230,12 @@ std::optional<QDateTime> nextThresholdCrossing(const RuleEngine &engine, const Z
     constexpr double latest = 8.64e15; // the end of the representable dates
     double earliest = latest;
     for (const FileRecord &file : snapshot.files) {
+        const double modified = double(file.modifiedAt.toMSecsSinceEpoch());
+        const std::optional<double> creation =
+            file.createdAt ? std::optional(double(file.createdAt->toMSecsSinceEpoch())) : std::nullopt;
         for (const auto &[created, span] : thresholds) {
-            if (created && !file.createdAt) continue;
-            const double date = double((created ? *file.createdAt : file.modifiedAt).toMSecsSinceEpoch());
+            if (created && !creation) continue;
+            const double date = created ? *creation : modified;
             // Within the span up to and including this moment, past it one millisecond later.
             const double crossing = std::floor(date + span) + 1;
             if (crossing > start && crossing < earliest) earliest = crossing;
@@ -243,6 +250,20 @@ RuleEngine engineFor(const ZavikStore::PlanRefreshSnapshot &snapshot, const Rule
     return RuleEngine(snapshot.contentSearchIndex,
                       zavik::tagNamesByURL(snapshot.fileTagAssignments, snapshot.tags),
                       snapshot.duplicateFileURLs, snapshot.language, now);
+}
+
+// The engine of the cached build while the inputs it indexed keep their hashes (indexing the content and the
+// tags by path again would cost a tenth of the build where much is indexed), else one made for the snapshot.
+std::shared_ptr<const RuleEngine> refreshEngine(const ZavikStore::PlanRefreshSnapshot &snapshot,
+                                                const InputSignatures &parts,
+                                                const std::optional<ZavikStore::PlanRefreshCacheEntry> &cached,
+                                                const RuleEngine::Clock &now)
+{
+    if (cached && cached->engine &&
+        std::equal(parts.cbegin() + firstEngineInput, parts.cend(),
+                   cached->inputSignatures.cbegin() + firstEngineInput))
+        return std::make_shared<const RuleEngine>(cached->engine->withFreshFolderLookups());
+    return std::make_shared<const RuleEngine>(engineFor(snapshot, now));
 }
 
 QList<OrganizationPlan> unsatisfied(const QList<OrganizationPlan> &plans, const ZavikStore::PlanRefreshSnapshot &snapshot,
@@ -286,15 +307,25 @@ QList<const OrganizationPlan *> addresses(const QList<OrganizationPlan> &plans)
     return addresses;
 }
 
-// The positions of the plans already done; none once cancelled.
+// The positions of the plans already done; none once cancelled. Where the same plans were checked before
+// with the same context, `before` holds the positions found done then (ascending): only an answer that reads
+// the disk can have changed since, so only those are asked again.
 std::optional<QList<qsizetype>> satisfiedRows(const QList<const OrganizationPlan *> &plans,
                                               const PlanSatisfactionContext &context,
-                                              const zavik::CancellationToken &cancellation)
+                                              const zavik::CancellationToken &cancellation,
+                                              const QList<qsizetype> *before = nullptr)
 {
     QList<qsizetype> rows;
+    qsizetype next = 0;
     for (qsizetype row = 0; row < plans.size(); ++row) {
         if (cancellation.isCancelled()) return std::nullopt;
-        if (PlanSatisfaction::isSatisfied(*plans.at(row), context, cancellation)) rows.append(row);
+        const OrganizationPlan &plan = *plans.at(row);
+        const bool wasDone = before && next < before->size() && before->at(next) == row;
+        if (wasDone) ++next;
+        const bool done = before && !PlanSatisfaction::readsDisk(plan)
+                              ? wasDone
+                              : PlanSatisfaction::isSatisfied(plan, context, cancellation);
+        if (done) rows.append(row);
     }
     if (cancellation.isCancelled()) return std::nullopt; // the last comparison may have been cut short
     return rows;
@@ -332,8 +363,9 @@ void split(QList<OrganizationPlan> plans, const QList<qsizetype> &rows, ZavikSto
 }
 
 // The worker of a refresh: the cached build while its inputs and their day thresholds hold, else a new
-// one; either way filtered against the disk as it is now. When the disk gives the same answers as last
-// time, the list published last time is handed back as it is.
+// one; either way filtered against the disk as it is now, where a cached build asks again only the answers
+// that read the disk. When the disk gives the same answers as last time, the list published last time is
+// handed back as it is.
 PlanRefreshResult refreshedPlans(const ZavikStore::PlanRefreshSnapshot &snapshot,
                                  const std::optional<ZavikStore::PlanRefreshCacheEntry> &cached,
                                  const RuleEngine::Clock &now, const zavik::CancellationToken &cancellation)
@@ -346,10 +378,11 @@ PlanRefreshResult refreshedPlans(const ZavikStore::PlanRefreshSnapshot &snapshot
                                                                           snapshot.language, snapshot.madeResults);
     if (cached && cached->signature == signature && (!cached->rebuildAfter || startedAt < *cached->rebuildAfter)) {
         const QList<const OrganizationPlan *> plans = inBuildOrder(*cached);
-        const std::optional<QList<qsizetype>> rows = satisfiedRows(plans, context, cancellation);
+        const QList<qsizetype> before = positions(cached->satisfiedPlans);
+        const std::optional<QList<qsizetype>> rows = satisfiedRows(plans, context, cancellation, &before);
         if (!rows) return {};
         result.cache = *cached;
-        if (*rows != positions(cached->satisfiedPlans)) {
+        if (*rows != before) {
             QList<OrganizationPlan> whole;
             whole.reserve(plans.size());
             for (const OrganizationPlan *plan : plans) {
@@ -359,13 +392,14 @@ PlanRefreshResult refreshedPlans(const ZavikStore::PlanRefreshSnapshot &snapshot
             split(std::move(whole), *rows, result.cache);
         }
     } else {
-        const RuleEngine engine = engineFor(snapshot, now);
+        const std::shared_ptr<const RuleEngine> engine = refreshEngine(snapshot, parts, cached, now);
         QList<OrganizationPlan> built =
-            engine.buildPlans(snapshot.files, snapshot.rules, snapshot.exclusions, true, false, cancellation);
+            engine->buildPlans(snapshot.files, snapshot.rules, snapshot.exclusions, true, false, cancellation);
         const std::optional<QList<qsizetype>> rows = satisfiedRows(addresses(built), context, cancellation);
         if (!rows) return {};
         result.cache.signature = signature;
-        result.cache.rebuildAfter = nextThresholdCrossing(engine, snapshot, startedAt);
+        result.cache.rebuildAfter = nextThresholdCrossing(*engine, snapshot, startedAt);
+        result.cache.engine = engine;
         split(std::move(built), *rows, result.cache);
     }
     // The newest inputs with their hashes, so that the next refresh compares against these.

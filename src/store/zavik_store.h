@@ -263,6 +263,8 @@ public:
         // since is still the same shared list, and is not hashed again.
         PlanRefreshSnapshot inputs;
         std::array<quint64, 8> inputSignatures{};
+        // The engine the plans were built with, used again while the inputs it indexes keep their hashes.
+        std::shared_ptr<const RuleEngine> engine;
     };
 
     // Called instead of the debug assertion when the store is used off its thread; for tests.

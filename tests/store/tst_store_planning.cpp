@@ -497,6 +497,50 @@ private Q_SLOTS:
         QVERIFY(f.store.plans().first().destinationURL.path().contains(QStringLiteral("/Other/")));
     }
 
+    // A build made again keeps the engine of the build before only while what the engine indexed stays the
+    // same: a text or a tag learnt of a file since counts in the next build.
+    void keepsTheEngineForTheSameIndexesOnly_data()
+    {
+        QTest::addColumn<RuleConditionKind>("kind");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("text indexed") << RuleConditionKind::contentContains << "invoice";
+        QTest::newRow("tag assigned") << RuleConditionKind::localTag << "Key";
+    }
+
+    void keepsTheEngineForTheSameIndexesOnly()
+    {
+        QFETCH(RuleConditionKind, kind);
+        QFETCH(QString, value);
+        PlanningFixture f;
+        OrganizationRule rule = ruleFor(kind, value, RuleActionKind::moveToFolder, QStringLiteral("Sorted"));
+        const QList<FileRecord> files = f.records(2);
+        const ZavikTag tag{QUuid::createUuid(), QStringLiteral("Key"), ZavikTagColor::teal};
+        f.store.setRules({rule});
+        f.store.setFiles(files);
+        f.store.setTags({tag});
+        f.store.refreshPlans();
+        f.scheduling.settle();
+        QVERIFY(f.store.plans().isEmpty());
+
+        rule.name = QStringLiteral("Renamed"); // built again over the same indexes
+        f.store.setRules({rule});
+        f.store.refreshPlans();
+        f.scheduling.settle();
+        QVERIFY(f.store.plans().isEmpty());
+
+        if (kind == RuleConditionKind::contentContains) {
+            ContentSearchIndex content;
+            content.insert(files.at(1).url, QStringLiteral("The invoice for May"));
+            f.store.setContentSearchIndex(content);
+        } else {
+            f.store.setFileTagAssignments({{QUuid::createUuid(), files.at(1).url, tag.id}});
+        }
+        f.store.refreshPlans();
+        f.scheduling.settle();
+        QCOMPARE(f.store.plans().size(), 1);
+        QCOMPARE(f.store.plans().first().file.url, files.at(1).url);
+    }
+
     void rebuildsWhatPathSizeAndDateMiss_data()
     {
         QTest::addColumn<RuleConditionKind>("kind");
