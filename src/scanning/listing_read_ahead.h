@@ -36,7 +36,10 @@ public:
         std::optional<quint64> stamp; // none when the path was not asked for
     };
 
-    static constexpr int readAheadLimit = 256;
+    // Room for the threads to keep ahead of the walk across whole subtrees: with less, the walk finds the
+    // next listing unread or half-read every tenth directory and reads it or waits for it itself. A
+    // waiting listing holds a few kilobytes.
+    static constexpr int readAheadLimit = 2048;
 
     explicit ListingReadAhead(const char *fileAttribute, Stamp stamp = {}, Descend descend = {},
                               int workers = zavik::scanWorkerCount());
