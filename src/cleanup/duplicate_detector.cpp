@@ -4,8 +4,7 @@
 #include "model/path_components.h"
 #include "model/standardized_path.h"
 #include "platform/data_file.h"
-
-#include <sodium.h>
+#include "platform/sha256_digester.h"
 
 #include <QThread>
 
@@ -22,7 +21,8 @@ using zavik::CancellationToken;
 
 namespace {
 
-constexpr qint64 chunkBytes = 1'048'576;
+// Small enough that what a read copies is still in the cache when the digest reads it.
+constexpr qint64 chunkBytes = 131'072;
 constexpr double largestSimilarSpread = 0.18;
 
 qint64 systemRead(int descriptor, char *buffer, qint64 capacity)
@@ -88,16 +88,16 @@ QList<DuplicateFileGroup> DuplicateDetector::findDuplicates(const QList<FileReco
     for (const qint64 size : std::as_const(sizes.order)) {
         const QList<qsizetype> &bucket = sizes.members[size];
         if (bucket.size() < 2) continue;
-        OrderedBuckets<QString, qsizetype> prefixes;
+        OrderedBuckets<ContentDigest, qsizetype> prefixes;
         QHash<qsizetype, const std::optional<Digest> *> prefixOf;
         for (const qsizetype index : bucket) {
             const std::optional<Digest> &digest = prefixDigests[position++];
             if (!digest || prefixHashed.contains(digest->identity)) continue;
             prefixHashed.insert(digest->identity);
-            prefixes.add(digest->hex, index);
+            prefixes.add(digest->content, index);
             prefixOf.insert(index, &digest);
         }
-        for (const QString &prefix : std::as_const(prefixes.order)) {
+        for (const ContentDigest &prefix : std::as_const(prefixes.order)) {
             const QList<qsizetype> &candidates = prefixes.members[prefix];
             if (candidates.size() < 2) continue;
             for (const qsizetype index : candidates) {
@@ -112,21 +112,21 @@ QList<DuplicateFileGroup> DuplicateDetector::findDuplicates(const QList<FileReco
     if (cancel.isCancelled()) return {};
 
     QSet<FileIdentity> fullyHashed;
-    OrderedBuckets<QString, qsizetype> contents;
+    OrderedBuckets<ContentDigest, qsizetype> contents;
     for (qsizetype k = 0; k < sharingPrefix.size(); ++k) {
         const std::optional<Digest> &digest = fullDigests[k];
         if (!digest || fullyHashed.contains(digest->identity)) continue;
         fullyHashed.insert(digest->identity);
-        contents.add(digest->hex, sharingPrefix[k]);
+        contents.add(digest->content, sharingPrefix[k]);
     }
     if (cancel.isCancelled()) return {};
 
     QList<DuplicateFileGroup> groups;
-    for (const QString &hex : std::as_const(contents.order)) {
-        QList<qsizetype> members = contents.members[hex];
+    for (const ContentDigest &content : std::as_const(contents.order)) {
+        QList<qsizetype> members = contents.members[content];
         if (members.size() < 2) continue;
         std::ranges::sort(members); // a file that changed size since the scan may join from another bucket
-        DuplicateFileGroup group{hex, {}, records[members.first()].byteSize};
+        DuplicateFileGroup group{content.hex(), {}, records[members.first()].byteSize};
         for (const qsizetype index : members)
             group.files.append(records[index]);
         groups.append(std::move(group));
@@ -181,6 +181,17 @@ QSet<QUrl> DuplicateDetector::duplicateURLsBesideKeepers(const QList<DuplicateFi
     return urls;
 }
 
+struct DuplicateDetector::Hashing {
+    zavik::Sha256Digester digester;
+    std::vector<char> buffer = std::vector<char>(chunkBytes); // one per thread, not one per file
+};
+
+QString DuplicateDetector::ContentDigest::hex() const
+{
+    return QString::fromLatin1(
+        QByteArray::fromRawData(reinterpret_cast<const char *>(bytes.data()), bytes.size()).toHex());
+}
+
 QList<std::optional<DuplicateDetector::Digest>> DuplicateDetector::digests(const QList<FileRecord> &records,
                                                                            const QList<qsizetype> &indices,
                                                                            const QList<std::optional<Digest>> &known,
@@ -188,24 +199,26 @@ QList<std::optional<DuplicateDetector::Digest>> DuplicateDetector::digests(const
                                                                            const CancellationToken &cancel) const
 {
     QList<std::optional<Digest>> results(indices.size());
-    const auto digestAt = [&](qsizetype k) {
+    const auto digestAt = [&](qsizetype k, Hashing &hashing) {
         if (k < known.size() && known[k])
             results[k] = known[k];
         else
-            results[k] = hashedBytes(records[indices[k]].url, byteLimit, cancel);
+            results[k] = hashedBytes(records[indices[k]].url, byteLimit, cancel, hashing);
     };
     // A read hook observes reads one at a time; otherwise a few threads keep the disk and the cores busy
     // while one waits for the other.
     const int threads = readChunk ? 1 : std::clamp(QThread::idealThreadCount(), 1, maximumHashingThreads);
     if (threads == 1 || indices.size() < 2 * threads) {
+        Hashing hashing;
         for (qsizetype k = 0; k < indices.size(); ++k)
-            digestAt(k);
+            digestAt(k, hashing);
         return results;
     }
     std::atomic<qsizetype> next = 0;
     const auto drain = [&] {
+        Hashing hashing;
         for (qsizetype k = next++; k < indices.size(); k = next++)
-            digestAt(k);
+            digestAt(k, hashing);
     };
     std::vector<std::thread> helpers;
     for (int t = 1; t < threads; ++t)
@@ -218,7 +231,8 @@ QList<std::optional<DuplicateDetector::Digest>> DuplicateDetector::digests(const
 
 std::optional<DuplicateDetector::Digest> DuplicateDetector::hashedBytes(const QUrl &url,
                                                                         std::optional<qint64> byteLimit,
-                                                                        const CancellationToken &cancel) const
+                                                                        const CancellationToken &cancel,
+                                                                        Hashing &hashing) const
 {
     if (cancel.isCancelled()) return std::nullopt;
     // No links followed, so that what is digested is what the record names.
@@ -226,11 +240,8 @@ std::optional<DuplicateDetector::Digest> DuplicateDetector::hashedBytes(const QU
     if (!opened) return std::nullopt;
     const int fd = opened->descriptor.fd;
     const struct stat &info = opened->status;
-    if (sodium_init() < 0) return std::nullopt;
-
-    crypto_hash_sha256_state state;
-    crypto_hash_sha256_init(&state);
-    std::vector<char> buffer(static_cast<size_t>(std::clamp<qint64>(byteLimit.value_or(chunkBytes), 0, chunkBytes)));
+    if (!hashing.digester.restart()) return std::nullopt;
+    char *const buffer = hashing.buffer.data();
     qint64 remaining = byteLimit.value_or(0);
     bool reachedEnd = false;
     // Until a read returns nothing: some file systems hand out less than asked before the end, and
@@ -238,22 +249,18 @@ std::optional<DuplicateDetector::Digest> DuplicateDetector::hashedBytes(const QU
     while (!byteLimit || remaining > 0) {
         if (cancel.isCancelled()) return std::nullopt;
         const qint64 wanted = byteLimit ? std::min(remaining, chunkBytes) : chunkBytes;
-        const qint64 got = readChunk ? readChunk(fd, buffer.data(), wanted)
-                                     : systemRead(fd, buffer.data(), wanted);
+        const qint64 got = readChunk ? readChunk(fd, buffer, wanted) : systemRead(fd, buffer, wanted);
         if (got < 0 || got > wanted) return std::nullopt;
         if (got == 0) {
             reachedEnd = true;
             break;
         }
-        crypto_hash_sha256_update(&state, reinterpret_cast<const unsigned char *>(buffer.data()),
-                                  static_cast<unsigned long long>(got));
+        if (!hashing.digester.add(buffer, size_t(got))) return std::nullopt;
         if (byteLimit) remaining -= got;
     }
-    std::array<unsigned char, crypto_hash_sha256_BYTES> digest;
-    crypto_hash_sha256_final(&state, digest.data());
-    std::array<char, crypto_hash_sha256_BYTES * 2 + 1> hex;
-    sodium_bin2hex(hex.data(), hex.size(), digest.data(), digest.size());
-    return Digest{QString::fromLatin1(hex.data()), {quint64(info.st_dev), quint64(info.st_ino)}, reachedEnd};
+    const std::optional<zavik::Sha256Digester::Digest> digest = hashing.digester.finish();
+    if (!digest) return std::nullopt;
+    return Digest{{*digest}, {quint64(info.st_dev), quint64(info.st_ino)}, reachedEnd};
 }
 
 QString DuplicateDetector::similarSignature(const FileRecord &record) const

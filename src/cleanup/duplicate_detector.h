@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <array>
 #include <functional>
 
 // Finds files with identical content (equal SHA-256 digests) and files that only look alike (same
@@ -19,7 +20,9 @@ public:
     using ReadChunk = std::function<qint64(int descriptor, char *buffer, qint64 capacity)>;
 
     qint64 maxHashableBytes = 268'435'456;
-    int prefixHashByteCount = 65'536;
+    // Files of one size are first told apart by this much of their start: enough to part most unequal
+    // files, little enough that reading it costs next to opening the file.
+    int prefixHashByteCount = 4096;
     QRegularExpression similarNameExpression = defaultSimilarNameExpression();
     ReadChunk readChunk; // none: the system's read
 
@@ -49,11 +52,21 @@ private:
             return qHashMulti(seed, identity.device, identity.inode);
         }
     };
+    struct ContentDigest {
+        std::array<unsigned char, 32> bytes{}; // SHA-256
+        bool operator==(const ContentDigest &) const = default;
+        friend size_t qHash(const ContentDigest &digest, size_t seed = 0)
+        {
+            return qHashBits(digest.bytes.data(), digest.bytes.size(), seed);
+        }
+        QString hex() const;
+    };
     struct Digest {
-        QString hex;
+        ContentDigest content;
         FileIdentity identity;
         bool isComplete = false; // the read reached the end: the digest is the whole file's
     };
+    struct Hashing; // one thread's digester and read buffer
     static constexpr int maximumHashingThreads = 4;
 
     // The digests of the records at `indices`, in that order, taken on a few threads; where `known` has a
@@ -65,6 +78,6 @@ private:
     // Digest of the first `byteLimit` bytes, or of the whole file without a limit; none when the file is
     // no regular file, cannot be read, or the work is cancelled.
     std::optional<Digest> hashedBytes(const QUrl &url, std::optional<qint64> byteLimit,
-                                      const zavik::CancellationToken &cancel) const;
+                                      const zavik::CancellationToken &cancel, Hashing &hashing) const;
     QString similarSignature(const FileRecord &record) const;
 };

@@ -14,9 +14,9 @@
 
 // Source-application lookups of one walk, run on a few threads of their own while the walk goes on.
 // Each lookup gets a ticket in the order it was asked for; its answer is read by that ticket once
-// `finish` has returned. Lookups are handed to the threads in small batches (a directory's PDFs
-// together), since waking a thread costs more than checking a file that turns out to be no PDF. A
-// cancelled walk starts no further lookup.
+// `finish` has returned. Lookups are handed to the threads in batches, since waking a thread costs
+// more than checking a file that turns out to be no PDF, and a wake-up lets a thread take the walk's
+// processor on a busy machine. A cancelled walk starts no further lookup.
 class CreatorLookups {
 public:
     using Lookup =
@@ -35,7 +35,7 @@ public:
     bool finish();
     const std::optional<QString> &answer(qsizetype ticket) const { return m_answers.at(std::size_t(ticket)); }
 
-    static constexpr qsizetype batchSize = 16;
+    static constexpr qsizetype batchSize = 64;
 
 private:
     struct Pending {

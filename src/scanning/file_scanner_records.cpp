@@ -39,6 +39,19 @@ QDateTime dateFromNanoseconds(qint64 nanoseconds)
     return QDateTime::fromMSecsSinceEpoch(nanoseconds / 1'000'000, Qt::UTC);
 }
 
+// QUrl::fromLocalFile at a fraction of its cost, made for every file of a walk. For an absolute path
+// holding no '%' all it does is set the scheme and the path, where the path as given and the path as
+// decoded text are the same; so a copy of a ready file URL given the path is the same URL.
+QUrl localFileURL(const QString &path)
+{
+    if (!path.startsWith(QLatin1Char('/')) || path.startsWith(QLatin1String("//")) || path.contains(QLatin1Char('%')))
+        return QUrl::fromLocalFile(path);
+    static const QUrl prototype = QUrl::fromLocalFile(QStringLiteral("/"));
+    QUrl url = prototype;
+    url.setPath(path, QUrl::TolerantMode);
+    return url;
+}
+
 QString childPath(const QString &directory, const QString &name)
 {
     return directory.endsWith(QLatin1Char('/')) ? directory + name : directory + QLatin1Char('/') + name;
@@ -184,7 +197,7 @@ FileRecord FileScanner::makeRecord(FoundFile file, const QUrl &folderURL, Projec
     const std::optional<qint64> created = file.status.createdNanoseconds;
     return FileRecord{
         .id = freshRecordID(),
-        .url = QUrl::fromLocalFile(file.path),
+        .url = localFileURL(file.path),
         .name = std::move(file.name),
         .fileExtension = std::move(file.extension),
         .category = fileCategory,

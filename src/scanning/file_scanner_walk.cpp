@@ -3,6 +3,7 @@
 #include "model/standardized_path.h"
 #include "platform/directory_listing.h"
 #include "platform/file_tags.h"
+#include "platform/memory_prefault.h"
 #include "scanning/creator_lookups.h"
 #include "scanning/listing_read_ahead.h"
 #include "scanning/scan_skip_rules.h"
@@ -32,10 +33,34 @@ public:
 
 private:
     bool mustStop() const { return m_cancel.isCancelled() || m_results.size() >= m_limit; }
+    void appendResult(FileRecord record)
+    {
+        m_results.append(std::move(record));
+        char *const next = reinterpret_cast<char *>(m_results.data() + m_results.size());
+        char *const end = reinterpret_cast<char *>(m_results.data() + m_results.capacity());
+        // The room ahead is mapped a stretch at a time rather than a page fault at a time as records
+        // fill it; a stretch, not all the room, so that the list takes no more memory than it fills.
+        if (next < m_mappedFrom || next + sizeof(FileRecord) > m_mappedUpTo || m_mappedUpTo > end) {
+            m_mappedFrom = next;
+            m_mappedUpTo = std::min(end, next + prefaultStretch);
+            prefaultForWriting(next, std::size_t(m_mappedUpTo - next));
+        }
+        // The next record's place is memory no one has read since it was mapped: asked for now, it is in
+        // the cache by the time that record is built, instead of stalling the move of each into the list.
+        if (next + sizeof(FileRecord) <= end)
+            for (std::size_t offset = 0; offset < sizeof(FileRecord); offset += 64)
+                __builtin_prefetch(next + offset, 1);
+    }
 
     static QString childPath(const QString &directory, const QString &name)
     {
-        return directory.size() == 1 ? directory + name : directory + QLatin1Char('/') + name;
+        // Built in one allocation: this runs for every item of a walk.
+        QString path;
+        path.reserve(directory.size() + 1 + name.size());
+        path.append(directory);
+        if (directory.size() != 1) path.append(QLatin1Char('/'));
+        path.append(name);
+        return path;
     }
 
     // `listed` is the directory's status as its parent's listing read it; none for the root and for
@@ -106,7 +131,10 @@ private:
     QList<UndecodableNames> *const m_undecodable;
     WalkMaps m_maps;
     QSet<std::pair<quint64, quint64>> m_visitedDirectories; // (device, inode): bind mounts cannot loop the walk
-    QList<FileRecord> m_results;             // records are relocatable: the list grows by reallocating, not copying
+    QList<FileRecord> m_results; // records are relocatable: the list grows by reallocating, not copying
+    static constexpr std::ptrdiff_t prefaultStretch = 2 * 1024 * 1024;
+    char *m_mappedFrom = nullptr; // the part of m_results' room last mapped ahead of its records
+    char *m_mappedUpTo = nullptr;
     std::optional<CreatorLookups> m_lookups; // started with the first lookup the walk needs
     QList<std::pair<qsizetype, qsizetype>> m_lookedUp; // (index into m_results, ticket)
     QList<UnfinishedListing> m_unfinished;
@@ -206,8 +234,6 @@ void FileScanner::Walk::walkDirectory(const QString &path, std::optional<quint64
         if (item.status && item.status->type == ItemStatus::Type::directory) {
             if (entered.at(index).isEmpty()) continue;
             entries.append(DirectorySnapshotEntry::subdirectoryEntry(entered.at(index)));
-            // This directory's lookups so far need not wait for the whole subtree to fill a batch.
-            if (m_lookups) m_lookups->submit();
             ++m_depth;
             walkDirectory(entered.at(index), item.status->device, item.status);
             --m_depth;
@@ -248,7 +274,7 @@ void FileScanner::Walk::walkDirectory(const QString &path, std::optional<quint64
                 listing.creators.append(std::move(creator));
             }
             entries.append(DirectorySnapshotEntry::fileEntry(record));
-            m_results.append(std::move(record));
+            appendResult(std::move(record));
             break;
         }
         default:
@@ -256,7 +282,6 @@ void FileScanner::Walk::walkDirectory(const QString &path, std::optional<quint64
         }
     }
     if (m_cancel.isCancelled()) return;
-    if (m_lookups) m_lookups->submit();
     // A directory with entries the walk cannot name is listed afresh each time, so every scan counts them again.
     if (undecodable > 0) listing.store = false;
     // Once lookups run, every listing waits for them: a walk cancelled during the lookups hands
@@ -271,6 +296,7 @@ QList<QString> FileScanner::Walk::enteredSubdirectories(const QString &path, con
                                                         const ProjectContext &context, qint64 &undecodable)
 {
     QList<QString> entered(items.size());
+    QList<QByteArray> toRead;
     for (qsizetype index = 0; index < items.size(); ++index) {
         const DirectoryItem &item = items.at(index);
         bool lossy = false;
@@ -280,9 +306,10 @@ QList<QString> FileScanner::Walk::enteredSubdirectories(const QString &path, con
         // Below a project root the subdirectory inherits that root; otherwise it can at most be a root
         // itself, and a root is never a build artefact.
         if (context.isInProject && isInsideBuildArtifact(*itemPath, *context.projectRootPath)) continue;
-        if (!isReplayable(*itemPath, *item.status)) m_readAhead.request(QFile::encodeName(*itemPath), m_depth + 1);
+        if (!isReplayable(*itemPath, *item.status)) toRead.append(QFile::encodeName(*itemPath));
         entered[index] = std::move(*itemPath);
     }
+    m_readAhead.request(toRead, m_depth + 1);
     return entered;
 }
 
@@ -395,7 +422,7 @@ void FileScanner::Walk::replay(const QString &path, const DirectorySnapshotCache
         if (entry.file) {
             FileRecord record = *entry.file;
             record.folderURL = m_folder.url;
-            m_results.append(std::move(record));
+            appendResult(std::move(record));
         } else {
             walkDirectory(entry.subdirectory, device);
         }

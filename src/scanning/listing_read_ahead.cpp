@@ -30,18 +30,36 @@ ListingReadAhead::~ListingReadAhead()
 
 void ListingReadAhead::request(const QByteArray &path, int urgency)
 {
-    auto request = std::make_shared<Request>();
-    request->path = path;
-    request->fileAttribute = m_fileAttribute;
+    request(QList<QByteArray>{path}, urgency);
+}
+
+void ListingReadAhead::request(const QList<QByteArray> &paths, int urgency)
+{
+    QList<std::shared_ptr<Request>> fresh;
     {
         QMutexLocker locker(&m_lock);
-        if (m_requested.contains(path)) return;
-        // Noted before anything of the listing is read, and under the lock, so that a take finds it.
-        if (m_stamp) request->stamp = m_stamp(path);
-        m_requested.insert(path, request);
+        for (const QByteArray &path : paths) {
+            if (m_requested.contains(path)) continue;
+            auto request = std::make_shared<Request>();
+            request->path = path;
+            request->fileAttribute = m_fileAttribute;
+            // Noted before anything of the listing is read, and under the lock, so that a take finds it.
+            if (m_stamp) request->stamp = m_stamp(path);
+            m_requested.insert(path, request);
+            fresh.append(std::move(request));
+        }
     }
-    m_waiting.fetch_add(1, std::memory_order_relaxed);
-    m_pool.start([this, request, urgency] { readAndDescend(request, urgency); }, urgency);
+    if (fresh.isEmpty()) return;
+    m_waiting.fetch_add(int(fresh.size()), std::memory_order_relaxed);
+    m_pool.start([this, fresh = std::move(fresh), urgency] { readAll(fresh, urgency); }, urgency);
+}
+
+void ListingReadAhead::readAll(const QList<std::shared_ptr<Request>> &requests, int urgency)
+{
+    for (const std::shared_ptr<Request> &request : requests) {
+        if (m_closing.load()) return;
+        readAndDescend(request, urgency);
+    }
 }
 
 void ListingReadAhead::readAndDescend(const std::shared_ptr<Request> &asked, int urgency)
@@ -54,10 +72,7 @@ void ListingReadAhead::readAndDescend(const std::shared_ptr<Request> &asked, int
         return m_closing.load() || m_waiting.load(std::memory_order_relaxed) >= readAheadLimit;
     };
     if (!m_descend || !read || enough()) return;
-    for (const QByteArray &path : m_descend(asked->path, *read)) {
-        if (enough()) return;
-        request(path, urgency + 1);
-    }
+    request(m_descend(asked->path, *read), urgency + 1);
 }
 
 ListingReadAhead::Taken ListingReadAhead::take(const QByteArray &path)

@@ -20,9 +20,9 @@
 // included.
 //
 // With a `Descend` function the threads also read on below what they have read: after each listing,
-// the subdirectories it names for that listing are asked for in turn, so the threads keep ahead of a
-// depth-first walk instead of waiting for it to ask. At most `readAheadLimit` listings wait to be
-// taken; beyond that only the walk's own requests are read ahead.
+// the subdirectories it names for that listing are asked for together, so the threads keep ahead of a
+// depth-first walk instead of waiting for it to ask. Once `readAheadLimit` listings wait to be taken
+// (a directory's subdirectories more at most), only the walk's own requests are read ahead.
 class ListingReadAhead {
 public:
     using Listing = std::optional<QList<zavik::DirectoryItem>>;
@@ -36,7 +36,10 @@ public:
         std::optional<quint64> stamp; // none when the path was not asked for
     };
 
-    static constexpr int readAheadLimit = 256;
+    // Room for the threads to keep ahead of the walk across whole subtrees: with less, the walk finds the
+    // next listing unread or half-read every tenth directory and reads it or waits for it itself. A
+    // waiting listing holds a few kilobytes.
+    static constexpr int readAheadLimit = 2048;
 
     explicit ListingReadAhead(const char *fileAttribute, Stamp stamp = {}, Descend descend = {},
                               int workers = zavik::scanWorkerCount());
@@ -47,12 +50,16 @@ public:
     // A higher `urgency` is read first; among equals, the earlier request. A depth-first walk gives the
     // depth, so the subdirectories of the directory it is in come before those of its ancestors.
     void request(const QByteArray &path, int urgency = 0);
+    // The same for several paths, read one after the other by one thread in the given order: waking a
+    // thread costs about as much as reading a small listing, so a directory's subdirectories wake one.
+    void request(const QList<QByteArray> &paths, int urgency = 0);
     // The listing of `path`: the one read ahead (waiting for it if need be), otherwise read now.
     Taken take(const QByteArray &path);
 
 private:
     struct Request;
     void readAndDescend(const std::shared_ptr<Request> &request, int urgency);
+    void readAll(const QList<std::shared_ptr<Request>> &requests, int urgency);
 
     const char *m_fileAttribute;
     Stamp m_stamp;

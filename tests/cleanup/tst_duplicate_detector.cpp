@@ -162,6 +162,19 @@ void TestDuplicateDetector::groupsIdenticalFiles_data()
                                        << QList<QStringList>{{"a", "b"}};
     QTest::newRow("last byte differs") << QList<Item>{filled("a", 200'000, 1), filled("b", 200'000, 1, 199'999)}
                                        << QList<QStringList>{};
+    // Around the end of the prefix that parts files of one size before they are read whole.
+    const qint64 prefix = DuplicateDetector{}.prefixHashByteCount;
+    QTest::newRow("prefix-sized copies") << QList<Item>{filled("a", prefix, 1), filled("b", prefix, 1)}
+                                         << QList<QStringList>{{"a", "b"}};
+    QTest::newRow("last byte of the prefix differs")
+        << QList<Item>{filled("a", prefix, 1), filled("b", prefix, 1, prefix - 1)} << QList<QStringList>{};
+    QTest::newRow("first byte past the prefix differs")
+        << QList<Item>{filled("a", prefix + 1, 1), filled("b", prefix + 1, 1, prefix), filled("c", prefix + 1, 1)}
+        << QList<QStringList>{{"a", "c"}};
+    QTest::newRow("equal prefixes, copies apart")
+        << QList<Item>{filled("a", 3 * prefix, 1, 2 * prefix), filled("b", 3 * prefix, 1),
+                       filled("c", 3 * prefix, 1, 2 * prefix), filled("d", 3 * prefix, 1)}
+        << QList<QStringList>{{"a", "c"}, {"b", "d"}};
     QTest::newRow("input order, most reclaimable first")
         << QList<Item>{filled("p1", 1500, 5), filled("t1", 1000, 6), filled("p2", 1500, 5), filled("t3", 1000, 6),
                        filled("t2", 1000, 6)}
@@ -211,23 +224,23 @@ void TestDuplicateDetector::readsOnlyWhatItMust_data()
     QTest::addColumn<qint64>("bytesRead");
 
     const qint64 large = 3 * mebibyte + 5;
+    const qint64 prefix = DuplicateDetector{}.prefixHashByteCount;
     QTest::newRow("sizes apart: nothing read") << QList<Item>{filled("a", 1000, 1), filled("b", 2000, 1)} << 0ll
                                                << QList<QStringList>{} << 0ll;
     QTest::newRow("prefix differs: nothing past it")
         << QList<Item>{filled("a", 200'000, 1), filled("b", 200'000, 1, 10)} << 0ll << QList<QStringList>{}
-        << 2 * 65'536ll;
+        << 2 * prefix;
     QTest::newRow("hard links: prefix only")
         << QList<Item>{filled("a", 200'000, 1), linked(Item::hardLink, "b", "a", 200'000)} << 0ll
-        << QList<QStringList>{} << 2 * 65'536ll;
+        << QList<QStringList>{} << 2 * prefix;
     QTest::newRow("last byte differs: read to the end")
         << QList<Item>{filled("a", large, 1), filled("b", large, 1, large - 1)} << 0ll << QList<QStringList>{}
-        << 2 * (65'536 + large);
+        << 2 * (prefix + large);
     QTest::newRow("short reads still reach the end")
         << QList<Item>{filled("a", large, 1), filled("b", large, 1, large - 1)} << 4000ll << QList<QStringList>{}
-        << 2 * (65'536 + large);
-    QTest::newRow("short reads of equal files")
-        << QList<Item>{filled("a", large, 1), filled("b", large, 1)} << 4000ll << QList<QStringList>{{"a", "b"}}
-        << 2 * (65'536 + large);
+        << 2 * (prefix + large);
+    QTest::newRow("short reads of equal files") << QList<Item>{filled("a", large, 1), filled("b", large, 1)} << 4000ll
+                                                << QList<QStringList>{{"a", "b"}} << 2 * (prefix + large);
 }
 
 void TestDuplicateDetector::readsOnlyWhatItMust()
@@ -254,7 +267,7 @@ void TestDuplicateDetector::cancellationDiscardsEverything_data()
     QTest::newRow("before the call") << -1ll;
     QTest::newRow("during the prefix stage") << 1000ll;
     // The small pair is done (4,000 bytes), both prefixes of the large pair too: the next read is a full one.
-    QTest::newRow("during the full stage") << 4000 + 2 * 65'536ll;
+    QTest::newRow("during the full stage") << 4000 + 2 * qint64(DuplicateDetector{}.prefixHashByteCount);
 }
 
 void TestDuplicateDetector::cancellationDiscardsEverything()

@@ -227,6 +227,40 @@ private Q_SLOTS:
         QCOMPARE(records.first().createdAt.has_value(), status->createdNanoseconds.has_value());
     }
 
+    // The URLs of a walk are made without QUrl::fromLocalFile; they must be the very URLs it makes.
+    void recordURLsAreThoseOfTheirPaths_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain") << QStringLiteral("report.pdf");
+        QTest::newRow("spaces") << QStringLiteral("my  report (1).pdf");
+        QTest::newRow("percent") << QStringLiteral("100% done %41.txt");
+        QTest::newRow("url delimiters") << QStringLiteral("a#b?c;d=e&f+g@h:i.txt");
+        QTest::newRow("brackets and quotes") << QStringLiteral("[x]{y}'z\"<>|^`.txt");
+        QTest::newRow("non-ASCII") << QStringLiteral("报告 Übersicht ①.txt");
+    }
+
+    void recordURLsAreThoseOfTheirPaths()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir temporary;
+        QVERIFY(QDir(temporary.path()).mkpath(QStringLiteral("sub %20 dir")));
+        const QStringList paths{temporary.path() + QLatin1Char('/') + name,
+                                temporary.path() + QStringLiteral("/sub %20 dir/") + name};
+        for (const QString &path : paths)
+            writeFile(path);
+
+        const auto records = FileScanner().scan(folderAt(temporary.path()), FileScanner::unlimited, nullptr, false);
+
+        QCOMPARE(records.size(), paths.size());
+        for (const FileRecord &record : records) {
+            QVERIFY(paths.contains(record.url.toLocalFile()));
+            const QUrl expected = QUrl::fromLocalFile(record.url.toLocalFile());
+            QCOMPARE(record.url, expected);
+            QCOMPARE(record.url.toString(QUrl::FullyEncoded), expected.toString(QUrl::FullyEncoded));
+            QCOMPARE(record.url.toString(), expected.toString());
+        }
+    }
+
     void gitStatusOfARealRepository()
     {
         QTemporaryDir temporary;
