@@ -107,7 +107,12 @@ void HistoryPresentation::republish()
     m_undoneLocations = m_store ? undoneItemLocations(m_store->logs()) : QHash<QUuid, QUrl>();
     m_model->setRecords(m_store ? m_search.filtered(m_store->filteredLogs(), m_debouncedSearchQuery, language())
                                 : QList<OperationLog>());
-    m_publishedLogs = m_store ? m_store->logs() : QList<OperationLog>();
+    m_publishedIDs.clear();
+    if (m_store) {
+        m_publishedIDs.reserve(m_store->logs().size());
+        for (const OperationLog &log : m_store->logs())
+            m_publishedIDs.append(log.id);
+    }
     m_publishedFilter = m_store ? m_store->historyFilter() : OperationHistoryFilter::all;
     Q_EMIT changed();
 }
@@ -125,17 +130,17 @@ bool HistoryPresentation::takeInRecordedLogs()
     if (!recorded || m_store->historyFilter() != m_publishedFilter) return false;
     const QList<OperationLog> &logs = m_store->logs();
     const qsizetype count = *recorded;
-    const qsizetype dropped = m_publishedLogs.size() + count - logs.size();
+    const qsizetype dropped = m_publishedIDs.size() + count - logs.size();
     if (count <= 0 || count > logs.size() || dropped < 0) return false;
     // The capacity drops the oldest logs of each outcome: from the end, both histories agree but for them.
     QSet<QUuid> gone;
-    qsizetype before = m_publishedLogs.size() - 1;
+    qsizetype before = m_publishedIDs.size() - 1;
     qsizetype now = logs.size() - 1;
     while (gone.size() < dropped && before >= 0) {
-        if (now >= count && logs.at(now).id == m_publishedLogs.at(before).id)
+        if (now >= count && logs.at(now).id == m_publishedIDs.at(before))
             --now;
         else
-            gone.insert(m_publishedLogs.at(before).id);
+            gone.insert(m_publishedIDs.at(before));
         --before;
     }
     if (gone.size() != dropped || before != now - count) return false; // not the history the rows show
@@ -149,11 +154,14 @@ bool HistoryPresentation::takeInRecordedLogs()
     for (const OperationLog &log : fresh)
         if (passes(log)) shown.append(log);
     // The empty states follow whether there is any log and whether any is shown; nothing else changed.
-    const bool hadLogs = !m_publishedLogs.isEmpty();
+    const bool hadLogs = !m_publishedIDs.isEmpty();
     const bool hadRows = !displayedLogs().isEmpty();
     m_model->removeKeys(gone);
     m_model->insertAtTop(m_search.filtered(shown, m_debouncedSearchQuery, language()));
-    m_publishedLogs = logs;
+    if (!gone.isEmpty()) m_publishedIDs.removeIf([&gone](const QUuid &id) { return gone.contains(id); });
+    m_publishedIDs.insert(0, count, QUuid());
+    for (qsizetype i = 0; i < count; ++i)
+        m_publishedIDs[i] = fresh.at(i).id;
     if (hadLogs != !logs.isEmpty() || hadRows != !displayedLogs().isEmpty()) Q_EMIT changed();
     return true;
 }

@@ -97,7 +97,9 @@ private:
     KeyedListModel<OperationLog> *m_model = nullptr;
     mutable QHash<QUuid, OperationLogRowValues> m_rowValues; // emptied whenever a row's values may have changed
     QHash<QUuid, QUrl> m_undoneLocations;                    // where each undone log's item is now
-    QList<OperationLog> m_publishedLogs;                     // the store's history the rows were made from
+    // The ids of the store's history the rows were made from: not the logs themselves, which the store
+    // changes in place where it holds them alone.
+    QList<QUuid> m_publishedIDs;
     OperationHistoryFilter m_publishedFilter = OperationHistoryFilter::all; // and its filter
     bool m_canUndo = false;
     bool m_canRedo = false;
