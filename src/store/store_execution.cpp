@@ -398,7 +398,7 @@ void ZavikStore::recordPreparedOperationLogs(PreparedRecording recording)
         recording.history = HistoryWithRoom(m_logs, recording.logs.size()).prepended(recording.logs);
     recording.historyBefore = {};
     tallyBatchLogOutcomes(recording.logs);
-    setLogs(std::move(recording.history));
+    setLogsRecordedOnTop(std::move(recording.history), recording.logs.size());
 
     const QList<OperationLog> completed = completedLogs(recording.logs);
     reportLostTags(completed);

@@ -23,38 +23,43 @@ void ZavikStore::connectHistoryNotifications()
 QList<OperationLog> ZavikStore::filteredLogs() const
 {
     verifyStoreThread("filteredLogs");
-    const auto kept = [this](auto passes) {
-        QList<OperationLog> logs;
-        for (const OperationLog &log : m_logs)
-            if (passes(log)) logs.append(log);
-        return logs;
-    };
+    if (m_historyFilter == OperationHistoryFilter::all) return m_logs;
+    const auto passes = historyFilterTest();
+    QList<OperationLog> logs;
+    for (const OperationLog &log : m_logs)
+        if (passes(log)) logs.append(log);
+    return logs;
+}
+
+std::function<bool(const OperationLog &)> ZavikStore::historyFilterTest() const
+{
+    verifyStoreThread("historyFilterTest");
     switch (m_historyFilter) {
     case OperationHistoryFilter::all:
-        return m_logs;
+        break;
     case OperationHistoryFilter::background:
-        return kept([](const OperationLog &log) { return log.executionOrigin == OperationExecutionOrigin::background; });
+        return [](const OperationLog &log) { return log.executionOrigin == OperationExecutionOrigin::background; };
     case OperationHistoryFilter::undoable:
-        return kept([](const OperationLog &log) { return log.canUndo; });
+        return [](const OperationLog &log) { return log.canUndo; };
     case OperationHistoryFilter::redoable:
-        return kept([](const OperationLog &log) { return log.canRedo; });
+        return [](const OperationLog &log) { return log.canRedo; };
     case OperationHistoryFilter::locked:
         // Done and standing, and neither way back nor forward remains: an undone operation whose redo is
         // gone is not locked in place, its item is back where it was.
-        return kept([](const OperationLog &log) {
+        return [](const OperationLog &log) {
             return log.outcome == OperationLogOutcome::completed && !log.canUndo && !log.canRedo && !log.isUndone();
-        });
+        };
     case OperationHistoryFilter::today: {
         const auto [start, end] = localDayBounds(m_dependencies.now());
-        return kept([start, end](const OperationLog &log) {
+        return [start, end](const OperationLog &log) {
             const qint64 created = log.createdAt.toMSecsSinceEpoch();
             return created >= start && created < end;
-        });
+        };
     }
     case OperationHistoryFilter::snapshots:
-        return kept([](const OperationLog &log) { return log.snapshotID.has_value(); });
+        return [](const OperationLog &log) { return log.snapshotID.has_value(); };
     }
-    return m_logs;
+    return [](const OperationLog &) { return true; };
 }
 
 HistoricalOrganizationMetrics ZavikStore::historicalOrganizationMetrics()

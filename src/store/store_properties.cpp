@@ -88,7 +88,17 @@ void ZavikStore::setPlanRefreshFoundPlans(bool value)
 void ZavikStore::setLogs(QList<OperationLog> value)
 {
     verifyStoreThread("setLogs");
+    m_logsRecordedOnTop.reset(); // a change made while a recording is announced is no recording
     assign(m_logs, std::move(value), &ZavikStore::logsChanged);
+}
+
+void ZavikStore::setLogsRecordedOnTop(QList<OperationLog> history, qsizetype count)
+{
+    verifyStoreThread("setLogsRecordedOnTop");
+    m_logs = std::move(history);
+    m_logsRecordedOnTop = count;
+    Q_EMIT logsChanged();
+    m_logsRecordedOnTop.reset();
 }
 
 void ZavikStore::replaceLogsAt(const QHash<qsizetype, OperationLog> &replacements)
@@ -98,6 +108,7 @@ void ZavikStore::replaceLogsAt(const QHash<qsizetype, OperationLog> &replacement
     for (auto it = replacements.cbegin(); it != replacements.cend(); ++it)
         if (m_logs.at(it.key()) != it.value()) rows.append(it.key());
     if (rows.isEmpty()) return;
+    m_logsRecordedOnTop.reset();
     // The model shares the history: copying twelve thousand logs to change a slice of them stalls the GUI.
     m_logsModel->releaseRecords();
     for (const qsizetype row : std::as_const(rows)) m_logs[row] = replacements.value(row);

@@ -436,6 +436,12 @@ public:
     // History filter and organisation metrics
     // The logs that pass `historyFilter`, in their order.
     QList<OperationLog> filteredLogs() const;
+    // The test `filteredLogs` puts each log to, its day read once: for a pass over a few new logs.
+    std::function<bool(const OperationLog &)> historyFilterTest() const;
+    // While logsChanged is announced: how many logs the change put ahead of the history before it, whose
+    // logs stay as they were but for the oldest, which the capacity may have dropped. None for any other
+    // change, so a list that follows the history can take in a recording without reading all of it.
+    std::optional<qsizetype> logsRecordedOnTop() const { return m_logsRecordedOnTop; }
     // Rebuilt only when the number of logs, the first log, the local day or the language changed.
     HistoricalOrganizationMetrics historicalOrganizationMetrics();
 
@@ -1463,6 +1469,7 @@ private:
     // Keyed log changes: the logs at these positions replaced in place, the views' list told row by row.
     void replaceLogsAt(const QHash<qsizetype, OperationLog> &replacements);
     bool m_logsModelHoldsLogs = false; // the change being announced has reached the views' list already
+    std::optional<qsizetype> m_logsRecordedOnTop; // see logsRecordedOnTop
 
     // Rule execution sessions, the execution run, the undo toast and the cut of the redo history
 public:
@@ -1547,6 +1554,8 @@ private:
     static PreparedRecording prepareRecording(const QList<OperationLog> &logs, OperationExecutionOrigin origin,
                                               std::optional<QUuid> executionBatchID, HistoryWithRoom *history);
     void recordPreparedOperationLogs(PreparedRecording recording);
+    // The history with `count` new logs ahead of the current one (see logsRecordedOnTop), announced.
+    void setLogsRecordedOnTop(QList<OperationLog> history, qsizetype count);
 
     // Folder monitoring: the monitor's batches, incremental file-list changes and their delayed work
 public:

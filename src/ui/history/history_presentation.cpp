@@ -45,10 +45,10 @@ void HistoryPresentation::setStore(ZavikStore *store)
     m_search.invalidate();
     if (m_store) {
         connect(m_store, &ZavikStore::logsChanged, this, [this] {
-            m_search.invalidate();
+            if (!m_store->logsRecordedOnTop()) m_search.invalidate(); // else every earlier log is as it was
             refreshUndoRedo();
         });
-        connect(m_store, &ZavikStore::filteredLogsChanged, this, &HistoryPresentation::republish);
+        connect(m_store, &ZavikStore::filteredLogsChanged, this, &HistoryPresentation::followLogs);
         connect(m_store, &ZavikStore::appLanguageChanged, this, [this] {
             republish();
             m_model->refreshAllRows();
@@ -107,7 +107,63 @@ void HistoryPresentation::republish()
     m_undoneLocations = m_store ? undoneItemLocations(m_store->logs()) : QHash<QUuid, QUrl>();
     m_model->setRecords(m_store ? m_search.filtered(m_store->filteredLogs(), m_debouncedSearchQuery, language())
                                 : QList<OperationLog>());
+    m_publishedIDs.clear();
+    if (m_store) {
+        m_publishedIDs.reserve(m_store->logs().size());
+        for (const OperationLog &log : m_store->logs())
+            m_publishedIDs.append(log.id);
+    }
+    m_publishedFilter = m_store ? m_store->historyFilter() : OperationHistoryFilter::all;
     Q_EMIT changed();
+}
+
+void HistoryPresentation::followLogs()
+{
+    // Logs arrive with every file organised in the background: walking the whole history for each, and
+    // announcing every property of the page again, made the page slow the organising down.
+    if (!takeInRecordedLogs()) republish();
+}
+
+bool HistoryPresentation::takeInRecordedLogs()
+{
+    const std::optional<qsizetype> recorded = m_store ? m_store->logsRecordedOnTop() : std::nullopt;
+    if (!recorded || m_store->historyFilter() != m_publishedFilter) return false;
+    const QList<OperationLog> &logs = m_store->logs();
+    const qsizetype count = *recorded;
+    const qsizetype dropped = m_publishedIDs.size() + count - logs.size();
+    if (count <= 0 || count > logs.size() || dropped < 0) return false;
+    // The capacity drops the oldest logs of each outcome: from the end, both histories agree but for them.
+    QSet<QUuid> gone;
+    qsizetype before = m_publishedIDs.size() - 1;
+    qsizetype now = logs.size() - 1;
+    while (gone.size() < dropped && before >= 0) {
+        if (now >= count && logs.at(now).id == m_publishedIDs.at(before))
+            --now;
+        else
+            gone.insert(m_publishedIDs.at(before));
+        --before;
+    }
+    if (gone.size() != dropped || before != now - count) return false; // not the history the rows show
+    const QList<OperationLog> fresh = logs.first(count);
+    // An undone log carries the place of its item to the steps that took it further; the rows show it.
+    if (dropped > 0 || std::ranges::any_of(fresh, &OperationLog::isUndone)) {
+        if (undoneItemLocations(logs) != m_undoneLocations) return false;
+    }
+    const auto passes = m_store->historyFilterTest();
+    QList<OperationLog> shown;
+    for (const OperationLog &log : fresh)
+        if (passes(log)) shown.append(log);
+    // The empty states follow whether there is any log and whether any is shown; nothing else changed.
+    const bool hadLogs = !m_publishedIDs.isEmpty();
+    const bool hadRows = !displayedLogs().isEmpty();
+    m_model->removeKeys(gone);
+    m_model->insertAtTop(m_search.filtered(shown, m_debouncedSearchQuery, language()));
+    if (!gone.isEmpty()) m_publishedIDs.removeIf([&gone](const QUuid &id) { return gone.contains(id); });
+    m_publishedIDs.insert(0, count, QUuid());
+    for (qsizetype i = 0; i < count; ++i)
+        m_publishedIDs[i] = fresh.at(i).id;
+    if (hadLogs != !logs.isEmpty() || hadRows != !displayedLogs().isEmpty()) Q_EMIT changed();
+    return true;
 }
 
 HistoryPresentation::Content HistoryPresentation::content() const

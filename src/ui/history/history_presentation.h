@@ -78,6 +78,10 @@ Q_SIGNALS:
 private:
     ZavikLanguage language() const;
     void republish();
+    // A change of the store's filtered logs: logs recorded on top of the published history are taken in
+    // by themselves, anything else republishes.
+    void followLogs();
+    bool takeInRecordedLogs();
     // Read once per change of the logs: the view asks at every redraw, and the history may be long.
     void refreshUndoRedo();
     // The values of one row; a delegate reads all of a row's roles in turn, and a row scrolled away and
@@ -93,6 +97,10 @@ private:
     KeyedListModel<OperationLog> *m_model = nullptr;
     mutable QHash<QUuid, OperationLogRowValues> m_rowValues; // emptied whenever a row's values may have changed
     QHash<QUuid, QUrl> m_undoneLocations;                    // where each undone log's item is now
+    // The ids of the store's history the rows were made from: not the logs themselves, which the store
+    // changes in place where it holds them alone.
+    QList<QUuid> m_publishedIDs;
+    OperationHistoryFilter m_publishedFilter = OperationHistoryFilter::all; // and its filter
     bool m_canUndo = false;
     bool m_canRedo = false;
 };

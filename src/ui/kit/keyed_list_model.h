@@ -46,6 +46,23 @@ public:
         if (countBefore != m_records.size()) Q_EMIT countChanged();
     }
     const QList<T> &records() const { return m_records; }
+    // New records ahead of the rows, none of whose keys is listed yet: one insertion, the rows below untouched.
+    void insertAtTop(const QList<T> &fresh)
+    {
+        if (fresh.isEmpty()) return;
+        beginInsertRows({}, 0, int(fresh.size()) - 1);
+        m_records.insert(0, fresh.size(), T{});
+        std::copy(fresh.cbegin(), fresh.cend(), m_records.begin());
+        endInsertRows();
+        Q_EMIT countChanged();
+    }
+    // Takes away the rows with these keys, the others staying as they are.
+    void removeKeys(const QSet<Key> &keys)
+    {
+        const qsizetype countBefore = m_records.size();
+        removeWhere([&keys](const Key &key) { return keys.contains(key); });
+        if (countBefore != m_records.size()) Q_EMIT countChanged();
+    }
 
     // Every row's values changed (the language, say), the rows themselves did not.
     void refreshAllRows()
@@ -69,16 +86,22 @@ public:
     QHash<int, QByteArray> roleNames() const override { return recordRoleNames(m_roles); }
 
 private:
-    // Removes rows whose id is gone, one contiguous run at a time from the end.
+    // Removes rows whose id is gone.
     void removeAbsent(const QSet<Key> &nextIDs)
     {
+        removeWhere([&nextIDs](const Key &key) { return !nextIDs.contains(key); });
+    }
+
+    // Removes the rows whose key `goes`, one contiguous run at a time from the end.
+    template <typename Goes> void removeWhere(const Goes &goes)
+    {
         for (qsizetype last = m_records.size() - 1; last >= 0;) {
-            if (nextIDs.contains(m_keyOf(m_records.at(last)))) {
+            if (!goes(m_keyOf(m_records.at(last)))) {
                 --last;
                 continue;
             }
             qsizetype first = last;
-            while (first > 0 && !nextIDs.contains(m_keyOf(m_records.at(first - 1))))
+            while (first > 0 && goes(m_keyOf(m_records.at(first - 1))))
                 --first;
             beginRemoveRows({}, int(first), int(last));
             m_records.remove(first, last - first + 1);

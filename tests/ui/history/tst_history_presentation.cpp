@@ -252,6 +252,71 @@ private Q_SLOTS:
         QCOMPARE(names(page.presentation.displayedLogs()).first(), QStringLiteral("new.txt"));
     }
 
+    // Logs recorded on top of the history (a background burst) join the rows by themselves: the rows are
+    // those a fresh look at the whole history gives, the earlier rows stay where they are, and the page's
+    // other properties are announced again only when its empty state comes or goes. A full history drops
+    // its oldest logs as new ones come, and their rows go with them.
+    void recordedLogsJoinTheRows_data()
+    {
+        QTest::addColumn<OperationHistoryFilter>("filter");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<int>("earlier");
+        QTest::addColumn<int>("announcements"); // of the page's properties, over both recordings
+        QTest::newRow("whole history") << OperationHistoryFilter::all << QString() << 5 << 0;
+        QTest::newRow("first logs (and the first undo)") << OperationHistoryFilter::all << QString() << 0 << 2;
+        QTest::newRow("background only") << OperationHistoryFilter::background << QString() << 5 << 1;
+        QTest::newRow("searched") << OperationHistoryFilter::all << QStringLiteral("invoice") << 5 << 1;
+        QTest::newRow("full history") << OperationHistoryFilter::all << QString()
+                                      << int(OperationLog::completedCapacity) << 0;
+    }
+    void recordedLogsJoinTheRows()
+    {
+        QFETCH(OperationHistoryFilter, filter);
+        QFETCH(QString, query);
+        QFETCH(int, earlier);
+        QFETCH(int, announcements);
+        Page page;
+        ZavikStore &store = *page.fixture.store;
+        QList<OperationLog> logs;
+        for (int i = 0; i < earlier; ++i)
+            logs.append(log(QStringLiteral("earlier-%1.txt").arg(i)));
+        store.setLogs(logs);
+        store.setHistoryFilter(filter);
+        page.type(query);
+        QAbstractItemModel *model = page.presentation.logsModel();
+        QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+        QSignalSpy moves(model, &QAbstractItemModel::rowsMoved);
+        QSignalSpy insertions(model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy announced(&page.presentation, &HistoryPresentation::changed);
+        const QList<QList<OperationLog>> recordings = {
+            {log(QStringLiteral("invoice-a1.pdf")), log(QStringLiteral("photo-a2.jpg")),
+             log(QStringLiteral("invoice-a3.pdf"))},
+            {log(QStringLiteral("notes-b1.txt")), log(QStringLiteral("invoice-b2.pdf"))}};
+        const OperationExecutionOrigin origins[] = {OperationExecutionOrigin::background,
+                                                    OperationExecutionOrigin::manual};
+        qsizetype expectedInsertions = 0;
+        for (qsizetype i = 0; i < recordings.size(); ++i) {
+            store.recordOperationLogs(recordings.at(i), origins[i], QUuid::createUuid());
+            HistorySearch search;
+            const QList<OperationLog> expected = search.filtered(store.filteredLogs(), query, store.appLanguage());
+            QCOMPARE(names(page.presentation.displayedLogs()), names(expected));
+            QCOMPARE(model->rowCount(), expected.size());
+            for (qsizetype row = 0; row < expected.size(); ++row)
+                QCOMPARE(page.presentation.displayedLogs().at(row).id, expected.at(row).id);
+            // One insertion at the top for a recording with any row shown.
+            const auto shown = [&expected](const OperationLog &recorded) {
+                return std::ranges::find(expected, recorded.id, &OperationLog::id) != expected.cend();
+            };
+            if (std::ranges::any_of(recordings.at(i), shown)) ++expectedInsertions;
+        }
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(moves.size(), 0);
+        QCOMPARE(insertions.size(), expectedInsertions);
+        for (const QList<QVariant> &insertion : std::as_const(insertions))
+            QCOMPARE(insertion.at(1).toInt(), 0);
+        QCOMPARE(announced.size(), announcements);
+    }
+
     // Undone work left nothing organised, and its rows say it was undone and name where the files are:
     // also once a later run has taken its redo away, and after a relaunch. A redo makes it count again.
     void undoneWork_data()
