@@ -1,5 +1,7 @@
 #include "store/zavik_store.h"
 
+#include <algorithm>
+
 void ZavikStore::showUndoToast(qint64 fileCount, const QUuid &snapshotID, OperationExecutionOrigin executionOrigin,
                                UndoToastKind kind, qint64 folderCount)
 {
@@ -33,14 +35,12 @@ void ZavikStore::scheduleUndoToastHide()
 void ZavikStore::invalidateRedoHistory()
 {
     verifyStoreThread("invalidateRedoHistory");
-    QList<OperationLog> logs = m_logs;
-    bool changed = false;
-    for (OperationLog &log : logs) {
-        if (!log.canRedo) continue;
-        log.canRedo = false;
-        changed = true;
-    }
-    if (changed) {
+    // Looked at before it is touched: walking the list for writing would copy the whole history on every
+    // background batch, also when nothing in it can be redone.
+    if (std::ranges::any_of(std::as_const(m_logs), &OperationLog::canRedo)) {
+        QList<OperationLog> logs = m_logs;
+        for (OperationLog &log : logs)
+            log.canRedo = false;
         setLogs(std::move(logs));
         m_historicalMetricsCache.reset();
     }
