@@ -171,10 +171,7 @@ void BackgroundRuleCoordinator::samplePass(std::shared_ptr<Run> run)
         return;
     }
     std::function<QList<std::optional<FileRecord>>()> work = [sample = m_surroundings.sample, targets] {
-        QList<std::optional<FileRecord>> samples;
-        samples.reserve(targets.size());
-        for (const auto &[fileURL, folderURL] : targets) samples.append(sample(fileURL, folderURL));
-        return samples;
+        return sample(targets);
     };
     continueIn(this, promisedResult(m_surroundings.runInBackground, std::move(work)),
                [this, run](const QList<std::optional<FileRecord>> &samples) { takeSamples(run, samples); });

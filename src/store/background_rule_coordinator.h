@@ -40,8 +40,11 @@ class BackgroundRuleCoordinator : public QObject {
 
 public:
     using Candidate = BackgroundRuleEvaluationCandidate;
-    // One fresh record of a file without git status or source application; none when it can't be read.
-    using Sampler = std::function<std::optional<FileRecord>(const QUrl &fileURL, const QUrl &folderURL)>;
+    // Fresh records of files (each with its watched folder) without git status or source application, in
+    // their order; none for one that can't be read. One call for a whole pass, so that a folder thousands of
+    // arrivals share is judged once, not listed again for each of them.
+    using Sampler =
+        std::function<QList<std::optional<FileRecord>>(const QList<std::pair<QUrl, QUrl>> &filesAndFolders)>;
 
     struct Surroundings {
         std::function<QDateTime()> now;

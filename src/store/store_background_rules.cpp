@@ -11,8 +11,8 @@ BackgroundRuleCoordinator &ZavikStore::backgroundRuleCoordinator()
         surroundings.makeTimer = m_dependencies.makeTimer;
         surroundings.runInBackground = [this](std::function<void()> work) { runInBackground(std::move(work)); };
         // Its own copy, read on the worker threads while the store's may be replaced.
-        surroundings.sample = [scanner = *m_scanner](const QUrl &fileURL, const QUrl &folderURL) {
-            return scanner.record(fileURL, folderURL, false, false);
+        surroundings.sample = [scanner = *m_scanner](const QList<std::pair<QUrl, QUrl>> &filesAndFolders) {
+            return scanner.records(filesAndFolders, false, false);
         };
         m_backgroundRuleCoordinator = std::make_unique<BackgroundRuleCoordinator>(*this, std::move(surroundings));
     }

@@ -47,7 +47,12 @@ struct Harness : BackgroundRuleCoordinatorDelegate {
             else
                 work();
         };
-        surroundings.sample = [this](const QUrl &fileURL, const QUrl &folderURL) { return sample(fileURL, folderURL); };
+        surroundings.sample = [this](const QList<std::pair<QUrl, QUrl>> &filesAndFolders) {
+            QList<std::optional<FileRecord>> found;
+            for (const auto &[fileURL, folderURL] : filesAndFolders)
+                found.append(sample(fileURL, folderURL));
+            return found;
+        };
         surroundings.generation = generation;
         coordinator = std::make_unique<BackgroundRuleCoordinator>(*this, surroundings);
     }
