@@ -301,7 +301,10 @@ QFuture<ZavikStore::ExecutionResult> ZavikStore::applyTransfers(const QList<Orga
     verifyStoreThread("applyTransfers");
     struct Transferred {
         OrganizationBatchApplyResult result;
-        PreparedRecording recording;
+        // Shared with the future's own copy of this result, which the continuation cannot move from: the
+        // continuation takes the histories out of it, so that the future does not hold the history this
+        // recording replaces and free it later on the GUI thread.
+        std::shared_ptr<PreparedRecording> recording;
         QStringList begunPaths;
         QStringList landedPaths;
         std::optional<BatchStopCause> stoppedFor; // what ended the batch before its end
@@ -343,8 +346,9 @@ QFuture<ZavikStore::ExecutionResult> ZavikStore::applyTransfers(const QList<Orga
                               done.result = service.applyWithVolumeStrategy(plans, snapshotID, executionBatchID,
                                                                             transferCrossVolumeConcurrency);
                               HistoryWithRoom spaced = copied.takeResult();
-                              done.recording = prepareRecording(done.result.logs, origin, executionBatchID, &spaced);
-                              done.recording.alreadyInLedger = feed.finish();
+                              done.recording = std::make_shared<PreparedRecording>(
+                                  prepareRecording(done.result.logs, origin, executionBatchID, &spaced));
+                              done.recording->alreadyInLedger = feed.finish();
                               // Transfer plans have distinct sources, so one landing per source.
                               QHash<QString, QUrl> landedBySource;
                               for (const OperationLog &log : std::as_const(done.result.logs))
@@ -355,7 +359,7 @@ QFuture<ZavikStore::ExecutionResult> ZavikStore::applyTransfers(const QList<Orga
                               return done;
                           }),
         [this, executionBatchID](Transferred done) -> ExecutionResult {
-            recordPreparedOperationLogs(std::move(done.recording));
+            recordPreparedOperationLogs(std::move(*done.recording));
             if (done.stoppedFor && executionBatchID) noteBatchStopped(*executionBatchID, *done.stoppedFor);
             endSuppressingSelfGeneratedEventPaths(done.begunPaths, done.landedPaths);
             if (done.result.error) return std::unexpected(ExecutionFailure(*done.result.error));

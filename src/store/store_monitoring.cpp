@@ -312,7 +312,10 @@ void ZavikStore::applyIncrementalMonitoredFileChanges(const QList<FileRecord> &u
     // list comes back), so that a batch changes them in place; the views hear only of a real change.
     m_filesModel->releaseRecords();
     // The plans' cache holds shares of the inputs it was built from, which change here: it could not be
-    // used again, and holding it would make the change copy the list and the index.
+    // used again, and holding it would make the change copy the list and the index. Its engine, with
+    // indexes of every file, takes a millisecond to free on every batch: a worker frees it.
+    if (m_planRefreshCache && m_planRefreshCache->engine.use_count() == 1)
+        runInBackground([engine = std::move(m_planRefreshCache->engine)]() mutable { engine.reset(); });
     m_planRefreshCache.reset();
     MonitoredFileListMerge merge =
         mergeMonitoredFileChanges(std::exchange(m_files, {}), std::exchange(m_contentSearchIndex, {}),

@@ -95,10 +95,13 @@ void ZavikStore::setLogs(QList<OperationLog> value)
 void ZavikStore::setLogsRecordedOnTop(QList<OperationLog> history, qsizetype count)
 {
     verifyStoreThread("setLogsRecordedOnTop");
-    m_logs = std::move(history);
+    QList<OperationLog> superseded = std::exchange(m_logs, std::move(history));
     m_logsRecordedOnTop = count;
-    Q_EMIT logsChanged();
+    Q_EMIT logsChanged(); // the models let go of the superseded history here
     m_logsRecordedOnTop.reset();
+    // Ten thousand logs take a millisecond or two to free, once for every background batch: where nothing
+    // else holds the superseded history any more, a worker lets it go.
+    if (superseded.isDetached()) runInBackground([superseded = std::move(superseded)]() mutable { superseded = {}; });
 }
 
 void ZavikStore::replaceLogsAt(const QHash<qsizetype, OperationLog> &replacements)

@@ -174,8 +174,9 @@ QString ZavikStore::closeFailedBatch(const QUuid &executionBatchID, const Execut
 
 bool ZavikStore::closeStoppedBatch(const QUuid &executionBatchID)
 {
-    const OperationLogOutcomeCounts counts = operationLogCounts(executionBatchID);
+    // Counted only for a batch that was stopped: the count walks the whole history.
     if (ledgerRefusedLogOfBatch(executionBatchID)) {
+        const OperationLogOutcomeCounts counts = operationLogCounts(executionBatchID);
         m_batchesStoppedForLedger.remove(executionBatchID);
         m_batchesStoppedForQuit.remove(executionBatchID);
         updateOperationBatch(executionBatchID,
@@ -184,6 +185,7 @@ bool ZavikStore::closeStoppedBatch(const QUuid &executionBatchID)
         return true;
     }
     if (!m_batchesStoppedForQuit.remove(executionBatchID)) return false;
+    const OperationLogOutcomeCounts counts = operationLogCounts(executionBatchID);
     updateOperationBatch(executionBatchID, OperationBatchStatus::interrupted, counts.completed, counts.failed,
                          std::nullopt, quitStoppedReason());
     return true;

@@ -146,7 +146,11 @@ bool HistoryPresentation::takeInRecordedLogs()
     if (gone.size() != dropped || before != now - count) return false; // not the history the rows show
     const QList<OperationLog> fresh = logs.first(count);
     // An undone log carries the place of its item to the steps that took it further; the rows show it.
-    if (dropped > 0 || std::ranges::any_of(fresh, &OperationLog::isUndone)) {
+    // Only undone logs take part, and each of those has a place, so a dropped log that had none changes
+    // nothing (a full history drops one for every log recorded: no walk of it each time).
+    const bool droppedUndone =
+        std::ranges::any_of(gone, [this](const QUuid &id) { return m_undoneLocations.contains(id); });
+    if (droppedUndone || std::ranges::any_of(fresh, &OperationLog::isUndone)) {
         if (undoneItemLocations(logs) != m_undoneLocations) return false;
     }
     const auto passes = m_store->historyFilterTest();

@@ -56,11 +56,12 @@ public:
         endInsertRows();
         Q_EMIT countChanged();
     }
-    // Takes away the rows with these keys, the others staying as they are.
+    // Takes away the rows with these keys, the others staying as they are. Rows leave from the end (a full
+    // history's oldest), so the search from there stops once every key was found.
     void removeKeys(const QSet<Key> &keys)
     {
         const qsizetype countBefore = m_records.size();
-        removeWhere([&keys](const Key &key) { return keys.contains(key); });
+        removeWhere([&keys](const Key &key) { return keys.contains(key); }, keys.size());
         if (countBefore != m_records.size()) Q_EMIT countChanged();
     }
 
@@ -92,10 +93,11 @@ private:
         removeWhere([&nextIDs](const Key &key) { return !nextIDs.contains(key); });
     }
 
-    // Removes the rows whose key `goes`, one contiguous run at a time from the end.
-    template <typename Goes> void removeWhere(const Goes &goes)
+    // Removes the rows whose key `goes`, one contiguous run at a time from the end, `most` rows at most.
+    template <typename Goes> void removeWhere(const Goes &goes, qsizetype most = -1)
     {
-        for (qsizetype last = m_records.size() - 1; last >= 0;) {
+        qsizetype removed = 0;
+        for (qsizetype last = m_records.size() - 1; last >= 0 && removed != most;) {
             if (!goes(m_keyOf(m_records.at(last)))) {
                 --last;
                 continue;
@@ -106,6 +108,7 @@ private:
             beginRemoveRows({}, int(first), int(last));
             m_records.remove(first, last - first + 1);
             endRemoveRows();
+            removed += last - first + 1;
             last = first - 1;
         }
     }

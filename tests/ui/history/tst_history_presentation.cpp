@@ -317,6 +317,44 @@ private Q_SLOTS:
         QCOMPARE(announced.size(), announcements);
     }
 
+    // A full history drops its oldest log for every one recorded. Where that was the undone first step of a
+    // run, which had taken the file back to where it came from, the run's next undone step names its own
+    // source again; a dropped log that was never undone changes no row's place.
+    void aDroppedUndoneStepNoLongerCarriesItsPlace()
+    {
+        Page page;
+        ZavikStore &store = *page.fixture.store;
+        const QUuid run = QUuid::createUuid();
+        const auto undoneStep = [&run](const QString &from, const QString &to) {
+            OperationLog step = log(QStringLiteral("x.txt"));
+            step.sourceURL = QUrl::fromLocalFile(from);
+            step.destinationURL = QUrl::fromLocalFile(to);
+            step.executionBatchID = run;
+            step.canUndo = false;
+            step.undoneAt = QDateTime::currentDateTimeUtc();
+            return step;
+        };
+        const OperationLog first = undoneStep(u"/home/u/Downloads/x.txt"_s, u"/home/u/Middle/x.txt"_s);
+        const OperationLog second = undoneStep(u"/home/u/Middle/x.txt"_s, u"/home/u/Sorted/x.txt"_s);
+        QList<OperationLog> logs;
+        for (qsizetype i = 0; i < OperationLog::completedCapacity - 3; ++i)
+            logs.append(log(u"earlier-%1.txt"_s.arg(i)));
+        logs << second << first << log(u"oldest.txt"_s); // newest first
+        store.setLogs(logs);
+        QCOMPARE(roleOf(page.presentation, {second}, "destinationPath"), QStringList{u"/home/u/Downloads/x.txt"_s});
+
+        QSignalSpy resets(page.presentation.logsModel(), &QAbstractItemModel::modelReset);
+        store.recordOperationLogs({log(u"new-1.txt"_s)}, OperationExecutionOrigin::background, QUuid::createUuid());
+        QCOMPARE(store.logs().last().id, first.id);
+        QCOMPARE(roleOf(page.presentation, {second}, "destinationPath"), QStringList{u"/home/u/Downloads/x.txt"_s});
+        QCOMPARE(resets.size(), 0);
+
+        store.recordOperationLogs({log(u"new-2.txt"_s)}, OperationExecutionOrigin::background, QUuid::createUuid());
+        QCOMPARE(store.logs().last().id, second.id);
+        QCOMPARE(page.presentation.displayedLogs().size(), store.logs().size());
+        QCOMPARE(roleOf(page.presentation, {second}, "destinationPath"), QStringList{u"/home/u/Middle/x.txt"_s});
+    }
+
     // Undone work left nothing organised, and its rows say it was undone and name where the files are:
     // also once a later run has taken its redo away, and after a relaunch. A redo makes it count again.
     void undoneWork_data()
