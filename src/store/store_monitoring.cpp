@@ -5,6 +5,7 @@
 #include "model/zavik_localizer.h"
 #include "platform/partial_file_name.h"
 #include "scanning/content_search_budget.h"
+#include "store/released_on_worker.h"
 
 #include <QFile>
 
@@ -313,9 +314,10 @@ void ZavikStore::applyIncrementalMonitoredFileChanges(const QList<FileRecord> &u
     m_filesModel->releaseRecords();
     // The plans' cache holds shares of the inputs it was built from, which change here: it could not be
     // used again, and holding it would make the change copy the list and the index. Its engine, with
-    // indexes of every file, takes a millisecond to free on every batch: a worker frees it.
-    if (m_planRefreshCache && m_planRefreshCache->engine.use_count() == 1)
-        runInBackground([engine = std::move(m_planRefreshCache->engine)]() mutable { engine.reset(); });
+    // indexes of every file, is let go of on every batch: a worker frees it.
+    if (m_planRefreshCache)
+        releaseOnWorker(std::move(m_planRefreshCache->engine),
+                        [this](std::function<void()> work) { runInBackground(std::move(work)); });
     m_planRefreshCache.reset();
     MonitoredFileListMerge merge =
         mergeMonitoredFileChanges(std::exchange(m_files, {}), std::exchange(m_contentSearchIndex, {}),

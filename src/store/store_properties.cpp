@@ -1,5 +1,7 @@
 #include "store/zavik_store.h"
 
+#include "store/released_on_worker.h"
+
 // Every observable property is written through `assign`, so an equal value never reaches observers.
 
 void ZavikStore::setFolders(QList<MonitoredFolder> value)
@@ -99,9 +101,9 @@ void ZavikStore::setLogsRecordedOnTop(QList<OperationLog> history, qsizetype cou
     m_logsRecordedOnTop = count;
     Q_EMIT logsChanged(); // the models let go of the superseded history here
     m_logsRecordedOnTop.reset();
-    // Ten thousand logs take a millisecond or two to free, once for every background batch: where nothing
-    // else holds the superseded history any more, a worker lets it go.
-    if (superseded.isDetached()) runInBackground([superseded = std::move(superseded)]() mutable { superseded = {}; });
+    // Ten thousand logs, once for every background batch.
+    zavik::releaseOnWorker(std::move(superseded),
+                           [this](std::function<void()> work) { runInBackground(std::move(work)); });
 }
 
 void ZavikStore::replaceLogsAt(const QHash<qsizetype, OperationLog> &replacements)

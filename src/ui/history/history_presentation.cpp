@@ -162,7 +162,10 @@ bool HistoryPresentation::takeInRecordedLogs()
     const bool hadRows = !displayedLogs().isEmpty();
     m_model->removeKeys(gone);
     m_model->insertAtTop(m_search.filtered(shown, m_debouncedSearchQuery, language()));
-    if (!gone.isEmpty()) m_publishedIDs.removeIf([&gone](const QUuid &id) { return gone.contains(id); });
+    // The dropped ids all lie past the last one the search above looked at.
+    m_publishedIDs.erase(std::remove_if(m_publishedIDs.begin() + (before + 1), m_publishedIDs.end(),
+                                        [&gone](const QUuid &id) { return gone.contains(id); }),
+                         m_publishedIDs.end());
     m_publishedIDs.insert(0, count, QUuid());
     for (qsizetype i = 0; i < count; ++i)
         m_publishedIDs[i] = fresh.at(i).id;

@@ -51,8 +51,10 @@ public:
     {
         if (fresh.isEmpty()) return;
         beginInsertRows({}, 0, int(fresh.size()) - 1);
-        m_records.insert(0, fresh.size(), T{});
-        std::copy(fresh.cbegin(), fresh.cend(), m_records.begin());
+        // From the last: each goes into the room the list keeps ahead of its rows, and no blank record
+        // (a log makes itself an id) is made to be overwritten.
+        for (auto record = fresh.crbegin(); record != fresh.crend(); ++record)
+            m_records.prepend(*record);
         endInsertRows();
         Q_EMIT countChanged();
     }
