@@ -209,11 +209,11 @@ void BackgroundRuleCoordinator::finishSampling(const std::shared_ptr<Run> &run)
 {
     run->isHandedOn = true;
     QList<FileRecord> settled;
-    const QDateTime now = m_surroundings.now();
+    QStringList settledPaths;
     for (const Run::File &file : std::as_const(run->files)) {
         if (file.isSettled && !m_delegate.pendingSelfGeneratedOperationPaths().contains(file.path)) {
             m_requeueCounts.remove(file.path);
-            m_recentEvaluationCache.record(file.path, now);
+            settledPaths.append(file.path);
             settled.append(*file.lastRecord);
         } else if (file.isSampling() && file.readAtLastSample) {
             requeue(file.candidate);
@@ -225,6 +225,7 @@ void BackgroundRuleCoordinator::finishSampling(const std::shared_ptr<Run> &run)
         finishRun(run);
         return;
     }
+    m_recentEvaluationCache.record(settledPaths, m_surroundings.now());
     const QFuture<void> evaluation = m_delegate.evaluateBackgroundRules(settled, run->cancellation);
     if (evaluation.isFinished()) {
         finishRun(run);

@@ -20,9 +20,10 @@ bool RecentEvaluationCache::wasRecentlyEvaluated(const QString &path, const QDat
     return false;
 }
 
-void RecentEvaluationCache::record(const QString &path, const QDateTime &now)
+void RecentEvaluationCache::record(const QStringList &paths, const QDateTime &now)
 {
-    datesByPath.insert(path, now);
+    for (const QString &path : paths)
+        datesByPath.insert(path, now);
     const bool pruneIsDue = !lastPrunedAt || age(*lastPrunedAt, now) >= pruneInterval;
     if (!pruneIsDue && datesByPath.size() <= maximumCount) return;
     datesByPath.removeIf([&](const auto &entry) { return age(entry.value(), now) >= pruneRetentionWindow; });

@@ -366,6 +366,17 @@ private Q_SLOTS:
         cache.record(QStringLiteral("/w/newest"), now.addSecs(10));
         QVERIFY(!cache.datesByPath.contains(QStringLiteral("/w/old")));
         QVERIFY(cache.datesByPath.contains(QStringLiteral("/w/9999")));
+
+        // A run hands on more files than the cache keeps: they go in together, the oldest entries leave
+        // first, and what stays is the maximum, all of the run's newest.
+        QStringList run;
+        for (int i = 0; i < 15000; ++i)
+            run.append(QStringLiteral("/w/run-%1").arg(i));
+        cache.record(run, now.addSecs(11));
+        QCOMPARE(cache.datesByPath.size(), 10000);
+        QVERIFY(!cache.datesByPath.contains(QStringLiteral("/w/newest")));
+        QVERIFY(std::ranges::all_of(cache.datesByPath.keys(),
+                                    [](const QString &path) { return path.startsWith(u"/w/run-"); }));
     }
 
     void theGenerationWraps()
