@@ -25,6 +25,24 @@ Decoded<ProjectContext> ProjectContext::fromJson(const QJsonObject &object)
     return reader.finish(std::move(context));
 }
 
+FileRecord FileRecord::foundUnder(const QUrl &folder) const
+{
+    // A field added to the record must be added here too.
+    static_assert(std::tuple_size_v<decltype(std::declval<FileRecord>().fields())> == 12);
+    return {.id = id,
+            .url = url,
+            .name = name,
+            .fileExtension = fileExtension,
+            .category = category,
+            .byteSize = byteSize,
+            .modifiedAt = modifiedAt,
+            .createdAt = createdAt,
+            .folderURL = folder,
+            .sourceApplication = sourceApplication,
+            .finderTags = finderTags,
+            .projectContext = projectContext};
+}
+
 QDateTime FileRecord::distantPast()
 {
     // 63,114,076,800 seconds before 2001-01-01 00:00 UTC.

@@ -48,6 +48,11 @@ struct FileRecord {
     // (proleptic Gregorian), the platform's traditional "distant past".
     static QDateTime distantPast();
 
+    // The same file as found from `folder`: every field copied but the scan root, which is not touched
+    // at all. Threads copying many records at once would otherwise all count references to the one root
+    // they share.
+    FileRecord foundUnder(const QUrl &folder) const;
+
     QJsonObject toJson() const;
     // Tolerant: a missing id gets a fresh one, missing tags and context are filled with empty values.
     static zavik::Decoded<FileRecord> fromJson(const QJsonObject &object);

@@ -48,10 +48,11 @@ public:
                          SourceApplicationCache *sourceApplications = &SourceApplicationCache::shared());
 
     // The records of one watched folder in walk order (depth first, listing order). Entries left out
-    // for their names are added to `undecodable` when one is given.
+    // for their names are added to `undecodable` when one is given; the records' sizes summed into
+    // `totalBytes`, as the walk has each record at hand.
     QList<FileRecord> scan(const MonitoredFolder &folder, qint64 limit, DirectorySnapshotCache *cache, bool prune,
-                           const zavik::CancellationToken &cancel = {},
-                           QList<UndecodableNames> *undecodable = nullptr) const;
+                           const zavik::CancellationToken &cancel = {}, QList<UndecodableNames> *undecodable = nullptr,
+                           qint64 *totalBytes = nullptr) const;
     // Records for chosen items in the given order: directories walked without the cache, files judged
     // with their parent directory as the scan root.
     QList<FileRecord> records(const QList<QUrl> &urls, qint64 limit, const zavik::CancellationToken &cancel = {}) const;

@@ -6,6 +6,7 @@
 #include "platform/memory_prefault.h"
 #include "scanning/creator_lookups.h"
 #include "scanning/listing_read_ahead.h"
+#include "scanning/replayed_records.h"
 #include "scanning/scan_skip_rules.h"
 
 #include <QFile>
@@ -24,17 +25,21 @@ public:
     {
     }
 
-    QList<FileRecord> run() &&
+    QList<FileRecord> run(qint64 *totalBytes = nullptr) &&
     {
         if (!m_rootPath.isEmpty()) walkDirectory(m_rootPath, std::nullopt);
         joinCreatorLookups();
+        if (m_replayed) m_results = m_replayed->merged(std::move(m_results), m_totalBytes);
+        if (totalBytes) *totalBytes = m_totalBytes;
         return std::move(m_results);
     }
 
 private:
-    bool mustStop() const { return m_cancel.isCancelled() || m_results.size() >= m_limit; }
+    qsizetype resultCount() const { return m_results.size() + (m_replayed ? m_replayed->count() : 0); }
+    bool mustStop() const { return m_cancel.isCancelled() || resultCount() >= m_limit; }
     void appendResult(FileRecord record)
     {
+        m_totalBytes += record.byteSize;
         m_results.append(std::move(record));
         char *const next = reinterpret_cast<char *>(m_results.data() + m_results.size());
         char *const end = reinterpret_cast<char *>(m_results.data() + m_results.capacity());
@@ -132,6 +137,8 @@ private:
     WalkMaps m_maps;
     QSet<std::pair<quint64, quint64>> m_visitedDirectories; // (device, inode): bind mounts cannot loop the walk
     QList<FileRecord> m_results; // records are relocatable: the list grows by reallocating, not copying
+    qint64 m_totalBytes = 0;
+    std::optional<ReplayedRecords> m_replayed; // made with the walk's first replayed directory
     static constexpr std::ptrdiff_t prefaultStretch = 2 * 1024 * 1024;
     char *m_mappedFrom = nullptr; // the part of m_results' room last mapped ahead of its records
     char *m_mappedUpTo = nullptr;
@@ -148,10 +155,10 @@ private:
 };
 
 QList<FileRecord> FileScanner::scan(const MonitoredFolder &folder, qint64 limit, DirectorySnapshotCache *cache,
-                                    bool prune, const CancellationToken &cancel,
-                                    QList<UndecodableNames> *undecodable) const
+                                    bool prune, const CancellationToken &cancel, QList<UndecodableNames> *undecodable,
+                                    qint64 *totalBytes) const
 {
-    return Walk(*this, folder, limit, cache, prune, cancel, undecodable).run();
+    return Walk(*this, folder, limit, cache, prune, cancel, undecodable).run(totalBytes);
 }
 
 QList<FileRecord> FileScanner::records(const QList<QUrl> &urls, qint64 limit, const CancellationToken &cancel) const
@@ -417,16 +424,25 @@ void FileScanner::Walk::replay(const QString &path, const DirectorySnapshotCache
 {
     // An unchanged directory date means the names in it, and so its marker flag, are as listed then.
     if (!m_maps.rootFlags.contains(path)) m_maps.rootFlags.insert(path, snapshot.hasProjectMarker);
-    for (const DirectorySnapshotEntry &entry : snapshot.entries) {
-        if (mustStop()) return;
-        if (entry.file) {
-            FileRecord record = *entry.file;
-            record.folderURL = m_folder.url;
-            appendResult(std::move(record));
-        } else {
-            walkDirectory(entry.subdirectory, device);
+    if (!m_replayed) m_replayed.emplace(m_folder.url);
+    // The files between two subdirectories join the results together, after what the walk has found
+    // so far; the subdirectory's records come after them.
+    const QList<DirectorySnapshotEntry> &entries = snapshot.entries;
+    qsizetype room = m_limit - resultCount();
+    qsizetype from = 0;
+    for (qsizetype index = 0; index < entries.size(); ++index) {
+        if (entries.at(index).file) {
+            if (room-- > 0) continue;
+            m_replayed->add(entries, from, index, m_results.size());
+            return;
         }
+        m_replayed->add(entries, from, index, m_results.size());
+        from = index + 1;
+        if (mustStop()) return;
+        walkDirectory(entries.at(index).subdirectory, device);
+        room = m_limit - resultCount();
     }
+    m_replayed->add(entries, from, entries.size(), m_results.size());
 }
 
 bool FileScanner::Walk::hasProjectMarker(const QByteArray &bytePath, const QList<DirectoryItem> &items)

@@ -27,8 +27,9 @@ ScanResult scanFolders(const QList<MonitoredFolder> &folders, DirectorySnapshotC
             result.folders.append(folder);
             continue;
         }
+        qint64 totalBytes = 0;
         QList<FileRecord> found =
-            scanner->scan(folder, FileScanner::unlimited, cache, prune, cancel, &result.undecodableNames);
+            scanner->scan(folder, FileScanner::unlimited, cache, prune, cancel, &result.undecodableNames, &totalBytes);
         if (cancel.isCancelled()) {
             result.files = std::move(records);
             result.isCutShort = true;
@@ -36,9 +37,7 @@ ScanResult scanFolders(const QList<MonitoredFolder> &folders, DirectorySnapshotC
         }
         MonitoredFolder scanned = folder;
         scanned.fileCount = found.size();
-        scanned.totalBytes = 0;
-        for (const FileRecord &record : found)
-            scanned.totalBytes += record.byteSize;
+        scanned.totalBytes = totalBytes;
         scanned.lastScannedAt = now ? now() : QDateTime::currentDateTimeUtc();
         result.folders.append(std::move(scanned));
         walkedRoots.append(standardizedPath(folder.url));

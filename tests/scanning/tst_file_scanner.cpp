@@ -414,6 +414,46 @@ private Q_SLOTS:
         QCOMPARE(pending.first().first, root + "/sub");
     }
 
+    // Replayed directories and ones listed afresh, nested in each other, come out in the order a walk
+    // without the cache gives, whole or cut short by a limit, with every record's size counted once.
+    void aReplayKeepsTheWalkOrderAmongFreshListings()
+    {
+        QTemporaryDir temporary;
+        const QString root = temporary.path();
+        const QStringList files{
+            "r1.txt",   "r2.txt",   "a/a1.txt", "a/a2.txt", "a/fresh/f1.txt", "a/fresh/f2.txt", "a/fresh/deep/d1.txt",
+            "b/b1.txt", "b/b2.txt", "b/b3.txt", "c/c1.txt"};
+        for (qsizetype i = 0; i < files.size(); ++i)
+            writeFile(root + '/' + files.at(i), QByteArray(int(i + 1), 'x'));
+        for (const QString &directory : {"", "/a", "/a/fresh", "/a/fresh/deep", "/b", "/c"})
+            setModified(root + directory, 1'600'000'000);
+        DirectorySnapshotCache cache;
+        const FileScanner scanner;
+        const auto paths = [](const QList<FileRecord> &records) {
+            QStringList list;
+            for (const FileRecord &record : records)
+                list.append(record.url.toLocalFile());
+            return list;
+        };
+        QCOMPARE(scanner.scan(folderAt(root), FileScanner::unlimited, &cache, true).size(), files.size());
+
+        // One directory in the middle changes: it is listed afresh between replayed ones.
+        writeFile(root + "/a/fresh/f3.txt", "yyyy");
+        setModified(root + "/a/fresh", 1'600'000'100);
+        const QStringList uncached = paths(scanner.scan(folderAt(root), FileScanner::unlimited, nullptr, false));
+        QCOMPARE(uncached.size(), files.size() + 1);
+        qint64 totalBytes = 0;
+        const auto replayed =
+            scanner.scan(folderAt(root), FileScanner::unlimited, &cache, true, {}, nullptr, &totalBytes);
+        QCOMPARE(paths(replayed), uncached);
+        QCOMPARE(totalBytes, qint64(files.size() * (files.size() + 1) / 2 + 4));
+        for (const FileRecord &record : replayed)
+            QCOMPARE(record.folderURL, folderAt(root).url);
+
+        for (qsizetype limit = 0; limit <= uncached.size(); ++limit)
+            QCOMPARE(paths(scanner.scan(folderAt(root), limit, &cache, true)), uncached.first(limit));
+    }
+
     void aNewProjectMarkerDropsTheCachedDescendants()
     {
         QTemporaryDir temporary;
