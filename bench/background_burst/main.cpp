@@ -226,16 +226,13 @@ int main(int argc, char **argv)
             manys[which].append(stores[which]->evaluate(largeBurst, prefix + QStringLiteral("many-")));
         }
     }
-    const auto &[emptyOnes, largeOnes, fullOnes, shortOnes] = ones;
-    const auto &[emptyManys, largeManys, fullManys, shortManys] = manys;
-    const BurstFigures emptyOne = median(emptyOnes);
-    const BurstFigures largeOne = median(largeOnes);
-    const BurstFigures fullOne = median(fullOnes);
-    const BurstFigures shortOne = median(shortOnes);
-    const BurstFigures emptyMany = median(emptyManys);
-    const BurstFigures largeMany = median(largeManys);
-    const BurstFigures fullMany = median(fullManys);
-    const BurstFigures shortMany = median(shortManys);
+    BurstFigures medianOnes[storeCount], medianManys[storeCount];
+    for (int which = 0; which < storeCount; ++which) {
+        medianOnes[which] = median(ones[which]);
+        medianManys[which] = median(manys[which]);
+    }
+    const auto &[emptyOne, largeOne, fullOne, shortOne] = medianOnes;
+    const auto &[emptyMany, largeMany, fullMany, shortMany] = medianManys;
     double wallStall = 0;
     double stall = 0;
     for (const QList<BurstFigures> &figures : manys) {

@@ -430,19 +430,24 @@ void FileScanner::Walk::replay(const QString &path, const DirectorySnapshotCache
     const QList<DirectorySnapshotEntry> &entries = snapshot.entries;
     qsizetype room = m_limit - resultCount();
     qsizetype from = 0;
+    qsizetype files = 0; // in [from, index)
     for (qsizetype index = 0; index < entries.size(); ++index) {
         if (entries.at(index).file) {
-            if (room-- > 0) continue;
-            m_replayed->add(entries, from, index, m_results.size());
+            if (files < room) {
+                ++files;
+                continue;
+            }
+            m_replayed->add(entries, from, index, files, m_results.size());
             return;
         }
-        m_replayed->add(entries, from, index, m_results.size());
+        m_replayed->add(entries, from, index, files, m_results.size());
         from = index + 1;
+        files = 0;
         if (mustStop()) return;
         walkDirectory(entries.at(index).subdirectory, device);
         room = m_limit - resultCount();
     }
-    m_replayed->add(entries, from, entries.size(), m_results.size());
+    m_replayed->add(entries, from, entries.size(), files, m_results.size());
 }
 
 bool FileScanner::Walk::hasProjectMarker(const QByteArray &bytePath, const QList<DirectoryItem> &items)

@@ -3,12 +3,9 @@
 #include "platform/memory_prefault.h"
 #include "scanning/scan_workers.h"
 
-void ReplayedRecords::add(const QList<DirectorySnapshotEntry> &entries, qsizetype from, qsizetype to,
+void ReplayedRecords::add(const QList<DirectorySnapshotEntry> &entries, qsizetype from, qsizetype to, qsizetype files,
                           qsizetype freshBefore)
 {
-    qsizetype files = 0;
-    for (qsizetype index = from; index < to; ++index)
-        if (entries.at(index).file) ++files;
     if (files == 0) return;
     m_spans.append({entries, from, to, freshBefore});
     m_count += files;

@@ -13,9 +13,10 @@ class ReplayedRecords {
 public:
     explicit ReplayedRecords(QUrl folderURL) : m_folderURL(std::move(folderURL)) {}
 
-    // The file entries of `entries` in [from, to) join the results after the first `freshBefore` records
-    // built afresh.
-    void add(const QList<DirectorySnapshotEntry> &entries, qsizetype from, qsizetype to, qsizetype freshBefore);
+    // The `files` file entries of `entries` in [from, to) join the results after the first `freshBefore`
+    // records built afresh.
+    void add(const QList<DirectorySnapshotEntry> &entries, qsizetype from, qsizetype to, qsizetype files,
+             qsizetype freshBefore);
     qsizetype count() const { return m_count; }
     // The fresh records with every replayed one in its place, in the order they were added; the sum of
     // the replayed records' sizes added to `totalBytes`.

@@ -19,8 +19,7 @@ struct RecentEvaluationCache {
     QHash<QString, QDateTime> datesByPath;
     std::optional<QDateTime> lastPrunedAt; // none: never pruned
 
-    void record(const QString &path, const QDateTime &now) { record(QStringList{path}, now); }
-    // Many at once, as a run hands on thousands of files: the cache is pruned once for all of them, not
+    // All at once, as a run hands on thousands of files: the cache is pruned once for all of them, not
     // once for each beyond the maximum.
     void record(const QStringList &paths, const QDateTime &now);
     // An entry older than the look-back leaves the cache when asked about.

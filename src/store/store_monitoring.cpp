@@ -5,7 +5,6 @@
 #include "model/zavik_localizer.h"
 #include "platform/partial_file_name.h"
 #include "scanning/content_search_budget.h"
-#include "store/released_on_worker.h"
 
 #include <QFile>
 
@@ -315,9 +314,7 @@ void ZavikStore::applyIncrementalMonitoredFileChanges(const QList<FileRecord> &u
     // The plans' cache holds shares of the inputs it was built from, which change here: it could not be
     // used again, and holding it would make the change copy the list and the index. Its engine, with
     // indexes of every file, is let go of on every batch: a worker frees it.
-    if (m_planRefreshCache)
-        releaseOnWorker(std::move(m_planRefreshCache->engine),
-                        [this](std::function<void()> work) { runInBackground(std::move(work)); });
+    if (m_planRefreshCache) releaseInBackground(std::move(m_planRefreshCache->engine));
     m_planRefreshCache.reset();
     MonitoredFileListMerge merge =
         mergeMonitoredFileChanges(std::exchange(m_files, {}), std::exchange(m_contentSearchIndex, {}),

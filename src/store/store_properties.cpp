@@ -1,7 +1,5 @@
 #include "store/zavik_store.h"
 
-#include "store/released_on_worker.h"
-
 // Every observable property is written through `assign`, so an equal value never reaches observers.
 
 void ZavikStore::setFolders(QList<MonitoredFolder> value)
@@ -102,8 +100,7 @@ void ZavikStore::setLogsRecordedOnTop(QList<OperationLog> history, qsizetype cou
     Q_EMIT logsChanged(); // the models let go of the superseded history here
     m_logsRecordedOnTop.reset();
     // Ten thousand logs, once for every background batch.
-    zavik::releaseOnWorker(std::move(superseded),
-                           [this](std::function<void()> work) { runInBackground(std::move(work)); });
+    releaseInBackground(std::move(superseded));
 }
 
 void ZavikStore::replaceLogsAt(const QHash<qsizetype, OperationLog> &replacements)

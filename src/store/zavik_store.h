@@ -67,6 +67,7 @@
 #include "store/monitored_file_list_merge.h"
 #include "store/new_folder_hold.h"
 #include "store/record_list_model.h"
+#include "store/released_on_worker.h"
 #include "store/status_line.h"
 #include "store/store_task.h"
 #include "store/store_worker_pool.h"
@@ -994,6 +995,13 @@ private:
                                   const QList<MonitoredFolder> &folders);
     void runLater(std::chrono::milliseconds delay, std::function<void()> action);
     void runInBackground(std::function<void()> work);
+    // A large value (a whole history, an engine with its indexes) freed on a worker once nothing else
+    // holds it: freeing it takes the GUI thread a millisecond or more.
+    template <typename T> void releaseInBackground(T value)
+    {
+        zavik::releaseOnWorker(std::move(value),
+                               [this](std::function<void()> work) { runInBackground(std::move(work)); });
+    }
     // Rule management: writes that tell observers even when the list comes out equal.
     void replaceRules(QList<OrganizationRule> value);
     void replaceExclusions(QList<ExclusionRule> value);

@@ -351,7 +351,7 @@ private Q_SLOTS:
         for (int i = 0; i < 10000; ++i)
             cache.datesByPath.insert(QStringLiteral("/w/%1").arg(i), now.addMSecs(-20000 + i));
         cache.lastPrunedAt = now.addSecs(-5);
-        cache.record(QStringLiteral("/w/new"), now);
+        cache.record({QStringLiteral("/w/new")}, now);
         QCOMPARE(cache.datesByPath.size(), 10000);
         QVERIFY(!cache.datesByPath.contains(QStringLiteral("/w/0")));
         QVERIFY(cache.datesByPath.contains(QStringLiteral("/w/new")));
@@ -361,9 +361,9 @@ private Q_SLOTS:
         cache.datesByPath.insert(QStringLiteral("/w/old"), now.addSecs(-60));
         cache.datesByPath.remove(QStringLiteral("/w/1"));
         cache.datesByPath.remove(QStringLiteral("/w/2"));
-        cache.record(QStringLiteral("/w/newer"), now.addSecs(9));
+        cache.record({QStringLiteral("/w/newer")}, now.addSecs(9));
         QVERIFY(cache.datesByPath.contains(QStringLiteral("/w/old")));
-        cache.record(QStringLiteral("/w/newest"), now.addSecs(10));
+        cache.record({QStringLiteral("/w/newest")}, now.addSecs(10));
         QVERIFY(!cache.datesByPath.contains(QStringLiteral("/w/old")));
         QVERIFY(cache.datesByPath.contains(QStringLiteral("/w/9999")));
 
