@@ -120,6 +120,31 @@ QList<FileRecord> readRecords(const FileScanner &scanner, QList<std::pair<QUrl, 
     return records;
 }
 
+// Files to read again, each with the watched folder it lies in.
+class WatchedFiles {
+public:
+    explicit WatchedFiles(QStringList folderPaths) : m_folderPaths(std::move(folderPaths)) {}
+
+    // False for a file outside every watched folder, which is not read.
+    bool add(const QUrl &url)
+    {
+        const QUrl fileURL = standardizedFileURL(url);
+        const std::optional<QString> folderPath = ScanReconciler::monitoredFolderPath(urlPath(fileURL), m_folderPaths);
+        if (!folderPath) return false;
+        auto folderURL = m_folderURLs.constFind(*folderPath);
+        if (folderURL == m_folderURLs.cend())
+            folderURL = m_folderURLs.insert(*folderPath, standardizedFileURL(QUrl::fromLocalFile(*folderPath + u'/')));
+        m_files.append({fileURL, *folderURL});
+        return true;
+    }
+    const QList<std::pair<QUrl, QUrl>> &files() const { return m_files; }
+
+private:
+    const QStringList m_folderPaths;
+    QList<std::pair<QUrl, QUrl>> m_files;
+    QHash<QString, QUrl> m_folderURLs; // thousands of files, a few folders
+};
+
 // What the completed logs left inside the watched folders: the locations gone, and fresh records of the
 // ones to read again. One batch, so a destination folder is judged once for all the files that landed in it.
 MonitoredFileRead reread(const FileScanner &scanner, const QList<OperationLog> &logs, const QStringList &folderPaths)
@@ -128,29 +153,38 @@ MonitoredFileRead reread(const FileScanner &scanner, const QList<OperationLog> &
     for (const QString &path : folderPaths)
         prefixes.append(standardizedPath(path));
     MonitoredFileRead read;
-    QList<std::pair<QUrl, QUrl>> watched;
-    QHash<QString, QUrl> folderURLs; // thousands of files, a few folders
-    const auto readAgain = [&](const QUrl &url) {
-        const QUrl fileURL = standardizedFileURL(url);
-        const std::optional<QString> folderPath = ScanReconciler::monitoredFolderPath(urlPath(fileURL), folderPaths);
-        if (!folderPath) return;
-        auto folderURL = folderURLs.constFind(*folderPath);
-        if (folderURL == folderURLs.cend())
-            folderURL = folderURLs.insert(*folderPath, standardizedFileURL(QUrl::fromLocalFile(*folderPath + u'/')));
-        watched.append({fileURL, *folderURL});
-    };
+    WatchedFiles watched(folderPaths);
     for (const OperationLog &log : logs) {
         const ActionFootprint footprint = footprintOf(log.actionKind);
-        if (footprint.rereadsSource) readAgain(log.sourceURL);
-        if (footprint.rereadsDestination && !log.destinationURL.isEmpty()) readAgain(log.destinationURL);
+        if (footprint.rereadsSource) watched.add(log.sourceURL);
+        if (footprint.rereadsDestination && !log.destinationURL.isEmpty()) watched.add(log.destinationURL);
         if (footprint.removesSource && liesInside(standardizedPath(log.sourceURL), prefixes))
             read.removed.append(log.sourceURL);
     }
-    read.records = readRecords(scanner, std::move(watched));
+    read.records = readRecords(scanner, watched.files());
     return read;
 }
 
 } // namespace
+
+// Files as they are now: each one read again, or gone from the list when nothing readable is there. Read
+// together (a run can change thousands while a scan is under way), so that each folder's project is
+// judged once and the files are read on all cores, not one after another on the GUI thread.
+void ZavikStore::applyMonitoredFilesAsTheyAre(const QList<QUrl> &urls)
+{
+    WatchedFiles watched(enabledMonitoredFolderPaths());
+    QList<QUrl> gone;
+    for (const QUrl &url : urls)
+        if (!watched.add(url)) gone.append(url);
+    const QList<FileRecord> present = readRecords(*m_scanner, watched.files());
+    QSet<QString> presentPaths;
+    presentPaths.reserve(present.size());
+    for (const FileRecord &record : present)
+        presentPaths.insert(urlPath(record.url));
+    for (const auto &[fileURL, folderURL] : watched.files())
+        if (!presentPaths.contains(urlPath(fileURL))) gone.append(fileURL);
+    applyIncrementalMonitoredFileChanges(present, gone, {});
+}
 
 // One request, in the order asked for.
 struct ZavikStore::MonitoredFileReread {

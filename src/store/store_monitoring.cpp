@@ -181,22 +181,6 @@ void ZavikStore::applyPendingRemovedFiles()
     applyMonitoredFilesAsTheyAre(pending);
 }
 
-void ZavikStore::applyMonitoredFilesAsTheyAre(const QList<QUrl> &urls)
-{
-    const QStringList folderPaths = enabledMonitoredFolderPaths();
-    QList<FileRecord> present;
-    QList<QUrl> gone;
-    for (const QUrl &url : urls) {
-        if (somethingIsAt(url))
-            if (std::optional<FileRecord> record = rereadMonitoredFile(url, folderPaths)) {
-                present.append(std::move(*record));
-                continue;
-            }
-        gone.append(url);
-    }
-    applyIncrementalMonitoredFileChanges(present, gone, {});
-}
-
 // Waits out a running scan in steps, then rescans; a newer request replaces a waiting one, so the
 // requests of one scan lead to one rescan.
 void ZavikStore::scheduleFolderMonitorRescan()
@@ -235,14 +219,6 @@ QStringList ZavikStore::enabledMonitoredFolderPaths() const
     for (const MonitoredFolder &folder : m_folders)
         if (folder.isEnabled) paths.append(urlPath(standardizedFileURL(folder.url)));
     return paths;
-}
-
-std::optional<FileRecord> ZavikStore::rereadMonitoredFile(const QUrl &url, const QStringList &enabledFolderPaths)
-{
-    const QUrl fileURL = standardizedFileURL(url);
-    const std::optional<QString> folderPath = ScanReconciler::monitoredFolderPath(urlPath(fileURL), enabledFolderPaths);
-    if (!folderPath) return std::nullopt;
-    return m_scanner->record(fileURL, standardizedFileURL(QUrl::fromLocalFile(*folderPath + u'/')), false, false);
 }
 
 void ZavikStore::applyIncrementalMonitoredFileChanges(const QList<FileRecord> &updatedFiles,

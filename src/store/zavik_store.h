@@ -1596,9 +1596,6 @@ private:
                           std::chrono::milliseconds delay, std::function<void()> action);
     // The standardized paths of the enabled watched folders, in list order.
     QStringList enabledMonitoredFolderPaths() const;
-    // A fresh record of a location inside an enabled watched folder, without git status or source
-    // application; none when it lies outside them or nothing the scanner keeps is there.
-    std::optional<FileRecord> rereadMonitoredFile(const QUrl &url, const QStringList &enabledFolderPaths);
     // Files re-read after executed plans: read off the GUI thread, applied in request order, a piece per
     // turn of the event loop; dropped once a scan's list has replaced the file list (its generation).
     struct MonitoredFileReread;

@@ -189,6 +189,42 @@ private Q_SLOTS:
         if (!automation) QVERIFY(f.store.folderMonitorEventIDs().isEmpty());
     }
 
+    // Removals reported for more files than one reading takes, in a folder beside another: the files written
+    // anew are read again in place, keeping their records, and the ones really gone leave the list.
+    void manyRemovalsAreReadAsTheyAre()
+    {
+        MonitoringFixture f;
+        QList<FileRecord> files = f.store.files();
+        QList<MonitorFileEvent> events;
+        for (int i = 0; i < 300; ++i) {
+            const QString name = (i % 3 == 0 ? QStringLiteral("sub/r%1.txt") : QStringLiteral("r%1.txt")).arg(i);
+            f.write(QStringLiteral("w/") + name, "x");
+            files.append(*f.store.scanner().record(f.url(name), f.watched.url, false, false));
+            events.append(f.event(name, MonitorEventKind::removed, quint64(i + 1)));
+        }
+        f.store.setFiles(files);
+        for (int i = 0; i < 300; ++i) {
+            const QString name = (i % 3 == 0 ? QStringLiteral("w/sub/r%1.txt") : QStringLiteral("w/r%1.txt")).arg(i);
+            QVERIFY(QFile::remove(f.path(name)));
+            if (i % 2 == 1) f.write(name, "new text");
+        }
+
+        f.store.recordMonitoredFileEvents(events);
+        f.advanceRunningWorkers(3000);
+
+        QHash<QString, FileRecord> byName;
+        for (const FileRecord &record : f.store.files())
+            byName.insert(record.name, record);
+        QCOMPARE(byName.size(), 2 + 150);
+        for (int i = 0; i < 300; ++i) {
+            const auto found = byName.constFind(QStringLiteral("r%1.txt").arg(i));
+            QCOMPARE(found != byName.cend(), i % 2 == 1);
+            if (i % 2 == 0) continue;
+            QCOMPARE(found->id, files.at(2 + i).id);
+            QCOMPARE(found->byteSize, 8);
+        }
+    }
+
     // A rename the monitor saw whole takes the local tags to the new name before the old name goes as a
     // removal; one of the store's own moves is left to the execution that made it.
     void pairedRenameKeepsTheTags_data()
